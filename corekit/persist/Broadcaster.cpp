@@ -1,0 +1,86 @@
+#include "corekit/persist/Broadcaster.h"
+
+CBroadcaster::CBroadcaster() : mBroadcasting(true) {}
+
+CBroadcaster::CBroadcaster(const CBroadcaster& other) : mBroadcasting(other.mBroadcasting) {}
+
+CBroadcaster& CBroadcaster::operator=(const CBroadcaster& other) {
+  mBroadcasting = other.mBroadcasting;
+  return *this;
+}
+
+CBroadcaster::~CBroadcaster() {
+  mBroadcasting = true;
+  Broadcast(kBroadcasterDyingMessage, this, nullptr);
+  // Listeners that did not hear message 0 (not listening, or handling it
+  // without detaching) must not keep this broadcaster in their lists.
+  for (int i = mListeners.GetItemCount() - 1; i >= 0; --i) {
+    CListener* listener = static_cast<CListener*>(mListeners.GetAt(i));
+    mListeners.RemoveAt(i);
+    if (listener && listener->IsListeningTo(this)) listener->RemoveBroadcaster(this);
+  }
+}
+
+void CBroadcaster::AddListener(CListener* listener) {
+  if (!listener) return;
+  mListeners.Add(listener);
+  listener->AddBroadcaster(this);
+}
+
+void CBroadcaster::RemoveListener(CListener* listener) {
+  if (!listener) return;
+  listener->RemoveBroadcaster(this);
+  mListeners.Remove(listener);
+}
+
+bool CBroadcaster::Broadcast(LONG message, const void* p, const void* q) {
+  if (!mBroadcasting) return true;
+  int count = mListeners.GetItemCount();
+  for (int i = count - 1; i >= 0; --i) {
+    CListener* listener = static_cast<CListener*>(mListeners.GetAt(i));
+    if (listener && listener->IsListening()) listener->ListenToMessage(message, p, q);
+  }
+  return true;
+}
+
+bool CBroadcaster::Notify(LONG code, LPARAM value1, LPARAM value2) {
+  CNotifyRecord record{code, this, value1, value2};
+  return Broadcast(kNotifyMessage, &record, nullptr);
+}
+
+CListener::CListener() : mListening(true) {}
+
+CListener::CListener(const CListener& other) : mListening(other.mListening) {}
+
+CListener& CListener::operator=(const CListener& other) {
+  mListening = other.mListening;
+  return *this;
+}
+
+CListener::~CListener() {
+  while (int count = mBroadcasters.GetItemCount()) {
+    CBroadcaster* broadcaster = static_cast<CBroadcaster*>(mBroadcasters.GetAt(count - 1));
+    if (broadcaster) broadcaster->RemoveListener(this);
+    if (mBroadcasters.GetItemCount() == count) mBroadcasters.RemoveAt(count - 1);
+  }
+}
+
+bool CListener::ListenToMessage(LONG message, const void* p, const void* q) {
+  (void)q;
+  if (message == kBroadcasterDyingMessage) {
+    RemoveBroadcaster(static_cast<CBroadcaster*>(const_cast<void*>(p)));
+    return true;
+  }
+  if (message == kNotifyMessage) {
+    const CNotifyRecord* record = static_cast<const CNotifyRecord*>(p);
+    if (!record) return false;
+    return Respond(record->code, record->sender, record->value1, record->value2);
+  }
+  return false;
+}
+
+bool CListener::Respond(LONG, CBroadcaster*, LPARAM, LPARAM) { return false; }
+
+void CListener::AddBroadcaster(CBroadcaster* broadcaster) { mBroadcasters.Add(broadcaster); }
+
+void CListener::RemoveBroadcaster(CBroadcaster* broadcaster) { mBroadcasters.Remove(broadcaster); }

@@ -1,0 +1,52 @@
+// The class registry: one record per persistent class, mapping its type id to
+// a factory. Records register themselves when constructed (at library load).
+#pragma once
+
+#include "corekit/persist/PointerList.h"
+
+class CPersistObject;
+
+typedef CPersistObject* (*NewObjectFunc)();
+
+class CMetaClass {
+ public:
+  // Registers the record.
+  CMetaClass();
+  // A copy takes over type and factory and is not registered.
+  CMetaClass(const CMetaClass& other);
+  CMetaClass& operator=(const CMetaClass& other);
+  // Unregisters the record when it was registered.
+  virtual ~CMetaClass();
+
+  void SetType(LONG type) { mType = type; }
+  LONG GetType() const { return mType; }
+  void SetNewObjectFunc(NewObjectFunc factory) { mFactory = factory; }
+  NewObjectFunc GetNewObjectFunc() const { return mFactory; }
+  // The factory's new object, or null without a factory.
+  CPersistObject* CreateOne() const;
+
+ private:
+  LONG mType;
+  NewObjectFunc mFactory;
+  bool mRegistered;
+};
+
+class CMetaClassController {
+ public:
+  static void Initialize();
+  static void AddMetaClass(CMetaClass* metaClass);
+  static void RemoveMetaClass(CMetaClass* metaClass);
+  // The first record with the type, or null.
+  static CMetaClass* GetMetaClass(LONG type);
+  // A new object of the type, or null when the type is unknown.
+  static CPersistObject* CreateOne(LONG type);
+  // The first record whose type lies within 20 of type, or null.
+  static CMetaClass* FindCloseRange(LONG type);
+  // True when no other record has a type within 20 of the record's.
+  static bool Verify(CMetaClass* metaClass);
+  // The records in the order of registration.
+  static CPointerList& GetClassList();
+
+ private:
+  static CPointerList* mClassList;
+};

@@ -1,0 +1,258 @@
+#include "corekit/persist/PersistList.h"
+
+#include <cstdio>
+#include <new>
+
+#include "corekit/persist/PersistStorage.h"
+
+namespace {
+struct IndexedKey {
+  char text[48];
+  IndexedKey(const char* format, int index) { std::snprintf(text, sizeof text, format, index); }
+};
+
+LPARAM AsValue(const void* item) { return reinterpret_cast<LPARAM>(item); }
+}  // namespace
+
+// CPersistList
+
+CMetaClass CPersistList::sMetaClass;
+bool CPersistList::sInitialized = CPersistList::Initialize();
+
+CPersistList::CPersistList(bool owning) : mOwning(owning), mChildClassId(0) {}
+
+CPersistList::CPersistList(const CPersistList& other)
+    : CPersistObject(other), mOwning(other.mOwning), mChildClassId(other.mChildClassId) {
+  mItems.SetCompareFunction(other.mItems.GetCompareFunction());
+  mItems.SetSearchFunction(other.mItems.GetSearchFunction());
+  for (int i = 0; i < other.GetItemCount(); ++i) {
+    CPersistObject* copy = other.GetAt(i)->Clone();
+    if (copy && Add(copy) < 0 && mOwning) delete copy;
+  }
+}
+
+CPersistList& CPersistList::operator=(const CPersistList& other) {
+  if (this == &other) return *this;
+  Clear();
+  CPersistObject::operator=(other);
+  for (int i = 0; i < other.GetItemCount(); ++i) {
+    CPersistObject* copy = other.GetAt(i)->Clone();
+    // A clone that a sorted list refuses would belong to nobody.
+    if (copy && Add(copy) < 0) delete copy;
+  }
+  return *this;
+}
+
+CPersistList::~CPersistList() { CPersistList::Clear(); }
+
+CPersistObject* CPersistList::Create() { return new (std::nothrow) CPersistList; }
+
+bool CPersistList::Initialize() {
+  sMetaClass.SetType(kType);
+  sMetaClass.SetNewObjectFunc(&CPersistList::Create);
+  return true;
+}
+
+LONG CPersistList::GetObjectType() { return kType; }
+bool CPersistList::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
+bool CPersistList::IsList() { return true; }
+
+void CPersistList::Clear() {
+  for (int i = mItems.GetItemCount() - 1; i >= 0; --i) {
+    // A listener may have changed the list meanwhile.
+    if (i >= mItems.GetItemCount()) continue;
+    CPersistObject* item = GetAt(i);
+    mItems.RemoveAt(i);
+    Notify(kItemRemovedNotify, AsValue(item), 0);
+    if (mOwning) delete item;
+  }
+}
+
+CPersistObject* CPersistList::Clone() {
+  CPersistList* copy = static_cast<CPersistList*>(Create());
+  if (copy) *copy = *this;
+  return copy;
+}
+
+int CPersistList::AddAt(CPersistObject* item, int index) {
+  int used = mItems.Add(item, index);
+  Notify(kItemAddedNotify, AsValue(item), used);
+  return used;
+}
+
+int CPersistList::Add(CPersistObject* item) {
+  int index = mItems.GetInsertIndex(item);
+  if (index < 0) return -1;
+  return AddAt(item, index);
+}
+
+void CPersistList::Remove(CPersistObject* item) {
+  mItems.Remove(item);
+  Notify(kItemRemovedNotify, AsValue(item), 0);
+}
+
+void CPersistList::SaveSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::SaveSelf(key, storage);
+  int count = GetItemCount();
+  storage.Save(kPersistListCountTag, static_cast<LONG>(count));
+  // A sequential store has no keys to find a missing type by: it gets the
+  // type of every item, so that its reader stays in step.
+  bool everyType = storage.IsSequential();
+  for (int i = 0; i < count; ++i) {
+    CPersistObject* item = GetAt(i);
+    LONG type = item->GetObjectType();
+    if (everyType || type != mChildClassId) storage.Save(IndexedKey(kPersistListTypeTag, i).text, type);
+    item->Save(IndexedKey(kPersistListItemTag, i).text, storage);
+  }
+}
+
+void CPersistList::LoadSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::LoadSelf(key, storage);
+  LONG count = 0;
+  storage.Load(kPersistListCountTag, count);
+  for (int i = 0; i < count && !storage.LoadFailed(); ++i) {
+    LONG type = 0;
+    storage.Load(IndexedKey(kPersistListTypeTag, i).text, type);
+    if (type == 0) type = mChildClassId;
+    CPersistObject* item = CMetaClassController::CreateOne(type);
+    if (!item) {
+      // Keyed storages just pass the item by. In a sequential stream its
+      // bytes cannot be told from what follows: stop reading there rather
+      // than misread the rest.
+      if (storage.IsSequential()) storage.StopLoad();
+      continue;
+    }
+    item->Load(IndexedKey(kPersistListItemTag, i).text, storage);
+    if (Add(item) < 0) delete item;
+  }
+}
+
+// CPersistValueList
+
+CMetaClass CPersistValueList::sMetaClass;
+bool CPersistValueList::sInitialized = CPersistValueList::Initialize();
+
+CPersistValueList::CPersistValueList() = default;
+
+CPersistValueList::CPersistValueList(const CPersistValueList& other) : CPersistObject(other), mValues(other.mValues) {}
+
+CPersistValueList& CPersistValueList::operator=(const CPersistValueList& other) {
+  if (this == &other) return *this;
+  Clear();
+  CPersistObject::operator=(other);
+  for (int i = 0; i < other.GetItemCount(); ++i) Add(other.GetAt(i));
+  return *this;
+}
+
+CPersistValueList::~CPersistValueList() = default;
+
+CPersistObject* CPersistValueList::Create() { return new (std::nothrow) CPersistValueList; }
+
+bool CPersistValueList::Initialize() {
+  sMetaClass.SetType(kType);
+  sMetaClass.SetNewObjectFunc(&CPersistValueList::Create);
+  return true;
+}
+
+LONG CPersistValueList::GetObjectType() { return kType; }
+bool CPersistValueList::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
+bool CPersistValueList::IsList() { return true; }
+void CPersistValueList::Clear() { mValues.RemoveAll(); }
+
+CPersistObject* CPersistValueList::Clone() {
+  CPersistValueList* copy = static_cast<CPersistValueList*>(Create());
+  if (copy) *copy = *this;
+  return copy;
+}
+
+void CPersistValueList::AddAt(LONG value, int index) {
+  mValues.Add(value, index);
+  Notify(kValueAddedNotify, value, index);
+}
+
+void CPersistValueList::Add(LONG value) {
+  mValues.Add(value);
+  Notify(kValueAddedNotify, value, -1);
+}
+
+void CPersistValueList::Remove(LONG value) {
+  mValues.Remove(value);
+  Notify(kValueRemovedNotify, value, 0);
+}
+
+void CPersistValueList::SaveSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::SaveSelf(key, storage);
+  int count = GetItemCount();
+  storage.Save(kPersistValueListCountTag, static_cast<LONG>(count));
+  for (int i = 0; i < count; ++i) storage.Save(IndexedKey(kPersistValueListValueTag, i).text, GetAt(i));
+}
+
+void CPersistValueList::LoadSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::LoadSelf(key, storage);
+  LONG count = 0;
+  storage.Load(kPersistValueListCountTag, count);
+  for (int i = 0; i < count && !storage.LoadFailed(); ++i) {
+    LONG value = 0;
+    storage.Load(IndexedKey(kPersistValueListValueTag, i).text, value);
+    if (storage.LoadFailed()) break;
+    mValues.Add(value);
+  }
+}
+
+// CTaggedCollection
+
+CMetaClass CTaggedCollection::sMetaClass;
+bool CTaggedCollection::sInitialized = CTaggedCollection::Initialize();
+
+CTaggedCollection::CTaggedCollection() : CPersistList(true) {}
+
+CTaggedCollection::CTaggedCollection(const CTaggedCollection& other) : CPersistList(other) {}
+
+CTaggedCollection& CTaggedCollection::operator=(const CTaggedCollection& other) {
+  CPersistList::operator=(other);
+  return *this;
+}
+
+CTaggedCollection::~CTaggedCollection() = default;
+
+CPersistObject* CTaggedCollection::Create() { return new (std::nothrow) CTaggedCollection; }
+
+bool CTaggedCollection::Initialize() {
+  sMetaClass.SetType(kType);
+  sMetaClass.SetNewObjectFunc(&CTaggedCollection::Create);
+  return true;
+}
+
+LONG CTaggedCollection::GetObjectType() { return kType; }
+bool CTaggedCollection::IsInstanceOf(LONG type) { return type == kType || CPersistList::IsInstanceOf(type); }
+
+CPersistObject* CTaggedCollection::Clone() {
+  CTaggedCollection* copy = static_cast<CTaggedCollection*>(Create());
+  if (copy) *copy = *this;
+  return copy;
+}
+
+CTaggedHandle* CTaggedCollection::FindTag(ULONG tag) const {
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CPersistObject* item = GetAt(i);
+    if (item && item->IsInstanceOf(CTaggedHandle::kType)) {
+      CTaggedHandle* handle = static_cast<CTaggedHandle*>(item);
+      if (handle->GetTag() == tag) return handle;
+    }
+  }
+  return nullptr;
+}
+
+CTaggedHandle* CTaggedCollection::AddTag(ULONG tag, const void* bytes, ULONG length) {
+  CTaggedHandle* handle = FindTag(tag);
+  if (!handle) {
+    handle = new CTaggedHandle;
+    handle->SetTag(tag);
+    if (Add(handle) < 0) {
+      delete handle;
+      return nullptr;
+    }
+  }
+  handle->SetData(bytes, length);
+  return handle;
+}

@@ -1,0 +1,135 @@
+// Persistent lists: of persistent objects of mixed classes (stored with their
+// type ids and recreated through the class registry), of 32-bit values, and of
+// tagged byte blocks. Every addition and removal is notified.
+#pragma once
+
+#include "corekit/persist/PersistHandle.h"
+#include "corekit/persist/ValueList.h"
+
+class CPersistList : public CPersistObject {
+ public:
+  static constexpr LONG kType = static_cast<LONG>(FourCC("list"));
+  static constexpr const char* kPersistListCountTag = "count";
+  static constexpr const char* kPersistListTypeTag = "type %d";
+  static constexpr const char* kPersistListItemTag = "item %d";
+  // value 1 = the item, value 2 = its index
+  static constexpr LONG kItemAddedNotify = static_cast<LONG>(FourCC("lisu"));
+  // value 1 = the item, value 2 = 0
+  static constexpr LONG kItemRemovedNotify = static_cast<LONG>(FourCC("lisv"));
+
+  explicit CPersistList(bool owning = true);
+  // Takes over the owning flag, child class id and callbacks; fills with clones.
+  CPersistList(const CPersistList& other);
+  // Clear, then Add a clone of each item; flag, child class id and callbacks stay.
+  CPersistList& operator=(const CPersistList& other);
+  ~CPersistList() override;
+
+  LONG GetObjectType() override;
+  bool IsInstanceOf(LONG type) override;
+  bool IsList() override;
+  // From the last item to the first: take it out, notify 'lisv', delete it
+  // when owning.
+  void Clear() override;
+  CPersistObject* Clone() override;
+  void SaveSelf(const char* key, CPersistStorage& storage) override;
+  void LoadSelf(const char* key, CPersistStorage& storage) override;
+
+  // Inserts at index (negative or above the count: the end); notifies 'lisu'.
+  virtual int AddAt(CPersistObject* item, int index);
+  // Adds at the end or the sorted position; -1 (no notification) when a
+  // sorted list refuses an equal item.
+  virtual int Add(CPersistObject* item);
+  // Takes one entry out without deleting it; notifies 'lisv' in any case.
+  virtual void Remove(CPersistObject* item);
+
+  void SetCompareFunction(PointerCompareFunc compare) { mItems.SetCompareFunction(compare); }
+  void SetSearchFunction(PointerSearchFunc search) { mItems.SetSearchFunction(search); }
+  void SetChildClassId(LONG type) { mChildClassId = type; }
+  LONG GetChildClassId() const { return mChildClassId; }
+  bool IsOwning() const { return mOwning; }
+
+  int GetIndex(const CPersistObject* item) const { return mItems.GetIndex(item); }
+  int GetItemCount() const { return mItems.GetItemCount(); }
+  CPersistObject* GetAt(int index) const { return static_cast<CPersistObject*>(mItems.GetAt(index)); }
+  CPersistObject* Find(const void* key, int argument) const {
+    return static_cast<CPersistObject*>(mItems.Find(key, argument));
+  }
+  void Randomize() { mItems.Randomize(); }
+
+  static CMetaClass sMetaClass;
+  static CPersistObject* Create();
+  static bool Initialize();
+  static bool sInitialized;
+
+ protected:
+  CPointerList mItems;
+  bool mOwning;
+  LONG mChildClassId;
+};
+
+class CPersistValueList : public CPersistObject {
+ public:
+  static constexpr LONG kType = static_cast<LONG>(FourCC("vals"));
+  static constexpr const char* kPersistValueListCountTag = "count";
+  static constexpr const char* kPersistValueListValueTag = "value %d";
+  // value 1 = the value, value 2 = the index passed to AddAt or -1 from Add
+  static constexpr LONG kValueAddedNotify = static_cast<LONG>(FourCC("valt"));
+  // value 1 = the value, value 2 = 0
+  static constexpr LONG kValueRemovedNotify = static_cast<LONG>(FourCC("valu"));
+
+  CPersistValueList();
+  CPersistValueList(const CPersistValueList& other);
+  CPersistValueList& operator=(const CPersistValueList& other);
+  ~CPersistValueList() override;
+
+  LONG GetObjectType() override;
+  bool IsInstanceOf(LONG type) override;
+  bool IsList() override;
+  // Removes every value without notifying.
+  void Clear() override;
+  CPersistObject* Clone() override;
+  void SaveSelf(const char* key, CPersistStorage& storage) override;
+  void LoadSelf(const char* key, CPersistStorage& storage) override;
+
+  virtual void AddAt(LONG value, int index);
+  virtual void Add(LONG value);
+  virtual void Remove(LONG value);
+
+  void SetCompareFunction(ValueCompareFunc compare) { mValues.SetCompareFunction(compare); }
+  int GetIndex(LONG value) const { return mValues.GetIndex(value); }
+  int GetItemCount() const { return mValues.GetItemCount(); }
+  LONG GetAt(int index) const { return mValues.GetAt(index); }
+
+  static CMetaClass sMetaClass;
+  static CPersistObject* Create();
+  static bool Initialize();
+  static bool sInitialized;
+
+ protected:
+  CValueList mValues;
+};
+
+// An owning list of tagged byte blocks looked up by tag.
+class CTaggedCollection : public CPersistList {
+ public:
+  static constexpr LONG kType = static_cast<LONG>(FourCC("tgcl"));
+
+  CTaggedCollection();
+  CTaggedCollection(const CTaggedCollection& other);
+  CTaggedCollection& operator=(const CTaggedCollection& other);
+  ~CTaggedCollection() override;
+
+  LONG GetObjectType() override;
+  bool IsInstanceOf(LONG type) override;
+  CPersistObject* Clone() override;
+
+  // The first item with the tag, or null.
+  CTaggedHandle* FindTag(ULONG tag) const;
+  // Finds or adds the item with the tag and replaces its bytes by a copy.
+  CTaggedHandle* AddTag(ULONG tag, const void* bytes, ULONG length);
+
+  static CMetaClass sMetaClass;
+  static CPersistObject* Create();
+  static bool Initialize();
+  static bool sInitialized;
+};
