@@ -1,0 +1,31 @@
+// Drives are mounted volumes: the mount table lists them, each by its root
+// folder. The table's path is a setting so that tests can list folders of
+// their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+struct Volume {
+  std::string root;        // mount point, no trailing '/' except for "/"
+  std::string device;
+  std::string type;        // file-system type
+  bool userMounted = false;  // below /media, /run/media or /mnt
+};
+
+// SetMountTable(path) overrides LYRA_MOUNT_TABLE, whose default is
+// /proc/self/mounts; an empty path returns to the default.
+std::string MountTable();
+void SetMountTable(const std::string& path);
+
+// The volumes that hold files (pseudo and kernel file systems left out):
+// user-mounted ones first, then the others, each group in table order.
+std::vector<Volume> ListVolumes();
+
+// The root of the volume that holds the path (longest mount point that is a
+// folder prefix of it), "/" when none matches.
+std::string VolumeRootOf(const std::string& path);
+
+}  // namespace win32

@@ -1,0 +1,213 @@
+#include "platform/win32/profile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/files.h"
+
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// One line of the file, split as the reader sees it.
+struct Line {
+  std::string text;  // without its line end
+  std::string end;   // "\n", "\r\n" or "" for a last line without one
+  enum Kind { kOther, kSection, kEntry } kind = kOther;
+  std::string name;   // section or key name
+  std::string value;  // entry value
+};
+
+std::vector<Line> parse(const std::string& content) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t nl = content.find('\n', pos);
+    Line l;
+    if (nl == std::string::npos) {
+      l.text = content.substr(pos);
+      pos = content.size();
+    } else {
+      l.text = content.substr(pos, nl - pos);
+      l.end = "\n";
+      pos = nl + 1;
+    }
+    if (!l.text.empty() && l.text.back() == '\r') {
+      l.text.pop_back();
+      l.end = l.end.empty() ? "\r" : "\r\n";
+    }
+    std::string t = trim(l.text);
+    if (!t.empty() && t[0] == '[') {
+      size_t close = t.find(']');
+      l.kind = Line::kSection;
+      l.name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    } else if (!t.empty() && t[0] != ';' && t[0] != '#' && t.find('=') != std::string::npos) {
+      size_t eq = t.find('=');
+      l.kind = Line::kEntry;
+      l.name = trim(t.substr(0, eq));
+      l.value = trim(t.substr(eq + 1));
+      if (l.value.size() >= 2 &&
+          ((l.value.front() == '"' && l.value.back() == '"') || (l.value.front() == '\'' && l.value.back() == '\'')))
+        l.value = l.value.substr(1, l.value.size() - 2);
+    }
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+// Index of the section's header line, or -1.
+long findSection(const std::vector<Line>& lines, const std::string& section) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == Line::kSection && sameName(lines[i].name, section)) return static_cast<long>(i);
+  return -1;
+}
+
+// One past the section's last line (the next header or the end).
+size_t sectionEnd(const std::vector<Line>& lines, size_t header) {
+  size_t i = header + 1;
+  while (i < lines.size() && lines[i].kind != Line::kSection) ++i;
+  return i;
+}
+
+DWORD copyOut(const std::string& text, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  DWORD n = static_cast<DWORD>(std::min<size_t>(text.size(), size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return n;
+}
+
+// A list of names, each ending in NUL, the list in one more NUL; cut lists end
+// in two NULs as well.
+DWORD copyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  if (size == 1) {
+    out[0] = '\0';
+    return 0;
+  }
+  DWORD used = 0;
+  for (const auto& n : names) {
+    if (used + n.size() + 2 > size) {
+      size_t room = size - used - 2;
+      std::memcpy(out + used, n.data(), room);
+      used += static_cast<DWORD>(room);
+      out[used] = '\0';
+      out[used + 1] = '\0';
+      return size - 2;
+    }
+    std::memcpy(out + used, n.c_str(), n.size() + 1);
+    used += static_cast<DWORD>(n.size() + 1);
+  }
+  out[used] = '\0';
+  return used;
+}
+
+std::string defaultLineEnd(const std::vector<Line>& lines) {
+  for (const auto& l : lines)
+    if (!l.end.empty()) return l.end;
+  return "\n";
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                               LPCSTR file) {
+  std::string content;
+  std::vector<Line> lines;
+  if (file && win32::ReadWholeFile(file, content)) lines = parse(content);
+  if (!section) {
+    std::vector<std::string> names;
+    for (const auto& l : lines)
+      if (l.kind == Line::kSection) names.push_back(l.name);
+    return copyList(names, out, size);
+  }
+  long header = findSection(lines, section);
+  if (!key) {
+    std::vector<std::string> names;
+    if (header >= 0)
+      for (size_t i = header + 1; i < sectionEnd(lines, header); ++i)
+        if (lines[i].kind == Line::kEntry) names.push_back(lines[i].name);
+    return copyList(names, out, size);
+  }
+  if (header >= 0) {
+    for (size_t i = header + 1; i < sectionEnd(lines, header); ++i)
+      if (lines[i].kind == Line::kEntry && sameName(lines[i].name, key)) return copyOut(lines[i].value, out, size);
+  }
+  return copyOut(defaultValue ? defaultValue : "", out, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file) {
+  if (!section || !key) return static_cast<UINT>(defaultValue);
+  char buf[64];
+  const char marker[] = "\x01";
+  GetPrivateProfileStringA(section, key, marker, buf, sizeof buf, file);
+  if (std::strcmp(buf, marker) == 0) return static_cast<UINT>(defaultValue);
+  return static_cast<UINT>(std::strtol(buf, nullptr, 10));
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (!section || !file || !*file) return FALSE;
+  win32::FileLock lock(file);
+  if (!lock.IsLocked()) return FALSE;
+  std::string content;
+  std::vector<Line> lines;
+  if (win32::ReadWholeFile(file, content)) lines = parse(content);
+  const std::string eol = defaultLineEnd(lines);
+  long header = findSection(lines, section);
+
+  if (!key) {  // delete the section
+    if (header < 0) return TRUE;
+    lines.erase(lines.begin() + header, lines.begin() + static_cast<long>(sectionEnd(lines, header)));
+  } else {
+    long entry = -1;
+    if (header >= 0)
+      for (size_t i = header + 1; i < sectionEnd(lines, header); ++i)
+        if (lines[i].kind == Line::kEntry && sameName(lines[i].name, key)) {
+          entry = static_cast<long>(i);
+          break;
+        }
+    if (!value) {  // delete the key
+      if (entry < 0) return TRUE;
+      lines.erase(lines.begin() + entry);
+    } else if (entry >= 0) {
+      lines[entry].text = lines[entry].name + "=" + value;
+    } else {
+      Line l;
+      l.text = std::string(key) + "=" + value;
+      l.end = eol;
+      if (header < 0) {
+        if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
+        Line h;
+        h.text = std::string("[") + section + "]";
+        h.end = eol;
+        lines.push_back(h);
+        lines.push_back(l);
+      } else {
+        // After the section's last non-blank line.
+        size_t at = sectionEnd(lines, header);
+        while (at > static_cast<size_t>(header) + 1 && trim(lines[at - 1].text).empty()) --at;
+        if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = eol;
+        lines.insert(lines.begin() + static_cast<long>(at), l);
+      }
+    }
+  }
+  std::string out;
+  for (const auto& l : lines) out += l.text + l.end;
+  return win32::WriteFileAtomically(file, out) ? TRUE : FALSE;
+}

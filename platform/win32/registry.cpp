@@ -1,0 +1,547 @@
+#include "platform/win32/registry.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win32/files.h"
+#include "platform/win32/folders.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the tree
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+bool nameLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y));
+  });
+}
+
+struct Value {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+
+struct Key {
+  std::string name;
+  std::vector<Value> values;
+  std::vector<std::unique_ptr<Key>> subkeys;  // sorted by nameLess
+
+  Key* child(const std::string& n) const {
+    for (const auto& k : subkeys)
+      if (sameName(k->name, n)) return k.get();
+    return nullptr;
+  }
+  Key* addChild(const std::string& n) {
+    if (Key* k = child(n)) return k;
+    auto k = std::make_unique<Key>();
+    k->name = n;
+    auto at = std::lower_bound(subkeys.begin(), subkeys.end(), n,
+                               [](const std::unique_ptr<Key>& a, const std::string& b) { return nameLess(a->name, b); });
+    return subkeys.insert(at, std::move(k))->get();
+  }
+  Value* value(const std::string& n) {
+    for (auto& v : values)
+      if (sameName(v.name, n)) return &v;
+    return nullptr;
+  }
+};
+
+using Path = std::vector<std::string>;
+
+Path split(const char* text) {
+  Path out;
+  if (!text) return out;
+  std::string part;
+  for (const char* p = text;; ++p) {
+    if (*p == '\\' || *p == '\0') {
+      if (!part.empty()) out.push_back(part);
+      part.clear();
+      if (*p == '\0') break;
+    } else {
+      part += *p;
+    }
+  }
+  return out;
+}
+
+Key* find(Key& root, const Path& path) {
+  Key* k = &root;
+  for (const auto& n : path) {
+    k = k->child(n);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+// --------------------------------------------------------- the file form
+//
+//   lyra-registry 1
+//   [key\path]
+//   "value name"=<type>:<data>
+//
+// Names and data are kept byte for byte; bytes below 0x20, 0x7f, '\', '"',
+// '[' and ']' are written as \xHH.
+
+const char kHeader[] = "lyra-registry 1";
+
+void escape(std::string& out, const std::string& in) {
+  static const char hex[] = "0123456789abcdef";
+  for (unsigned char c : in) {
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == '"' || c == '[' || c == ']') {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool unescape(const std::string& in, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '\\') {
+      out += in[i];
+      continue;
+    }
+    if (i + 3 >= in.size()) return false;
+    if (in[i + 1] != 'x') return false;
+    int hi = hexDigit(in[i + 2]), lo = hexDigit(in[i + 3]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>((hi << 4) | lo);
+    i += 3;
+  }
+  return true;
+}
+
+void serialise(std::string& out, const Key& key, std::string& path) {
+  for (const auto& sub : key.subkeys) {
+    size_t mark = path.size();
+    if (!path.empty()) path += '\\';
+    path += sub->name;
+    out += '[';
+    escape(out, path);
+    out += "]\n";
+    for (const auto& v : sub->values) {
+      out += '"';
+      escape(out, v.name);
+      out += "\"=";
+      out += std::to_string(v.type);
+      out += ':';
+      escape(out, v.data);
+      out += '\n';
+    }
+    serialise(out, *sub, path);
+    path.resize(mark);
+  }
+}
+
+std::string serialise(const Key& root) {
+  std::string out = std::string(kHeader) + "\n";
+  std::string path;
+  // Values stored right under the root have no key line; keep them first.
+  for (const auto& v : root.values) {
+    out += '"';
+    escape(out, v.name);
+    out += "\"=" + std::to_string(v.type) + ':';
+    escape(out, v.data);
+    out += '\n';
+  }
+  serialise(out, root, path);
+  return out;
+}
+
+// A damaged line is skipped; what can be read is kept.
+void parse(const std::string& text, Key& root) {
+  root.values.clear();
+  root.subkeys.clear();
+  Key* current = &root;
+  size_t pos = 0;
+  bool first = true;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (first) {
+      first = false;
+      if (line == kHeader) continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[' && line.back() == ']') {
+      std::string path;
+      if (!unescape(line.substr(1, line.size() - 2), path)) continue;
+      current = &root;
+      for (const auto& n : split(path.c_str())) current = current->addChild(n);
+      continue;
+    }
+    if (line[0] != '"') continue;
+    size_t close = line.find("\"=", 1);
+    if (close == std::string::npos) continue;
+    size_t colon = line.find(':', close + 2);
+    if (colon == std::string::npos) continue;
+    std::string name, data;
+    if (!unescape(line.substr(1, close - 1), name) || !unescape(line.substr(colon + 1), data)) continue;
+    std::string typeText = line.substr(close + 2, colon - close - 2);
+    if (typeText.empty() || typeText.find_first_not_of("0123456789") != std::string::npos) continue;
+    Value v{name, static_cast<DWORD>(std::stoul(typeText)), data};
+    if (Value* old = current->value(name)) *old = v;
+    else current->values.push_back(v);
+  }
+}
+
+// ---------------------------------------------------------- the stores
+
+struct Signature {
+  bool exists = false;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long mtime = 0;
+  bool operator==(const Signature&) const = default;
+};
+
+Signature signatureOf(const std::string& path) {
+  struct stat st {};
+  Signature s;
+  if (::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return s;
+}
+
+struct Store {
+  Key root;
+  Signature signature;
+  bool loaded = false;
+};
+
+std::mutex gMutex;
+std::unordered_map<std::string, std::unique_ptr<Store>> gStores;
+
+// Brings the cached tree up to date with the file; the caller holds gMutex.
+Store& load(const std::string& file, bool force) {
+  auto& slot = gStores[file];
+  if (!slot) slot = std::make_unique<Store>();
+  Store& s = *slot;
+  Signature now = signatureOf(file);
+  if (force || !s.loaded || !(now == s.signature)) {
+    std::string text;
+    if (now.exists && win32::ReadWholeFile(file, text)) parse(text, s.root);
+    else {
+      s.root.values.clear();
+      s.root.subkeys.clear();
+    }
+    s.signature = signatureOf(file);
+    s.loaded = true;
+  }
+  return s;
+}
+
+// ------------------------------------------------------------ the handles
+
+enum Root { kClasses = 0, kUser = 1, kMachine = 2 };
+
+struct Handle {
+  Root root;
+  Path path;
+  REGSAM access;
+};
+
+std::set<HKEY__*> gHandles;  // guarded by gMutex
+
+bool rootOf(HKEY key, Root& root) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(key);
+  if (v < 0x80000000u || v > 0x80000002u) return false;
+  root = static_cast<Root>(v - 0x80000000u);
+  return true;
+}
+
+std::string fileOf(Root root) {
+  switch (root) {
+    case kUser: {
+      std::string folder = win32::UserRegistryFolder();
+      return folder.empty() ? std::string() : folder + "/user.reg";
+    }
+    case kMachine: return win32::MachineRegistryFolder() + "/machine.reg";
+    case kClasses: return win32::MachineRegistryFolder() + "/classes.reg";
+  }
+  return std::string();
+}
+
+// Resolves a handle; the caller holds gMutex.
+bool resolve(HKEY key, Handle& out) {
+  Root root;
+  if (rootOf(key, root)) {
+    out = Handle{root, {}, KEY_ALL_ACCESS};
+    return true;
+  }
+  if (!key || gHandles.count(key) == 0) return false;
+  out = *reinterpret_cast<Handle*>(key);
+  return true;
+}
+
+HKEY publish(const Handle& h) {
+  Handle* p = new Handle(h);
+  HKEY key = reinterpret_cast<HKEY>(p);
+  gHandles.insert(key);
+  return key;
+}
+
+bool allowed(const Handle& h, REGSAM need) { return (h.access & need) == need; }
+
+// Runs a change under the cross-process lock on a freshly read tree and writes
+// the file; the change returns ERROR_SUCCESS to have it written, anything else
+// to drop it. The caller holds gMutex.
+LONG change(Root root, const std::function<LONG(Key&)>& edit) {
+  std::string file = fileOf(root);
+  if (file.empty() || !win32::MakeFolders(win32::FolderOf(file))) return ERROR_ACCESS_DENIED;
+  win32::FileLock lock(file);
+  if (!lock.IsLocked()) return ERROR_ACCESS_DENIED;
+  Store& s = load(file, true);
+  LONG result = edit(s.root);
+  if (result != ERROR_SUCCESS) {
+    load(file, true);
+    return result;
+  }
+  bool ok = win32::WriteFileAtomically(file, serialise(s.root));
+  load(file, true);
+  return ok ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+Key* lookup(const Handle& h) {
+  std::string file = fileOf(h.root);
+  if (file.empty()) return nullptr;
+  return find(load(file, false).root, h.path);
+}
+
+LONG copyName(const std::string& name, LPSTR out, DWORD& size) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  if (name.size() + 1 > size) {
+    return ERROR_MORE_DATA;
+  }
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  size = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  for (const auto& n : split(subKey)) h.path.push_back(n);
+  if (!lookup(h)) return ERROR_FILE_NOT_FOUND;
+  h.access = access;
+  *result = publish(h);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, void*, PHKEY result,
+                     LPDWORD disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  Path sub = split(subKey);
+  Handle target = h;
+  for (const auto& n : sub) target.path.push_back(n);
+  target.access = access;
+  DWORD how = REG_OPENED_EXISTING_KEY;
+  if (!lookup(target)) {
+    if (!allowed(h, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    LONG r = change(h.root, [&](Key& root) {
+      Key* k = &root;
+      for (const auto& n : target.path) k = k->addChild(n);
+      return ERROR_SUCCESS;
+    });
+    if (r != ERROR_SUCCESS) return r;
+    how = REG_CREATED_NEW_KEY;
+  }
+  if (disposition) *disposition = how;
+  *result = publish(target);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  Root root;
+  if (rootOf(key, root)) return ERROR_SUCCESS;
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!key || gHandles.erase(key) == 0) return ERROR_INVALID_HANDLE;
+  delete reinterpret_cast<Handle*>(key);
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!allowed(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  Key* k = lookup(h);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  Value* v = k->value(name ? name : "");
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = v->type;
+  DWORD needed = static_cast<DWORD>(v->data.size());
+  if (!size) return ERROR_SUCCESS;
+  if (!data) {
+    *size = needed;
+    return ERROR_SUCCESS;
+  }
+  if (*size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (needed) std::memcpy(data, v->data.data(), needed);
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  if (size && !data) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!allowed(h, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  std::string n = name ? name : "";
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  return change(h.root, [&](Key& root) {
+    Key* k = find(root, h.path);
+    if (!k) return ERROR_FILE_NOT_FOUND;  // deleted by someone else meanwhile
+    if (Value* v = k->value(n)) {
+      v->type = type;
+      v->data = bytes;
+    } else {
+      k->values.push_back(Value{n, type, bytes});
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR name) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!allowed(h, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  Key* k = lookup(h);
+  std::string n = name ? name : "";
+  if (!k || !k->value(n)) return ERROR_FILE_NOT_FOUND;
+  return change(h.root, [&](Key& root) {
+    Key* k2 = find(root, h.path);
+    if (!k2) return ERROR_FILE_NOT_FOUND;
+    auto it = std::find_if(k2->values.begin(), k2->values.end(), [&](const Value& v) { return sameName(v.name, n); });
+    if (it == k2->values.end()) return ERROR_FILE_NOT_FOUND;
+    k2->values.erase(it);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  Path sub = split(subKey);
+  if (sub.empty()) return ERROR_INVALID_PARAMETER;
+  Path parent = h.path;
+  parent.insert(parent.end(), sub.begin(), sub.end() - 1);
+  const std::string last = sub.back();
+  return change(h.root, [&](Key& root) {
+    Key* p = find(root, parent);
+    Key* k = p ? p->child(last) : nullptr;
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    if (!k->subkeys.empty()) return ERROR_KEY_HAS_CHILDREN;
+    p->subkeys.erase(std::find_if(p->subkeys.begin(), p->subkeys.end(),
+                                  [&](const std::unique_ptr<Key>& c) { return c.get() == k; }));
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass, LPDWORD classSize,
+                   void*) {
+  if (!nameSize) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!allowed(h, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+  Key* k = lookup(h);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+  if (keyClass && classSize && *classSize > 0) {
+    keyClass[0] = '\0';
+    *classSize = 0;
+  }
+  return copyName(k->subkeys[index]->name, name, *nameSize);
+}
+
+LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize) {
+  return RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize) {
+  if (!nameSize || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!allowed(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  Key* k = lookup(h);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+  const Value& v = k->values[index];
+  LONG r = copyName(v.name, name, *nameSize);
+  if (r != ERROR_SUCCESS) return r;
+  if (type) *type = v.type;
+  if (dataSize) {
+    DWORD needed = static_cast<DWORD>(v.data.size());
+    if (data && *dataSize < needed) {
+      *dataSize = needed;
+      return ERROR_MORE_DATA;
+    }
+    if (data && needed) std::memcpy(data, v.data.data(), needed);
+    *dataSize = needed;
+  }
+  return ERROR_SUCCESS;
+}
+
+namespace win32 {
+
+std::string RegistryFileOf(HKEY root) {
+  Root r;
+  return rootOf(root, r) ? fileOf(r) : std::string();
+}
+
+}  // namespace win32

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/win32/drives.h"
+#include "platform/win32/files.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/testing/TempHome.h"
+
+namespace {
+
+size_t entriesIn(const std::string& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
+  win32::testing::TempHome home;
+  std::string file = home.Path("common/doc.txt");
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "first version"));
+  chmod(file.c_str(), 0640);
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "second"));
+  std::string text;
+  ASSERT_TRUE(win32::ReadWholeFile(file, text));
+  EXPECT_EQ(text, "second");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // mode kept
+  EXPECT_EQ(entriesIn(home.Path("common")), 1u);  // no temporary left
+  EXPECT_FALSE(win32::WriteFileAtomically(home.Path("missing/doc.txt"), "x"));
+
+  // A write cut short (file size limit) fails and keeps the old file.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string big(10000, 'b');
+    _exit(win32::WriteFileAtomically(file, big) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(win32::ReadWholeFile(file, text));
+  EXPECT_EQ(text, "second");
+  EXPECT_EQ(entriesIn(home.Path("common")), 1u);
+}
+
+TEST(Files, ExclusiveCreateAndFolders) {
+  win32::testing::TempHome home;
+  std::string file = home.Path("common/x");
+  EXPECT_TRUE(win32::CreateFileExclusively(file));
+  EXPECT_FALSE(win32::CreateFileExclusively(file));
+  std::string link = home.Path("common/dangling");
+  ASSERT_EQ(symlink(home.Path("common/target").c_str(), link.c_str()), 0);
+  EXPECT_FALSE(win32::CreateFileExclusively(link));  // never follows a planted link
+  EXPECT_FALSE(std::filesystem::exists(home.Path("common/target")));
+
+  EXPECT_TRUE(win32::MakeFolders(home.Path("common/a/b/c")));
+  EXPECT_TRUE(win32::IsFolder(home.Path("common/a/b/c")));
+  EXPECT_FALSE(win32::MakeFolders(home.Path("common/x/y")));  // x is a file
+  EXPECT_EQ(win32::FolderOf("/a/b"), "/a");
+  EXPECT_EQ(win32::FolderOf("/a"), "/");
+  EXPECT_EQ(win32::FolderOf("a"), ".");
+}
+
+TEST(Folders, FollowTheEnvironmentAndSettings) {
+  win32::testing::TempHome home;
+  EXPECT_EQ(win32::HomeFolder(), home.Home());
+  EXPECT_EQ(win32::ConfigHome(), home.Path("home/.config"));
+  EXPECT_EQ(win32::DataHome(), home.Path("home/.local/share"));
+  EXPECT_EQ(win32::DocumentsFolder(), home.Path("home/Documents"));
+  EXPECT_EQ(win32::CommonDataFolder(), home.Path("common"));
+  EXPECT_EQ(win32::MachineRegistryFolder(), home.Path("machine"));
+  EXPECT_EQ(win32::UserRegistryFolder(), home.Path("home/.config/lyrafold"));
+  win32::SetCommonDataFolder("/somewhere/else/");
+  EXPECT_EQ(win32::CommonDataFolder(), "/somewhere/else");
+  win32::SetCommonDataFolder("");
+  EXPECT_EQ(win32::CommonDataFolder(), home.Path("common"));
+
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DOCUMENTS_DIR");
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  EXPECT_EQ(win32::ConfigHome(), home.Path("home/.config"));
+  EXPECT_EQ(win32::DataHome(), home.Path("home/.local/share"));
+  std::ofstream(home.Path("home/.config/user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+  EXPECT_EQ(win32::DocumentsFolder(), home.Path("home/Docs"));
+
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(win32::ProgramFolder() + "/", std::string(exe, static_cast<size_t>(n)).substr(0, win32::ProgramFolder().size() + 1));
+}
+
+TEST(Folders, FreeSpaceReportsFailure) {
+  win32::testing::TempHome home;
+  long long freeBytes = -1;
+  EXPECT_TRUE(win32::GetFreeBytes(home.Root(), freeBytes));
+  EXPECT_GE(freeBytes, 0);
+  EXPECT_FALSE(win32::GetFreeBytes(home.Path("no/such/folder"), freeBytes));
+  EXPECT_FALSE(win32::GetFreeBytes("", freeBytes));
+}
+
+TEST(Drives, VolumesComeFromTheMountTable) {
+  win32::testing::TempHome home;
+  std::ofstream(home.Path("mounts")) << "proc /proc proc rw 0 0\n"
+                                     << "/dev/sda1 / ext4 rw 0 0\n"
+                                     << "/dev/sdb1 /media/user/My\\040Stick vfat rw 0 0\n"
+                                     << "/dev/sda2 /home ext4 rw 0 0\n"
+                                     << "/dev/sda2 /home ext4 rw 0 0\n"
+                                     << "garbage\n";
+  auto volumes = win32::ListVolumes();
+  ASSERT_EQ(volumes.size(), 3u);
+  EXPECT_EQ(volumes[0].root, "/media/user/My Stick");
+  EXPECT_TRUE(volumes[0].userMounted);
+  EXPECT_EQ(volumes[1].root, "/");
+  EXPECT_EQ(volumes[2].root, "/home");
+  EXPECT_EQ(win32::VolumeRootOf("/home/me/file"), "/home");
+  EXPECT_EQ(win32::VolumeRootOf("/homework"), "/");
+  EXPECT_EQ(win32::VolumeRootOf("/media/user/My Stick/a"), "/media/user/My Stick");
+  win32::SetMountTable(home.Path("none"));
+  EXPECT_TRUE(win32::ListVolumes().empty());
+}
+
+}  // namespace

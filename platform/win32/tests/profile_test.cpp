@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/files.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/testing/TempHome.h"
+
+namespace {
+
+class Profile : public ::testing::Test {
+ protected:
+  win32::testing::TempHome home;
+  std::string file = home.Path("common/test.ini");
+
+  std::string read(const char* section, const char* key, const char* def = "<def>") {
+    char buf[1024];
+    GetPrivateProfileStringA(section, key, def, buf, sizeof buf, file.c_str());
+    return buf;
+  }
+  std::string content() {
+    std::string s;
+    win32::ReadWholeFile(file, s);
+    return s;
+  }
+};
+
+TEST_F(Profile, MissingFileGivesDefaultAndWriteCreatesIt) {
+  EXPECT_EQ(read("S", "k"), "<def>");
+  EXPECT_EQ(read("S", "k", nullptr), "");
+  EXPECT_EQ(GetPrivateProfileIntA("S", "k", -7, file.c_str()), static_cast<UINT>(-7));
+  ASSERT_TRUE(WritePrivateProfileStringA("Section", "Key", "value", file.c_str()));
+  EXPECT_EQ(content(), "[Section]\nKey=value\n");
+  EXPECT_EQ(read("SECTION", "key"), "value");
+  // A folder that does not exist is not created.
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", home.Path("nowhere/x.ini").c_str()));
+}
+
+TEST_F(Profile, UpdatesKeepOtherLines) {
+  ASSERT_TRUE(win32::WriteFileAtomically(file,
+                                         "; comment\r\n[One]\r\n  Alpha = 1 \r\nbeta=\"quoted text\"\r\n\r\n"
+                                         "[Two]\r\nalpha=2\r\n"));
+  EXPECT_EQ(read("one", "ALPHA"), "1");
+  EXPECT_EQ(read("One", "Beta"), "quoted text");
+  EXPECT_EQ(read("two", "alpha"), "2");
+  EXPECT_EQ(GetPrivateProfileIntA("Two", "Alpha", 0, file.c_str()), 2u);
+
+  ASSERT_TRUE(WritePrivateProfileStringA("ONE", "alpha", "11", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("one", "gamma", "3", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Three", "x", "y", file.c_str()));
+  EXPECT_EQ(content(),
+            "; comment\r\n[One]\r\nAlpha=11\r\nbeta=\"quoted text\"\r\ngamma=3\r\n\r\n[Two]\r\nalpha=2\r\n"
+            "[Three]\r\nx=y\r\n");
+
+  ASSERT_TRUE(WritePrivateProfileStringA("one", "beta", nullptr, file.c_str()));  // delete a key
+  ASSERT_TRUE(WritePrivateProfileStringA("two", nullptr, nullptr, file.c_str()));  // delete a section
+  EXPECT_EQ(content(), "; comment\r\n[One]\r\nAlpha=11\r\ngamma=3\r\n\r\n[Three]\r\nx=y\r\n");
+}
+
+TEST_F(Profile, ListsAndTruncation) {
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "[A]\nk1=v\nk2=v\n[B]\nlong=0123456789"));
+  char buf[64];
+  DWORD n = GetPrivateProfileStringA("A", nullptr, "", buf, sizeof buf, file.c_str());
+  EXPECT_EQ(std::string(buf, n + 1), std::string("k1\0k2\0\0", 7));
+  n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, file.c_str());
+  EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0\0", 5));
+  n = GetPrivateProfileStringA("B", "long", "", buf, 5, file.c_str());
+  EXPECT_EQ(n, 4u);
+  EXPECT_STREQ(buf, "0123");
+  // A last line without a line end gets one before the appended key.
+  ASSERT_TRUE(WritePrivateProfileStringA("B", "next", "1", file.c_str()));
+  EXPECT_EQ(content(), "[A]\nk1=v\nk2=v\n[B]\nlong=0123456789\nnext=1\n");
+}
+
+}  // namespace

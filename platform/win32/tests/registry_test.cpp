@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/win32/files.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/testing/TempHome.h"
+
+namespace {
+
+class Registry : public ::testing::Test {
+ protected:
+  win32::testing::TempHome home;
+
+  HKEY create(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr), ERROR_SUCCESS);
+    return key;
+  }
+  static void setText(HKEY key, const char* name, const char* text) {
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                             static_cast<DWORD>(std::strlen(text) + 1)),
+              ERROR_SUCCESS);
+  }
+  static std::string getText(HKEY key, const char* name) {
+    DWORD size = 0, type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return "<missing>";
+    std::string buf(size, '\0');
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) != ERROR_SUCCESS)
+      return "<failed>";
+    return std::string(buf.c_str());
+  }
+};
+
+TEST_F(Registry, CreateSetQueryAndPersist) {
+  HKEY key = create(HKEY_CURRENT_USER, "software\\Ombrelle\\zLyrafold\\Section");
+  ASSERT_NE(key, nullptr);
+  setText(key, "Name", "value one");
+  DWORD number = 0xFFFFFFFFu;
+  ASSERT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);  // stale handle refused
+
+  // The store lives in the user's configuration folder.
+  std::string file = win32::RegistryFileOf(HKEY_CURRENT_USER);
+  EXPECT_EQ(file, home.Path("home/.config/lyrafold/user.reg"));
+  struct stat st {};
+  EXPECT_EQ(stat(file.c_str(), &st), 0);
+
+  // Case-insensitive names; the case of creation is kept.
+  HKEY again = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\ombrelle\\ZLYRAFOLD\\section", 0, KEY_READ, &again),
+            ERROR_SUCCESS);
+  EXPECT_EQ(getText(again, "NAME"), "value one");
+  DWORD type = 0, size = 4, read = 0;
+  ASSERT_EQ(RegQueryValueExA(again, "count", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(read, 0xFFFFFFFFu);
+  HKEY parent = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\ombrelle", 0, KEY_READ, &parent), ERROR_SUCCESS);
+  char name[64];
+  ASSERT_EQ(RegEnumKeyA(parent, 0, name, sizeof name), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "zLyrafold");
+  EXPECT_EQ(RegEnumKeyA(parent, 1, name, sizeof name), ERROR_NO_MORE_ITEMS);
+  RegCloseKey(parent);
+  RegCloseKey(again);
+}
+
+TEST_F(Registry, MissingKeysValuesAndBuffers) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+  // Opening without creating leaves no store behind.
+  struct stat st {};
+  EXPECT_NE(stat(win32::RegistryFileOf(HKEY_LOCAL_MACHINE).c_str(), &st), 0);
+
+  key = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Thing");
+  EXPECT_EQ(win32::RegistryFileOf(HKEY_LOCAL_MACHINE), home.Path("machine/machine.reg"));
+  EXPECT_EQ(getText(key, "absent"), "<missing>");
+  setText(key, "t", "0123456789");
+  char small[4];
+  DWORD size = sizeof small;
+  EXPECT_EQ(RegQueryValueExA(key, "t", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 11u);
+  DWORD disposition = 0;
+  HKEY same = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\thing", 0, nullptr, 0, KEY_READ, nullptr, &same,
+                            &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(same);
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, AccessRightsAreHonoured) {
+  RegCloseKey(create(HKEY_LOCAL_MACHINE, "A\\B"));
+  HKEY ro = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A", 0, KEY_READ, &ro), ERROR_SUCCESS);
+  DWORD v = 1;
+  EXPECT_EQ(RegSetValueExA(ro, "x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(ro, "New", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
+  // An existing subkey opens through a read-only parent.
+  EXPECT_EQ(RegCreateKeyExA(ro, "b", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  HKEY enumOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A", 0, KEY_ENUMERATE_SUB_KEYS, &enumOnly), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(enumOnly, "x", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+  RegCloseKey(enumOnly);
+  RegCloseKey(ro);
+}
+
+TEST_F(Registry, UnwritableStoreFails) {
+  // A store whose folder cannot be made: creating fails, opening finds nothing.
+  std::ofstream(home.Path("plainfile")).put('x');
+  win32::SetMachineRegistryFolder(home.Path("plainfile/machine"));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "X", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  win32::SetMachineRegistryFolder("");
+
+  key = create(HKEY_LOCAL_MACHINE, "Kept");
+  setText(key, "v", "old");
+  RegCloseKey(key);
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  chmod(home.Path("machine").c_str(), 0555);
+  key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Kept", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const char* text = "new";
+  EXPECT_NE(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 4), ERROR_SUCCESS);
+  EXPECT_EQ(getText(key, "v"), "old");
+  RegCloseKey(key);
+  chmod(home.Path("machine").c_str(), 0755);
+}
+
+TEST_F(Registry, AnyBytesRoundTripThroughTheFile) {
+  HKEY key = create(HKEY_CURRENT_USER, "Odd [name]\\\"quoted\"");
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += std::string(200000, 'z');  // long values too
+  ASSERT_EQ(RegSetValueExA(key, "bin\\x\n", 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+  setText(key, "", "default value");
+  RegCloseKey(key);
+
+  // Another writer replaces the file behind our back: the cache notices.
+  std::string file = win32::RegistryFileOf(HKEY_CURRENT_USER);
+  std::string text;
+  ASSERT_TRUE(win32::ReadWholeFile(file, text));
+  ASSERT_TRUE(win32::WriteFileAtomically(file, text + "[Added]\n\"n\"=1:hi\\x00\n"));
+
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "odd [NAME]\\\"QUOTED\"", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExA(key, "BIN\\x\n", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  std::string back(size, '\0');
+  ASSERT_EQ(RegQueryValueExA(key, "bin\\x\n", nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(getText(key, nullptr), "default value");
+  char name[32];
+  DWORD nameSize = sizeof name;
+  ASSERT_EQ(RegEnumValueA(key, 1, name, &nameSize, nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "");
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Added", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(getText(key, "n"), "hi");
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, DeleteValuesAndKeys) {
+  HKEY key = create(HKEY_CURRENT_USER, "P\\C");
+  setText(key, "a", "1");
+  setText(key, "b", "2");
+  EXPECT_EQ(RegDeleteValueA(key, "A"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "a"), ERROR_FILE_NOT_FOUND);
+  char name[8];
+  DWORD n = sizeof name;
+  ASSERT_EQ(RegEnumValueA(key, 0, name, &n, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "b");
+  RegCloseKey(key);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "P"), ERROR_KEY_HAS_CHILDREN);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "P\\C"), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "P\\C", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+// Several processes writing the same store at once lose nothing.
+TEST_F(Registry, ConcurrentProcessesLoseNothing) {
+  RegCloseKey(create(HKEY_CURRENT_USER, "Shared"));
+  constexpr int kChildren = 3, kValues = 40;
+  pid_t pids[kChildren];
+  for (int c = 0; c < kChildren; ++c) {
+    pids[c] = fork();
+    ASSERT_GE(pids[c], 0);
+    if (pids[c] == 0) {
+      int failures = 0;
+      for (int i = 0; i < kValues; ++i) {
+        HKEY key = nullptr;
+        std::string path = "Shared\\Child" + std::to_string(c);
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS) {
+          ++failures;
+          continue;
+        }
+        DWORD v = static_cast<DWORD>(i);
+        std::string name = "v" + std::to_string(i);
+        if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != ERROR_SUCCESS)
+          ++failures;
+        RegCloseKey(key);
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t p : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(p, &status, 0), p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int c = 0; c < kChildren; ++c) {
+    HKEY key = nullptr;
+    std::string path = "Shared\\Child" + std::to_string(c);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (int i = 0; i < kValues; ++i) {
+      DWORD v = 0, size = 4;
+      std::string name = "v" + std::to_string(i);
+      ASSERT_EQ(RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                ERROR_SUCCESS)
+          << path << " " << name;
+      EXPECT_EQ(v, static_cast<DWORD>(i));
+    }
+    RegCloseKey(key);
+  }
+}
+
+}  // namespace
