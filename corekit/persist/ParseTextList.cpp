@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "corekit/persist/StringBuffer.h"
+#include "corekit/persist/TextSplit.h"
 
 namespace {
 
@@ -96,35 +97,8 @@ void CParseTextList::AddText(const char* text, bool skipEmpty) {
 }
 
 bool CParseTextList::Parse(const char* text, const char* separator, bool skipEmpty) {
-  if (!text || !*text) return false;
-  size_t sepLength = separator ? std::strlen(separator) : 0;
-  if (sepLength == 0) {
-    // Without a separator the whole text is one chunk.
-    AddText(text, skipEmpty);
-    return false;
-  }
-  const char* chunk = nullptr;
-  const char* p = text;
-  while (*p) {
-    if (std::strncmp(p, separator, sepLength) == 0) {
-      if (chunk) {
-        AddText(chunk, static_cast<int>(p - chunk), skipEmpty);
-        chunk = nullptr;
-      } else {
-        AddText(p, 0, skipEmpty);
-      }
-      p += sepLength;
-    } else {
-      if (!chunk) chunk = p;
-      ++p;
-    }
-  }
-  if (chunk) {
-    AddText(chunk, skipEmpty);
-    return false;
-  }
-  AddText(p, 0, skipEmpty);
-  return true;
+  return SplitText(text, separator,
+                   [&](const char* start, int length) { AddText(start, length, skipEmpty); });
 }
 
 bool CParseTextList::Parse(const char* text, char separator, bool skipEmpty) {
