@@ -1,0 +1,1065 @@
+#include "corekit/video/YuvScalers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "corekit/video/ColorSpace.h"
+
+namespace {
+
+// ---- sources ------------------------------------------------------------------
+// A source gives the value of one destination sample: Row() picks the source
+// line by its byte offset from the start corner, operator() the sample by its
+// byte offset inside that line.
+
+struct PlaneSource {
+    const uint8_t* base;
+    const uint8_t* row = nullptr;
+    void Row(int32_t y) { row = base + y; }
+    uint8_t operator()(int32_t x) const { return row[x]; }
+};
+
+struct ConstSource {
+    uint8_t value;
+    void Row(int32_t) {}
+    uint8_t operator()(int32_t) const { return value; }
+};
+
+enum EComponent { kCompY, kCompCb, kCompCr };
+
+template <int C>
+uint8_t Component(uint8_t r, uint8_t g, uint8_t b)
+{
+    if constexpr (C == kCompY)
+        return UColorSpace::RGBtoY(r, g, b);
+    else if constexpr (C == kCompCb)
+        return UColorSpace::RGBtoCb(r, g, b);
+    else
+        return UColorSpace::RGBtoCr(r, g, b);
+}
+
+template <int C>
+struct RgbSource {
+    const uint8_t* baseR;
+    const uint8_t* baseG;
+    const uint8_t* baseB;
+    const uint8_t* r = nullptr;
+    const uint8_t* g = nullptr;
+    const uint8_t* b = nullptr;
+    void Row(int32_t y)
+    {
+        r = baseR + y;
+        g = baseG + y;
+        b = baseB + y;
+    }
+    uint8_t operator()(int32_t x) const { return Component<C>(r[x], g[x], b[x]); }
+};
+
+struct Rgb16Layout {
+    uint16_t rm, gm, bm;
+    uint8_t rs, gs, bs;
+    static Rgb16Layout For(EColorFormat input)
+    {
+        if (input == kColorRgb565)
+            return {UColorSpace::sRGB565RMask, UColorSpace::sRGB565GMask, UColorSpace::sRGB565BMask,
+                    UColorSpace::sRGB565RShift, UColorSpace::sRGB565GShift, UColorSpace::sRGB565BShift};
+        return {UColorSpace::sRGB555RMask, UColorSpace::sRGB555GMask, UColorSpace::sRGB555BMask,
+                UColorSpace::sRGB555RShift, UColorSpace::sRGB555GShift, UColorSpace::sRGB555BShift};
+    }
+};
+
+template <int C>
+struct Rgb16Source {
+    const uint8_t* base;
+    Rgb16Layout l;
+    const uint8_t* row = nullptr;
+    void Row(int32_t y) { row = base + y; }
+    uint8_t operator()(int32_t x) const
+    {
+        const uint16_t p = static_cast<uint16_t>(row[x] | (row[x + 1] << 8));
+        return Component<C>(UColorSpace::RGB16toR(p, l.rm, l.rs), UColorSpace::RGB16toG(p, l.gm, l.gs),
+                            UColorSpace::RGB16toB(p, l.bm, l.bs));
+    }
+};
+
+struct PaletteSource {
+    const uint8_t* base;
+    const uint8_t* table;
+    const uint8_t* row = nullptr;
+    void Row(int32_t y) { row = base + y; }
+    uint8_t operator()(int32_t x) const { return table[row[x]]; }
+};
+
+// ---- destination planes -------------------------------------------------------
+
+// Offset of the last source sample along a built map: the sample for a
+// destination sample past the map's end (odd last column or line).
+int32_t LastSample(const CResizeMap& m)
+{
+    return m.GetInputLength() == 0 ? 0 : (m.GetInputLength() - 1) * static_cast<int32_t>(m.GetGap());
+}
+
+struct PlaneJob {
+    const int32_t* xt = nullptr;
+    const int32_t* yt = nullptr;
+    int cols = 0;
+    int rows = 0;
+    int32_t xLast = 0;
+    int32_t yLast = 0;
+    bool extraCol = false;  // one more sample past the map, for an odd last column
+    bool extraRow = false;
+    uint8_t* dst = nullptr;
+    int step = 0;
+    int line = 0;
+    bool twoBytes = false;  // the value goes into the byte after too
+    // Mask pixel of sample (j, i): (j * maskX + maskXAdd, i * maskY), kept inside the picture.
+    bool masked = false;
+    int maskX = 1;
+    int maskXAdd = 0;
+    int maskY = 1;
+};
+
+PlaneJob MakeJob(const CResizeMap& xm, const CResizeMap& ym, uint8_t* dst, int step, int line)
+{
+    PlaneJob j;
+    j.xt = xm.GetTable();
+    j.yt = ym.GetTable();
+    j.cols = xm.GetTable() ? xm.GetOutputLength() : 0;
+    j.rows = ym.GetTable() ? ym.GetOutputLength() : 0;
+    j.xLast = LastSample(xm);
+    j.yLast = LastSample(ym);
+    j.dst = dst;
+    j.step = step;
+    j.line = line;
+    return j;
+}
+
+bool IsIdentity(const int32_t* t, int n)
+{
+    for (int j = 0; j < n; ++j)
+        if (t[j] != j)
+            return false;
+    return true;
+}
+
+template <class Src>
+void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src)
+{
+    if (job.cols == 0 || job.rows == 0 || job.dst == nullptr)
+        return;
+    const int rows = job.rows + (job.extraRow ? 1 : 0);
+    const int cols = job.cols;
+    const int32_t* xt = job.xt;
+    const int step = job.step;
+    const bool masked = job.masked && s.HasMask();
+    const bool two = job.twoBytes;
+    bool copy = false;
+    if constexpr (std::is_same_v<Src, PlaneSource>)
+        copy = !masked && !two && step == 1 && IsIdentity(xt, cols);
+    std::vector<int32_t> maskCols;
+    const int32_t* mxt = nullptr;
+    if (masked) {
+        const int w = s.GetOutputWidth();
+        mxt = s.GetMaskXTable();
+        maskCols.resize(static_cast<size_t>(cols) + 1);
+        for (int j = 0; j <= cols; ++j)
+            maskCols[j] = mxt[std::min(j * job.maskX + job.maskXAdd, w - 1)];
+    }
+    for (int i = 0; i < rows; ++i) {
+        src.Row(i < job.rows ? job.yt[i] : job.yLast);
+        uint8_t* d = job.dst + static_cast<ptrdiff_t>(i) * job.line;
+        if (masked) {
+            const int h = s.GetOutputHeight();
+            const uint8_t* ml = s.GetMaskLine(static_cast<uint16_t>(std::min(i * job.maskY, h - 1)));
+            for (int j = 0; j < cols; ++j) {
+                if (ml[maskCols[j]]) {
+                    const uint8_t v = src(xt[j]);
+                    d[j * step] = v;
+                    if (two)
+                        d[j * step + 1] = v;
+                }
+            }
+            if (job.extraCol && ml[maskCols[cols]]) {
+                const uint8_t v = src(job.xLast);
+                d[cols * step] = v;
+                if (two)
+                    d[cols * step + 1] = v;
+            }
+            continue;
+        }
+        if constexpr (std::is_same_v<Src, PlaneSource>) {
+            if (copy) {
+                std::memcpy(d, src.row, static_cast<size_t>(cols));
+                if (job.extraCol)
+                    d[cols] = src(job.xLast);
+                continue;
+            }
+        }
+        if (two) {
+            for (int j = 0; j < cols; ++j) {
+                const uint8_t v = src(xt[j]);
+                d[j * step] = v;
+                d[j * step + 1] = v;
+            }
+        } else {
+            for (int j = 0; j < cols; ++j)
+                d[j * step] = src(xt[j]);
+        }
+        if (job.extraCol) {
+            const uint8_t v = src(job.xLast);
+            d[cols * step] = v;
+            if (two)
+                d[cols * step + 1] = v;
+        }
+    }
+}
+
+// Sampling of a YUV-target layout by output colour.
+EYuvTargetLayout LayoutOf(EColorFormat c)
+{
+    switch (static_cast<int>(c)) {
+    case kColorAyuv: return EYuvTargetLayout::k444;
+    case kColorUyvy:
+    case kColorYuy2:
+    case kColorYvyu: return EYuvTargetLayout::k422;
+    case kColorIyuv:
+    case kColorYv12:
+    case kColorI420: return EYuvTargetLayout::k420;
+    case kColorYvu9: return EYuvTargetLayout::kYvu9;
+    case kColorLuma: return EYuvTargetLayout::kLuma;
+    default: break;
+    }
+    if (IsGreyAnaglyphColor(c))
+        return GetAnaglyphUnit(c) == 3 ? EYuvTargetLayout::kLuma2 : EYuvTargetLayout::kLuma;
+    return EYuvTargetLayout::kNone;
+}
+
+// The per-frame plan shared by the YUV-target scalers: where each destination
+// plane lies and which of its samples are written.
+struct SYuvTarget {
+    PlaneJob y, u, v;
+    bool hasChroma = false;
+};
+
+// Chroma subsampling of a layout.
+int ChromaStep(EYuvTargetLayout l)
+{
+    switch (l) {
+    case EYuvTargetLayout::k422:
+    case EYuvTargetLayout::k420: return 2;
+    case EYuvTargetLayout::kYvu9: return 4;
+    default: return 1;
+    }
+}
+
+// Fills in the destination side of the three plane jobs. chromaMaskX/Add give
+// the mask pixel of a chroma sample (the 4:2:0 rule differs by source).
+SYuvTarget PlanTarget(const CVideoScaler& s, EYuvTargetLayout layout, const CResizeMap* xm[3],
+                      const CResizeMap* ym[3], uint8_t yOff, uint8_t uOff, uint8_t vOff, bool maskTests,
+                      int chroma420MaskAdd)
+{
+    SYuvTarget t;
+    const int W = s.GetOutputWidth();
+    const int H = s.GetOutputHeight();
+    t.y = MakeJob(*xm[0], *ym[0], s.GetOutputYDataStart() + yOff, s.GetOutputYBytePerPixel(),
+                  s.GetOutputYLineSize());
+    t.y.masked = maskTests;
+    t.y.twoBytes = layout == EYuvTargetLayout::kLuma2;
+    if (layout == EYuvTargetLayout::kLuma || layout == EYuvTargetLayout::kLuma2)
+        return t;
+    t.hasChroma = true;
+    t.u = MakeJob(*xm[1], *ym[1], s.GetOutputUDataStart() + uOff, s.GetOutputUBytePerPixel(),
+                  s.GetOutputULineSize());
+    t.v = MakeJob(*xm[2], *ym[2], s.GetOutputVDataStart() + vOff, s.GetOutputVBytePerPixel(),
+                  s.GetOutputVLineSize());
+    const int cs = ChromaStep(layout);
+    for (PlaneJob* c : {&t.u, &t.v}) {
+        c->masked = maskTests;
+        c->maskX = cs;
+        c->maskY = layout == EYuvTargetLayout::k422 ? 1 : cs;
+        c->maskXAdd = layout == EYuvTargetLayout::k420 ? chroma420MaskAdd : 0;
+    }
+    if (cs == 1)
+        return t;
+    // Pixels left over by an odd width or height still get chroma when the
+    // destination line or plane has room for one more sample.
+    const int X = s.GetOutputX();
+    const int Y = s.GetOutputY();
+    const bool packed = layout == EYuvTargetLayout::k422;
+    const int lineStart = packed ? 4 * (X / 2) : X / cs;
+    if (W % cs != 0) {
+        t.u.extraCol = lineStart + t.u.cols * t.u.step + uOff < t.u.line;
+        t.v.extraCol = lineStart + t.v.cols * t.v.step + vOff < t.v.line;
+    }
+    if (!packed && H % cs != 0) {
+        const bool room = Y / cs + t.u.rows < s.GetTargetHeight() / cs;
+        t.u.extraRow = room;
+        t.v.extraRow = room;
+    }
+    return t;
+}
+
+}  // namespace
+
+// ---- CYuvVideoScaler ------------------------------------------------------------
+
+CYuvVideoScaler::~CYuvVideoScaler() = default;
+
+void CYuvVideoScaler::InitializeXMaps()
+{
+    SetupMap(mYXMap, mInputYBytePerPixel, GetInputYWidth(), GetOutputYWidth());
+    SetupMap(mUXMap, mInputUBytePerPixel, GetInputUWidth(), GetOutputUWidth());
+    SetupMap(mVXMap, mInputVBytePerPixel, GetInputVWidth(), GetOutputVWidth());
+}
+
+void CYuvVideoScaler::InitializeYMaps()
+{
+    SetupMap(mYYMap, mInputYLineSize, GetInputYHeight(), GetOutputYHeight(), mFieldVideo);
+    SetupMap(mUYMap, mInputULineSize, GetInputUHeight(), GetOutputUHeight(), mFieldVideo);
+    SetupMap(mVYMap, mInputVLineSize, GetInputVHeight(), GetOutputVHeight(), mFieldVideo);
+}
+
+void CYuvVideoScaler::TransformMaps()
+{
+    TransformMap(mYXMap, mYYMap);
+    TransformMap(mUXMap, mUYMap);
+    TransformMap(mVXMap, mVYMap);
+}
+
+void CYuvVideoScaler::ColorScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: ColorScaleSelfYuv444(); break;
+    case EYuvTargetLayout::k422: ColorScaleSelfYuv422(); break;
+    case EYuvTargetLayout::k420: ColorScaleSelfYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: ColorScaleSelfYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
+    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CYuvVideoScaler::GreyScaleScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: GreyScaleScaleSelfYuv444(); break;
+    case EYuvTargetLayout::k422: GreyScaleScaleSelfYuv422(); break;
+    case EYuvTargetLayout::k420: GreyScaleScaleSelfYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
+    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CYuvVideoScaler::ColorScaleSelfYuv444() { Run(EYuvTargetLayout::k444, false); }
+void CYuvVideoScaler::ColorScaleSelfYuv422() { Run(EYuvTargetLayout::k422, false); }
+void CYuvVideoScaler::ColorScaleSelfYuv420Planar() { Run(EYuvTargetLayout::k420, false); }
+void CYuvVideoScaler::ColorScaleSelfYuv9Planar() { Run(EYuvTargetLayout::kYvu9, false); }
+void CYuvVideoScaler::GreyScaleScaleSelfYuv444() { Run(EYuvTargetLayout::k444, true); }
+void CYuvVideoScaler::GreyScaleScaleSelfYuv422() { Run(EYuvTargetLayout::k422, true); }
+void CYuvVideoScaler::GreyScaleScaleSelfYuv420Planar() { Run(EYuvTargetLayout::k420, true); }
+void CYuvVideoScaler::GreyScaleScaleSelfYuv9Planar() { Run(EYuvTargetLayout::kYvu9, true); }
+void CYuvVideoScaler::ScaleSelfY() { Run(EYuvTargetLayout::kLuma, false); }
+void CYuvVideoScaler::ScaleSelfY2() { Run(EYuvTargetLayout::kLuma2, false); }
+
+bool CYuvVideoScaler::CanCopyLines() const
+{
+    return mInputColor == mOutputColor && mOutputWidth == mInputWidth && mImageRotation == kImageRotationNone &&
+           mImageFlip != kImageFlipHorizontal && !HasMask();
+}
+
+void CYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
+{
+    uint8_t* yStart = CalculateDataStart(GetInputYDataStart() + mInputYOffset, mYXMap, mYYMap);
+    if (!grey && (layout == EYuvTargetLayout::k444 || layout == EYuvTargetLayout::k422) && CanCopyLines()) {
+        // Same packed layout and width: whole lines, picked by the vertical map.
+        const int32_t* yt = mYYMap.GetTable();
+        if (!yt)
+            return;
+        const int16_t ls = GetInputProcessingAreaLineSize();
+        const size_t bytes = static_cast<size_t>(ls < 0 ? -ls : ls);
+        uint8_t* d = GetOutputYDataStart();
+        for (int i = 0; i < mOutputHeight; ++i, d += mOutputYLineSize)
+            std::memcpy(d, yStart + yt[i] - mInputYOffset, bytes);
+        return;
+    }
+    const CResizeMap* xm[3] = {&mYXMap, &mUXMap, &mVXMap};
+    const CResizeMap* ym[3] = {&mYYMap, &mUYMap, &mVYMap};
+    SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, true, 1);
+    WritePlane(*this, t.y, PlaneSource{yStart});
+    if (!t.hasChroma)
+        return;
+    if (grey) {
+        t.u.masked = t.v.masked = false;
+        WritePlane(*this, t.u, ConstSource{mGreyU});
+        WritePlane(*this, t.v, ConstSource{mGreyV});
+        return;
+    }
+    WritePlane(*this, t.u, PlaneSource{CalculateDataStart(GetInputUDataStart() + mInputUOffset, mUXMap, mUYMap)});
+    WritePlane(*this, t.v, PlaneSource{CalculateDataStart(GetInputVDataStart() + mInputVOffset, mVXMap, mVYMap)});
+}
+
+// ---- CRgbtoYuvVideoScaler -----------------------------------------------------------
+
+CRgbtoYuvVideoScaler::~CRgbtoYuvVideoScaler() = default;
+
+void CRgbtoYuvVideoScaler::InitializeXMaps()
+{
+    const uint16_t w[3] = {GetOutputYWidth(), GetOutputUWidth(), GetOutputVWidth()};
+    CMemoryMap* maps[3][3] = {{&mRedYXMap, &mRedUXMap, &mRedVXMap},
+                              {&mGreenYXMap, &mGreenUXMap, &mGreenVXMap},
+                              {&mBlueYXMap, &mBlueUXMap, &mBlueVXMap}};
+    for (auto& channel : maps)
+        for (int p = 0; p < 3; ++p)
+            SetupMap(*channel[p], mInputBytePerPixel, mInputWidth, w[p]);
+}
+
+void CRgbtoYuvVideoScaler::InitializeYMaps()
+{
+    const uint16_t h[3] = {GetOutputYHeight(), GetOutputUHeight(), GetOutputVHeight()};
+    CMemoryMap* maps[3][3] = {{&mRedYYMap, &mRedUYMap, &mRedVYMap},
+                              {&mGreenYYMap, &mGreenUYMap, &mGreenVYMap},
+                              {&mBlueYYMap, &mBlueUYMap, &mBlueVYMap}};
+    for (auto& channel : maps)
+        for (int p = 0; p < 3; ++p)
+            SetupMap(*channel[p], mInputLineSize, mInputHeight, h[p], mFieldVideo);
+}
+
+void CRgbtoYuvVideoScaler::TransformMaps()
+{
+    TransformMap(mRedYXMap, mRedYYMap);
+    TransformMap(mRedUXMap, mRedUYMap);
+    TransformMap(mRedVXMap, mRedVYMap);
+    TransformMap(mGreenYXMap, mGreenYYMap);
+    TransformMap(mGreenUXMap, mGreenUYMap);
+    TransformMap(mGreenVXMap, mGreenVYMap);
+    TransformMap(mBlueYXMap, mBlueYYMap);
+    TransformMap(mBlueUXMap, mBlueUYMap);
+    TransformMap(mBlueVXMap, mBlueVYMap);
+}
+
+void CRgbtoYuvVideoScaler::ColorScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: ColorScaleSelfYuv444(); break;
+    case EYuvTargetLayout::k422: ColorScaleSelfYuv422(); break;
+    case EYuvTargetLayout::k420: ColorScaleSelfYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: ColorScaleSelfYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
+    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CRgbtoYuvVideoScaler::GreyScaleScaleSelf()
+{
+    // The luma layouts are grey already: they are written as in colour mode.
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: GreyScaleScaleSelfYuv444(); break;
+    case EYuvTargetLayout::k422: GreyScaleScaleSelfYuv422(); break;
+    case EYuvTargetLayout::k420: GreyScaleScaleSelfYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
+    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CRgbtoYuvVideoScaler::ColorScaleSelfYuv444() { Run(EYuvTargetLayout::k444, false); }
+void CRgbtoYuvVideoScaler::ColorScaleSelfYuv422() { Run(EYuvTargetLayout::k422, false); }
+void CRgbtoYuvVideoScaler::ColorScaleSelfYuv420Planar() { Run(EYuvTargetLayout::k420, false); }
+void CRgbtoYuvVideoScaler::ColorScaleSelfYuv9Planar() { Run(EYuvTargetLayout::kYvu9, false); }
+void CRgbtoYuvVideoScaler::GreyScaleScaleSelfYuv444() { Run(EYuvTargetLayout::k444, true); }
+void CRgbtoYuvVideoScaler::GreyScaleScaleSelfYuv422() { Run(EYuvTargetLayout::k422, true); }
+void CRgbtoYuvVideoScaler::GreyScaleScaleSelfYuv420Planar() { Run(EYuvTargetLayout::k420, true); }
+void CRgbtoYuvVideoScaler::GreyScaleScaleSelfYuv9Planar() { Run(EYuvTargetLayout::kYvu9, true); }
+void CRgbtoYuvVideoScaler::ScaleSelfY() { Run(EYuvTargetLayout::kLuma, false); }
+void CRgbtoYuvVideoScaler::ScaleSelfY2() { Run(EYuvTargetLayout::kLuma2, false); }
+
+void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
+{
+    uint8_t* rgb = GetInputRgbDataStart();
+    const CResizeMap* xm[3] = {&mRedYXMap, &mRedUXMap, &mRedVXMap};
+    const CResizeMap* ym[3] = {&mRedYYMap, &mRedUYMap, &mRedVYMap};
+    SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, true, 0);
+    // The three channel maps of a plane are alike; only their start differs.
+    auto source = [&](auto tag, const CMemoryMap& rx, const CMemoryMap& ry, const CMemoryMap& gx,
+                      const CMemoryMap& gy, const CMemoryMap& bx, const CMemoryMap& by) {
+        constexpr int C = decltype(tag)::value;
+        return RgbSource<C>{CalculateDataStart(rgb + mInputRedOffset, rx, ry),
+                            CalculateDataStart(rgb + mInputGreenOffset, gx, gy),
+                            CalculateDataStart(rgb + mInputBlueOffset, bx, by)};
+    };
+    WritePlane(*this, t.y,
+               source(std::integral_constant<int, kCompY>{}, mRedYXMap, mRedYYMap, mGreenYXMap, mGreenYYMap,
+                      mBlueYXMap, mBlueYYMap));
+    if (!t.hasChroma)
+        return;
+    if (grey) {
+        t.u.masked = t.v.masked = false;
+        WritePlane(*this, t.u, ConstSource{mGreyU});
+        WritePlane(*this, t.v, ConstSource{mGreyV});
+        return;
+    }
+    WritePlane(*this, t.u,
+               source(std::integral_constant<int, kCompCb>{}, mRedUXMap, mRedUYMap, mGreenUXMap, mGreenUYMap,
+                      mBlueUXMap, mBlueUYMap));
+    WritePlane(*this, t.v,
+               source(std::integral_constant<int, kCompCr>{}, mRedVXMap, mRedVYMap, mGreenVXMap, mGreenVYMap,
+                      mBlueVXMap, mBlueVYMap));
+}
+
+// ---- one-sample RGB sources (16-bit and palette) ----------------------------------
+
+namespace {
+
+void SetupPixelMaps(CVideoScaler& s, CMemoryMap* x[3], CMemoryMap* y[3], uint8_t bpp, int16_t lineSize,
+                    uint16_t inW, uint16_t inH, bool field)
+{
+    const uint16_t w[3] = {s.GetOutputYWidth(), s.GetOutputUWidth(), s.GetOutputVWidth()};
+    const uint16_t h[3] = {s.GetOutputYHeight(), s.GetOutputUHeight(), s.GetOutputVHeight()};
+    for (int p = 0; p < 3; ++p) {
+        if (x)
+            CVideoScaler::SetupMap(*x[p], bpp, inW, w[p]);
+        if (y)
+            CVideoScaler::SetupMap(*y[p], lineSize, inH, h[p], field);
+    }
+}
+
+}  // namespace
+
+CRgb16toYuvVideoScaler::~CRgb16toYuvVideoScaler() = default;
+
+void CRgb16toYuvVideoScaler::InitializeXMaps()
+{
+    CMemoryMap* x[3] = {&mYXMap, &mUXMap, &mVXMap};
+    SetupPixelMaps(*this, x, nullptr, mInputBytePerPixel, mInputLineSize, mInputWidth, mInputHeight, mFieldVideo);
+}
+
+void CRgb16toYuvVideoScaler::InitializeYMaps()
+{
+    CMemoryMap* y[3] = {&mYYMap, &mUYMap, &mVYMap};
+    SetupPixelMaps(*this, nullptr, y, mInputBytePerPixel, mInputLineSize, mInputWidth, mInputHeight, mFieldVideo);
+}
+
+void CRgb16toYuvVideoScaler::TransformMaps()
+{
+    TransformMap(mYXMap, mYYMap);
+    TransformMap(mUXMap, mUYMap);
+    TransformMap(mVXMap, mVYMap);
+}
+
+void CRgb16toYuvVideoScaler::ColorScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: ColorScaleSelfRgb16toYuv444(); break;
+    case EYuvTargetLayout::k422: ColorScaleSelfRgb16toYuv422(); break;
+    case EYuvTargetLayout::k420: ColorScaleSelfRgb16toYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: ColorScaleSelfRgb16toYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma:
+    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CRgb16toYuvVideoScaler::GreyScaleScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: GreyScaleScaleSelfRgb16toYuv444(); break;
+    case EYuvTargetLayout::k422: GreyScaleScaleSelfRgb16toYuv422(); break;
+    case EYuvTargetLayout::k420: GreyScaleScaleSelfRgb16toYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfRgb16toYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma:
+    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CRgb16toYuvVideoScaler::ColorScaleSelfRgb16toYuv444() { Run(EYuvTargetLayout::k444, false); }
+void CRgb16toYuvVideoScaler::ColorScaleSelfRgb16toYuv422() { Run(EYuvTargetLayout::k422, false); }
+void CRgb16toYuvVideoScaler::ColorScaleSelfRgb16toYuv420Planar() { Run(EYuvTargetLayout::k420, false); }
+void CRgb16toYuvVideoScaler::ColorScaleSelfRgb16toYuv9Planar() { Run(EYuvTargetLayout::kYvu9, false); }
+void CRgb16toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv444() { Run(EYuvTargetLayout::k444, true); }
+void CRgb16toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv422() { Run(EYuvTargetLayout::k422, true); }
+void CRgb16toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv420Planar() { Run(EYuvTargetLayout::k420, true); }
+void CRgb16toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv9Planar() { Run(EYuvTargetLayout::kYvu9, true); }
+void CRgb16toYuvVideoScaler::ScaleSelfRgb16toY() { Run(LayoutOf(mOutputColor), false); }
+
+void CRgb16toYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
+{
+    if (layout == EYuvTargetLayout::kNone)
+        return;
+    uint8_t* data = GetInputRgbDataStart();
+    const Rgb16Layout l = Rgb16Layout::For(mInputColor);
+    const CResizeMap* xm[3] = {&mYXMap, &mUXMap, &mVXMap};
+    const CResizeMap* ym[3] = {&mYYMap, &mUYMap, &mVYMap};
+    SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, true, 1);
+    WritePlane(*this, t.y, Rgb16Source<kCompY>{CalculateDataStart(data, mYXMap, mYYMap), l});
+    if (!t.hasChroma)
+        return;
+    if (grey) {
+        t.u.masked = t.v.masked = false;
+        WritePlane(*this, t.u, ConstSource{mGreyU});
+        WritePlane(*this, t.v, ConstSource{mGreyV});
+        return;
+    }
+    WritePlane(*this, t.u, Rgb16Source<kCompCb>{CalculateDataStart(data, mUXMap, mUYMap), l});
+    WritePlane(*this, t.v, Rgb16Source<kCompCr>{CalculateDataStart(data, mVXMap, mVYMap), l});
+}
+
+CRgb8toYuvVideoScaler::CRgb8toYuvVideoScaler()
+{
+    std::memset(mY, 128, sizeof mY);
+    std::memset(mCb, 128, sizeof mCb);
+    std::memset(mCr, 128, sizeof mCr);
+}
+
+CRgb8toYuvVideoScaler::~CRgb8toYuvVideoScaler() = default;
+
+void CRgb8toYuvVideoScaler::SetPalette(uint8_t red, uint8_t green, uint8_t blue, uint8_t index)
+{
+    mY[index] = UColorSpace::RGBtoY(red, green, blue);
+    mCb[index] = UColorSpace::RGBtoCb(red, green, blue);
+    mCr[index] = UColorSpace::RGBtoCr(red, green, blue);
+}
+
+void CRgb8toYuvVideoScaler::InitializeXMaps()
+{
+    CMemoryMap* x[3] = {&mYXMap, &mUXMap, &mVXMap};
+    SetupPixelMaps(*this, x, nullptr, mInputBytePerPixel, mInputLineSize, mInputWidth, mInputHeight, mFieldVideo);
+}
+
+void CRgb8toYuvVideoScaler::InitializeYMaps()
+{
+    CMemoryMap* y[3] = {&mYYMap, &mUYMap, &mVYMap};
+    SetupPixelMaps(*this, nullptr, y, mInputBytePerPixel, mInputLineSize, mInputWidth, mInputHeight, mFieldVideo);
+}
+
+void CRgb8toYuvVideoScaler::TransformMaps()
+{
+    TransformMap(mYXMap, mYYMap);
+    TransformMap(mUXMap, mUYMap);
+    TransformMap(mVXMap, mVYMap);
+}
+
+void CRgb8toYuvVideoScaler::ColorScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: ColorScaleSelfRgb16toYuv444(); break;
+    case EYuvTargetLayout::k422: ColorScaleSelfRgb16toYuv422(); break;
+    case EYuvTargetLayout::k420: ColorScaleSelfRgb16toYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: ColorScaleSelfRgb16toYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma:
+    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CRgb8toYuvVideoScaler::GreyScaleScaleSelf()
+{
+    switch (LayoutOf(mOutputColor)) {
+    case EYuvTargetLayout::k444: GreyScaleScaleSelfRgb16toYuv444(); break;
+    case EYuvTargetLayout::k422: GreyScaleScaleSelfRgb16toYuv422(); break;
+    case EYuvTargetLayout::k420: GreyScaleScaleSelfRgb16toYuv420Planar(); break;
+    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfRgb16toYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma:
+    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+void CRgb8toYuvVideoScaler::ColorScaleSelfRgb16toYuv444() { Run(EYuvTargetLayout::k444, false); }
+void CRgb8toYuvVideoScaler::ColorScaleSelfRgb16toYuv422() { Run(EYuvTargetLayout::k422, false); }
+void CRgb8toYuvVideoScaler::ColorScaleSelfRgb16toYuv420Planar() { Run(EYuvTargetLayout::k420, false); }
+void CRgb8toYuvVideoScaler::ColorScaleSelfRgb16toYuv9Planar() { Run(EYuvTargetLayout::kYvu9, false); }
+void CRgb8toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv444() { Run(EYuvTargetLayout::k444, true); }
+void CRgb8toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv422() { Run(EYuvTargetLayout::k422, true); }
+void CRgb8toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv420Planar() { Run(EYuvTargetLayout::k420, true); }
+void CRgb8toYuvVideoScaler::GreyScaleScaleSelfRgb16toYuv9Planar() { Run(EYuvTargetLayout::kYvu9, true); }
+void CRgb8toYuvVideoScaler::ScaleSelfRgb16toY() { Run(LayoutOf(mOutputColor), false); }
+
+void CRgb8toYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
+{
+    if (layout == EYuvTargetLayout::kNone)
+        return;
+    uint8_t* data = GetInputRgbDataStart();
+    const CResizeMap* xm[3] = {&mYXMap, &mUXMap, &mVXMap};
+    const CResizeMap* ym[3] = {&mYYMap, &mUYMap, &mVYMap};
+    // The palette source writes without mask tests.
+    SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, false, 0);
+    WritePlane(*this, t.y, PaletteSource{CalculateDataStart(data, mYXMap, mYYMap), mY});
+    if (!t.hasChroma)
+        return;
+    if (grey) {
+        WritePlane(*this, t.u, ConstSource{mGreyU});
+        WritePlane(*this, t.v, ConstSource{mGreyV});
+        return;
+    }
+    WritePlane(*this, t.u, PaletteSource{CalculateDataStart(data, mUXMap, mUYMap), mCb});
+    WritePlane(*this, t.v, PaletteSource{CalculateDataStart(data, mVXMap, mVYMap), mCr});
+}
+
+// ---- YUV to RGB -----------------------------------------------------------------
+
+namespace {
+
+enum EPixelMode { kModeColor, kModeGrey, kModeLuma };
+constexpr int kUnitAll = 6;
+
+struct RgbJob {
+    const uint8_t* y;
+    const uint8_t* u;
+    const uint8_t* v;
+    const int32_t* yx;
+    const int32_t* ux;
+    const int32_t* vx;
+    const int32_t* yy;
+    const int32_t* uy;
+    const int32_t* vy;
+    uint8_t* dst;
+    int step;
+    int line;
+    int ro, go, bo;
+    int width, height;
+};
+
+bool FillJob(RgbJob& j, const CMemoryMap* m[6])
+{
+    j.yx = m[0]->GetTable();
+    j.ux = m[1]->GetTable();
+    j.vx = m[2]->GetTable();
+    j.yy = m[3]->GetTable();
+    j.uy = m[4]->GetTable();
+    j.vy = m[5]->GetTable();
+    return j.yx && j.ux && j.vx && j.yy && j.uy && j.vy && j.dst;
+}
+
+// The channel rules of the RGB outputs: units 0-5 of the colour anaglyph
+// codes, or all three channels.
+template <int kUnit>
+inline void PutRgb(uint8_t* d, const RgbJob& j, uint8_t r, uint8_t g, uint8_t b)
+{
+    if constexpr (kUnit == kUnitAll) {
+        d[j.ro] = r;
+        d[j.go] = g;
+        d[j.bo] = b;
+    } else if constexpr (kUnit == 0) {
+        d[j.ro] = r;
+        d[j.go] = static_cast<uint8_t>(g >> 1);
+    } else if constexpr (kUnit == 1) {
+        d[j.go] = static_cast<uint8_t>(d[j.go] + (g >> 1));
+        d[j.bo] = b;
+    } else if constexpr (kUnit == 2) {
+        d[j.ro] = r;
+        d[j.bo] = static_cast<uint8_t>(b >> 1);
+    } else if constexpr (kUnit == 3) {
+        d[j.go] = g;
+        d[j.bo] = static_cast<uint8_t>(d[j.bo] + (b >> 1));
+    } else if constexpr (kUnit == 4) {
+        d[j.ro] = r;
+    } else {
+        d[j.go] = g;
+        d[j.bo] = b;
+    }
+}
+
+template <int kUnit, int kMode, bool kMask>
+void YuvToRgbLoop(const CVideoScaler& s, const RgbJob& j)
+{
+    const int32_t* tY = UColorSpace::sY;
+    const int32_t* tCrR = UColorSpace::sCrRed;
+    const int32_t* tCrG = UColorSpace::sCrGreen;
+    const int32_t* tCbG = UColorSpace::sCbGreen;
+    const int32_t* tCbB = UColorSpace::sCbBlue;
+    const uint8_t* clip = UColorSpace::sCliping;
+    const uint8_t* grey = UColorSpace::sGrey;
+    const int32_t* mxt = kMask ? s.GetMaskXTable() : nullptr;
+    const int32_t* yx = j.yx;
+    const int32_t* ux = j.ux;
+    const int32_t* vx = j.vx;
+    const int step = j.step;
+    const int w = j.width;
+    for (int i = 0; i < j.height; ++i) {
+        const uint8_t* ry = j.y + j.yy[i];
+        const uint8_t* ru = j.u + j.uy[i];
+        const uint8_t* rv = j.v + j.vy[i];
+        uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
+        const uint8_t* ml = kMask ? s.GetMaskLine(static_cast<uint16_t>(i)) : nullptr;
+        for (int x = 0; x < w; ++x, d += step) {
+            if constexpr (kMask) {
+                if (!ml[mxt[x]])
+                    continue;
+            }
+            const uint8_t Y = ry[yx[x]];
+            if constexpr (kMode == kModeGrey) {
+                PutRgb<kUnit>(d, j, Y, Y, Y);
+            } else if constexpr (kMode == kModeLuma) {
+                const uint8_t c = grey[Y];
+                PutRgb<kUnit>(d, j, c, c, c);
+            } else {
+                const uint8_t U = ru[ux[x]];
+                const uint8_t V = rv[vx[x]];
+                const int32_t a = tY[Y];
+                PutRgb<kUnit>(d, j, clip[(a + tCrR[V]) >> 7], clip[(a + tCrG[V] + tCbG[U]) >> 7],
+                              clip[(a + tCbB[U]) >> 7]);
+            }
+        }
+    }
+}
+
+template <int kUnit, int kMode>
+void YuvToRgbUnit(const CVideoScaler& s, const RgbJob& j, bool maskTests)
+{
+    if (maskTests && s.HasMask())
+        YuvToRgbLoop<kUnit, kMode, true>(s, j);
+    else
+        YuvToRgbLoop<kUnit, kMode, false>(s, j);
+}
+
+template <int kMode>
+void YuvToRgbDispatch(const CVideoScaler& s, const RgbJob& j, int unit, bool alwaysMask)
+{
+    // Units 4 (red) and 5 (green and blue) write without mask tests.
+    const bool m = alwaysMask || (unit != 4 && unit != 5);
+    switch (unit) {
+    case 0: YuvToRgbUnit<0, kMode>(s, j, m); break;
+    case 1: YuvToRgbUnit<1, kMode>(s, j, m); break;
+    case 2: YuvToRgbUnit<2, kMode>(s, j, m); break;
+    case 3: YuvToRgbUnit<3, kMode>(s, j, m); break;
+    case 4: YuvToRgbUnit<4, kMode>(s, j, m); break;
+    case 5: YuvToRgbUnit<5, kMode>(s, j, m); break;
+    case kUnitAll: YuvToRgbUnit<kUnitAll, kMode>(s, j, m); break;
+    default: break;
+    }
+}
+
+void SetupPlaneMaps(CVideoScaler& s, CMemoryMap* m[6], uint8_t yb, uint8_t ub, uint8_t vb, int16_t yl, int16_t ul,
+                    int16_t vl, bool field)
+{
+    CVideoScaler::SetupMap(*m[0], yb, s.GetInputYWidth(), s.GetOutputWidth());
+    CVideoScaler::SetupMap(*m[1], ub, s.GetInputUWidth(), s.GetOutputWidth());
+    CVideoScaler::SetupMap(*m[2], vb, s.GetInputVWidth(), s.GetOutputWidth());
+    CVideoScaler::SetupMap(*m[3], yl, s.GetInputYHeight(), s.GetOutputHeight(), field);
+    CVideoScaler::SetupMap(*m[4], ul, s.GetInputUHeight(), s.GetOutputHeight(), field);
+    CVideoScaler::SetupMap(*m[5], vl, s.GetInputVHeight(), s.GetOutputHeight(), field);
+}
+
+}  // namespace
+
+CYuvtoRgbVideoScaler::~CYuvtoRgbVideoScaler() = default;
+
+void CYuvtoRgbVideoScaler::InitializeXMaps()
+{
+    CMemoryMap* m[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
+    SetupPlaneMaps(*this, m, mInputYBytePerPixel, mInputUBytePerPixel, mInputVBytePerPixel, mInputYLineSize,
+                   mInputULineSize, mInputVLineSize, mFieldVideo);
+}
+
+void CYuvtoRgbVideoScaler::InitializeYMaps()
+{
+    // Set up together with the horizontal maps.
+}
+
+void CYuvtoRgbVideoScaler::TransformMaps()
+{
+    TransformMap(mYXMap, mYYMap);
+    TransformMap(mUXMap, mUYMap);
+    TransformMap(mVXMap, mVYMap);
+}
+
+int CYuvtoRgbVideoScaler::Unit() const
+{
+    const int c = mOutputColor;
+    if (c >= kColorRgb24 && c <= kColorRgb32)
+        return kUnitAll;
+    if (IsColorAnaglyphColor(c))
+        return GetAnaglyphUnit(c);
+    return -1;
+}
+
+void CYuvtoRgbVideoScaler::Run(int unit, bool grey)
+{
+    if (unit < 0)
+        return;
+    RgbJob j;
+    j.y = CalculateDataStart(GetInputYDataStart() + mInputYOffset, mYXMap, mYYMap);
+    j.u = CalculateDataStart(GetInputUDataStart() + mInputUOffset, mUXMap, mUYMap);
+    j.v = CalculateDataStart(GetInputVDataStart() + mInputVOffset, mVXMap, mVYMap);
+    j.dst = GetOutputDataStart();
+    j.step = mOutputBytePerPixel;
+    j.line = mOutputLineSize;
+    j.ro = mOutputRedOffset;
+    j.go = mOutputGreenOffset;
+    j.bo = mOutputBlueOffset;
+    j.width = mOutputWidth;
+    j.height = mOutputHeight;
+    const CMemoryMap* m[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
+    if (!FillJob(j, m))
+        return;
+    if (mInputColor == kColorLuma)
+        YuvToRgbDispatch<kModeLuma>(*this, j, unit, true);
+    else if (grey)
+        YuvToRgbDispatch<kModeGrey>(*this, j, unit, false);
+    else
+        YuvToRgbDispatch<kModeColor>(*this, j, unit, false);
+}
+
+void CYuvtoRgbVideoScaler::ColorScaleSelf()
+{
+    if (mInputColor == kColorLuma) {
+        ScaleSelfYtoRgb();
+        return;
+    }
+    switch (Unit()) {
+    case kUnitAll: ColorScaleSelfYuvtoRgb(); break;
+    case 0: ColorScaleSelfYuvtoRg(); break;
+    case 1: ColorScaleSelfYuvtoBg(); break;
+    case 2: ColorScaleSelfYuvtoRb(); break;
+    case 3: ColorScaleSelfYuvtoGb(); break;
+    case 4: ColorScaleSelfYuvtoR(); break;
+    case 5: ColorScaleSelfYuvtoGB(); break;
+    default: break;
+    }
+}
+
+void CYuvtoRgbVideoScaler::GreyScaleScaleSelf()
+{
+    if (mInputColor == kColorLuma) {
+        ScaleSelfYtoRgb();
+        return;
+    }
+    switch (Unit()) {
+    case kUnitAll: GreyScaleSelfYuvtoRgb(); break;
+    case 0: GreyScaleSelfYuvtoRg(); break;
+    case 1: GreyScaleSelfYuvtoBg(); break;
+    case 2: GreyScaleSelfYuvtoRb(); break;
+    case 3: GreyScaleSelfYuvtoGb(); break;
+    case 4: GreyScaleSelfYuvtoR(); break;
+    case 5: GreyScaleSelfYuvtoGB(); break;
+    default: break;
+    }
+}
+
+// A luma-only source writes its expanded grey through the output's channel rule.
+void CYuvtoRgbVideoScaler::ScaleSelfYtoRgb() { Run(Unit(), false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRgb() { Run(kUnitAll, false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoR() { Run(4, false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoGB() { Run(5, false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRg() { Run(0, false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoBg() { Run(1, false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRb() { Run(2, false); }
+void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoGb() { Run(3, false); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoRgb() { Run(kUnitAll, true); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoR() { Run(4, true); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoGB() { Run(5, true); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoRg() { Run(0, true); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoBg() { Run(1, true); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoRb() { Run(2, true); }
+void CYuvtoRgbVideoScaler::GreyScaleSelfYuvtoGb() { Run(3, true); }
+
+// ---- YUV to 16-bit RGB ---------------------------------------------------------------
+
+namespace {
+
+template <bool k565, bool kGrey, bool kMask>
+void YuvToRgb16Loop(const CVideoScaler& s, const RgbJob& j)
+{
+    const int32_t* tY = UColorSpace::sY;
+    const int32_t* tCrR = UColorSpace::sCrRed;
+    const int32_t* tCrG = UColorSpace::sCrGreen;
+    const int32_t* tCbG = UColorSpace::sCbGreen;
+    const int32_t* tCbB = UColorSpace::sCbBlue;
+    const uint8_t* clip = UColorSpace::sCliping;
+    const uint8_t* grey = UColorSpace::sGrey;
+    const int32_t* mxt = kMask ? s.GetMaskXTable() : nullptr;
+    for (int i = 0; i < j.height; ++i) {
+        const uint8_t* ry = j.y + j.yy[i];
+        const uint8_t* ru = j.u + j.uy[i];
+        const uint8_t* rv = j.v + j.vy[i];
+        uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
+        const uint8_t* ml = kMask ? s.GetMaskLine(static_cast<uint16_t>(i)) : nullptr;
+        for (int x = 0; x < j.width; ++x, d += 2) {
+            if constexpr (kMask) {
+                if (!ml[mxt[x]])
+                    continue;
+            }
+            const uint8_t Y = ry[j.yx[x]];
+            uint8_t r, g, b;
+            if constexpr (kGrey) {
+                r = g = b = grey[Y];
+            } else {
+                const uint8_t U = ru[j.ux[x]];
+                const uint8_t V = rv[j.vx[x]];
+                const int32_t a = tY[Y];
+                r = clip[(a + tCrR[V]) >> 7];
+                g = clip[(a + tCrG[V] + tCbG[U]) >> 7];
+                b = clip[(a + tCbB[U]) >> 7];
+            }
+            const uint16_t p = k565 ? UColorSpace::MakeRgb565(r, g, b) : UColorSpace::MakeRgb555(r, g, b);
+            d[0] = static_cast<uint8_t>(p);
+            d[1] = static_cast<uint8_t>(p >> 8);
+        }
+    }
+}
+
+template <bool k565, bool kGrey>
+void YuvToRgb16Masked(const CVideoScaler& s, const RgbJob& j)
+{
+    if (s.HasMask())
+        YuvToRgb16Loop<k565, kGrey, true>(s, j);
+    else
+        YuvToRgb16Loop<k565, kGrey, false>(s, j);
+}
+
+}  // namespace
+
+CYuvtoRgb16VideoScaler::~CYuvtoRgb16VideoScaler() = default;
+
+void CYuvtoRgb16VideoScaler::InitializeXMaps()
+{
+    CMemoryMap* m[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
+    SetupPlaneMaps(*this, m, mInputYBytePerPixel, mInputUBytePerPixel, mInputVBytePerPixel, mInputYLineSize,
+                   mInputULineSize, mInputVLineSize, mFieldVideo);
+}
+
+void CYuvtoRgb16VideoScaler::InitializeYMaps()
+{
+    // Set up together with the horizontal maps.
+}
+
+void CYuvtoRgb16VideoScaler::TransformMaps()
+{
+    TransformMap(mYXMap, mYYMap);
+    TransformMap(mUXMap, mUYMap);
+    TransformMap(mVXMap, mVYMap);
+}
+
+void CYuvtoRgb16VideoScaler::ColorScaleSelf()
+{
+    if (mOutputColor != kColorRgb555 && mOutputColor != kColorRgb565)
+        return;
+    RgbJob j{};
+    j.y = CalculateDataStart(GetInputYDataStart() + mInputYOffset, mYXMap, mYYMap);
+    j.u = CalculateDataStart(GetInputUDataStart() + mInputUOffset, mUXMap, mUYMap);
+    j.v = CalculateDataStart(GetInputVDataStart() + mInputVOffset, mVXMap, mVYMap);
+    j.dst = GetOutputDataStart();
+    j.line = mOutputLineSize;
+    j.width = mOutputWidth;
+    j.height = mOutputHeight;
+    const CMemoryMap* m[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
+    if (!FillJob(j, m))
+        return;
+    const bool grey = !GetColor();
+    if (mOutputColor == kColorRgb555)
+        grey ? YuvToRgb16Masked<false, true>(*this, j) : YuvToRgb16Masked<false, false>(*this, j);
+    else
+        grey ? YuvToRgb16Masked<true, true>(*this, j) : YuvToRgb16Masked<true, false>(*this, j);
+}
+
+void CYuvtoRgb16VideoScaler::GreyScaleScaleSelf()
+{
+    ColorScaleSelf();
+}
