@@ -70,8 +70,7 @@ CParseTextList::CParseTextList(const CParseTextList& other) { *this = other; }
 CParseTextList& CParseTextList::operator=(const CParseTextList& other) {
   if (this != &other) {
     RemoveAll();
-    CParseTextList& source = const_cast<CParseTextList&>(other);
-    for (int i = 0; i < source.GetItemCount(); ++i) mTokens.Add(new CParserString(*source.GetAt(i)));
+    for (int i = 0; i < other.GetItemCount(); ++i) mTokens.Add(new CParserString(*other.GetAt(i)));
   }
   return *this;
 }
@@ -148,9 +147,9 @@ void CParseTextList::Parse(const char* text) {
   if (open) add(open, p);
 }
 
-CParserString* CParseTextList::GetAt(int index) { return static_cast<CParserString*>(mTokens.GetAt(index)); }
+CParserString* CParseTextList::GetAt(int index) const { return static_cast<CParserString*>(mTokens.GetAt(index)); }
 
-int CParseTextList::GetItemCount() { return mTokens.GetItemCount(); }
+int CParseTextList::GetItemCount() const { return mTokens.GetItemCount(); }
 
 int CParseTextList::Search(const char* text, int from) {
   for (int i = from < 0 ? 0 : from; i < GetItemCount(); ++i)

@@ -67,8 +67,8 @@ class CParseTextList {
   bool Parse(const char* text, char separator, bool skipEmpty);
   // Words, quoted strings, dash runs and the special characters "()/[\] as tokens.
   void Parse(const char* text);
-  CParserString* GetAt(int index);
-  int GetItemCount();
+  CParserString* GetAt(int index) const;
+  int GetItemCount() const;
   // The first token at or after from equal to the text; -1 when none.
   int Search(const char* text, int from);
   void RemoveAll();

@@ -21,8 +21,7 @@ CLookupList::CLookupList(const CLookupList& other) { *this = other; }
 CLookupList& CLookupList::operator=(const CLookupList& other) {
   if (this != &other) {
     Reset();
-    CLookupList& source = const_cast<CLookupList&>(other);
-    for (int i = 0; i < source.GetLookupCount(); ++i) mPairs.Add(new CTextPair(*source.GetLookup(i)));
+    for (int i = 0; i < other.GetLookupCount(); ++i) mPairs.Add(new CTextPair(*other.GetLookup(i)));
   }
   return *this;
 }
@@ -74,9 +73,9 @@ LONG CLookupList::GetFourcc(const char* value) {
   return pair ? pair->GetFourccName() : 0;
 }
 
-int CLookupList::GetLookupCount() { return mPairs.GetItemCount(); }
+int CLookupList::GetLookupCount() const { return mPairs.GetItemCount(); }
 
-CTextPair* CLookupList::GetLookup(int index) { return static_cast<CTextPair*>(mPairs.GetAt(index)); }
+CTextPair* CLookupList::GetLookup(int index) const { return static_cast<CTextPair*>(mPairs.GetAt(index)); }
 
 void CLookupList::Reset() {
   for (int i = GetLookupCount() - 1; i >= 0; --i) delete GetLookup(i);

@@ -45,8 +45,8 @@ class CLookupList {
   char* GetValue(const char* name);
   char* GetName(const char* value);
   LONG GetFourcc(const char* value);
-  int GetLookupCount();
-  CTextPair* GetLookup(int index);
+  int GetLookupCount() const;
+  CTextPair* GetLookup(int index) const;
   void Reset();
 
  private:

@@ -54,6 +54,10 @@ TEST(ParseTextListTest, TokensPointIntoTheText) {
   EXPECT_EQ(list.Search("beta", 0), 1);
   EXPECT_EQ(list.Search("alpha", 1), -1);
   EXPECT_EQ(list.Search("gamma", 0), -1);
+  CParseTextList copy(list);
+  list.RemoveAll();
+  ASSERT_EQ(copy.GetItemCount(), 2);
+  EXPECT_EQ(copy.GetAt(0)->GetTextStart(), text);
 }
 
 TEST(ParseTextListTest, SeparatorSplitMatchesTextList) {
