@@ -92,7 +92,7 @@ void CHandle::Insert(const void* bytes, ULONG length, ULONG position) {
 }
 
 CImageHandle::CImageHandle()
-    : mColor(0), mTopDown(true), mImageWidth(0), mImageHeight(0), mBufferWidth(0), mBufferHeight(0) {}
+    : mColor(static_cast<EColorFormat>(0)), mTopDown(true), mImageWidth(0), mImageHeight(0), mBufferWidth(0), mBufferHeight(0) {}
 
 CImageHandle& CImageHandle::operator=(const CImageHandle& other) {
   if (this == &other) return *this;
@@ -110,7 +110,7 @@ CImageHandle::~CImageHandle() = default;
 
 void CImageHandle::Clear() {
   CHandle::Clear();
-  mColor = 0;
+  mColor = static_cast<EColorFormat>(0);
   mTopDown = true;
   mImageWidth = mImageHeight = mBufferWidth = mBufferHeight = 0;
 }

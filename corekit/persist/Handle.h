@@ -4,6 +4,9 @@
 
 #include "platform/win32/types.h"
 
+// Pixel layout code of raw frames (defined with the video library).
+enum EColorFormat : int32_t;
+
 class CHandle {
  public:
   CHandle();
@@ -57,9 +60,9 @@ class CImageHandle : public CHandle {
   // Clears the bytes and resets the description.
   void Clear() override;
 
-  // Colour format code of the frame (0 for none).
-  void SetColor(LONG color) { mColor = color; }
-  LONG GetColor() const { return mColor; }
+  // Colour format of the frame (0 for none).
+  void SetColor(EColorFormat color) { mColor = color; }
+  EColorFormat GetColor() const { return mColor; }
   void SetTopDown(bool topDown) { mTopDown = topDown; }
   bool GetTopDown() const { return mTopDown; }
   void SetImageWidth(WORD v) { mImageWidth = v; }
@@ -72,7 +75,7 @@ class CImageHandle : public CHandle {
   WORD GetBufferHeight() const { return mBufferHeight; }
 
  private:
-  LONG mColor;
+  EColorFormat mColor;
   bool mTopDown;
   WORD mImageWidth;
   WORD mImageHeight;

@@ -27,7 +27,7 @@ CPersistList::CPersistList(const CPersistList& other)
   mItems.SetSearchFunction(other.mItems.GetSearchFunction());
   for (int i = 0; i < other.GetItemCount(); ++i) {
     CPersistObject* copy = other.GetAt(i)->Clone();
-    if (copy && Add(copy) < 0 && mOwning) delete copy;
+    if (copy && Add(copy) < 0) delete copy;
   }
 }
 

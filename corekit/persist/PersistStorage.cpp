@@ -279,54 +279,54 @@ bool CPersistStorage::ReadLength(const char* key, ULONG& length) {
 }
 
 void CPersistStorage::Load(const char* key, float& value) {
-  unsigned char bytes[4];
+  unsigned char bytes[4] = {};
   if (!ReadValue(key, bytes, 4)) return;
   std::memcpy(&value, bytes, 4);
 }
 
 void CPersistStorage::Load(const char* key, double& value) {
-  unsigned char bytes[8];
+  unsigned char bytes[8] = {};
   if (!ReadValue(key, bytes, 8)) return;
   std::memcpy(&value, bytes, 8);
 }
 
 void CPersistStorage::Load(const char* key, __int64& value) {
-  unsigned char bytes[8];
+  unsigned char bytes[8] = {};
   if (ReadValue(key, bytes, 8)) value = FromBigEndian<__int64>(bytes);
 }
 
 void CPersistStorage::Load(const char* key, LONG& value) {
-  unsigned char bytes[4];
+  unsigned char bytes[4] = {};
   if (ReadValue(key, bytes, 4)) value = FromBigEndian<LONG>(bytes);
 }
 
 void CPersistStorage::Load(const char* key, ULONG& value) {
-  unsigned char bytes[4];
+  unsigned char bytes[4] = {};
   if (ReadValue(key, bytes, 4)) value = FromBigEndian<ULONG>(bytes);
 }
 
 void CPersistStorage::Load(const char* key, SHORT& value) {
-  unsigned char bytes[2];
+  unsigned char bytes[2] = {};
   if (ReadValue(key, bytes, 2)) value = FromBigEndian<SHORT>(bytes);
 }
 
 void CPersistStorage::Load(const char* key, USHORT& value) {
-  unsigned char bytes[2];
+  unsigned char bytes[2] = {};
   if (ReadValue(key, bytes, 2)) value = FromBigEndian<USHORT>(bytes);
 }
 
 void CPersistStorage::Load(const char* key, bool& value) {
-  unsigned char byte;
+  unsigned char byte = 0;
   if (ReadValue(key, &byte, 1)) value = byte != 0;
 }
 
 void CPersistStorage::Load(const char* key, char& value) {
-  unsigned char byte;
+  unsigned char byte = 0;
   if (ReadValue(key, &byte, 1)) value = static_cast<char>(byte);
 }
 
 void CPersistStorage::Load(const char* key, unsigned char& value) {
-  unsigned char byte;
+  unsigned char byte = 0;
   if (ReadValue(key, &byte, 1)) value = byte;
 }
 

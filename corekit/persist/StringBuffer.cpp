@@ -245,8 +245,10 @@ char* UStringBuffer::ToMultiByte(const char16_t* text, char* out) {
 
 char16_t* UStringBuffer::ToWide(const char* text) {
   ULONG units = WideLength(text);
-  char16_t* out = reinterpret_cast<char16_t*>(Reserve(2 * (units + 1)));
-  return ToWide(text, out);
+  // One byte more, so that the units can start on an even address.
+  char* slice = Reserve(2 * (units + 1) + 1);
+  if (reinterpret_cast<uintptr_t>(slice) & 1) ++slice;
+  return ToWide(text, reinterpret_cast<char16_t*>(slice));
 }
 
 char* UStringBuffer::ToMultiByte(const char16_t* text) {
