@@ -1,0 +1,46 @@
+#include "winkit/IniProfile.h"
+
+#include "corekit/persist/StringBuffer.h"
+#include "platform/win32/profile.h"
+#include "winkit/DirectoryUtils.h"
+#include "winkit/FileUtils.h"
+
+namespace {
+std::string limited(const char* path) { return path ? std::string(path).substr(0, MAX_PATH - 1) : std::string(); }
+}  // namespace
+
+void CIniProfile::SetIniFile(const char* path) {
+  mIni = limited(path);
+  mTwin.clear();
+  std::string common = UDirectoryUtils::GetCommonAppDataDirectory();
+  if (!common.empty() && mIni.compare(0, common.size(), common) == 0) {
+    std::string user = UDirectoryUtils::GetUserAppDataDirectory();
+    mTwin = (user + mIni.substr(common.size())).substr(0, MAX_PATH - 1);
+  }
+}
+
+char* CIniProfile::GetInitFile() const { return UStringBuffer::Text(mIni.c_str()); }
+
+char* CIniProfile::Read(const char* section, const char* key, const char* defaultValue) {
+  if (!mTwin.empty() && UFileUtils::FileExist(mTwin.c_str()))
+    return ReallyRead(mTwin.c_str(), section, key, defaultValue);
+  return ReallyRead(mIni.c_str(), section, key, defaultValue);
+}
+
+bool CIniProfile::Write(const char* section, const char* key, const char* value) {
+  if (mTwin.empty()) return ReallyWrite(mIni.c_str(), section, key, value);
+  if (UFileUtils::FileExist(mTwin.c_str())) return ReallyWrite(mTwin.c_str(), section, key, value);
+  if (ReallyWrite(mIni.c_str(), section, key, value)) return true;
+  UDirectoryUtils::EstablishPath(mTwin.c_str());
+  return ReallyWrite(mTwin.c_str(), section, key, value);
+}
+
+char* CIniProfile::ReallyRead(const char* file, const char* section, const char* key, const char* defaultValue) {
+  char buf[1024];
+  GetPrivateProfileStringA(section, key, defaultValue ? defaultValue : "", buf, sizeof buf, file);
+  return UStringBuffer::Text(buf);
+}
+
+bool CIniProfile::ReallyWrite(const char* file, const char* section, const char* key, const char* value) {
+  return WritePrivateProfileStringA(section, key, value, file) != FALSE;
+}

@@ -1,0 +1,33 @@
+// An INI file, with a per-user twin for files in the common data folder: a
+// user who cannot write the shared file keeps his own values in the twin.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/types.h"
+
+class CIniProfile {
+ public:
+  CIniProfile() = default;
+  virtual ~CIniProfile() = default;
+
+  // Sets the file; a path inside the common data folder gets its twin at the
+  // same place inside the per-user data folder.
+  void SetIniFile(const char* path);
+  char* GetInitFile() const;
+  const std::string& GetTwinFile() const { return mTwin; }
+
+  // Reads from the twin when it exists, else from the file.
+  char* Read(const char* section, const char* key, const char* defaultValue);
+  // Writes the twin when it exists; else the file, and the twin (created with
+  // its folder) when the file cannot be written.
+  bool Write(const char* section, const char* key, const char* value);
+
+  // One access to one named file; values up to 1023 characters.
+  static char* ReallyRead(const char* file, const char* section, const char* key, const char* defaultValue);
+  static bool ReallyWrite(const char* file, const char* section, const char* key, const char* value);
+
+ private:
+  std::string mIni;
+  std::string mTwin;
+};

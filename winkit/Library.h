@@ -1,0 +1,34 @@
+// A dynamic library loaded once, on demand, from its path, and freed with the
+// object. Only absolute paths load: a bare name is never looked up on a search
+// path or in the working folder.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/types.h"
+
+class CLibrary {
+ public:
+  CLibrary() = default;
+  // Sets the path; loads nothing.
+  explicit CLibrary(const char* path);
+  CLibrary(const CLibrary&) = delete;
+  CLibrary& operator=(const CLibrary&) = delete;
+  virtual ~CLibrary();
+
+  // Sets the path (up to 259 characters) and allows one new load attempt.
+  void Load(const char* path);
+  // Loads the library once per path; whether a module is loaded.
+  virtual bool LoadLibraryA();
+  bool LoadLibrary() { return LoadLibraryA(); }
+
+  // Scratch copy of the path.
+  char* GetFilePath() const;
+  HMODULE GetModule() const { return IsLoaded() ? mModule : nullptr; }
+  bool IsLoaded() const { return reinterpret_cast<uintptr_t>(mModule) > 32; }
+
+ protected:
+  std::string mPath;
+  HMODULE mModule = nullptr;
+  bool mTried = false;
+};
