@@ -42,27 +42,28 @@ void CHandle::Allocate(ULONG n, bool keep) {
   mSize = n;
 }
 
+int64_t CHandle::OffsetOf(const void* p) const {
+  const BYTE* b = static_cast<const BYTE*>(p);
+  if (!mBuffer || b < mBuffer || b >= mBuffer + mAllocated) return -1;
+  return b - mBuffer;
+}
+
 void CHandle::Append(const void* bytes, ULONG length) {
+  if (!length) return;
   ULONG old = mSize;
+  // The bytes may live inside this handle: find them again after the growth.
+  int64_t offset = OffsetOf(bytes);
   Allocate(old + length, true);
-  if (length) std::memmove(mBuffer + old, bytes, length);
+  std::memmove(mBuffer + old, offset >= 0 ? mBuffer + offset : bytes, length);
 }
 
 void CHandle::Append(const char* text) {
   if (!text) return;
   ULONG add = static_cast<ULONG>(std::strlen(text));
-  if (mSize == 0) {
-    Allocate(add + 2, true);
-    std::memcpy(mBuffer, text, add + 1);
-    return;
-  }
-  ULONG have = static_cast<ULONG>(strnlen(reinterpret_cast<const char*>(mBuffer), mSize));
-  // The text may live inside this handle; keep its offset across the growth.
-  bool inside = reinterpret_cast<const BYTE*>(text) >= mBuffer && reinterpret_cast<const BYTE*>(text) < mBuffer + mAllocated;
-  ULONG offset = inside ? static_cast<ULONG>(reinterpret_cast<const BYTE*>(text) - mBuffer) : 0;
+  int64_t offset = OffsetOf(text);
+  ULONG have = mSize ? static_cast<ULONG>(strnlen(reinterpret_cast<const char*>(mBuffer), mSize)) : 0;
   Allocate(have + add + 2, true);
-  const char* source = inside ? reinterpret_cast<const char*>(mBuffer + offset) : text;
-  std::memmove(mBuffer + have, source, add);
+  std::memmove(mBuffer + have, offset >= 0 ? mBuffer + offset : reinterpret_cast<const BYTE*>(text), add);
   mBuffer[have + add] = 0;
   mBuffer[have + add + 1] = 0;
 }

@@ -44,6 +44,9 @@ class CHandle {
   void Insert(const void* bytes, ULONG length, ULONG position);
 
  private:
+  // Offset of p inside the block, -1 when it lies elsewhere.
+  int64_t OffsetOf(const void* p) const;
+
   BYTE* mBuffer;
   ULONG mSize;
   ULONG mAllocated;

@@ -243,6 +243,22 @@ char* UStringBuffer::ToMultiByte(const char16_t* text, char* out) {
   return out;
 }
 
+char* UStringBuffer::ToMultiByte(const char16_t* text, char* out, ULONG capacity) {
+  if (!out || !capacity) return out;
+  char* m = out;
+  char* end = out + capacity - 1;
+  if (text) {
+    const char16_t* p = text;
+    while (*p) {
+      char32_t cp = DecodeUtf16(p);
+      if (Utf8Length(cp) > end - m) break;
+      m = EncodeUtf8(cp, m);
+    }
+  }
+  *m = 0;
+  return out;
+}
+
 char16_t* UStringBuffer::ToWide(const char* text) {
   ULONG units = WideLength(text);
   // One byte more, so that the units can start on an even address.

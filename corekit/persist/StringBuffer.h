@@ -32,6 +32,8 @@ class UStringBuffer {
   static char* ToMultiByte(const char16_t* text);
   static char16_t* ToWide(const char* text, char16_t* out);
   static char* ToMultiByte(const char16_t* text, char* out);
+  // At most capacity bytes with the NUL, ending on a whole character.
+  static char* ToMultiByte(const char16_t* text, char* out, ULONG capacity);
   static ULONG WideLength(const char* text);
   static ULONG MultiByteSize(const char16_t* text);
 

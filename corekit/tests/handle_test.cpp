@@ -58,6 +58,14 @@ TEST(Handle, TextAccumulation) {
   EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(h.GetBuffer())), 3u * 256);
 }
 
+TEST(Handle, AppendingItsOwnBytesSurvivesTheGrowth) {
+  CHandle h;
+  h.Append("0123456789", 10);
+  for (int i = 0; i < 6; ++i) h.Append(h.GetBuffer(), h.GetSize());  // 640 bytes: several new blocks
+  ASSERT_EQ(h.GetSize(), 640u);
+  for (ULONG i = 0; i < h.GetSize(); ++i) ASSERT_EQ(*h.GetPtr(i), '0' + i % 10) << i;
+}
+
 TEST(Handle, InsertMovesTheTail) {
   CHandle h;
   h.Append("\x01\x02\x05", 3);

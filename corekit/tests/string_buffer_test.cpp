@@ -97,6 +97,8 @@ TEST(StringBuffer, MultiByteResultHasRoomForWideCharacters) {
   ASSERT_GT(next, text);
   EXPECT_GE(next - text, 3001);
   EXPECT_GE(UStringBuffer::MultiByteSize(wide.c_str()), 3001u);
+  char small[8];
+  EXPECT_STREQ(UStringBuffer::ToMultiByte(wide.c_str(), small, sizeof small), "\xE6\x97\xA5\xE6\x97\xA5");
   // A lone surrogate becomes the replacement character.
   const char16_t lone[] = {u'a', 0xD800, u'b', 0};
   EXPECT_STREQ(UStringBuffer::ToMultiByte(lone), "a\xEF\xBF\xBD" "b");
