@@ -150,6 +150,33 @@ TEST(ClassRegistry, CreatesEveryRegisteredClass) {
   EXPECT_EQ(CMetaClassController::CreateOne(0), nullptr);
 }
 
+// Every registered class reads back what it wrote, through the permutation,
+// and its reader consumes exactly the bytes its writer produced.
+TEST(ClassRegistry, EveryClassRoundTripsThroughTheBinaryStore) {
+  CPointerList& records = CMetaClassController::GetClassList();
+  for (int i = 0; i < records.GetItemCount(); ++i) {
+    LONG type = static_cast<CMetaClass*>(records.GetAt(i))->GetType();
+    std::unique_ptr<CPersistObject> original(CMetaClassController::CreateOne(type));
+    ASSERT_NE(original, nullptr) << type;
+    CPersistStorage out;
+    original->SaveComplete(out);
+    ULONG n;
+    unsigned char* data = out.GetData(n);
+    CPersistStorage in;
+    in.SetData(data, n);
+    std::unique_ptr<CPersistObject> loaded(CPersistObject::LoadComplete(in));
+    ASSERT_NE(loaded, nullptr) << type;
+    EXPECT_EQ(loaded->GetObjectType(), type);
+    EXPECT_FALSE(in.LoadFailed()) << type;
+    unsigned char extra = 0;
+    in.Load("extra", extra);
+    EXPECT_TRUE(in.LoadFailed()) << type << ": bytes left unread";
+    CPersistStorage again;
+    loaded->SaveComplete(again);
+    EXPECT_EQ(PlainBytes(again), PlainBytes(out)) << type;
+  }
+}
+
 TEST(ClassRegistry, CloseRangeAndVerify) {
   CMetaClass a, b;
   a.SetType(100);
