@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "corekit/persist/ApplicationId.h"
@@ -131,7 +130,12 @@ TEST(DateTime, CalendarDates) {
 
 TEST(DateTime, FileNameText) {
   std::string text = UDateText::GetDateText();
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}_\d\d_\d\d \d\d_\d\d_\d\d)"))) << text;
+  const std::string shape = "dddd_dd_dd dd_dd_dd";
+  ASSERT_EQ(text.size(), shape.size()) << text;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd') EXPECT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
+    else EXPECT_EQ(text[i], shape[i]) << text;
+  }
 }
 
 }  // namespace
