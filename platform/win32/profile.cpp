@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "platform/win32/files.h"
+#include "platform/win32/names.h"
 
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
+bool sameName(const std::string& a, const std::string& b) { return win32::SameNoCase(a, b); }
 
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");

@@ -15,25 +15,16 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/names.h"
 
 namespace {
 
 // ---------------------------------------------------------------- the tree
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
-bool nameLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y));
-  });
-}
+using win32::LessNoCase;
+using win32::SameNoCase;
+bool sameName(const std::string& a, const std::string& b) { return SameNoCase(a, b); }
+bool nameLess(const std::string& a, const std::string& b) { return LessNoCase(a, b); }
 
 struct Value {
   std::string name;
@@ -354,6 +345,30 @@ LONG copyName(const std::string& name, LPSTR out, DWORD& size) {
   return ERROR_SUCCESS;
 }
 
+// The existing key behind a handle opened with the access needed; the caller
+// holds gMutex.
+LONG existingKey(HKEY key, REGSAM need, Key*& k) {
+  Handle h;
+  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!allowed(h, need)) return ERROR_ACCESS_DENIED;
+  k = lookup(h);
+  return k ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+// A value's type and bytes; null data asks for the size only.
+LONG copyData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
+  if (type) *type = v.type;
+  if (!size) return ERROR_SUCCESS;
+  DWORD needed = static_cast<DWORD>(v.data.size());
+  if (data && *size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (data && needed) std::memcpy(data, v.data.data(), needed);
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
@@ -408,27 +423,12 @@ LONG RegCloseKey(HKEY key) {
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(gMutex);
-  Handle h;
-  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!allowed(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  Key* k = lookup(h);
-  if (!k) return ERROR_FILE_NOT_FOUND;
+  Key* k = nullptr;
+  LONG r = existingKey(key, KEY_QUERY_VALUE, k);
+  if (r != ERROR_SUCCESS) return r;
   Value* v = k->value(name ? name : "");
   if (!v) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = v->type;
-  DWORD needed = static_cast<DWORD>(v->data.size());
-  if (!size) return ERROR_SUCCESS;
-  if (!data) {
-    *size = needed;
-    return ERROR_SUCCESS;
-  }
-  if (*size < needed) {
-    *size = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (needed) std::memcpy(data, v->data.data(), needed);
-  *size = needed;
-  return ERROR_SUCCESS;
+  return copyData(*v, type, data, size);
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
@@ -494,11 +494,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
                    void*) {
   if (!nameSize) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(gMutex);
-  Handle h;
-  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!allowed(h, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  Key* k = lookup(h);
-  if (!k) return ERROR_FILE_NOT_FOUND;
+  Key* k = nullptr;
+  LONG r = existingKey(key, KEY_ENUMERATE_SUB_KEYS, k);
+  if (r != ERROR_SUCCESS) return r;
   if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
   if (keyClass && classSize && *classSize > 0) {
     keyClass[0] = '\0';
@@ -515,26 +513,14 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
                    LPDWORD dataSize) {
   if (!nameSize || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(gMutex);
-  Handle h;
-  if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!allowed(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  Key* k = lookup(h);
-  if (!k) return ERROR_FILE_NOT_FOUND;
+  Key* k = nullptr;
+  LONG r = existingKey(key, KEY_QUERY_VALUE, k);
+  if (r != ERROR_SUCCESS) return r;
   if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
   const Value& v = k->values[index];
-  LONG r = copyName(v.name, name, *nameSize);
+  r = copyName(v.name, name, *nameSize);
   if (r != ERROR_SUCCESS) return r;
-  if (type) *type = v.type;
-  if (dataSize) {
-    DWORD needed = static_cast<DWORD>(v.data.size());
-    if (data && *dataSize < needed) {
-      *dataSize = needed;
-      return ERROR_MORE_DATA;
-    }
-    if (data && needed) std::memcpy(data, v.data.data(), needed);
-    *dataSize = needed;
-  }
-  return ERROR_SUCCESS;
+  return copyData(v, type, data, dataSize);
 }
 
 namespace win32 {
