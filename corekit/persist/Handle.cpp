@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 CHandle::CHandle() : mBuffer(nullptr), mSize(0), mAllocated(0) {}
 
@@ -75,21 +76,25 @@ void CHandle::AppendZero(ULONG length) {
 }
 
 void CHandle::Insert(const void* bytes, ULONG length, ULONG position) {
+  if (!length) return;
+  if (OffsetOf(bytes) >= 0) {
+    // Bytes of this handle: the move below would shift them.
+    std::vector<BYTE> copy(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + length);
+    Insert(copy.data(), length, position);
+    return;
+  }
   ULONG old = mSize;
   if (position > old) position = old;
-  // The bytes may live inside this handle; copy them before the block moves.
-  BYTE* copy = nullptr;
-  if (length) {
-    copy = static_cast<BYTE*>(std::malloc(length));
-    if (!copy) std::abort();
-    std::memcpy(copy, bytes, length);
-  }
   Allocate(old + length, true);
-  if (length) {
-    std::memmove(mBuffer + position + length, mBuffer + position, old - position);
-    std::memcpy(mBuffer + position, copy, length);
-  }
-  std::free(copy);
+  std::memmove(mBuffer + position + length, mBuffer + position, old - position);
+  std::memcpy(mBuffer + position, bytes, length);
+}
+
+void CHandle::Remove(ULONG position, ULONG length) {
+  if (position >= mSize) return;
+  if (length > mSize - position) length = mSize - position;
+  std::memmove(mBuffer + position, mBuffer + position + length, mSize - position - length);
+  mSize -= length;
 }
 
 CImageHandle::CImageHandle()

@@ -42,6 +42,8 @@ class CHandle {
   void AppendZero(ULONG length);
   // Inserts length bytes at position (not beyond the size).
   void Insert(const void* bytes, ULONG length, ULONG position);
+  // Takes length bytes out at position, closing the gap; the block stays.
+  void Remove(ULONG position, ULONG length);
 
  private:
   // Offset of p inside the block, -1 when it lies elsewhere.

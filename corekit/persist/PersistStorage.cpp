@@ -156,47 +156,27 @@ void CPersistStorage::Save(const char* key, const char* text) {
   Save(key, reinterpret_cast<const unsigned char*>(text), length);
 }
 
-void CPersistStorage::Save(const char* key, float value) {
-  unsigned char bytes[4];
-  std::memcpy(bytes, &value, 4);
-  Save(key, bytes, 4);
-}
-
-void CPersistStorage::Save(const char* key, double value) {
-  unsigned char bytes[8];
-  std::memcpy(bytes, &value, 8);
-  Save(key, bytes, 8);
-}
-
-void CPersistStorage::Save(const char* key, __int64 value) {
-  unsigned char bytes[8];
+template <typename T>
+void CPersistStorage::SaveBigEndian(const char* key, T value) {
+  unsigned char bytes[sizeof(T)];
   ToBigEndian(value, bytes);
-  Save(key, bytes, 8);
+  Save(key, bytes, sizeof(T));
 }
 
-void CPersistStorage::Save(const char* key, LONG value) {
-  unsigned char bytes[4];
-  ToBigEndian(value, bytes);
-  Save(key, bytes, 4);
+template <typename T>
+void CPersistStorage::SaveNative(const char* key, T value) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  Save(key, bytes, sizeof(T));
 }
 
-void CPersistStorage::Save(const char* key, ULONG value) {
-  unsigned char bytes[4];
-  ToBigEndian(value, bytes);
-  Save(key, bytes, 4);
-}
-
-void CPersistStorage::Save(const char* key, SHORT value) {
-  unsigned char bytes[2];
-  ToBigEndian(value, bytes);
-  Save(key, bytes, 2);
-}
-
-void CPersistStorage::Save(const char* key, USHORT value) {
-  unsigned char bytes[2];
-  ToBigEndian(value, bytes);
-  Save(key, bytes, 2);
-}
+void CPersistStorage::Save(const char* key, float value) { SaveNative(key, value); }
+void CPersistStorage::Save(const char* key, double value) { SaveNative(key, value); }
+void CPersistStorage::Save(const char* key, __int64 value) { SaveBigEndian(key, value); }
+void CPersistStorage::Save(const char* key, LONG value) { SaveBigEndian(key, value); }
+void CPersistStorage::Save(const char* key, ULONG value) { SaveBigEndian(key, value); }
+void CPersistStorage::Save(const char* key, SHORT value) { SaveBigEndian(key, value); }
+void CPersistStorage::Save(const char* key, USHORT value) { SaveBigEndian(key, value); }
 
 void CPersistStorage::Save(const char* key, bool value) {
   unsigned char byte = value ? 1 : 0;
@@ -297,42 +277,25 @@ bool CPersistStorage::ReadLength(const char* key, ULONG& length) {
   return true;
 }
 
-void CPersistStorage::Load(const char* key, float& value) {
-  unsigned char bytes[4] = {};
-  if (!ReadValue(key, bytes, 4)) return;
-  std::memcpy(&value, bytes, 4);
+template <typename T>
+void CPersistStorage::LoadBigEndian(const char* key, T& value) {
+  unsigned char bytes[sizeof(T)] = {};
+  if (ReadValue(key, bytes, sizeof(T))) value = FromBigEndian<T>(bytes);
 }
 
-void CPersistStorage::Load(const char* key, double& value) {
-  unsigned char bytes[8] = {};
-  if (!ReadValue(key, bytes, 8)) return;
-  std::memcpy(&value, bytes, 8);
+template <typename T>
+void CPersistStorage::LoadNative(const char* key, T& value) {
+  unsigned char bytes[sizeof(T)] = {};
+  if (ReadValue(key, bytes, sizeof(T))) std::memcpy(&value, bytes, sizeof(T));
 }
 
-void CPersistStorage::Load(const char* key, __int64& value) {
-  unsigned char bytes[8] = {};
-  if (ReadValue(key, bytes, 8)) value = FromBigEndian<__int64>(bytes);
-}
-
-void CPersistStorage::Load(const char* key, LONG& value) {
-  unsigned char bytes[4] = {};
-  if (ReadValue(key, bytes, 4)) value = FromBigEndian<LONG>(bytes);
-}
-
-void CPersistStorage::Load(const char* key, ULONG& value) {
-  unsigned char bytes[4] = {};
-  if (ReadValue(key, bytes, 4)) value = FromBigEndian<ULONG>(bytes);
-}
-
-void CPersistStorage::Load(const char* key, SHORT& value) {
-  unsigned char bytes[2] = {};
-  if (ReadValue(key, bytes, 2)) value = FromBigEndian<SHORT>(bytes);
-}
-
-void CPersistStorage::Load(const char* key, USHORT& value) {
-  unsigned char bytes[2] = {};
-  if (ReadValue(key, bytes, 2)) value = FromBigEndian<USHORT>(bytes);
-}
+void CPersistStorage::Load(const char* key, float& value) { LoadNative(key, value); }
+void CPersistStorage::Load(const char* key, double& value) { LoadNative(key, value); }
+void CPersistStorage::Load(const char* key, __int64& value) { LoadBigEndian(key, value); }
+void CPersistStorage::Load(const char* key, LONG& value) { LoadBigEndian(key, value); }
+void CPersistStorage::Load(const char* key, ULONG& value) { LoadBigEndian(key, value); }
+void CPersistStorage::Load(const char* key, SHORT& value) { LoadBigEndian(key, value); }
+void CPersistStorage::Load(const char* key, USHORT& value) { LoadBigEndian(key, value); }
 
 void CPersistStorage::Load(const char* key, bool& value) {
   unsigned char byte = 0;

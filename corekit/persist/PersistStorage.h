@@ -97,6 +97,16 @@ class CPersistStorage {
   // The length of a stored text; false when it cannot be read or the stream
   // cannot hold that many bytes.
   bool ReadLength(const char* key, ULONG& length);
+  // Numbers through Save/Load(key, bytes, length): integers most significant
+  // byte first, floats in the processor's order.
+  template <typename T>
+  void SaveBigEndian(const char* key, T value);
+  template <typename T>
+  void SaveNative(const char* key, T value);
+  template <typename T>
+  void LoadBigEndian(const char* key, T& value);
+  template <typename T>
+  void LoadNative(const char* key, T& value);
 
   CHandle mData;
   bool mReading;         // reading has started

@@ -1,7 +1,6 @@
 #include "corekit/persist/PointerList.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 constexpr ULONG kEntry = sizeof(void*);
@@ -40,10 +39,7 @@ int CPointerList::Add(void* item) {
 int CPointerList::Add(void* item, int index) {
   int count = GetItemCount();
   if (index < 0 || index > count) index = count;
-  if (index == count)
-    mEntries.Append(&item, kEntry);
-  else
-    mEntries.Insert(&item, kEntry, static_cast<ULONG>(index) * kEntry);
+  mEntries.Insert(&item, kEntry, static_cast<ULONG>(index) * kEntry);
   return index;
 }
 
@@ -52,9 +48,7 @@ void CPointerList::Remove(const void* item) { RemoveAt(GetIndex(item)); }
 void CPointerList::RemoveAt(int index) {
   int count = GetItemCount();
   if (index < 0 || index >= count) return;
-  void** entries = Entries();
-  std::memmove(entries + index, entries + index + 1, static_cast<size_t>(count - index - 1) * kEntry);
-  mEntries.SetSize(mEntries.GetSize() - kEntry);
+  mEntries.Remove(static_cast<ULONG>(index) * kEntry, kEntry);
 }
 
 void* CPointerList::GetAt(int index) const {

@@ -164,18 +164,17 @@ char* UStringUtils::TrimRight(const char* text) {
   return UStringBuffer::Text(text, static_cast<unsigned int>(n));
 }
 
-char* UStringUtils::MakeLower(const char* text) {
+namespace {
+// A scratch copy with the letters from..from+25 moved by shift.
+char* ShiftLetters(const char* text, char from, int shift) {
   if (!text) return UStringBuffer::Reserve(2);
   char* out = UStringBuffer::Text(text);
   for (char* p = out; *p; ++p)
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    if (*p >= from && *p <= from + 25) *p = static_cast<char>(*p + shift);
   return out;
 }
+}  // namespace
 
-char* UStringUtils::MakeUpper(const char* text) {
-  if (!text) return UStringBuffer::Reserve(2);
-  char* out = UStringBuffer::Text(text);
-  for (char* p = out; *p; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-  return out;
-}
+char* UStringUtils::MakeLower(const char* text) { return ShiftLetters(text, 'A', 'a' - 'A'); }
+
+char* UStringUtils::MakeUpper(const char* text) { return ShiftLetters(text, 'a', 'A' - 'a'); }

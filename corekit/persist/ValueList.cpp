@@ -1,6 +1,5 @@
 #include "corekit/persist/ValueList.h"
 
-#include <cstring>
 
 namespace {
 constexpr ULONG kEntry = sizeof(LONG);
@@ -42,10 +41,7 @@ int CValueList::Add(LONG value) {
 int CValueList::Add(LONG value, int index) {
   int count = GetItemCount();
   if (index < 0 || index > count) index = count;
-  if (index == count)
-    mEntries.Append(&value, kEntry);
-  else
-    mEntries.Insert(&value, kEntry, static_cast<ULONG>(index) * kEntry);
+  mEntries.Insert(&value, kEntry, static_cast<ULONG>(index) * kEntry);
   return index;
 }
 
@@ -54,9 +50,7 @@ void CValueList::Remove(LONG value) { RemoveAt(GetIndex(value)); }
 void CValueList::RemoveAt(int index) {
   int count = GetItemCount();
   if (index < 0 || index >= count) return;
-  LONG* entries = Entries();
-  std::memmove(entries + index, entries + index + 1, static_cast<size_t>(count - index - 1) * kEntry);
-  mEntries.SetSize(mEntries.GetSize() - kEntry);
+  mEntries.Remove(static_cast<ULONG>(index) * kEntry, kEntry);
 }
 
 LONG CValueList::GetAt(int index) const {

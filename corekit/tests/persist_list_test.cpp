@@ -25,18 +25,6 @@ std::string BytesOf(CPersistObject* object) {
   return std::string(reinterpret_cast<const char*>(data.GetBuffer()), data.GetSize());
 }
 
-// Write with one storage, read with a fresh one over the same bytes.
-template <typename T>
-void BinaryRoundTrip(T& source, T& target) {
-  CPersistStorage out;
-  source.Save("list", out);
-  ULONG n;
-  unsigned char* data = out.GetData(n);
-  CPersistStorage in;
-  in.SetData(data, n);
-  target.Load("list", in);
-}
-
 TEST(PersistList, WorkedExampleBytes) {
   CPersistList list;
   list.Add(NewHandle("\xAA", 1));
@@ -169,7 +157,7 @@ TEST(PersistList, NestedListsAndValueListsRoundTrip) {
   outer.Add(values);
   outer.Add(NewHandle("", 0));
   CPersistList loaded;
-  BinaryRoundTrip(outer, loaded);
+  EXPECT_TRUE(BinaryRoundTrip(outer, loaded));
   ASSERT_EQ(loaded.GetItemCount(), 3);
   ASSERT_TRUE(loaded.GetAt(0)->IsList());
   CPersistList* innerLoaded = static_cast<CPersistList*>(loaded.GetAt(0));
@@ -186,7 +174,7 @@ TEST(PersistList, NestedListsAndValueListsRoundTrip) {
   tags.AddTag(1, "a", 1);
   tags.AddTag(2, "bb", 2);
   CTaggedCollection tagsLoaded;
-  BinaryRoundTrip(tags, tagsLoaded);
+  EXPECT_TRUE(BinaryRoundTrip(tags, tagsLoaded));
   ASSERT_NE(tagsLoaded.FindTag(2), nullptr);
   EXPECT_EQ(BytesOf(tagsLoaded.FindTag(2)), "bb");
 }
@@ -342,7 +330,7 @@ TEST(PersistValueList, LoadInsertsWithoutNotifying) {
   CPersistValueList loaded;
   NotifyLog log;
   loaded.AddListener(&log);
-  BinaryRoundTrip(values, loaded);
+  EXPECT_TRUE(BinaryRoundTrip(values, loaded));
   ASSERT_EQ(loaded.GetItemCount(), 2);
   EXPECT_EQ(loaded.GetAt(0), 3);
   ASSERT_EQ(log.entries.size(), 1u);  // only the loaded notification

@@ -69,15 +69,9 @@ TEST(PersistHandle, RoundTripsThroughTheBinaryStore) {
   for (ULONG size : {5u, 0u}) {
     CPersistHandle handle;
     handle.SetData("\x10\x20\x30\x40\x50", size);
-    CPersistStorage out;
-    handle.Save("h", out);
-    ULONG n;
-    unsigned char* data = out.GetData(n);
-    CPersistStorage in;
-    in.SetData(data, n);
     CPersistHandle loaded;
     loaded.SetData("zz", 2);
-    loaded.Load("h", in);
+    EXPECT_TRUE(BinaryRoundTrip(handle, loaded));
     ASSERT_EQ(loaded.GetData().GetSize(), size);
     if (size) {
       EXPECT_EQ(std::memcmp(loaded.GetData().GetBuffer(), "\x10\x20\x30\x40\x50", size), 0);
@@ -99,16 +93,10 @@ TEST(TaggedHandle, TypeSetterAndRoundTrip) {
   EXPECT_EQ(log.entries[0].code, static_cast<LONG>(FourCC("tghe")));
   handle.SetData("abc", 3);
 
-  CPersistStorage out;
-  handle.Save("t", out);
-  ULONG n;
-  unsigned char* data = out.GetData(n);
-  CPersistStorage in;
-  in.SetData(data, n);
   CTaggedHandle loaded;
   NotifyLog loadLog;
   loaded.AddListener(&loadLog);
-  loaded.Load("t", in);
+  EXPECT_TRUE(BinaryRoundTrip(handle, loaded));
   EXPECT_EQ(loaded.GetTag(), 7u);
   ASSERT_EQ(loaded.GetData().GetSize(), 3u);
   EXPECT_EQ(std::memcmp(loaded.GetData().GetBuffer(), "abc", 3), 0);

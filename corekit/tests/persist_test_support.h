@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corekit/persist/Broadcaster.h"
+#include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
 
 // Values live under "scope/scope/key"; a key written twice keeps both values,
@@ -70,4 +71,17 @@ inline std::vector<unsigned char> PlainBytes(CPersistStorage& storage) {
   std::vector<unsigned char> out;
   for (ULONG i = 0; i < size; ++i) out.push_back(CPersistStorage::sLoadLookup[data[i]]);
   return out;
+}
+
+// Saves source into a binary store and loads target from a fresh store over
+// the same bytes; gives the reading store's failure state.
+inline bool BinaryRoundTrip(CPersistObject& source, CPersistObject& target) {
+  CPersistStorage out;
+  source.Save("object", out);
+  ULONG n = 0;
+  unsigned char* data = out.GetData(n);
+  CPersistStorage in;
+  in.SetData(data, n);
+  target.Load("object", in);
+  return !in.LoadFailed();
 }
