@@ -63,6 +63,16 @@ struct SRgbReader {
     uint8_t Grey(const uint8_t* p) const { return UColorSpace::RGBtoY(p[r], p[g], p[b]); }
 };
 
+struct SBgrReader {
+    void Rgb(const uint8_t* p, uint8_t& R, uint8_t& G, uint8_t& B) const
+    {
+        R = p[2];
+        G = p[1];
+        B = p[0];
+    }
+    uint8_t Grey(const uint8_t* p) const { return UColorSpace::RGBtoY(p[2], p[1], p[0]); }
+};
+
 struct SRgb16Reader {
     uint16_t rm, gm, bm;
     uint8_t rs, gs, bs;
@@ -108,6 +118,17 @@ struct SPaletteReader {
     uint8_t Grey(const uint8_t* p) const { return grey[*p]; }
 };
 
+// Calls f with a reader of constant offsets when the source is blue, green,
+// red at bytes 0, 1, 2, else with the given one.
+template <class F>
+void WithRgbReader(const SRgbReader& reader, F&& f)
+{
+    if (reader.r == 2 && reader.g == 1 && reader.b == 0)
+        f(SBgrReader{});
+    else
+        f(reader);
+}
+
 // Dispatch of the RGB-target scalers by output colour.
 template <class Scaler>
 void DispatchRgbTarget(Scaler& s, EColorFormat out, bool grey)
@@ -146,10 +167,12 @@ struct SRgbTargetPass {
     intptr_t line;
     SRgbOffsets offsets;
 
-    template <EUnit U, bool Grey, class Reader>
-    void Run(const Reader& reader, bool masked) const
+    // With Step 3 or 4 the destination is blue, green, red at bytes 0, 1, 2
+    // and the loop works with constant offsets and step.
+    template <EUnit U, bool Grey, int Step, class Reader>
+    void RunWith(const Reader& reader, bool masked) const
     {
-        const SRgbOffsets o = offsets;
+        const SRgbOffsets o = Step ? SRgbOffsets{2, 1, 0} : offsets;
         auto op = [&reader, o](const uint8_t* p, uint8_t* d) {
             if constexpr (Grey) {
                 const uint8_t y = reader.Grey(p);
@@ -160,10 +183,29 @@ struct SRgbTargetPass {
                 Put<U>(d, o, r, g, b);
             }
         };
+        const uint8_t s = Step ? static_cast<uint8_t>(Step) : step;
         if (masked)
-            scaler.ForEachPixel<true>(source, xMap, yMap, dest, step, line, op);
+            scaler.ForEachPixel<true>(source, xMap, yMap, dest, s, line, op);
         else
-            scaler.ForEachPixel<false>(source, xMap, yMap, dest, step, line, op);
+            scaler.ForEachPixel<false>(source, xMap, yMap, dest, s, line, op);
+    }
+
+    template <EUnit U, bool Grey, class Reader>
+    void Run(const Reader& reader, bool masked) const
+    {
+        const bool bgr = offsets.r == 2 && offsets.g == 1 && offsets.b == 0;
+        if (bgr && step == 3)
+            RunWith<U, Grey, 3>(reader, masked);
+        else if (bgr && step == 4)
+            RunWith<U, Grey, 4>(reader, masked);
+        else
+            RunWith<U, Grey, 0>(reader, masked);
+    }
+
+    template <EUnit U, bool Grey>
+    void RunRgbSource(const SRgbReader& reader, bool masked) const
+    {
+        WithRgbReader(reader, [&](const auto& r) { Run<U, Grey>(r, masked); });
     }
 };
 
@@ -229,8 +271,8 @@ bool CRgbVideoScaler::CanCopyLines() const
                             mRedXMap,      mRedYMap,                                                           \
                             GetOutputDataStart(), mOutputBytePerPixel,                                         \
                             mOutputLineSize, {mOutputRedOffset, mOutputGreenOffset, mOutputBlueOffset}};       \
-        pass.Run<Unit, Grey>(SRgbReader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset},                 \
-                             (Masked) && HasMask());                                                           \
+        pass.RunRgbSource<Unit, Grey>(SRgbReader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset},        \
+                                      (Masked) && HasMask());                                                  \
     }
 
 void CRgbVideoScaler::ColorScaleSelfRgb()
@@ -244,7 +286,8 @@ void CRgbVideoScaler::ColorScaleSelfRgb()
                             mOutputBytePerPixel,
                             mOutputLineSize,
                             {mOutputRedOffset, mOutputGreenOffset, mOutputBlueOffset}};
-        pass.Run<EUnit::kRgb, false>(SRgbReader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset}, HasMask());
+        pass.RunRgbSource<EUnit::kRgb, false>(SRgbReader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset},
+                                              HasMask());
         return;
     }
     // Whole lines, picked by the vertical map: the pixels of the processing
@@ -391,6 +434,30 @@ void RunWordPass(const Scaler& s, const uint8_t* src, const CResizeMap& xMap, co
     else
         s.template ForEachPixel<false>(src, xMap, yMap, dst, step, line, write);
 }
+
+// Packs with the layout chosen once per frame.
+template <class Scaler, class Reader>
+void RunPackPass(const Scaler& s, const uint8_t* src, const CResizeMap& xMap, const CResizeMap& yMap, uint8_t* dst,
+                 uint8_t step, intptr_t line, bool masked, bool to555, bool grey, const Reader& reader)
+{
+    auto run = [&](auto pack) {
+        if (grey)
+            RunWordPass(s, src, xMap, yMap, dst, step, line, masked, [&reader, pack](const uint8_t* p) {
+                const uint8_t y = reader.Grey(p);
+                return pack(y, y, y);
+            });
+        else
+            RunWordPass(s, src, xMap, yMap, dst, step, line, masked, [&reader, pack](const uint8_t* p) {
+                uint8_t r, g, b;
+                reader.Rgb(p, r, g, b);
+                return pack(r, g, b);
+            });
+    };
+    if (to555)
+        run([](uint8_t r, uint8_t g, uint8_t b) { return UColorSpace::MakeRgb555(r, g, b); });
+    else
+        run([](uint8_t r, uint8_t g, uint8_t b) { return UColorSpace::MakeRgb565(r, g, b); });
+}
 }  // namespace
 
 CRgb16VideoScaler::~CRgb16VideoScaler() = default;
@@ -436,13 +503,9 @@ void CRgb16VideoScaler::GreyScaleScaleSelf()
 {
     if (!Is16BitTarget(mOutputColor) || !Is16BitTarget(mInputColor))
         return;
-    const SRgb16Reader reader(mInputColor);
-    const bool to555 = mOutputColor == kColorRgb555;
-    RunWordPass(*this, CalculateDataStart(GetInputRgbDataStart(), mXMap, mYMap), mXMap, mYMap, GetOutputDataStart(),
-                mOutputBytePerPixel, mOutputLineSize, HasMask(), [&reader, to555](const uint8_t* p) {
-                    const uint8_t y = reader.Grey(p);
-                    return to555 ? UColorSpace::MakeRgb555(y, y, y) : UColorSpace::MakeRgb565(y, y, y);
-                });
+    RunPackPass(*this, CalculateDataStart(GetInputRgbDataStart(), mXMap, mYMap), mXMap, mYMap, GetOutputDataStart(),
+                mOutputBytePerPixel, mOutputLineSize, HasMask(), mOutputColor == kColorRgb555, true,
+                SRgb16Reader(mInputColor));
 }
 
 // ---------------------------------------------------------------------------
@@ -473,29 +536,22 @@ void CRgbtoRgb16VideoScaler::ColorScaleSelf()
 {
     if (!Is16BitTarget(mOutputColor))
         return;
-    const SRgbReader reader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset};
-    const bool to555 = mOutputColor == kColorRgb555;
-    RunWordPass(*this, CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap), mRedXMap, mRedYMap,
-                GetOutputDataStart(), mOutputBytePerPixel, mOutputLineSize, HasMask(),
-                [&reader, to555](const uint8_t* p) {
-                    uint8_t r, g, b;
-                    reader.Rgb(p, r, g, b);
-                    return to555 ? UColorSpace::MakeRgb555(r, g, b) : UColorSpace::MakeRgb565(r, g, b);
-                });
+    WithRgbReader(SRgbReader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset}, [&](const auto& reader) {
+        RunPackPass(*this, CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap), mRedXMap, mRedYMap,
+                    GetOutputDataStart(), mOutputBytePerPixel, mOutputLineSize, HasMask(),
+                    mOutputColor == kColorRgb555, false, reader);
+    });
 }
 
 void CRgbtoRgb16VideoScaler::GreyScaleScaleSelf()
 {
     if (!Is16BitTarget(mOutputColor))
         return;
-    const SRgbReader reader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset};
-    const bool to555 = mOutputColor == kColorRgb555;
-    RunWordPass(*this, CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap), mRedXMap, mRedYMap,
-                GetOutputDataStart(), mOutputBytePerPixel, mOutputLineSize, HasMask(),
-                [&reader, to555](const uint8_t* p) {
-                    const uint8_t y = reader.Grey(p);
-                    return to555 ? UColorSpace::MakeRgb555(y, y, y) : UColorSpace::MakeRgb565(y, y, y);
-                });
+    WithRgbReader(SRgbReader{mInputRedOffset, mInputGreenOffset, mInputBlueOffset}, [&](const auto& reader) {
+        RunPackPass(*this, CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap), mRedXMap, mRedYMap,
+                    GetOutputDataStart(), mOutputBytePerPixel, mOutputLineSize, HasMask(),
+                    mOutputColor == kColorRgb555, true, reader);
+    });
 }
 
 // ---------------------------------------------------------------------------
