@@ -92,12 +92,6 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, size_t leng
     ::unlink(temp.c_str());
     return false;
   }
-  // Make the rename itself durable.
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
   return true;
 }
 

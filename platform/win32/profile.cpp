@@ -155,8 +155,26 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
   return static_cast<UINT>(std::strtol(buf, nullptr, 10));
 }
 
+namespace {
+
+// A text that would break the file's line structure (and so plant other
+// sections or keys) is refused.
+bool fitsOneLine(LPCSTR text) { return !text || std::strpbrk(text, "\r\n") == nullptr; }
+
+bool validNames(LPCSTR section, LPCSTR key, LPCSTR value) {
+  if (!fitsOneLine(section) || !fitsOneLine(key) || !fitsOneLine(value)) return false;
+  if (std::strchr(section, ']')) return false;
+  if (key) {
+    std::string k = trim(key);
+    if (k.empty() || k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';' || k[0] == '#') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !file || !*file) return FALSE;
+  if (!section || !file || !*file || !validNames(section, key, value)) return FALSE;
   win32::FileLock lock(file);
   if (!lock.IsLocked()) return FALSE;
   std::string content;

@@ -19,7 +19,10 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 // only), the default when the key is missing.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
 // Sets the key's value; a null value deletes the key, a null key the whole
-// section. FALSE when the file cannot be written (nothing is changed then).
+// section. FALSE when the file cannot be written (nothing is changed then),
+// and for a text that does not fit the file's form: a line break anywhere, a
+// ']' in the section, a key that is empty, holds '=' or starts like a
+// section or comment line.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
 inline DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/win32/files.h"
@@ -70,6 +73,45 @@ TEST_F(Profile, ListsAndTruncation) {
   // A last line without a line end gets one before the appended key.
   ASSERT_TRUE(WritePrivateProfileStringA("B", "next", "1", file.c_str()));
   EXPECT_EQ(content(), "[A]\nk1=v\nk2=v\n[B]\nlong=0123456789\nnext=1\n");
+}
+
+TEST_F(Profile, RefusesTextsThatBreakLines) {
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", file.c_str()));
+  struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } bad[] = {{"S", "k", "x\n[Admin]\npassword=1"}, {"S\r\n[T]", "k", "v"}, {"S]", "k", "v"},
+             {"S", "a=b", "v"},     {"S", "[T]", "v"},  {"S", "", "v"}, {"S", ";c", "v"}};
+  for (const auto& b : bad) EXPECT_FALSE(WritePrivateProfileStringA(b.section, b.key, b.value, file.c_str()));
+  EXPECT_EQ(content(), "[S]\nk=v\n");
+}
+
+TEST_F(Profile, ConcurrentWritersLoseNothing) {
+  constexpr int kChildren = 3, kKeys = 30;
+  pid_t pids[kChildren];
+  for (int c = 0; c < kChildren; ++c) {
+    pids[c] = fork();
+    ASSERT_GE(pids[c], 0);
+    if (pids[c] == 0) {
+      bool ok = true;
+      for (int i = 0; i < kKeys; ++i) {
+        std::string key = "c" + std::to_string(c) + "k" + std::to_string(i);
+        ok = WritePrivateProfileStringA("Shared", key.c_str(), std::to_string(i).c_str(), file.c_str()) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t p : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(p, &status, 0), p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int c = 0; c < kChildren; ++c)
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key = "c" + std::to_string(c) + "k" + std::to_string(i);
+      EXPECT_EQ(read("shared", key.c_str()), std::to_string(i));
+    }
 }
 
 }  // namespace
