@@ -10,6 +10,8 @@ CBroadcaster& CBroadcaster::operator=(const CBroadcaster& other) {
 }
 
 CBroadcaster::~CBroadcaster() {
+  for (BroadcastFrame* frame = mFrames; frame; frame = frame->outer) frame->alive = false;
+  mFrames = nullptr;
   mBroadcasting = true;
   Broadcast(kBroadcasterDyingMessage, this, nullptr);
   // Listeners that did not hear message 0 (not listening, or handling it
@@ -35,11 +37,15 @@ void CBroadcaster::RemoveListener(CListener* listener) {
 
 bool CBroadcaster::Broadcast(LONG message, const void* p, const void* q) {
   if (!mBroadcasting) return true;
+  BroadcastFrame frame{true, mFrames};
+  mFrames = &frame;
   int count = mListeners.GetItemCount();
   for (int i = count - 1; i >= 0; --i) {
     CListener* listener = static_cast<CListener*>(mListeners.GetAt(i));
     if (listener && listener->IsListening()) listener->ListenToMessage(message, p, q);
+    if (!frame.alive) return true;  // a listener destroyed this broadcaster
   }
+  mFrames = frame.outer;
   return true;
 }
 

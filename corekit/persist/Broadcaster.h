@@ -50,8 +50,17 @@ class CBroadcaster {
   CListener* GetListener(int index) const { return static_cast<CListener*>(mListeners.GetAt(index)); }
 
  private:
+  // One per Broadcast running on this broadcaster, innermost first; the
+  // destructor marks them all, so that a broadcast whose listener destroyed
+  // the broadcaster ends without touching it again.
+  struct BroadcastFrame {
+    bool alive;
+    BroadcastFrame* outer;
+  };
+
   CPointerList mListeners;
   bool mBroadcasting;
+  BroadcastFrame* mFrames = nullptr;
 };
 
 class CListener {

@@ -186,6 +186,23 @@ TEST(BroadcasterLifetime, ListenerDestroyedWhileServed) {
   EXPECT_EQ(log, (V{"last:4", "last:4", "first:4"}));
 }
 
+TEST(BroadcasterLifetime, BroadcasterDestroyedByItsListener) {
+  std::vector<std::string> log;
+  Recorder first{"first", &log}, killer{"killer", &log};
+  auto* b = new CBroadcaster;
+  b->AddListener(&first);
+  b->AddListener(&killer);
+  // Nested: the inner broadcast destroys the broadcaster; both end quietly.
+  killer.action = [&] {
+    killer.action = [&] { delete b; };
+    b->Broadcast(4, nullptr, nullptr);
+  };
+  b->Broadcast(3, nullptr, nullptr);
+  EXPECT_EQ(log, (V{"killer:3", "killer:4", "killer:0", "first:0"}));
+  EXPECT_EQ(first.GetBroadcasterCount(), 0);
+  EXPECT_EQ(killer.GetBroadcasterCount(), 0);
+}
+
 TEST(BroadcasterLifetime, CopiesTakeOverOnlyTheSwitch) {
   std::vector<std::string> log;
   Recorder l{"L", &log};

@@ -77,6 +77,13 @@ TEST(Handle, InsertMovesTheTail) {
   // Bytes taken from the handle itself.
   h.Insert(h.GetPtr(4), 2, 6);
   EXPECT_EQ(std::memcmp(h.GetBuffer(), "\x00\x01\x02\x03\x04\x05\x04\x05", 8), 0);
+  h.Remove(1, 3);
+  EXPECT_EQ(h.GetSize(), 5u);
+  EXPECT_EQ(std::memcmp(h.GetBuffer(), "\x00\x04\x05\x04\x05", 5), 0);
+  h.Remove(3, 100);  // up to the end
+  EXPECT_EQ(h.GetSize(), 3u);
+  h.Remove(7, 1);  // beyond: nothing
+  EXPECT_EQ(h.GetSize(), 3u);
 }
 
 TEST(Handle, CopiesOwnTheirBytes) {
