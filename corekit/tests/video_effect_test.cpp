@@ -122,6 +122,12 @@ TEST(VideoEffect, SculptureFindsTheLumaByte)
         {200, 2, {7, 100, 8, 9, 7, 116, 8, 9}, {7, 239, 8, 9, 7, 116, 8, 9}},
         // Luma only.
         {1000, 3, {100, 100, 0}, {192, 16, 0}},
+        // RGB frames have no luma bytes and are left alone: RGB24 5 × 1 in a
+        // 16-byte line, RGB555 3 × 1, RGB32 2 × 1, palette 3 × 1.
+        {103, 5, Bytes(16, 200), Bytes(16, 200)},
+        {101, 3, Bytes(6, 9), Bytes(6, 9)},
+        {107, 2, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {100, 3, {1, 90, 3}, {1, 90, 3}},
     };
     for (const auto& c : cases) {
         Frame f(c.in);
@@ -141,21 +147,6 @@ TEST(VideoEffect, SculptureFollowsTheStride)
     e.SetInputImageWidth(4);
     e.Apply();
     EXPECT_EQ(f.bytes(), (Bytes{192, 192, 100, 0, /**/ 192, 192, 100, 0}));
-}
-
-TEST(VideoEffect, RgbFramesAreLeftAlone)
-{
-    // RGB24 5 × 1 in a 16-byte line, RGB555 3 × 1, RGB32 2 × 1: no luma bytes.
-    const struct { int color; uint16_t width; Bytes bytes; } cases[] = {
-        {103, 5, Bytes(16, 200)}, {101, 3, Bytes(6, 9)}, {107, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, {100, 3, {1, 90, 3}},
-    };
-    for (const auto& c : cases) {
-        Frame f(c.bytes);
-        CSculptureVideoEffect e;
-        Describe(e, static_cast<EColorFormat>(c.color), c.width, 1, f.data.get());
-        e.Apply();
-        EXPECT_EQ(f.bytes(), c.bytes) << c.color;
-    }
 }
 
 TEST(VideoEffect, SepiaSetsTheGreyChromaOfTheScaler)

@@ -323,11 +323,27 @@ Crop ScalerPlacement(const CVideoConverter& c)
     return {s->GetOutputX(), s->GetOutputY(), s->GetOutputWidth(), s->GetOutputHeight()};
 }
 
-void SetupRgb32(CMotionVideoConverter& c, uint16_t tw = 64, uint16_t th = 48)
-{
-    c.SetInputFormat(kColorRgb32, 64, 48);
-    c.SetOutputFormat(kColorRgb32, tw, th);
-}
+// An RGB32 64 × 48 converter and the frames fed to it.
+class MotionConverter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        c.SetInputFormat(kColorRgb32, 64, 48);
+        c.SetOutputFormat(kColorRgb32, 64, 48);
+    }
+    // Two black frames, then the block appears.
+    void BlackThenBlock(double t0 = 0.0)
+    {
+        ASSERT_TRUE(c.Convert(black.data(), out.data(), t0));
+        ASSERT_TRUE(c.Convert(black.data(), out.data(), t0 + 0.04));
+        EXPECT_EQ(c.GetMotionRecordCount(), 0u);
+        ASSERT_TRUE(c.Convert(block.data(), out.data(), t0 + 0.08));
+    }
+    CMotionVideoConverter c;
+    Bytes out = Bytes(64 * 48 * 4, 7);
+    Bytes black = Rgb32Frame();
+    Bytes block = Rgb32Frame(20, 16, 8, 8);
+};
 
 }  // namespace
 
@@ -344,37 +360,21 @@ TEST(MotionVideoConverter, Settings)
     EXPECT_DOUBLE_EQ(c.GetMotionDuration(), 0.2);
 }
 
-TEST(MotionVideoConverter, StillSourceKeepsThePlacementOfTheScalingMode)
+TEST_F(MotionConverter, StillSourceKeepsThePlacementOfTheScalingMode)
 {
-    CMotionVideoConverter c;
-    SetupRgb32(c);
     c.SetInputAspectRatio(16.0 / 9.0);  // letterbox into 4:3
-    Bytes out(64 * 48 * 4, 7);
-    for (int i = 0; i < 4; ++i) {
-        Bytes src = Rgb32Frame();
-        ASSERT_TRUE(c.Convert(src.data(), out.data(), i * 0.04));
-    }
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(c.Convert(black.data(), out.data(), i * 0.04));
     EXPECT_EQ(c.GetMotionRecordCount(), 0u);
     EXPECT_EQ(ScalerCrop(c), (Crop{0, 0, 64, 48}));
     EXPECT_EQ(ScalerPlacement(c), (Crop{0, 6, 64, 36}));
 }
 
-TEST(MotionVideoConverter, CropFollowsTheMotion)
+TEST_F(MotionConverter, CropFollowsTheMotion)
 {
-    CMotionVideoConverter c;
-    SetupRgb32(c);
-    Bytes out(64 * 48 * 4, 0);
-    Bytes black = Rgb32Frame();
-    Bytes block = Rgb32Frame(20, 16, 8, 8);
-    ASSERT_TRUE(c.Convert(black.data(), out.data(), 0.0));
-    ASSERT_TRUE(c.Convert(black.data(), out.data(), 0.04));
-    EXPECT_EQ(c.GetMotionRecordCount(), 0u);
-    EXPECT_EQ(ScalerCrop(c), (Crop{0, 0, 64, 48}));
-    EXPECT_EQ(c.GetFirstScaler(), c.GetFirstScaler());
-    EXPECT_EQ(c.GetSecondScaler(), nullptr);
-
     // The block appears: box 20, 16, 8 × 8; the lens moves to 0, 0 .. 61, 46.
-    ASSERT_TRUE(c.Convert(block.data(), out.data(), 0.08));
+    BlackThenBlock();
+    EXPECT_EQ(c.GetSecondScaler(), nullptr);
     EXPECT_EQ(c.GetMotionRecordCount(), 1u);
     EXPECT_EQ(c.GetVelocity().GetLeft(), 0);
     EXPECT_EQ(c.GetVelocity().GetRight(), 61);
@@ -407,15 +407,9 @@ TEST(MotionVideoConverter, CropFollowsTheMotion)
     EXPECT_EQ(out[(47 * 64 + 63) * 4 + 2], 3);
 }
 
-TEST(MotionVideoConverter, ResetAndCopiesDropTheRecords)
+TEST_F(MotionConverter, ResetAndCopiesDropTheRecords)
 {
-    CMotionVideoConverter c;
-    SetupRgb32(c);
-    Bytes out(64 * 48 * 4, 0);
-    Bytes black = Rgb32Frame();
-    Bytes block = Rgb32Frame(20, 16, 8, 8);
-    c.Convert(black.data(), out.data(), 0.0);
-    c.Convert(block.data(), out.data(), 0.04);
+    BlackThenBlock();
     ASSERT_EQ(c.GetMotionRecordCount(), 1u);
     CMotionVideoConverter copy(c);
     EXPECT_EQ(copy.GetMotionRecordCount(), 0u);

@@ -60,42 +60,6 @@ CColorFormatSelector& CColorFormatSelector::operator=(const CColorFormatSelector
     return *this;
 }
 
-void CColorFormatSelector::SetDirtyOnChange(bool changed)
-{
-    if (changed)
-        mDirty = true;
-}
-
-void CColorFormatSelector::SetFirstFormat(EColorFormat format)
-{
-    SetDirtyOnChange(format != mFirstFormat);
-    mFirstFormat = format;
-}
-
-void CColorFormatSelector::SetSecondFormat(EColorFormat format)
-{
-    SetDirtyOnChange(format != mSecondFormat);
-    mSecondFormat = format;
-}
-
-void CColorFormatSelector::SetRgbOnly(bool rgbOnly)
-{
-    SetDirtyOnChange(rgbOnly != mRgbOnly);
-    mRgbOnly = rgbOnly;
-}
-
-void CColorFormatSelector::SetTopDownOnly(bool topDownOnly)
-{
-    SetDirtyOnChange(topDownOnly != mTopDownOnly);
-    mTopDownOnly = topDownOnly;
-}
-
-void CColorFormatSelector::SetFlagAllowed(bool allowed)
-{
-    SetDirtyOnChange(allowed != mFlagAllowed);
-    mFlagAllowed = allowed;
-}
-
 bool CColorFormatSelector::IsAcceptable(const CColorFormatEntry& entry, bool loose) const
 {
     const EColorFormat format = entry.GetFormat();

@@ -39,16 +39,16 @@ public:
     CColorFormatSelector& operator=(const CColorFormatSelector& other);
     virtual ~CColorFormatSelector() = default;
 
-    void SetFirstFormat(EColorFormat format);
+    void SetFirstFormat(EColorFormat format) { Change(mFirstFormat, format); }
     EColorFormat GetFirstFormat() const { return mFirstFormat; }
     // When set, only the first and the second format can be chosen.
-    void SetSecondFormat(EColorFormat format);
+    void SetSecondFormat(EColorFormat format) { Change(mSecondFormat, format); }
     EColorFormat GetSecondFormat() const { return mSecondFormat; }
-    void SetRgbOnly(bool rgbOnly);
+    void SetRgbOnly(bool rgbOnly) { Change(mRgbOnly, rgbOnly); }
     bool GetRgbOnly() const { return mRgbOnly; }
-    void SetTopDownOnly(bool topDownOnly);
+    void SetTopDownOnly(bool topDownOnly) { Change(mTopDownOnly, topDownOnly); }
     bool GetTopDownOnly() const { return mTopDownOnly; }
-    void SetFlagAllowed(bool allowed);
+    void SetFlagAllowed(bool allowed) { Change(mFlagAllowed, allowed); }
     bool GetFlagAllowed() const { return mFlagAllowed; }
 
     // Rebuild the candidates when a setting changed since the last selection.
@@ -65,7 +65,15 @@ private:
     bool IsAcceptable(const CColorFormatEntry& entry, bool loose) const;
     void AppendPreferred();
     void AppendFamily(int low, int high);
-    void SetDirtyOnChange(bool changed);
+    // Stores a changed setting and asks for a new selection.
+    template <class T>
+    void Change(T& field, T value)
+    {
+        if (field != value) {
+            field = value;
+            mDirty = true;
+        }
+    }
 
     std::vector<std::unique_ptr<CColorFormatEntry>> mCatalogue;
     std::vector<const CColorFormatEntry*> mCandidates;  // borrowed from the catalogue

@@ -8,17 +8,20 @@
 
 namespace {
 
-// Layouts the detector can sample a luma (or green) byte from.
-bool HasLuma(EColorFormat color)
+// Byte of the luma (or, in the RGB layouts, the green byte) inside a pixel,
+// or -1 for layouts without one.
+int LumaOffsetOf(EColorFormat color)
 {
     switch (static_cast<int>(color)) {
     case 103:
     case 104:
-    case 105:
     case 106:
     case 107:
     case 200:
     case 201:
+        return 1;
+    case 105:
+        return 2;
     case 204:
     case 205:
     case 207:
@@ -26,10 +29,15 @@ bool HasLuma(EColorFormat color)
     case 209:
     case 210:
     case 1000:
-        return true;
+        return 0;
     default:
-        return false;
+        return -1;
     }
+}
+
+bool HasLuma(EColorFormat color)
+{
+    return LumaOffsetOf(color) >= 0;
 }
 
 }  // namespace
@@ -105,30 +113,9 @@ void CMotionDetector::InitializeOutput()
 
 void CMotionDetector::InitializeInputOffset()
 {
-    switch (static_cast<int>(mInputColor)) {
-    case 103:
-    case 104:
-    case 106:
-    case 107:
-    case 200:
-    case 201:
-        mLumaOffset = 1;  // the green byte of the RGB layouts
-        break;
-    case 105:
-        mLumaOffset = 2;
-        break;
-    case 204:
-    case 205:
-    case 207:
-    case 208:
-    case 209:
-    case 210:
-    case 1000:
-        mLumaOffset = 0;
-        break;
-    default:
-        break;
-    }
+    const int offset = LumaOffsetOf(mInputColor);
+    if (offset >= 0)
+        mLumaOffset = static_cast<uint8_t>(offset);
 }
 
 void CMotionDetector::InitializeTempData()
