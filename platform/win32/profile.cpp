@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/files.h"
@@ -33,19 +34,16 @@ std::vector<Line> parse(const std::string& content) {
   size_t pos = 0;
   while (pos < content.size()) {
     size_t nl = content.find('\n', pos);
+    std::string_view all(content);
+    size_t stop = nl == std::string::npos ? content.size() : nl;
+    std::string_view text = all.substr(pos, stop - pos);
+    bool cr = !text.empty() && text.back() == '\r';
+    if (cr) text.remove_suffix(1);
+    static constexpr std::string_view kEnds[2][2] = {{"", "\n"}, {"\r", "\r\n"}};
     Line l;
-    if (nl == std::string::npos) {
-      l.text = content.substr(pos);
-      pos = content.size();
-    } else {
-      l.text = content.substr(pos, nl - pos);
-      l.end = "\n";
-      pos = nl + 1;
-    }
-    if (!l.text.empty() && l.text.back() == '\r') {
-      l.text.pop_back();
-      l.end = l.end.empty() ? "\r" : "\r\n";
-    }
+    l.text.assign(text);
+    l.end.assign(kEnds[cr ? 1 : 0][nl == std::string::npos ? 0 : 1]);
+    pos = stop + (nl == std::string::npos ? 0 : 1);
     std::string t = trim(l.text);
     if (!t.empty() && t[0] == '[') {
       size_t close = t.find(']');

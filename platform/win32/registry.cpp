@@ -318,15 +318,20 @@ LONG change(Root root, const std::function<LONG(Key&)>& edit) {
   if (file.empty() || !win32::MakeFolders(win32::FolderOf(file))) return ERROR_ACCESS_DENIED;
   win32::FileLock lock(file);
   if (!lock.IsLocked()) return ERROR_ACCESS_DENIED;
-  Store& s = load(file, true);
+  // Under the lock the file's identity (a rename gives a new inode) tells
+  // whether another writer came first; then the tree is read again.
+  Store& s = load(file, false);
   LONG result = edit(s.root);
   if (result != ERROR_SUCCESS) {
     load(file, true);
     return result;
   }
-  bool ok = win32::WriteFileAtomically(file, serialise(s.root));
-  load(file, true);
-  return ok ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  if (!win32::WriteFileAtomically(file, serialise(s.root))) {
+    load(file, true);  // drop the change
+    return ERROR_ACCESS_DENIED;
+  }
+  s.signature = signatureOf(file);
+  return ERROR_SUCCESS;
 }
 
 Key* lookup(const Handle& h) {
