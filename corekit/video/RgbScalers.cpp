@@ -214,6 +214,25 @@ struct SRgbTargetPass {
 // ---------------------------------------------------------------------------
 // CRgbVideoScaler
 
+// The six maps of a 24/32-bit source: one pair per channel, same geometry.
+#define LYRA_CHANNEL_MAPS(Class)                                                         \
+    void Class::InitializeXMaps()                                                        \
+    {                                                                                    \
+        for (CMemoryMap* m : {&mRedXMap, &mGreenXMap, &mBlueXMap})                       \
+            SetupMap(*m, mInputBytePerPixel, mInputWidth, mOutputWidth);                 \
+    }                                                                                    \
+    void Class::InitializeYMaps()                                                        \
+    {                                                                                    \
+        for (CMemoryMap* m : {&mRedYMap, &mGreenYMap, &mBlueYMap})                       \
+            SetupMap(*m, mInputLineSize, mInputHeight, mOutputHeight, mFieldVideo);      \
+    }                                                                                    \
+    void Class::TransformMaps()                                                          \
+    {                                                                                    \
+        TransformMap(mRedXMap, mRedYMap);                                                \
+        TransformMap(mGreenXMap, mGreenYMap);                                            \
+        TransformMap(mBlueXMap, mBlueYMap);                                              \
+    }
+
 CRgbVideoScaler::CRgbVideoScaler()
 {
     mOutputBytePerPixel = 0;
@@ -226,24 +245,7 @@ CRgbVideoScaler::CRgbVideoScaler()
 
 CRgbVideoScaler::~CRgbVideoScaler() = default;
 
-void CRgbVideoScaler::InitializeXMaps()
-{
-    for (CMemoryMap* m : {&mRedXMap, &mGreenXMap, &mBlueXMap})
-        SetupMap(*m, mInputBytePerPixel, mInputWidth, mOutputWidth);
-}
-
-void CRgbVideoScaler::InitializeYMaps()
-{
-    for (CMemoryMap* m : {&mRedYMap, &mGreenYMap, &mBlueYMap})
-        SetupMap(*m, mInputLineSize, mInputHeight, mOutputHeight, mFieldVideo);
-}
-
-void CRgbVideoScaler::TransformMaps()
-{
-    TransformMap(mRedXMap, mRedYMap);
-    TransformMap(mGreenXMap, mGreenYMap);
-    TransformMap(mBlueXMap, mBlueYMap);
-}
+LYRA_CHANNEL_MAPS(CRgbVideoScaler)
 
 void CRgbVideoScaler::ColorScaleSelf()
 {
@@ -292,14 +294,8 @@ void CRgbVideoScaler::ColorScaleSelfRgb()
     }
     // Whole lines, picked by the vertical map: the pixels of the processing
     // area and nothing beyond them.
-    const uint8_t* src = CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap);
-    const int32_t* yt = mRedYMap.GetTable();
-    uint8_t* dst = GetOutputDataStart();
-    if (!src || !yt || !dst)
-        return;
-    const size_t bytes = static_cast<size_t>(mInputWidth) * mInputBytePerPixel;
-    for (uint16_t i = 0; i < mOutputHeight; ++i, dst += mOutputLineSize)
-        std::memcpy(dst, src + yt[i], bytes);
+    CopyLines(CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap), mRedYMap,
+              static_cast<size_t>(mInputWidth) * mInputBytePerPixel);
 }
 
 LYRA_RGB_PASS(CRgbVideoScaler, ColorScaleSelfR, EUnit::kR, false, false)
@@ -472,14 +468,9 @@ void CRgb16VideoScaler::ColorScaleSelf()
     uint8_t* dst = GetOutputDataStart();
     const bool masked = HasMask();
     if (mOutputColor == mInputColor) {
-        const int32_t* yt = mYMap.GetTable();
         if (mOutputWidth == mInputWidth && mImageRotation == kImageRotationNone &&
             mImageFlip != kImageFlipHorizontal && !masked) {
-            if (!src || !yt || !dst)
-                return;
-            const size_t bytes = static_cast<size_t>(mInputWidth) * 2;
-            for (uint16_t i = 0; i < mOutputHeight; ++i, dst += mOutputLineSize)
-                std::memcpy(dst, src + yt[i], bytes);
+            CopyLines(src, mYMap, static_cast<size_t>(mInputWidth) * 2);
             return;
         }
         RunWordPass(*this, src, mXMap, mYMap, dst, mOutputBytePerPixel, mOutputLineSize, masked,
@@ -513,24 +504,9 @@ void CRgb16VideoScaler::GreyScaleScaleSelf()
 
 CRgbtoRgb16VideoScaler::~CRgbtoRgb16VideoScaler() = default;
 
-void CRgbtoRgb16VideoScaler::InitializeXMaps()
-{
-    for (CMemoryMap* m : {&mRedXMap, &mGreenXMap, &mBlueXMap})
-        SetupMap(*m, mInputBytePerPixel, mInputWidth, mOutputWidth);
-}
+LYRA_CHANNEL_MAPS(CRgbtoRgb16VideoScaler)
 
-void CRgbtoRgb16VideoScaler::InitializeYMaps()
-{
-    for (CMemoryMap* m : {&mRedYMap, &mGreenYMap, &mBlueYMap})
-        SetupMap(*m, mInputLineSize, mInputHeight, mOutputHeight, mFieldVideo);
-}
-
-void CRgbtoRgb16VideoScaler::TransformMaps()
-{
-    TransformMap(mRedXMap, mRedYMap);
-    TransformMap(mGreenXMap, mGreenYMap);
-    TransformMap(mBlueXMap, mBlueYMap);
-}
+#undef LYRA_CHANNEL_MAPS
 
 void CRgbtoRgb16VideoScaler::ColorScaleSelf()
 {

@@ -293,38 +293,31 @@ SPlaneOffsets PlanarOffsets(EColorFormat c, uint16_t w, uint16_t h)
 }
 }  // namespace
 
-uint8_t* CVideoProcessor::GetInputUDataStart() const
+uint8_t* CVideoProcessor::GetInputChromaDataStart(bool v) const
 {
     if (mInputColor == kColorLuma)
-        return const_cast<uint8_t*>(&mGreyU);
+        return const_cast<uint8_t*>(v ? &mGreyV : &mGreyU);
     if (!mInputData)
         return nullptr;
-    const intptr_t lu = GetInputULineSize();
+    // The U and V planes share their geometry.
+    const intptr_t line = GetInputULineSize();
     if (IsPlanar(mInputColor)) {
         const int shift = mInputColor == kColorYvu9 ? 2 : 1;
-        return mInputData + PlanarOffsets(mInputColor, mOriginalWidth, mOriginalHeight).u +
-               lu * (mInputY >> shift) + (mInputX >> shift);
+        const SPlaneOffsets o = PlanarOffsets(mInputColor, mOriginalWidth, mOriginalHeight);
+        return mInputData + (v ? o.v : o.u) + line * (mInputY >> shift) + (mInputX >> shift);
     }
-    const intptr_t bu = GetInputUBytePerPixel();
+    const intptr_t bytes = GetInputUBytePerPixel();
     if (IsPacked422(mInputColor))
-        return mInputData + lu * mInputY + bu * (mInputX >> 1);
-    return mInputData + lu * mInputY + bu * mInputX;
+        return mInputData + line * mInputY + bytes * (mInputX >> 1);
+    return mInputData + line * mInputY + bytes * mInputX;
+}
+
+uint8_t* CVideoProcessor::GetInputUDataStart() const
+{
+    return GetInputChromaDataStart(false);
 }
 
 uint8_t* CVideoProcessor::GetInputVDataStart() const
 {
-    if (mInputColor == kColorLuma)
-        return const_cast<uint8_t*>(&mGreyV);
-    if (!mInputData)
-        return nullptr;
-    const intptr_t lv = GetInputVLineSize();
-    if (IsPlanar(mInputColor)) {
-        const int shift = mInputColor == kColorYvu9 ? 2 : 1;
-        return mInputData + PlanarOffsets(mInputColor, mOriginalWidth, mOriginalHeight).v +
-               lv * (mInputY >> shift) + (mInputX >> shift);
-    }
-    const intptr_t bv = GetInputVBytePerPixel();
-    if (IsPacked422(mInputColor))
-        return mInputData + lv * mInputY + bv * (mInputX >> 1);
-    return mInputData + lv * mInputY + bv * mInputX;
+    return GetInputChromaDataStart(true);
 }

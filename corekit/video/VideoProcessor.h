@@ -77,6 +77,8 @@ public:
     int16_t GetInputVLineSize() const { return GetInputULineSize(); }
 
 protected:
+    uint8_t* GetInputChromaDataStart(bool v) const;
+
     uint8_t mGreyU = 128;
     uint8_t mGreyV = 128;
     uint16_t mOriginalWidth = 0;

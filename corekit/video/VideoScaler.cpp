@@ -493,38 +493,47 @@ uint8_t* CVideoScaler::GetOutputYDataStart() const
     return mOutputData + yl * mOutputY + static_cast<intptr_t>(GetOutputYBytePerPixel()) * mOutputX;
 }
 
-uint8_t* CVideoScaler::GetOutputUDataStart() const
+intptr_t CVideoScaler::GetOutputChromaPlaneOffset(bool v) const
+{
+    const int32_t c = mOutputColor;
+    if (!IsPlanar420(c) && c != kColorYvu9)
+        return 0;
+    intptr_t u, vv;
+    PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * mTargetHeight, u, vv);
+    return v ? vv : u;
+}
+
+uint8_t* CVideoScaler::GetOutputChromaDataStart(bool v) const
 {
     const int32_t c = mOutputColor;
     if (!mOutputData || c == kColorLuma)
         return nullptr;
-    const intptr_t ul = GetOutputULineSize();
+    // The U and V planes share their geometry.
+    const intptr_t line = GetOutputULineSize();
     if (IsPacked422(c))
-        return mOutputData + ul * mOutputY + 4 * (mOutputX / 2);
+        return mOutputData + line * mOutputY + 4 * (mOutputX / 2);
     if (IsPlanar420(c) || c == kColorYvu9) {
-        intptr_t u, v;
-        PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * mTargetHeight, u, v);
         const int d = c == kColorYvu9 ? 4 : 2;
-        return mOutputData + u + ul * (mOutputY / d) + mOutputX / d;
+        return mOutputData + GetOutputChromaPlaneOffset(v) + line * (mOutputY / d) + mOutputX / d;
     }
-    return mOutputData + ul * mOutputY + static_cast<intptr_t>(GetOutputUBytePerPixel()) * mOutputX;
+    return mOutputData + line * mOutputY + static_cast<intptr_t>(GetOutputUBytePerPixel()) * mOutputX;
+}
+
+uint8_t* CVideoScaler::GetOutputChromaLine(bool v, uint16_t i) const
+{
+    if (mOutputColor == kColorLuma)
+        return mOutputData;
+    return mOutputData + GetOutputChromaPlaneOffset(v) + static_cast<intptr_t>(GetOutputULineSize()) * i;
+}
+
+uint8_t* CVideoScaler::GetOutputUDataStart() const
+{
+    return GetOutputChromaDataStart(false);
 }
 
 uint8_t* CVideoScaler::GetOutputVDataStart() const
 {
-    const int32_t c = mOutputColor;
-    if (!mOutputData || c == kColorLuma)
-        return nullptr;
-    const intptr_t vl = GetOutputVLineSize();
-    if (IsPacked422(c))
-        return mOutputData + vl * mOutputY + 4 * (mOutputX / 2);
-    if (IsPlanar420(c) || c == kColorYvu9) {
-        intptr_t u, v;
-        PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * mTargetHeight, u, v);
-        const int d = c == kColorYvu9 ? 4 : 2;
-        return mOutputData + v + vl * (mOutputY / d) + mOutputX / d;
-    }
-    return mOutputData + vl * mOutputY + static_cast<intptr_t>(GetOutputVBytePerPixel()) * mOutputX;
+    return GetOutputChromaDataStart(true);
 }
 
 uint8_t* CVideoScaler::GetOutputYLine(uint16_t i) const
@@ -534,28 +543,22 @@ uint8_t* CVideoScaler::GetOutputYLine(uint16_t i) const
 
 uint8_t* CVideoScaler::GetOutputULine(uint16_t i) const
 {
-    const int32_t c = mOutputColor;
-    if (c == kColorLuma)
-        return mOutputData;
-    intptr_t base = 0;
-    if (IsPlanar420(c) || c == kColorYvu9) {
-        intptr_t v;
-        PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * mTargetHeight, base, v);
-    }
-    return mOutputData + base + static_cast<intptr_t>(GetOutputULineSize()) * i;
+    return GetOutputChromaLine(false, i);
 }
 
 uint8_t* CVideoScaler::GetOutputVLine(uint16_t i) const
 {
-    const int32_t c = mOutputColor;
-    if (c == kColorLuma)
-        return mOutputData;
-    intptr_t base = 0;
-    if (IsPlanar420(c) || c == kColorYvu9) {
-        intptr_t u;
-        PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * mTargetHeight, u, base);
-    }
-    return mOutputData + base + static_cast<intptr_t>(GetOutputVLineSize()) * i;
+    return GetOutputChromaLine(true, i);
+}
+
+void CVideoScaler::CopyLines(const uint8_t* src, const CResizeMap& yMap, size_t bytes) const
+{
+    const int32_t* yt = yMap.GetTable();
+    uint8_t* dst = GetOutputDataStart();
+    if (!src || !yt || !dst)
+        return;
+    for (uint16_t i = 0; i < mOutputHeight; ++i, dst += mOutputLineSize)
+        std::memcpy(dst, src + yt[i], bytes);
 }
 
 // ---------------------------------------------------------------------------

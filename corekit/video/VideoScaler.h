@@ -176,6 +176,9 @@ protected:
     // Memory line of the placed picture's first stored line, as the borders count it.
     uint16_t GetOutputPictureTopLine() const;
     bool CheckGeometry() const;
+    // Copies `bytes` of each source line picked by yMap (from src) to the
+    // picture's stored lines.
+    void CopyLines(const uint8_t* src, const CResizeMap& yMap, size_t bytes) const;
 
     uint16_t mTargetWidth = 0;
     uint16_t mTargetHeight = 0;
@@ -231,4 +234,7 @@ protected:
 
 private:
     void CopyScalerSettings(const CVideoScaler& other);
+    intptr_t GetOutputChromaPlaneOffset(bool v) const;
+    uint8_t* GetOutputChromaDataStart(bool v) const;
+    uint8_t* GetOutputChromaLine(bool v, uint16_t i) const;
 };
