@@ -1,0 +1,156 @@
+#include "uikit/storage/PersistStorageUtils.h"
+
+#include <memory>
+#include <string>
+
+#include "corekit/persist/PersistObject.h"
+#include "corekit/persist/PersistStorage.h"
+#include "platform/win32/files.h"
+#include "uikit/storage/CrashGuard.h"
+#include "uikit/storage/XmlFolders.h"
+#include "uikit/storage/XmlNode.h"
+#include "uikit/storage/XmlPersistStorage.h"
+#include "uikit/storage/XmlReader.h"
+
+namespace {
+
+const char kPromptKey[] = "Settings";
+CPersistFileChooser* sChooser = nullptr;
+
+// A document written by these storages: a root element that holds the
+// object version, which every saved object writes.
+bool IsOurDocument(CXmlPersistReader& reader) {
+  CXmlNode* root = reader.GetReader().GetTopNode();
+  if (!root) return false;
+  CXmlNode* version = root->FindChild(CPersistObject::kPersistObjectVersionTag, false);
+  return version && version->ValueLength();
+}
+
+}  // namespace
+
+CPersistFileChooser::~CPersistFileChooser() = default;
+void CPersistFileChooser::ReportSaveFailed(const char*) {}
+void CPersistFileChooser::ReportNotADocument(const char*) {}
+
+bool UPersistStorage::Save(CPersistObject& obj, const char* key, CPersistStorage& storage) {
+  obj.Save(key, storage);
+  return true;
+}
+
+bool UPersistStorage::Load(CPersistObject& obj, const char* key, CPersistStorage& storage) {
+  obj.Load(key, storage);
+  return true;
+}
+
+CString UPersistStorage::GetDefaultPath(const char* fileName) {
+  return XmlFolders::UserDataFolder() + (fileName ? fileName : "");
+}
+
+CString UPersistStorage::GetSystemPath(const char* fileName) {
+  return XmlFolders::CommonDataFolder() + (fileName ? fileName : "");
+}
+
+bool UPersistStorage::SaveFile(CPersistObject& obj, const char* key, const char* path) {
+  CXmlPersistStorage storage(key, path);
+  obj.Save(key, storage);
+  return storage.GetLastWriteResult();
+}
+
+bool UPersistStorage::LoadFile(CPersistObject& obj, const char* key, const char* path) {
+  CXmlPersistReader reader(key, path);
+  if (!IsOurDocument(reader)) return false;
+  obj.Load(key, reader);
+  return true;
+}
+
+bool UPersistStorage::GuardedLoad(CPersistObject& obj, const char* key, const CString& path) {
+  StCrashGuard guard(path);
+  if (guard.Crashed()) return false;
+  return LoadFile(obj, key, path);
+}
+
+bool UPersistStorage::DefaultSave(CPersistObject& obj, const char* key, const char* fileName) {
+  return SaveFile(obj, key, GetDefaultPath(fileName));
+}
+
+bool UPersistStorage::DefaultLoad(CPersistObject& obj, const char* key, const char* fileName) {
+  return GuardedLoad(obj, key, GetDefaultPath(fileName));
+}
+
+bool UPersistStorage::SystemSave(CPersistObject& obj, const char* key, const char* fileName) {
+  return SaveFile(obj, key, GetSystemPath(fileName));
+}
+
+bool UPersistStorage::SystemLoad(CPersistObject& obj, const char* key, const char* fileName) {
+  return GuardedLoad(obj, key, GetSystemPath(fileName));
+}
+
+void UPersistStorage::SetFileChooser(CPersistFileChooser* chooser) { sChooser = chooser; }
+
+CPersistFileChooser* UPersistStorage::GetFileChooser() { return sChooser; }
+
+namespace {
+
+void MakeFilter(const char* extension, const char* description, CString& pattern, CString& text) {
+  pattern = CString("*.") + (extension ? extension : "");
+  text = CString(description ? description : "") + "(" + pattern + ")";
+}
+
+}  // namespace
+
+bool UPersistStorage::PromptSave(CPersistObject& obj, const char* extension, const char* description,
+                                 CPersistFileChooser* chooser) {
+  if (!chooser) chooser = sChooser;
+  if (!chooser) return false;
+  CString pattern, text, path;
+  MakeFilter(extension, description, pattern, text);
+  if (!chooser->ChooseSaveFile(pattern, text, path) || path.IsEmpty()) return false;
+  if (SaveFile(obj, kPromptKey, path)) return true;
+  chooser->ReportSaveFailed(path);
+  return false;
+}
+
+bool UPersistStorage::PromptLoad(CPersistObject& obj, const char* extension, const char* description,
+                                 CPersistFileChooser* chooser) {
+  if (!chooser) chooser = sChooser;
+  if (!chooser) return false;
+  CString pattern, text, path;
+  MakeFilter(extension, description, pattern, text);
+  if (!chooser->ChooseOpenFile(pattern, text, path) || path.IsEmpty()) return false;
+  if (LoadFile(obj, kPromptKey, path)) return true;
+  chooser->ReportNotADocument(path);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// UPersistUtils
+
+void UPersistUtils::Load(CPersistStorage& storage, const char* key, CString& text) {
+  ULONG n = 0;
+  storage.LoadStringLength(key, n);
+  if (n == 0) n = 1;
+  // The buffer keeps the old text, so a load that finds nothing leaves it.
+  char* buffer = text.GetBuffer(static_cast<int>(n));
+  storage.Load(key, buffer);
+  text.ReleaseBuffer(-1);
+}
+
+bool UPersistUtils::Save(const char* path, CPersistObject& obj) {
+  if (!path || !*path) return false;
+  CPersistStorage store;
+  obj.Save(kPromptKey, store);
+  ULONG size = 0;
+  unsigned char* data = store.GetData(size);
+  return win32::WriteFileAtomically(path, data, size);
+}
+
+bool UPersistUtils::Load(const char* path, CPersistObject& obj) {
+  std::unique_ptr<char[]> data;
+  size_t length = 0;
+  if (!ReadXmlFile(path, data, length)) return false;
+  obj.Clear();
+  CPersistStorage store;
+  store.SetData(reinterpret_cast<const unsigned char*>(data.get()), static_cast<ULONG>(length));
+  obj.Load(kPromptKey, store);
+  return true;
+}

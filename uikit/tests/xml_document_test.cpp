@@ -1,0 +1,348 @@
+// The XML dialect of the storage files: writing byte for byte, parsing by
+// the dialect's rules, escaping of markup bytes in values, and file handling.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+#include "corekit/persist/Handle.h"
+#include "storage_test_support.h"
+#include "uikit/storage/XmlNode.h"
+#include "uikit/storage/XmlReader.h"
+#include "uikit/storage/XmlWriter.h"
+
+using storage_test::Lines;
+
+namespace {
+
+std::string DocumentText(const CXmlDocument& doc) {
+  std::string s;
+  doc.AppendDocument(s);
+  return s;
+}
+
+std::unique_ptr<CXmlDocument> ParseDocument(const std::string& text) {
+  auto doc = std::make_unique<CXmlDocument>();
+  if (!doc->Parse(text.c_str())) return nullptr;
+  return doc;
+}
+
+std::string ChildKeys(CXmlNode* n) {
+  std::string s;
+  for (int i = 0; i < n->GetChildCount(); ++i) {
+    if (i) s += ",";
+    s += n->GetChild(i)->KeyText();
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(XmlDocument, WritesTheDialectByteForByte) {
+  CXmlDocument doc;
+  doc.SetKey("Settings");
+  doc.AddValue("value 0", "5");
+  doc.AddValue("obj ver", "2500");
+  doc.AddValue("count", "2");
+  doc.AddValue("value 1", "");  // empty values are left out
+  EXPECT_EQ(DocumentText(doc), Lines({"<Settings>", "<count>2</count>", "<obj_ver>2500</obj_ver>",
+                                      "<value_0>5</value_0>", "</Settings>"}));
+}
+
+TEST(XmlDocument, NestedElementsEmptyLeavesAndValueWithChildren) {
+  CXmlDocument doc;
+  doc.SetKey("root");
+  CXmlNode* obj = doc.AddNode("item 0");
+  obj->AddValue("name", "a");
+  doc.AddNode("empty");  // neither value nor children: not written
+  CXmlNode* both = doc.AddValue("both", "v");
+  both->AddValue("hidden", "x");  // a node with a value is written alone
+  CXmlNode* nameless = doc.AddNode("");
+  nameless->SetValue("never written");
+  EXPECT_EQ(DocumentText(doc), Lines({"<root>", "<both>v</both>", "<item_0>", "<name>a</name>", "</item_0>",
+                                      "</root>"}));
+
+  CXmlDocument bare;
+  bare.SetKey("Settings");
+  EXPECT_EQ(DocumentText(bare), Lines({}));
+  EXPECT_EQ(ParseDocument(Lines({})), nullptr);  // the declaration alone is no data
+}
+
+TEST(XmlDocument, ChildrenSortByBytesAndKeepOrderOfEqualKeys) {
+  CXmlNode n;
+  for (const char* k : {"item 2", "b", "item 10", "B", "_", "a"}) n.AddNode(k);
+  EXPECT_EQ(ChildKeys(&n), "B,_,a,b,item_10,item_2");
+
+  CXmlNode d;
+  d.AddValue("k", "first");
+  d.AddValue("a", "x");
+  d.AddValue("k", "second");
+  d.AddValue("k", "third");
+  ASSERT_EQ(d.GetChildCount(), 4);
+  EXPECT_STREQ(d.GetChild(1)->ValueText(), "first");
+  EXPECT_STREQ(d.GetChild(2)->ValueText(), "second");
+  EXPECT_STREQ(d.GetChild(3)->ValueText(), "third");
+  ASSERT_NE(d.FindChild("k", false), nullptr);
+  EXPECT_EQ(d.FindChild("k", false)->GetKey(), "k");
+}
+
+TEST(XmlDocument, KeysTurnBlanksIntoUnderscores) {
+  EXPECT_EQ(CXmlNode::MakeXmlKey("obj ver"), "obj_ver");
+  EXPECT_EQ(CXmlNode::MakeXmlKey("a-b.c"), "a-b.c");
+  // Bytes that would break the markup cannot be names.
+  EXPECT_EQ(CXmlNode::MakeXmlKey("a<b>c/"), "a_b_c_");
+  EXPECT_EQ(CXmlNode::MakeXmlKey("a/b"), "a/b");
+
+  CXmlNode n;
+  n.AddValue("obj ver", "1");
+  EXPECT_NE(n.FindChild("obj_ver", false), nullptr);
+  EXPECT_NE(n.FindChild("obj ver", false), nullptr);
+  EXPECT_EQ(n.FindChild("other", false), nullptr);
+  CXmlNode* made = n.FindChild("other key", true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetKey(), "other_key");
+  EXPECT_EQ(made->GetParent(), &n);
+  EXPECT_EQ(n.GetChildCount(), 2);
+
+  EXPECT_EQ(made->GetStartTag(), "<other_key>");
+  EXPECT_EQ(made->GetEndTag(), "</other_key>");
+  EXPECT_EQ(made->GetEmptyTag(), "<other_key />");
+}
+
+struct ParseCase {
+  const char* text;     // after the declaration line
+  const char* outline;  // key=value or key{children} of the root
+};
+
+std::string Outline(const CXmlNode* n) {
+  std::string s = n->KeyText();
+  if (n->ValueLength()) s += std::string("=") + n->ValueText();
+  if (n->GetChildCount()) {
+    s += "{";
+    for (int i = 0; i < n->GetChildCount(); ++i) {
+      if (i) s += ",";
+      s += Outline(n->GetChild(i));
+    }
+    s += "}";
+  }
+  return s;
+}
+
+TEST(XmlDocument, ParsesByTheDialectRules) {
+  const ParseCase cases[] = {
+      {"<r><a>1</a><b>2</b></r>", "r{a=1,b=2}"},
+      {"<r>\r\n<b>2</b>\r\n<a>1</a>\r\n</r>\r\n", "r{a=1,b=2}"},   // text between children is ignored
+      {"<a b>x</a_b>", "a_b=x"},                                     // the whole start tag is the name
+      {"<r><k /></r>", "r{k_}"},                                     // the blank before the slash stays
+      {"<r><k/>v</r>", "r{k}"},                                      // a node with children gets no value
+      {"<r> &lt;x&gt; </r>", "r= <x> "},                             // no trimming; entities decoded
+      {"<r>a & b &unknown; c</r>", "r=a & b &unknown; c"},         // other ampersands stay
+      {"<r><a>1</A></a></r>", "r{a{/A{/a{/r}}}}"},                   // only the own end tag closes
+      {"<r><a>x</a></r>trailing", "r{a=x}"},
+      {"<r><a>unterminated", "r{a}"},                                // a NUL ends every element
+      {"<r><a<b>1</b></a></r>", "r{,/a{/r},b=1}"},                   // '<' inside a start tag
+      {"<Settings>", "Settings"},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = ParseDocument(Lines({}) + c.text);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Outline(doc.get()), c.outline);
+  }
+}
+
+TEST(XmlDocument, RefusesTextsThatAreNoDocument) {
+  for (const char* text : {"", "<r>1</r>", "\xEF\xBB\xBF<?xml version=\"1.0\" ?>\r\n<r>1</r>",
+                           "<?XML version=\"1.0\" ?><r/>", "<?xml version=\"1.0\" ?>", "<?xml version"}) {
+    SCOPED_TRACE(text);
+    CXmlDocument doc;
+    EXPECT_EQ(doc.Parse(text), nullptr);
+  }
+  // Everything after "version=" is ignored.
+  auto doc = ParseDocument("<?xml version=anything>\n<r>1</r>");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_STREQ(doc->ValueText(), "1");
+}
+
+TEST(XmlDocument, ParseReturnsWhereItStopped) {
+  CXmlNode n;
+  const char* text = "a>v</a>rest";
+  EXPECT_EQ(n.Parse(text), text + 7);
+  EXPECT_EQ(n.GetKey(), "a");
+  EXPECT_EQ(n.GetValue(), "v");
+  const char* empty = "e/>rest";
+  EXPECT_EQ(n.Parse(empty), empty + 3);
+  EXPECT_EQ(n.GetKey(), "e");
+}
+
+TEST(XmlDocument, MarkupInValuesIsEscapedAndReadBack) {
+  const char* hostile = "</v><injected>1</injected><v>&amp; > <";
+  CXmlDocument doc;
+  doc.SetKey("Settings");
+  doc.AddValue("v", hostile);
+  doc.AddValue("w", "plain");
+  std::string text = DocumentText(doc);
+  EXPECT_EQ(text, Lines({"<Settings>", "<v>&lt;/v&gt;&lt;injected&gt;1&lt;/injected&gt;&lt;v&gt;&amp;amp; &gt; &lt;</v>",
+                         "<w>plain</w>", "</Settings>"}));
+  auto back = ParseDocument(text);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetChildCount(), 2);
+  ASSERT_NE(back->FindChild("v", false), nullptr);
+  EXPECT_STREQ(back->FindChild("v", false)->ValueText(), hostile);
+  EXPECT_EQ(back->FindChild("injected", false), nullptr);
+}
+
+TEST(XmlDocument, DeepNestingNeitherOverflowsParsingNorWritingNorDeleting) {
+  const int depth = 200000;
+  std::string text = Lines({});
+  for (int i = 0; i < depth; ++i) text += "<a>";
+  text += "<b>x</b>";
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  auto doc = ParseDocument(text);
+  ASSERT_NE(doc, nullptr);
+  std::string again;
+  doc->AppendDocument(again);
+  EXPECT_EQ(again.size(), text.size() + 2 * (2 * depth + 1));  // one CR LF per tag line
+  doc.reset();
+}
+
+TEST(XmlDocument, RemovedChildrenOutliveTheirTree) {
+  CXmlNode* kept = nullptr;
+  {
+    auto doc = ParseDocument(Lines({"<r>", "<a>", "<b>text</b>", "</a>", "</r>"}));
+    ASSERT_NE(doc, nullptr);
+    kept = doc->FindChild("a", false);
+    doc->RemoveElement(kept);
+    EXPECT_EQ(kept->GetParent(), nullptr);
+    EXPECT_EQ(doc->GetChildCount(), 0);
+  }
+  EXPECT_EQ(Outline(kept), "a{b=text}");
+  delete kept;
+}
+
+TEST(XmlDocument, WriteThroughHandles) {
+  CXmlDocument doc;
+  doc.SetKey("r");
+  doc.AddValue("a", "1");
+  CHandle h;
+  doc.Write(h, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.GetBuffer()), h.GetSize()), Lines({"<r>", "<a>1</a>", "</r>"}));
+  CHandle none;
+  CXmlDocument nameless;
+  nameless.Write(none, 0);
+  EXPECT_EQ(none.GetSize(), 0u);
+}
+
+class XmlFiles : public storage_test::TempHome {};
+
+TEST_F(XmlFiles, WriterBuildsTheTreeAndWritesWhenTheRootIsLeft) {
+  std::string path = Path("docs/sub/out.xml");
+  CXmlWriter w;
+  w.SetFilePath(path.c_str());
+  w.LeaveNode();  // leaving more often than entering does nothing
+  w.EnterNode("Settings");
+  w.WriteValue("obj ver", "2500");
+  w.EnterNode("item 0");
+  w.WriteValue("name", "x");
+  w.WriteValue("skipped", "");
+  w.LeaveNode();
+  EXPECT_FALSE(storage_test::Exists(path));
+  w.LeaveNode();
+  EXPECT_TRUE(w.GetLastWriteResult());
+  EXPECT_EQ(w.GetCurrentNode(), nullptr);
+  EXPECT_EQ(storage_test::ReadFile(path),
+            Lines({"<Settings>", "<item_0>", "<name>x</name>", "</item_0>", "<obj_ver>2500</obj_ver>", "</Settings>"}));
+
+  CXmlReader r;
+  r.SetFilePath(path.c_str());
+  ASSERT_TRUE(r.HasData());
+  r.EnterNode("whatever the root is called");
+  EXPECT_EQ(r.ReadValue("obj ver"), "2500");
+  r.EnterNode("item 0");
+  EXPECT_EQ(r.ReadValue("name"), "x");
+  r.LeaveNode();
+  r.EnterNode("missing");  // created empty: reads give ""
+  EXPECT_EQ(r.ReadValue("name"), "");
+  r.LeaveNode();
+  r.LeaveNode();
+  EXPECT_EQ(r.GetCurrentNode(), nullptr);
+  EXPECT_EQ(r.ReadValue("obj ver"), "");
+}
+
+TEST_F(XmlFiles, ReaderWithoutDataForMissingEmptyAndForeignFiles) {
+  storage_test::WriteFile(Path("empty.xml"), "");
+  storage_test::WriteFile(Path("foreign.xml"), "hello");
+  storage_test::WriteFile(Path("decl.xml"), Lines({}));
+  for (const char* name : {"missing.xml", "empty.xml", "foreign.xml", "decl.xml", ""}) {
+    SCOPED_TRACE(name);
+    CXmlReader r;
+    r.SetFilePath(Path(name).c_str());
+    EXPECT_FALSE(r.HasData());
+  }
+  CXmlReader dir;
+  dir.SetFilePath(mRoot.c_str());
+  EXPECT_FALSE(dir.HasData());
+}
+
+TEST_F(XmlFiles, ParsingStopsAtTheEndOfTheFileBytes) {
+  // No NUL after the last byte in the file: parsing must not run beyond it.
+  std::string path = Path("cut.xml");
+  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "<b>2</");
+  CXmlReader r;
+  r.SetFilePath(path.c_str());
+  ASSERT_TRUE(r.HasData());
+  EXPECT_EQ(Outline(r.GetTopNode()), "r{a=1,b{}}");  // "</" opens a nameless child
+
+  CHandle h;
+  EXPECT_TRUE(r.ReadData(h));
+  EXPECT_EQ(h.GetSize(), storage_test::ReadFile(path).size());
+  EXPECT_FALSE(CXmlReader::ReallyReadData(Path("nothing.xml").c_str(), h));
+}
+
+TEST_F(XmlFiles, AFailedWriteLeavesTheOldFile) {
+  std::string path = Path("keep.xml");
+  storage_test::WriteFile(path, "old contents");
+
+  // A write cut short by the file size limit.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  CXmlWriter w;
+  w.SetFilePath(path.c_str());
+  w.EnterNode("Settings");
+  w.WriteValue("big", std::string(5000, 'x').c_str());
+  w.LeaveNode();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(w.GetLastWriteResult());
+  EXPECT_EQ(storage_test::ReadFile(path), "old contents");
+
+  // A folder that cannot be made: a file stands where it should be.
+  storage_test::WriteFile(Path("blocker"), "x");
+  CXmlWriter blocked;
+  blocked.SetFilePath(Path("blocker/inner/doc.xml").c_str());
+  blocked.EnterNode("Settings");
+  blocked.WriteValue("a", "1");
+  blocked.LeaveNode();
+  EXPECT_FALSE(blocked.GetLastWriteResult());
+
+  // No temporary files are left behind.
+  for (auto& e : std::filesystem::directory_iterator(mRoot))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(XmlFiles, WriterDestroyedWithTheRootOpenWritesNothing) {
+  std::string path = Path("open.xml");
+  {
+    CXmlWriter w;
+    w.SetFilePath(path.c_str());
+    w.EnterNode("Settings");
+    w.WriteValue("a", "1");
+  }
+  EXPECT_FALSE(storage_test::Exists(path));
+}
