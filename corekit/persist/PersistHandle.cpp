@@ -1,11 +1,8 @@
 #include "corekit/persist/PersistHandle.h"
 
-#include <new>
-
 #include "corekit/persist/PersistStorage.h"
 
-CMetaClass CPersistHandle::sMetaClass;
-bool CPersistHandle::sInitialized = CPersistHandle::Initialize();
+IMPLEMENT_PERSISTENT_CLASS(CPersistHandle, CPersistObject, kType)
 
 CPersistHandle::CPersistHandle() = default;
 
@@ -21,27 +18,9 @@ CPersistHandle& CPersistHandle::operator=(const CPersistHandle& other) {
 
 CPersistHandle::~CPersistHandle() = default;
 
-CPersistObject* CPersistHandle::Create() { return new (std::nothrow) CPersistHandle; }
-
-bool CPersistHandle::Initialize() {
-  sMetaClass.SetType(kType);
-  sMetaClass.SetNewObjectFunc(&CPersistHandle::Create);
-  return true;
-}
-
-LONG CPersistHandle::GetObjectType() { return kType; }
-
-bool CPersistHandle::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
-
 void CPersistHandle::Clear() {
   CPersistObject::Clear();
   mData.Clear();
-}
-
-CPersistObject* CPersistHandle::Clone() {
-  CPersistHandle* copy = static_cast<CPersistHandle*>(Create());
-  if (copy) *copy = *this;
-  return copy;
 }
 
 void CPersistHandle::SaveSelf(const char* key, CPersistStorage& storage) {
@@ -59,12 +38,13 @@ void CPersistHandle::SetData(const CHandle& data) {
 }
 
 void CPersistHandle::SetData(const void* bytes, ULONG length) {
-  mData.Clear();
-  if (length && bytes) mData.Append(bytes, length);
+  // Through a copy: the bytes may be this handle's own.
+  CHandle copy;
+  if (length && bytes) copy.Append(bytes, length);
+  mData = copy;
 }
 
-CMetaClass CTaggedHandle::sMetaClass;
-bool CTaggedHandle::sInitialized = CTaggedHandle::Initialize();
+IMPLEMENT_PERSISTENT_CLASS(CTaggedHandle, CPersistHandle, kType)
 
 CTaggedHandle::CTaggedHandle() : mTag(0) {}
 
@@ -80,27 +60,9 @@ CTaggedHandle& CTaggedHandle::operator=(const CTaggedHandle& other) {
 
 CTaggedHandle::~CTaggedHandle() = default;
 
-CPersistObject* CTaggedHandle::Create() { return new (std::nothrow) CTaggedHandle; }
-
-bool CTaggedHandle::Initialize() {
-  sMetaClass.SetType(kType);
-  sMetaClass.SetNewObjectFunc(&CTaggedHandle::Create);
-  return true;
-}
-
-LONG CTaggedHandle::GetObjectType() { return kType; }
-
-bool CTaggedHandle::IsInstanceOf(LONG type) { return type == kType || CPersistHandle::IsInstanceOf(type); }
-
 void CTaggedHandle::Clear() {
   CPersistHandle::Clear();
   mTag = 0;
-}
-
-CPersistObject* CTaggedHandle::Clone() {
-  CTaggedHandle* copy = static_cast<CTaggedHandle*>(Create());
-  if (copy) *copy = *this;
-  return copy;
 }
 
 void CTaggedHandle::SaveSelf(const char* key, CPersistStorage& storage) {

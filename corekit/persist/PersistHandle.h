@@ -13,10 +13,8 @@ class CPersistHandle : public CPersistObject {
   CPersistHandle& operator=(const CPersistHandle& other);
   ~CPersistHandle() override;
 
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
+  DECLARE_PERSISTENT_CLASS();
   void Clear() override;
-  CPersistObject* Clone() override;
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
@@ -24,11 +22,6 @@ class CPersistHandle : public CPersistObject {
   // Replaces the bytes by a copy.
   void SetData(const CHandle& data);
   void SetData(const void* bytes, ULONG length);
-
-  static CMetaClass sMetaClass;
-  static CPersistObject* Create();
-  static bool Initialize();
-  static bool sInitialized;
 
  protected:
   CHandle mData;
@@ -45,10 +38,8 @@ class CTaggedHandle : public CPersistHandle {
   CTaggedHandle& operator=(const CTaggedHandle& other);
   ~CTaggedHandle() override;
 
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
+  DECLARE_PERSISTENT_CLASS();
   void Clear() override;
-  CPersistObject* Clone() override;
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
   // The tag to store for a requested one; the base takes it as it is.
@@ -59,11 +50,6 @@ class CTaggedHandle : public CPersistHandle {
   ULONG GetTag() const { return mTag; }
   // Validates, compares, stores and notifies 'tghe'; false when unchanged.
   bool SetTag(ULONG tag);
-
-  static CMetaClass sMetaClass;
-  static CPersistObject* Create();
-  static bool Initialize();
-  static bool sInitialized;
 
  protected:
   ULONG mTag;

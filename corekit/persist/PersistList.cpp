@@ -1,7 +1,6 @@
 #include "corekit/persist/PersistList.h"
 
 #include <cstdio>
-#include <new>
 
 #include "corekit/persist/PersistStorage.h"
 
@@ -16,8 +15,7 @@ LPARAM AsValue(const void* item) { return reinterpret_cast<LPARAM>(item); }
 
 // CPersistList
 
-CMetaClass CPersistList::sMetaClass;
-bool CPersistList::sInitialized = CPersistList::Initialize();
+IMPLEMENT_PERSISTENT_CLASS(CPersistList, CPersistObject, kType)
 
 CPersistList::CPersistList(bool owning) : mOwning(owning), mChildClassId(0) {}
 
@@ -45,16 +43,6 @@ CPersistList& CPersistList::operator=(const CPersistList& other) {
 
 CPersistList::~CPersistList() { CPersistList::Clear(); }
 
-CPersistObject* CPersistList::Create() { return new (std::nothrow) CPersistList; }
-
-bool CPersistList::Initialize() {
-  sMetaClass.SetType(kType);
-  sMetaClass.SetNewObjectFunc(&CPersistList::Create);
-  return true;
-}
-
-LONG CPersistList::GetObjectType() { return kType; }
-bool CPersistList::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
 bool CPersistList::IsList() { return true; }
 
 void CPersistList::Clear() {
@@ -66,12 +54,6 @@ void CPersistList::Clear() {
     Notify(kItemRemovedNotify, AsValue(item), 0);
     if (mOwning) delete item;
   }
-}
-
-CPersistObject* CPersistList::Clone() {
-  CPersistList* copy = static_cast<CPersistList*>(Create());
-  if (copy) *copy = *this;
-  return copy;
 }
 
 int CPersistList::AddAt(CPersistObject* item, int index) {
@@ -129,8 +111,7 @@ void CPersistList::LoadSelf(const char* key, CPersistStorage& storage) {
 
 // CPersistValueList
 
-CMetaClass CPersistValueList::sMetaClass;
-bool CPersistValueList::sInitialized = CPersistValueList::Initialize();
+IMPLEMENT_PERSISTENT_CLASS(CPersistValueList, CPersistObject, kType)
 
 CPersistValueList::CPersistValueList() = default;
 
@@ -146,24 +127,8 @@ CPersistValueList& CPersistValueList::operator=(const CPersistValueList& other) 
 
 CPersistValueList::~CPersistValueList() = default;
 
-CPersistObject* CPersistValueList::Create() { return new (std::nothrow) CPersistValueList; }
-
-bool CPersistValueList::Initialize() {
-  sMetaClass.SetType(kType);
-  sMetaClass.SetNewObjectFunc(&CPersistValueList::Create);
-  return true;
-}
-
-LONG CPersistValueList::GetObjectType() { return kType; }
-bool CPersistValueList::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
 bool CPersistValueList::IsList() { return true; }
 void CPersistValueList::Clear() { mValues.RemoveAll(); }
-
-CPersistObject* CPersistValueList::Clone() {
-  CPersistValueList* copy = static_cast<CPersistValueList*>(Create());
-  if (copy) *copy = *this;
-  return copy;
-}
 
 void CPersistValueList::AddAt(LONG value, int index) {
   mValues.Add(value, index);
@@ -201,8 +166,7 @@ void CPersistValueList::LoadSelf(const char* key, CPersistStorage& storage) {
 
 // CTaggedCollection
 
-CMetaClass CTaggedCollection::sMetaClass;
-bool CTaggedCollection::sInitialized = CTaggedCollection::Initialize();
+IMPLEMENT_PERSISTENT_CLASS(CTaggedCollection, CPersistList, kType)
 
 CTaggedCollection::CTaggedCollection() : CPersistList(true) {}
 
@@ -214,23 +178,6 @@ CTaggedCollection& CTaggedCollection::operator=(const CTaggedCollection& other) 
 }
 
 CTaggedCollection::~CTaggedCollection() = default;
-
-CPersistObject* CTaggedCollection::Create() { return new (std::nothrow) CTaggedCollection; }
-
-bool CTaggedCollection::Initialize() {
-  sMetaClass.SetType(kType);
-  sMetaClass.SetNewObjectFunc(&CTaggedCollection::Create);
-  return true;
-}
-
-LONG CTaggedCollection::GetObjectType() { return kType; }
-bool CTaggedCollection::IsInstanceOf(LONG type) { return type == kType || CPersistList::IsInstanceOf(type); }
-
-CPersistObject* CTaggedCollection::Clone() {
-  CTaggedCollection* copy = static_cast<CTaggedCollection*>(Create());
-  if (copy) *copy = *this;
-  return copy;
-}
 
 CTaggedHandle* CTaggedCollection::FindTag(ULONG tag) const {
   for (int i = 0; i < GetItemCount(); ++i) {

@@ -24,13 +24,11 @@ class CPersistList : public CPersistObject {
   CPersistList& operator=(const CPersistList& other);
   ~CPersistList() override;
 
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
+  DECLARE_PERSISTENT_CLASS();
   bool IsList() override;
   // From the last item to the first: take it out, notify 'lisv', delete it
   // when owning.
   void Clear() override;
-  CPersistObject* Clone() override;
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
@@ -56,11 +54,6 @@ class CPersistList : public CPersistObject {
   }
   void Randomize() { mItems.Randomize(); }
 
-  static CMetaClass sMetaClass;
-  static CPersistObject* Create();
-  static bool Initialize();
-  static bool sInitialized;
-
  protected:
   CPointerList mItems;
   bool mOwning;
@@ -82,12 +75,10 @@ class CPersistValueList : public CPersistObject {
   CPersistValueList& operator=(const CPersistValueList& other);
   ~CPersistValueList() override;
 
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
+  DECLARE_PERSISTENT_CLASS();
   bool IsList() override;
   // Removes every value without notifying.
   void Clear() override;
-  CPersistObject* Clone() override;
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
@@ -99,11 +90,6 @@ class CPersistValueList : public CPersistObject {
   int GetIndex(LONG value) const { return mValues.GetIndex(value); }
   int GetItemCount() const { return mValues.GetItemCount(); }
   LONG GetAt(int index) const { return mValues.GetAt(index); }
-
-  static CMetaClass sMetaClass;
-  static CPersistObject* Create();
-  static bool Initialize();
-  static bool sInitialized;
 
  protected:
   CValueList mValues;
@@ -119,17 +105,10 @@ class CTaggedCollection : public CPersistList {
   CTaggedCollection& operator=(const CTaggedCollection& other);
   ~CTaggedCollection() override;
 
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
-  CPersistObject* Clone() override;
+  DECLARE_PERSISTENT_CLASS();
 
   // The first item with the tag, or null.
   CTaggedHandle* FindTag(ULONG tag) const;
   // Finds or adds the item with the tag and replaces its bytes by a copy.
   CTaggedHandle* AddTag(ULONG tag, const void* bytes, ULONG length);
-
-  static CMetaClass sMetaClass;
-  static CPersistObject* Create();
-  static bool Initialize();
-  static bool sInitialized;
 };

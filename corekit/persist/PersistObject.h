@@ -10,6 +10,8 @@
 // assignment, then copies the class's own fields.
 #pragma once
 
+#include <new>
+
 #include "corekit/persist/Broadcaster.h"
 #include "corekit/persist/MetaClass.h"
 
@@ -66,3 +68,33 @@ class CPersistObject : public CBroadcaster {
  protected:
   ULONG mObjectVersion;
 };
+
+// The members every persistent class has: its registry record and factory,
+// and its answers to type questions. Put it in a public section of the class.
+#define DECLARE_PERSISTENT_CLASS()     \
+  static CMetaClass sMetaClass;        \
+  static CPersistObject* Create();     \
+  static bool Initialize();            \
+  static bool sInitialized;            \
+  LONG GetObjectType() override;       \
+  bool IsInstanceOf(LONG type) override; \
+  CPersistObject* Clone() override
+
+// Defines those members in the class's source file; the class registers itself
+// with the type id when its library loads. Clone is Create, then assignment.
+#define IMPLEMENT_PERSISTENT_CLASS(Class, Base, typeId)                                 \
+  CMetaClass Class::sMetaClass;                                                         \
+  bool Class::sInitialized = Class::Initialize();                                       \
+  CPersistObject* Class::Create() { return new (std::nothrow) Class; }                  \
+  bool Class::Initialize() {                                                            \
+    sMetaClass.SetType(typeId);                                                         \
+    sMetaClass.SetNewObjectFunc(&Class::Create);                                        \
+    return true;                                                                        \
+  }                                                                                     \
+  LONG Class::GetObjectType() { return typeId; }                                        \
+  bool Class::IsInstanceOf(LONG type) { return type == (typeId) || Base::IsInstanceOf(type); } \
+  CPersistObject* Class::Clone() {                                                      \
+    Class* copy = static_cast<Class*>(Create());                                        \
+    if (copy) *copy = *this;                                                            \
+    return copy;                                                                        \
+  }
