@@ -1,6 +1,7 @@
 #include "platform/win32/registry.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -232,27 +233,45 @@ Signature signatureOf(const std::string& path) {
 
 struct Store {
   Key root;
-  Signature signature;
+  Signature signature;  // of the file the tree was read from
+  std::string text;     // that file's bytes
   bool loaded = false;
 };
 
 std::mutex gMutex;
 std::unordered_map<std::string, std::unique_ptr<Store>> gStores;
 
+// File times are coarse and inode numbers are reused, so a file replaced in
+// the last moments may show the same stat data as before; then its bytes are
+// compared as well.
+bool recent(const Signature& s) {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  return nowNs - s.mtime < 3000000000LL;
+}
+
 // Brings the cached tree up to date with the file; the caller holds gMutex.
 Store& load(const std::string& file, bool force) {
   auto& slot = gStores[file];
   if (!slot) slot = std::make_unique<Store>();
   Store& s = *slot;
+  // Stat first, read second: a change in between shows as a changed
+  // signature next time, never as a missed one.
   Signature now = signatureOf(file);
-  if (force || !s.loaded || !(now == s.signature)) {
-    std::string text;
-    if (now.exists && win32::ReadWholeFile(file, text)) parse(text, s.root);
-    else {
-      s.root.values.clear();
-      s.root.subkeys.clear();
-    }
-    s.signature = signatureOf(file);
+  bool stale = force || !s.loaded || !(now == s.signature);
+  std::string text;
+  bool haveText = false;
+  if (!stale && now.exists && recent(now)) {
+    haveText = win32::ReadWholeFile(file, text);
+    stale = !haveText || text != s.text;
+  }
+  if (stale) {
+    if (!haveText && now.exists) haveText = win32::ReadWholeFile(file, text);
+    if (!haveText) text.clear();
+    parse(text, s.root);
+    s.text = std::move(text);
+    s.signature = now;
     s.loaded = true;
   }
   return s;
@@ -318,18 +337,19 @@ LONG change(Root root, const std::function<LONG(Key&)>& edit) {
   if (file.empty() || !win32::MakeFolders(win32::FolderOf(file))) return ERROR_ACCESS_DENIED;
   win32::FileLock lock(file);
   if (!lock.IsLocked()) return ERROR_ACCESS_DENIED;
-  // Under the lock the file's identity (a rename gives a new inode) tells
-  // whether another writer came first; then the tree is read again.
+  // Under the lock: whatever another writer stored first is read in.
   Store& s = load(file, false);
   LONG result = edit(s.root);
   if (result != ERROR_SUCCESS) {
     load(file, true);
     return result;
   }
-  if (!win32::WriteFileAtomically(file, serialise(s.root))) {
+  std::string text = serialise(s.root);
+  if (!win32::WriteFileAtomically(file, text)) {
     load(file, true);  // drop the change
     return ERROR_ACCESS_DENIED;
   }
+  s.text = std::move(text);
   s.signature = signatureOf(file);
   return ERROR_SUCCESS;
 }

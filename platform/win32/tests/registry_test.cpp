@@ -192,6 +192,32 @@ TEST_F(Registry, DeleteValuesAndKeys) {
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "P\\C", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
+// Another process's changes that leave the store the same size are seen at
+// once by a process that has the store cached.
+TEST_F(Registry, SeesSameSizeChangesOfOtherProcesses) {
+  HKEY key = create(HKEY_CURRENT_USER, "Same");
+  for (DWORD round = 0; round < 20; ++round) {
+    DWORD mine = round * 2;
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&mine), 4), ERROR_SUCCESS);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Two writes, so that the file may come back under the inode we saw.
+      DWORD passing = 7777, theirs = round * 2 + 1;
+      bool ok = RegSetValueExA(key, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&passing), 4) == ERROR_SUCCESS &&
+                RegSetValueExA(key, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&theirs), 4) == ERROR_SUCCESS;
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    DWORD seen = 0, size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(&seen), &size), ERROR_SUCCESS);
+    EXPECT_EQ(seen, round * 2 + 1);
+  }
+  RegCloseKey(key);
+}
+
 // Several processes writing the same store at once lose nothing.
 TEST_F(Registry, ConcurrentProcessesLoseNothing) {
   RegCloseKey(create(HKEY_CURRENT_USER, "Shared"));
