@@ -489,3 +489,93 @@ TEST(VideoRgbScalers, CroppedPictureInsideALargerImage)
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes of a destination image in the layout the scalers address it with.
+size_t ImageBytes(int code, int w, int h)
+{
+    switch (code) {
+    case 200: return 4 * w * h;
+    case 201:
+    case 204:
+    case 205: return 2 * w * h;
+    case 207:
+    case 208:
+    case 210: return w * h * 3 / 2;
+    case 209: return w * h * 9 / 8;
+    case 1000: return w * h;
+    default:
+        if (code >= 2030 && code <= 2033)
+            return 3 * w * h;
+        if (code >= 2000 && code <= 2023)
+            return 4 * w * h;
+        return LineBytes(code >= 3000 ? 107 : code, w) * h;
+    }
+}
+
+TEST(VideoRgbScalers, RandomGeometriesStayInsideTheirBuffers)
+{
+    // Exact-size buffers: run under AddressSanitizer, any stray byte is a fault.
+    const int sources[] = {100, 101, 102, 103, 104, 105, 106, 107};
+    const int targets[] = {101, 102, 103, 104, 105, 106, 107, 3000, 3013, 3021, 3035,
+                           200, 201, 204, 205, 207, 208, 209, 210, 1000, 2001, 2033};
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const int in = sources[next(8)];
+        const int out = targets[next(22)];
+        const int w = 1 + next(9), h = 1 + next(9);
+        const int stride = w + next(3);
+        const int cw = 1 + next(w), ch = 1 + next(h);
+        const int cx = next(w - cw + 1), cy = next(h - ch + 1);
+        const int tw = 1 + next(11), th = 1 + next(11);
+        const int ow = 1 + next(tw), oh = 1 + next(th);
+        const int ox = next(tw - ow + 1) & ~1, oy = next(th - oh + 1);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << in << " -> " << out);
+
+        std::vector<uint8_t> src(LineBytes(in, stride) * h);
+        for (auto& b : src)
+            b = static_cast<uint8_t>(next(256));
+        std::vector<uint8_t> dst(ImageBytes(out, tw, th), 0xEE);
+        std::vector<uint8_t> mask(w * h);
+        for (auto& b : mask)
+            b = static_cast<uint8_t>(next(2));
+
+        auto s = MakeScaler(in, out == 101 || out == 102 ? out : 107);
+        s->SetInputColor(F(in));
+        s->SetOriginalWidth(static_cast<uint16_t>(w));
+        s->SetOriginalHeight(static_cast<uint16_t>(h));
+        s->SetInputImageWidth(static_cast<int16_t>(stride));
+        s->SetInputX(static_cast<uint16_t>(cx));
+        s->SetInputY(static_cast<uint16_t>(cy));
+        s->SetInputWidth(static_cast<uint16_t>(cw));
+        s->SetInputHeight(static_cast<uint16_t>(ch));
+        s->SetInputTopDown(next(2));
+        s->SetOutputColor(F(out));
+        s->SetTargetWidth(static_cast<uint16_t>(tw));
+        s->SetTargetHeight(static_cast<uint16_t>(th));
+        s->SetOutputX(static_cast<uint16_t>(ox));
+        s->SetOutputY(static_cast<uint16_t>(oy));
+        s->SetOutputWidth(static_cast<uint16_t>(ow));
+        s->SetOutputHeight(static_cast<uint16_t>(oh));
+        s->SetOutputTopDown(next(2));
+        s->SetFlip(next(2));
+        s->SetImageFlip(static_cast<EImageFlip>(next(3)));
+        s->SetImageRotation(static_cast<EImageRotation>(next(4)));
+        s->SetFieldVideo(next(2));
+        s->SetColor(next(2));
+        if (next(3) == 0)
+            s->SetMask(mask.data());
+        s->SetInputData(src.data());
+        s->SetOutputData(dst.data());
+        s->Scale();
+        ASSERT_TRUE(s->IsGeometryValid());
+        s->BlackAll();
+    }
+}
+
+}  // namespace
