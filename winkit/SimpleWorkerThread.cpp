@@ -37,8 +37,11 @@ void CSimpleWorkerThread::Finish() {
   mThread = nullptr;
   mThreadId = 0;
   if (thread != nullptr) CloseHandle(thread);
+  // Once it is not running, the owner may destroy an object that is not
+  // flagged: read the flag before.
+  bool deleteNow = mDeleteWhenFinished;
   mRunning = false;
-  if (mDeleteWhenFinished) delete this;
+  if (deleteNow) delete this;
 }
 
 void CSimpleWorkerThread::ExecuteSelf(LONG) {}

@@ -7,7 +7,6 @@
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
-#include "platform/win32/ticks.h"
 #include "uikit/threads/WorkerThread.h"
 
 namespace {
@@ -36,9 +35,11 @@ class Job : public CWorkerThread {
   explicit Job(bool autoDelete, std::atomic<bool>* deleted = nullptr) : mDeleted(deleted) {
     mAutoDelete = autoDelete;
     gate = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    finished = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   }
   ~Job() override {
     CloseHandle(gate);
+    CloseHandle(finished);
     if (mDeleted != nullptr) *mDeleted = true;
   }
   bool PrepareSelf(LONG parameter) override { return parameter >= 0; }
@@ -51,10 +52,14 @@ class Job : public CWorkerThread {
   }
   void FinishSelf() override {
     finishThread = GetCurrentThreadId();
+    bool kept = !mAutoDelete;
+    HANDLE done = finished;
     CWorkerThread::FinishSelf();
+    if (kept) SetEvent(done);  // the last thing the run does with the object
   }
   void UpdateSelf() override { updateThread = GetCurrentThreadId(); }
   HANDLE gate;
+  HANDLE finished;
   std::atomic<DWORD> workThread{0}, finishThread{0}, updateThread{0};
 
  private:
@@ -133,8 +138,8 @@ TEST_F(WorkerThreads, WithoutADispatcherFinishingRunsOnTheWorker) {
   ResetEvent(job.gate);
   ASSERT_TRUE(job.Execute(1));
   SetEvent(job.gate);
-  for (DWORD start = GetTickCount(); job.IsRunning() && GetTickCount() - start < kGuardMs;) Sleep(1);
-  ASSERT_FALSE(job.IsRunning());
+  ASSERT_EQ(WaitForSingleObject(job.finished, kGuardMs), WAIT_OBJECT_0);
+  EXPECT_FALSE(job.IsRunning());
   EXPECT_EQ(job.finishThread.load(), job.workThread.load());
   ASSERT_EQ(r.heard.size(), 2u);
   EXPECT_EQ(r.heard[1].thread, job.workThread.load());

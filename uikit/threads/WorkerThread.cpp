@@ -120,11 +120,12 @@ void CWorkerThread::Finish() {
 }
 
 void CWorkerThread::FinishSelf() {
+  bool deleteNow = mAutoDelete;
   HANDLE thread = mThread.exchange(nullptr);
   mThreadId = 0;
   if (thread != nullptr) CloseHandle(thread);
   Broadcast(kWorkerThreadFinishedMessage, this, nullptr);
-  if (mAutoDelete) delete this;
+  if (deleteNow) delete this;
 }
 
 void CWorkerThread::Update() {
