@@ -291,7 +291,7 @@ TEST(VideoRgbScalers, ChannelMaskedUnits)
         {3014, {1, 2, 3, 4}, {1, 2, 60, 4}},       // layout 1: same bytes
         {3024, {1, 2, 3, 4}, {1, 2, 3, 60}},       // layout 2: red at byte 3
         {3025, {1, 2, 3, 4}, {1, 100, 200, 4}},    // blue at 1, green at 2
-        {3034, {1, 2, 3, 4}, {1, 2, 60, 4}},       // layout 3: 4-byte steps
+        {3034, {1, 2, 3, 4}, {1, 2, 60, 4}},       // layout 3: into a 24-bit image
         {3006, {1, 2, 3, 4}, {1, 2, 3, 4}},        // undefined unit: nothing
     };
     for (const auto& c : cases) {
@@ -318,6 +318,18 @@ TEST(VideoRgbScalers, GreyUnits)
         s.SetColor(false);
         EXPECT_EQ(ScaleOnce(s, 107, 1, 1, src, c.out, 1, 1, c.before), c.after) << c.out;
     }
+}
+
+TEST(VideoRgbScalers, DecadeThreeWritesA24BitImage)
+{
+    // 3034 then 3035 into an RGB24 image of 2 x 2: 3-byte pixels, lines of 8 bytes.
+    const std::vector<uint8_t> left = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
+    const std::vector<uint8_t> right = {21, 22, 23, 0, 24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0};
+    std::vector<uint8_t> out(16, 0xEE);
+    CRgbVideoScaler l, r;
+    out = ScaleOnce(l, 107, 2, 2, left, 3034, 2, 2, out);
+    out = ScaleOnce(r, 107, 2, 2, right, 3035, 2, 2, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{21, 22, 3, 24, 25, 6, 0xEE, 0xEE, 27, 28, 9, 30, 31, 12, 0xEE, 0xEE}));
 }
 
 TEST(VideoRgbScalers, AnaglyphPassesComposeOneImage)
@@ -506,8 +518,8 @@ size_t ImageBytes(int code, int w, int h)
     case 209: return w * h * 9 / 8;
     case 1000: return w * h;
     default:
-        if (code >= 2030 && code <= 2033)
-            return 3 * w * h;
+        if ((code >= 2030 && code <= 2033) || (code >= 3030 && code <= 3035))
+            return LineBytes(103, w) * h;  // a 24-bit image
         if (code >= 2000 && code <= 2023)
             return 4 * w * h;
         return LineBytes(code >= 3000 ? 107 : code, w) * h;
@@ -519,7 +531,7 @@ TEST(VideoRgbScalers, RandomGeometriesStayInsideTheirBuffers)
     // Exact-size buffers: run under AddressSanitizer, any stray byte is a fault.
     const int sources[] = {100, 101, 102, 103, 104, 105, 106, 107};
     const int targets[] = {101, 102, 103, 104, 105, 106, 107, 3000, 3013, 3021, 3035,
-                           200, 201, 204, 205, 207, 208, 209, 210, 1000, 2001, 2033};
+                           200, 201, 204, 205, 207, 208, 209, 210, 1000, 2001, 2032};
     uint32_t seed = 12345;
     auto next = [&seed](int n) {
         seed = seed * 1103515245u + 12345u;

@@ -28,6 +28,18 @@ bool IsGreyAnaglyph24(int32_t c)
     return IsGreyAnaglyphColor(c) && GetAnaglyphLayout(c) == kAnaglyphLayoutRgb24;
 }
 
+// The anaglyph codes that write into a 24-bit image (as 103): 3 bytes a
+// pixel, lines padded to 4 bytes like the image they write into.
+bool IsAnaglyph24(int32_t c)
+{
+    return (IsGreyAnaglyphColor(c) || IsColorAnaglyphColor(c)) && GetAnaglyphLayout(c) == kAnaglyphLayoutRgb24;
+}
+
+uint16_t Rgb24LineSize(uint32_t width)
+{
+    return static_cast<uint16_t>(UColorSpace::GetLineSize(kColorRgb24, static_cast<uint16_t>(width)));
+}
+
 // Formats whose picture is addressed through GetOutputDataStart, where a
 // bottom-up destination moves the picture's memory lines.
 bool IsRgbAddressed(int32_t c)
@@ -351,12 +363,14 @@ uint8_t CVideoScaler::GetOutputBytePerPixel() const
     case kColorRgb555:
     case kColorRgb565: return 2;
     case kColorRgb24: return 3;
-    default: return IsGreyAnaglyph24(mOutputColor) ? 3 : 4;
+    default: return IsAnaglyph24(mOutputColor) ? 3 : 4;
     }
 }
 
 uint16_t CVideoScaler::GetOutputLineSize() const
 {
+    if (IsAnaglyph24(mOutputColor))
+        return Rgb24LineSize(GetOutputStrideWidth());
     return static_cast<uint16_t>(UColorSpace::GetLineSize(mOutputColor, GetOutputStrideWidth()));
 }
 
@@ -440,7 +454,7 @@ uint16_t CVideoScaler::GetOutputYLineSize() const
     if (c == kColorAyuv || IsGreyAnaglyph32(c))
         return static_cast<uint16_t>(4 * w);
     if (IsGreyAnaglyph24(c))
-        return static_cast<uint16_t>(3 * w);
+        return Rgb24LineSize(w);
     if (IsPlanar420(c) || c == kColorYvu9 || c == kColorLuma)
         return static_cast<uint16_t>(w);
     return static_cast<uint16_t>(2 * w);
@@ -453,7 +467,7 @@ uint16_t CVideoScaler::GetOutputULineSize() const
     if (c == kColorAyuv || IsGreyAnaglyph32(c))
         return static_cast<uint16_t>(4 * w);
     if (IsGreyAnaglyph24(c))
-        return static_cast<uint16_t>(3 * w);
+        return Rgb24LineSize(w);
     if (IsPlanar420(c))
         return static_cast<uint16_t>(w / 2);
     if (c == kColorYvu9)
