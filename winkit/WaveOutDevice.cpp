@@ -55,14 +55,7 @@ bool CWaveOutDevice::Create() {
 bool CWaveOutDevice::IsOpen() { return mDevice != nullptr; }
 
 bool CWaveOutDevice::OpenSelf() {
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = mChannels;
-  format.nSamplesPerSec = mSamplesPerSecond;
-  format.wBitsPerSample = mBitsPerSample;
-  format.nBlockAlign = static_cast<WORD>(mChannels * mBitsPerSample / 8);
-  format.nAvgBytesPerSec = mSamplesPerSecond * format.nBlockAlign;
-  format.cbSize = 0;
+  WAVEFORMATEX format = win32::PcmFormat(mChannels, mBitsPerSample, mSamplesPerSecond);
   HWAVEOUT device = nullptr;
   if (waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&CALLBACK_Done),
                   reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {

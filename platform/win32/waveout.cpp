@@ -261,6 +261,18 @@ MMRESULT waveOutClose(HWAVEOUT handle) {
 
 namespace win32 {
 
+WAVEFORMATEX PcmFormat(WORD channels, WORD bitsPerSample, DWORD samplesPerSecond) {
+  WAVEFORMATEX f{};
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = channels;
+  f.nSamplesPerSec = samplesPerSecond;
+  f.wBitsPerSample = bitsPerSample;
+  f.nBlockAlign = static_cast<WORD>(channels * bitsPerSample / 8);
+  f.nAvgBytesPerSec = samplesPerSecond * f.nBlockAlign;
+  f.cbSize = 0;
+  return f;
+}
+
 void SetWaveOutBackend(EWaveOutBackend backend) {
   Globals& g = G();
   std::lock_guard<std::mutex> lock(g.mutex);

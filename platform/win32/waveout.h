@@ -79,6 +79,9 @@ MMRESULT waveOutClose(HWAVEOUT device);
 
 namespace win32 {
 
+// A PCM format record with the block alignment and byte rate that follow.
+WAVEFORMATEX PcmFormat(WORD channels, WORD bitsPerSample, DWORD samplesPerSecond);
+
 enum class EWaveOutBackend {
   kAuto,  // the sound card, or the null device when there is none
   kNull,  // always the null device

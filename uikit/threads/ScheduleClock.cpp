@@ -13,18 +13,19 @@ CScheduleClock::~CScheduleClock() {
 CTime CScheduleClock::GetCurrentTime() const { return CTime::GetCurrentTime(); }
 
 void CScheduleClock::SetStartTime(const CTime& time, bool on) {
-  if (on == mStartOn && time == mStartTime) return;
-  mStartOn = on;
-  mStartTime = time;
-  ProcessStartTimer();
-  Broadcast(kScheduleChangedMessage, this, nullptr);
+  SetTime(mStartOn, mStartTime, time, on, &CScheduleClock::ProcessStartTimer);
 }
 
 void CScheduleClock::SetStopTime(const CTime& time, bool on) {
-  if (on == mStopOn && time == mStopTime) return;
-  mStopOn = on;
-  mStopTime = time;
-  ProcessStopTimer();
+  SetTime(mStopOn, mStopTime, time, on, &CScheduleClock::ProcessStopTimer);
+}
+
+void CScheduleClock::SetTime(bool& on, CTime& time, const CTime& newTime, bool newOn,
+                             void (CScheduleClock::*process)()) {
+  if (newOn == on && newTime == time) return;
+  on = newOn;
+  time = newTime;
+  (this->*process)();
   Broadcast(kScheduleChangedMessage, this, nullptr);
 }
 

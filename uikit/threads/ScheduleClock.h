@@ -46,6 +46,7 @@ class CScheduleClock : public CBroadcaster, public CListener {
   virtual CTime GetCurrentTime() const;
 
  private:
+  void SetTime(bool& on, CTime& time, const CTime& newTime, bool newOn, void (CScheduleClock::*process)());
   // Arms `timer` for `when`, or answers true when `when` is due now.
   bool Arm(CTimer& timer, const CTime& when);
 

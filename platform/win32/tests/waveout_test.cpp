@@ -9,16 +9,7 @@
 
 namespace {
 
-WAVEFORMATEX Pcm(WORD channels, WORD bits, DWORD rate) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = channels;
-  f.wBitsPerSample = bits;
-  f.nSamplesPerSec = rate;
-  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  return f;
-}
+WAVEFORMATEX Pcm(WORD channels, WORD bits, DWORD rate) { return win32::PcmFormat(channels, bits, rate); }
 
 struct Calls {
   std::atomic<int> opened{0};
