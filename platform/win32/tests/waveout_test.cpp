@@ -109,4 +109,27 @@ TEST_F(WaveOut, HeldBlocksKeepTheDeviceBusyUntilCompletedOrReset) {
   EXPECT_EQ(waveOutClose(device), MMSYSERR_INVALHANDLE);
 }
 
+TEST_F(WaveOut, DefaultDevicePlaysOrFallsBackToTheNullDevice) {
+  // On a machine with a sound card this plays 50 ms of silence.
+  win32::SetWaveOutBackend(win32::EWaveOutBackend::kAuto);
+  Calls calls;
+  calls.expected = 1;
+  calls.allDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  WAVEFORMATEX f = Pcm(2, 16, 44100);
+  HWAVEOUT device = nullptr;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&Callback),
+                        reinterpret_cast<DWORD_PTR>(&calls), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  std::vector<char> silence(f.nAvgBytesPerSec / 20, 0);
+  WAVEHDR h{};
+  h.lpData = silence.data();
+  h.dwBufferLength = static_cast<DWORD>(silence.size());
+  ASSERT_EQ(waveOutPrepareHeader(device, &h, sizeof h), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(device, &h, sizeof h), MMSYSERR_NOERROR);
+  ASSERT_EQ(WaitForSingleObject(calls.allDone, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(waveOutUnprepareHeader(device, &h, sizeof h), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+  CloseHandle(calls.allDone);
+}
+
 }  // namespace
