@@ -1,6 +1,7 @@
 #include "corekit/video/YuvScalers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -99,6 +100,15 @@ struct PaletteSource {
 int32_t LastSample(const CResizeMap& m)
 {
     return m.GetInputLength() == 0 ? 0 : (m.GetInputLength() - 1) * static_cast<int32_t>(m.GetGap());
+}
+
+// The first chroma byte of a YUV source, or the grey chroma when the frame is
+// too small to hold a chroma sample (a width of 1 in 4:2:2, below 4 in YVU9...).
+uint8_t* SourceChroma(const CVideoProcessor& p, uint8_t* start, uint8_t offset, uint8_t* grey)
+{
+    if (p.GetInputUWidth() == 0 || p.GetInputUHeight() == 0)
+        return grey;
+    return start + offset;
 }
 
 struct PlaneJob {
@@ -398,9 +408,131 @@ void CYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
         WritePlane(*this, t.v, ConstSource{mGreyV});
         return;
     }
-    WritePlane(*this, t.u, PlaneSource{CalculateDataStart(GetInputUDataStart() + mInputUOffset, mUXMap, mUYMap)});
-    WritePlane(*this, t.v, PlaneSource{CalculateDataStart(GetInputVDataStart() + mInputVOffset, mVXMap, mVYMap)});
+    WritePlane(*this, t.u,
+               PlaneSource{CalculateDataStart(SourceChroma(*this, GetInputUDataStart(), mInputUOffset, &mGreyU),
+                                              mUXMap, mUYMap)});
+    WritePlane(*this, t.v,
+               PlaneSource{CalculateDataStart(SourceChroma(*this, GetInputVDataStart(), mInputVOffset, &mGreyV),
+                                              mVXMap, mVYMap)});
 }
+
+// ---- RGB to YUV rows without a mask -------------------------------------------------
+// The same integer sums as the tables give (they are linear and never leave
+// 0 ... 255 here, so the clipping changes nothing), written out so that they
+// vectorise.
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define LYRA_RGB_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LYRA_RGB_CLONES
+#endif
+
+LYRA_RGB_CLONES
+void LumaRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+             uint8_t* __restrict y, int n)
+{
+    for (int x = 0; x < n; ++x)
+        y[x] = static_cast<uint8_t>((r[x] * 66 + g[x] * 129 + b[x] * 25 + 4096) >> 8);
+}
+
+LYRA_RGB_CLONES
+void ChromaRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+               uint8_t* __restrict cb, uint8_t* __restrict cr, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        cb[x] = static_cast<uint8_t>((r[x] * -38 + g[x] * -74 + b[x] * 112 + 32768) >> 8);
+        cr[x] = static_cast<uint8_t>((r[x] * 112 + g[x] * -94 + b[x] * -18 + 32768) >> 8);
+    }
+}
+
+void StoreSamples(uint8_t* d, int step, bool two, const uint8_t* v, int n)
+{
+    if (step == 1 && !two) {
+        std::memcpy(d, v, static_cast<size_t>(n));
+        return;
+    }
+    if (two) {
+        for (int x = 0; x < n; ++x) {
+            d[x * step] = v[x];
+            d[x * step + 1] = v[x];
+        }
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+        d[x * step] = v[x];
+}
+
+struct RgbBases {
+    const uint8_t* r;
+    const uint8_t* g;
+    const uint8_t* b;
+};
+
+// Picks the red, green and blue bytes of one destination line of a plane.
+struct RgbGather {
+    std::vector<uint8_t> r, g, b;
+    explicit RgbGather(size_t n) : r(n), g(n), b(n) {}
+    void Pick(const RgbBases& s, int32_t yOff, const int32_t* xt, int cols, bool extra, int32_t xLast)
+    {
+        const uint8_t* const rr = s.r + yOff;
+        const uint8_t* const gg = s.g + yOff;
+        const uint8_t* const bb = s.b + yOff;
+        uint8_t* const pr = r.data();
+        uint8_t* const pg = g.data();
+        uint8_t* const pb = b.data();
+        for (int x = 0; x < cols; ++x) {
+            const int32_t o = xt[x];
+            pr[x] = rr[o];
+            pg[x] = gg[o];
+            pb[x] = bb[o];
+        }
+        if (extra) {
+            pr[cols] = rr[xLast];
+            pg[cols] = gg[xLast];
+            pb[cols] = bb[xLast];
+        }
+    }
+};
+
+void RgbLumaRows(const PlaneJob& j, const RgbBases& s)
+{
+    if (j.cols == 0 || j.rows == 0 || !j.dst)
+        return;
+    RgbGather g(static_cast<size_t>(j.cols) + 1);
+    std::vector<uint8_t> y(static_cast<size_t>(j.cols) + 1);
+    const int rows = j.rows + (j.extraRow ? 1 : 0);
+    const int n = j.cols + (j.extraCol ? 1 : 0);
+    for (int i = 0; i < rows; ++i) {
+        g.Pick(s, i < j.rows ? j.yt[i] : j.yLast, j.xt, j.cols, j.extraCol, j.xLast);
+        LumaRow(g.r.data(), g.g.data(), g.b.data(), y.data(), n);
+        StoreSamples(j.dst + static_cast<ptrdiff_t>(i) * j.line, j.step, j.twoBytes, y.data(), n);
+    }
+}
+
+// The U and V maps of a 24/32-bit source are alike, so one pick serves both
+// planes; they differ only in whether an odd last sample fits.
+void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su)
+{
+    if (u.cols == 0 || u.rows == 0 || !u.dst || !v.dst)
+        return;
+    const bool extra = u.extraCol || v.extraCol;
+    RgbGather g(static_cast<size_t>(u.cols) + 1);
+    std::vector<uint8_t> cb(static_cast<size_t>(u.cols) + 1), cr(static_cast<size_t>(u.cols) + 1);
+    const int rows = u.rows + (u.extraRow ? 1 : 0);
+    for (int i = 0; i < rows; ++i) {
+        const int32_t yo = i < u.rows ? u.yt[i] : u.yLast;
+        g.Pick(su, yo, u.xt, u.cols, extra, u.xLast);
+        ChromaRow(g.r.data(), g.g.data(), g.b.data(), cb.data(), cr.data(), u.cols + (extra ? 1 : 0));
+        StoreSamples(u.dst + static_cast<ptrdiff_t>(i) * u.line, u.step, false, cb.data(),
+                     u.cols + (u.extraCol ? 1 : 0));
+        StoreSamples(v.dst + static_cast<ptrdiff_t>(i) * v.line, v.step, false, cr.data(),
+                     v.cols + (v.extraCol ? 1 : 0));
+    }
+}
+
+}  // namespace
 
 // ---- CRgbtoYuvVideoScaler -----------------------------------------------------------
 
@@ -486,16 +618,20 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
     const CResizeMap* ym[3] = {&mRedYYMap, &mRedUYMap, &mRedVYMap};
     SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, true, 0);
     // The three channel maps of a plane are alike; only their start differs.
-    auto source = [&](auto tag, const CMemoryMap& rx, const CMemoryMap& ry, const CMemoryMap& gx,
-                      const CMemoryMap& gy, const CMemoryMap& bx, const CMemoryMap& by) {
-        constexpr int C = decltype(tag)::value;
-        return RgbSource<C>{CalculateDataStart(rgb + mInputRedOffset, rx, ry),
-                            CalculateDataStart(rgb + mInputGreenOffset, gx, gy),
-                            CalculateDataStart(rgb + mInputBlueOffset, bx, by)};
+    auto bases = [&](const CMemoryMap& rx, const CMemoryMap& ry, const CMemoryMap& gx, const CMemoryMap& gy,
+                     const CMemoryMap& bx, const CMemoryMap& by) {
+        return RgbBases{CalculateDataStart(rgb + mInputRedOffset, rx, ry),
+                        CalculateDataStart(rgb + mInputGreenOffset, gx, gy),
+                        CalculateDataStart(rgb + mInputBlueOffset, bx, by)};
     };
-    WritePlane(*this, t.y,
-               source(std::integral_constant<int, kCompY>{}, mRedYXMap, mRedYYMap, mGreenYXMap, mGreenYYMap,
-                      mBlueYXMap, mBlueYYMap));
+    const RgbBases sy = bases(mRedYXMap, mRedYYMap, mGreenYXMap, mGreenYYMap, mBlueYXMap, mBlueYYMap);
+    const RgbBases su = bases(mRedUXMap, mRedUYMap, mGreenUXMap, mGreenUYMap, mBlueUXMap, mBlueUYMap);
+    const RgbBases sv = bases(mRedVXMap, mRedVYMap, mGreenVXMap, mGreenVYMap, mBlueVXMap, mBlueVYMap);
+    const bool masked = HasMask();
+    if (masked)
+        WritePlane(*this, t.y, RgbSource<kCompY>{sy.r, sy.g, sy.b});
+    else
+        RgbLumaRows(t.y, sy);
     if (!t.hasChroma)
         return;
     if (grey) {
@@ -504,12 +640,12 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
         WritePlane(*this, t.v, ConstSource{mGreyV});
         return;
     }
-    WritePlane(*this, t.u,
-               source(std::integral_constant<int, kCompCb>{}, mRedUXMap, mRedUYMap, mGreenUXMap, mGreenUYMap,
-                      mBlueUXMap, mBlueUYMap));
-    WritePlane(*this, t.v,
-               source(std::integral_constant<int, kCompCr>{}, mRedVXMap, mRedVYMap, mGreenVXMap, mGreenVYMap,
-                      mBlueVXMap, mBlueVYMap));
+    if (masked) {
+        WritePlane(*this, t.u, RgbSource<kCompCb>{su.r, su.g, su.b});
+        WritePlane(*this, t.v, RgbSource<kCompCr>{sv.r, sv.g, sv.b});
+    } else {
+        RgbChromaRows(t.u, t.v, su);
+    }
 }
 
 // ---- one-sample RGB sources (16-bit and palette) ----------------------------------
@@ -737,57 +873,79 @@ bool FillJob(RgbJob& j, const CMemoryMap* m[6])
     return j.yx && j.ux && j.vx && j.yy && j.uy && j.vy && j.dst;
 }
 
+// Where the channels of one destination pixel lie. The common layouts are
+// fixed at compile time (kStep != 0), the others read at run time.
+template <int kStep, int kR, int kG, int kB>
+struct Channels {
+    static constexpr int Step(int) { return kStep; }
+    int r() const { return kR; }
+    int g() const { return kG; }
+    int b() const { return kB; }
+};
+
+struct RuntimeChannels {
+    int step, ro, go, bo;
+    int Step(int) const { return step; }
+    int r() const { return ro; }
+    int g() const { return go; }
+    int b() const { return bo; }
+};
+
 // The channel rules of the RGB outputs: units 0-5 of the colour anaglyph
 // codes, or all three channels.
-template <int kUnit>
-inline void PutRgb(uint8_t* d, const RgbJob& j, uint8_t r, uint8_t g, uint8_t b)
+template <int kUnit, class Ch>
+inline void PutRgb(uint8_t* d, const Ch& c, uint8_t r, uint8_t g, uint8_t b)
 {
     if constexpr (kUnit == kUnitAll) {
-        d[j.ro] = r;
-        d[j.go] = g;
-        d[j.bo] = b;
+        d[c.r()] = r;
+        d[c.g()] = g;
+        d[c.b()] = b;
     } else if constexpr (kUnit == 0) {
-        d[j.ro] = r;
-        d[j.go] = static_cast<uint8_t>(g >> 1);
+        d[c.r()] = r;
+        d[c.g()] = static_cast<uint8_t>(g >> 1);
     } else if constexpr (kUnit == 1) {
-        d[j.go] = static_cast<uint8_t>(d[j.go] + (g >> 1));
-        d[j.bo] = b;
+        d[c.g()] = static_cast<uint8_t>(d[c.g()] + (g >> 1));
+        d[c.b()] = b;
     } else if constexpr (kUnit == 2) {
-        d[j.ro] = r;
-        d[j.bo] = static_cast<uint8_t>(b >> 1);
+        d[c.r()] = r;
+        d[c.b()] = static_cast<uint8_t>(b >> 1);
     } else if constexpr (kUnit == 3) {
-        d[j.go] = g;
-        d[j.bo] = static_cast<uint8_t>(d[j.bo] + (b >> 1));
+        d[c.g()] = g;
+        d[c.b()] = static_cast<uint8_t>(d[c.b()] + (b >> 1));
     } else if constexpr (kUnit == 4) {
-        d[j.ro] = r;
+        d[c.r()] = r;
     } else {
-        d[j.go] = g;
-        d[j.bo] = b;
+        d[c.g()] = g;
+        d[c.b()] = b;
     }
 }
 
-template <int kUnit, int kMode, bool kMask>
-void YuvToRgbLoop(const CVideoScaler& s, const RgbJob& j)
+template <int kUnit, int kMode, bool kMask, class Ch>
+void YuvToRgbRows(const CVideoScaler& s, const RgbJob& j, const Ch ch)
 {
-    const int32_t* tY = UColorSpace::sY;
-    const int32_t* tCrR = UColorSpace::sCrRed;
-    const int32_t* tCrG = UColorSpace::sCrGreen;
-    const int32_t* tCbG = UColorSpace::sCbGreen;
-    const int32_t* tCbB = UColorSpace::sCbBlue;
-    const uint8_t* clip = UColorSpace::sCliping;
-    const uint8_t* grey = UColorSpace::sGrey;
-    const int32_t* mxt = kMask ? s.GetMaskXTable() : nullptr;
-    const int32_t* yx = j.yx;
-    const int32_t* ux = j.ux;
-    const int32_t* vx = j.vx;
-    const int step = j.step;
+    // Everything the inner loop reads lives in locals: the byte stores could
+    // otherwise alias the job and force reloads.
+    const int32_t* const tY = UColorSpace::sY;
+    const int32_t* const tCrR = UColorSpace::sCrRed;
+    const int32_t* const tCrG = UColorSpace::sCrGreen;
+    const int32_t* const tCbG = UColorSpace::sCbGreen;
+    const int32_t* const tCbB = UColorSpace::sCbBlue;
+    const uint8_t* const clip = UColorSpace::sCliping;
+    const uint8_t* const grey = UColorSpace::sGrey;
+    const int32_t* const mxt = kMask ? s.GetMaskXTable() : nullptr;
+    const int32_t* const yx = j.yx;
+    const int32_t* const ux = j.ux;
+    const int32_t* const vx = j.vx;
+    const int step = ch.Step(j.step);
     const int w = j.width;
-    for (int i = 0; i < j.height; ++i) {
-        const uint8_t* ry = j.y + j.yy[i];
-        const uint8_t* ru = j.u + j.uy[i];
-        const uint8_t* rv = j.v + j.vy[i];
-        uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
-        const uint8_t* ml = kMask ? s.GetMaskLine(static_cast<uint16_t>(i)) : nullptr;
+    const int h = j.height;
+    const ptrdiff_t line = j.line;
+    for (int i = 0; i < h; ++i) {
+        const uint8_t* const ry = j.y + j.yy[i];
+        const uint8_t* const ru = j.u + j.uy[i];
+        const uint8_t* const rv = j.v + j.vy[i];
+        uint8_t* d = j.dst + i * line;
+        const uint8_t* const ml = kMask ? s.GetMaskLine(static_cast<uint16_t>(i)) : nullptr;
         for (int x = 0; x < w; ++x, d += step) {
             if constexpr (kMask) {
                 if (!ml[mxt[x]])
@@ -795,19 +953,176 @@ void YuvToRgbLoop(const CVideoScaler& s, const RgbJob& j)
             }
             const uint8_t Y = ry[yx[x]];
             if constexpr (kMode == kModeGrey) {
-                PutRgb<kUnit>(d, j, Y, Y, Y);
+                PutRgb<kUnit>(d, ch, Y, Y, Y);
             } else if constexpr (kMode == kModeLuma) {
                 const uint8_t c = grey[Y];
-                PutRgb<kUnit>(d, j, c, c, c);
+                PutRgb<kUnit>(d, ch, c, c, c);
             } else {
                 const uint8_t U = ru[ux[x]];
                 const uint8_t V = rv[vx[x]];
                 const int32_t a = tY[Y];
-                PutRgb<kUnit>(d, j, clip[(a + tCrR[V]) >> 7], clip[(a + tCrG[V] + tCbG[U]) >> 7],
+                PutRgb<kUnit>(d, ch, clip[(a + tCrR[V]) >> 7], clip[(a + tCrG[V] + tCbG[U]) >> 7],
                               clip[(a + tCbB[U]) >> 7]);
             }
         }
     }
+}
+
+// Full-colour rows without a mask, in three passes per line: pick the
+// samples, convert them with the table arithmetic written out (the tables are
+// linear, so this is the same integer result, but it vectorises), store the
+// channels.
+struct RgbRowBuffers {
+    std::vector<uint8_t> y, u, v;
+    std::vector<uint32_t> bgr;
+    explicit RgbRowBuffers(size_t n) : y(n), u(n), v(n), bgr(n) {}
+};
+
+inline uint8_t Clamp8(int32_t v)
+{
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Built for the baseline and for AVX2; the loader picks the one the machine runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define LYRA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LYRA_VECTOR_CLONES
+#endif
+
+static_assert(std::endian::native == std::endian::little, "the packed row stores assume little-endian words");
+
+// One pixel as blue | green << 8 | red << 16.
+LYRA_VECTOR_CLONES
+void ConvertRow(const uint8_t* __restrict y, const uint8_t* __restrict u, const uint8_t* __restrict v,
+                uint32_t* __restrict bgr, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const int32_t a = (y[x] - 16) * 149;
+        const int32_t cb = u[x] - 128;
+        const int32_t cr = v[x] - 128;
+        const uint32_t r = Clamp8((a + cr * 204) >> 7);
+        const uint32_t g = Clamp8((a - cr * 104 - cb * 50) >> 7);
+        const uint32_t b = Clamp8((a + cb * 258) >> 7);
+        bgr[x] = b | (g << 8) | (r << 16);
+    }
+}
+
+// Blue, green, red at bytes 0, 1, 2 of 3: four pixels make three words.
+void StoreRow24(uint8_t* d, const uint32_t* p, int n)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4, d += 12) {
+        const uint64_t lo = (p[x] | (p[x + 1] << 24)) |
+                            (static_cast<uint64_t>((p[x + 1] >> 8) | (p[x + 2] << 16)) << 32);
+        const uint32_t hi = (p[x + 2] >> 16) | (p[x + 3] << 8);
+        std::memcpy(d, &lo, 8);
+        std::memcpy(d + 8, &hi, 4);
+    }
+    for (; x < n; ++x, d += 3) {
+        d[0] = static_cast<uint8_t>(p[x]);
+        d[1] = static_cast<uint8_t>(p[x] >> 8);
+        d[2] = static_cast<uint8_t>(p[x] >> 16);
+    }
+}
+
+// Blue, green, red at bytes 0, 1, 2 of 4; byte 3 keeps its value.
+LYRA_VECTOR_CLONES
+void StoreRow32(uint8_t* __restrict d, const uint32_t* __restrict p, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        uint32_t w;
+        std::memcpy(&w, d + 4 * x, 4);
+        w = (w & 0xFF000000u) | p[x];
+        std::memcpy(d + 4 * x, &w, 4);
+    }
+}
+
+template <class Ch>
+void YuvToRgbFastRows(const RgbJob& j, const Ch ch)
+{
+    const int w = j.width;
+    RgbRowBuffers buf(static_cast<size_t>(w));
+    uint8_t* const by = buf.y.data();
+    uint8_t* const bu = buf.u.data();
+    uint8_t* const bv = buf.v.data();
+    uint32_t* const px = buf.bgr.data();
+    const int32_t* const yx = j.yx;
+    const int32_t* const ux = j.ux;
+    const int32_t* const vx = j.vx;
+    // Planar chroma reads U and V through equal tables.
+    const bool sameChroma = std::equal(ux, ux + w, vx);
+    const int step = ch.Step(j.step);
+    const int ro = ch.r(), go = ch.g(), bo = ch.b();
+    // The bytes of a source line that the horizontal maps reach, fetched one
+    // line ahead: the vertical map jumps lines, which the hardware does not foresee.
+    const auto span = [w](const int32_t* t) { return std::minmax_element(t, t + w); };
+    const auto ys = span(yx);
+    const auto us = span(ux);
+    const int32_t y0 = *ys.first, y1 = *ys.second, u0 = *us.first, u1 = *us.second;
+    auto ahead = [](const uint8_t* row, int32_t from, int32_t to) {
+        for (int32_t o = from; o <= to; o += 64)
+            __builtin_prefetch(row + o);
+    };
+    for (int i = 0; i < j.height; ++i) {
+        const uint8_t* const ry = j.y + j.yy[i];
+        const uint8_t* const ru = j.u + j.uy[i];
+        const uint8_t* const rv = j.v + j.vy[i];
+        if (i + 1 < j.height) {
+            ahead(j.y + j.yy[i + 1], y0, y1);
+            if (j.u + j.uy[i + 1] != ru)
+                ahead(j.u + j.uy[i + 1], u0, u1);
+            if (j.v + j.vy[i + 1] != rv)
+                ahead(j.v + j.vy[i + 1], u0, u1);
+        }
+        if (sameChroma) {
+            for (int x = 0; x < w; ++x) {
+                const int32_t o = ux[x];
+                by[x] = ry[yx[x]];
+                bu[x] = ru[o];
+                bv[x] = rv[o];
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                by[x] = ry[yx[x]];
+                bu[x] = ru[ux[x]];
+                bv[x] = rv[vx[x]];
+            }
+        }
+        ConvertRow(by, bu, bv, px, w);
+        uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
+        if (step == 3 && ro == 2 && go == 1 && bo == 0) {
+            StoreRow24(d, px, w);
+        } else if (step == 4 && ro == 2 && go == 1 && bo == 0) {
+            StoreRow32(d, px, w);
+        } else {
+            for (int x = 0; x < w; ++x, d += step) {
+                d[ro] = static_cast<uint8_t>(px[x] >> 16);
+                d[go] = static_cast<uint8_t>(px[x] >> 8);
+                d[bo] = static_cast<uint8_t>(px[x]);
+            }
+        }
+    }
+}
+
+template <int kUnit, int kMode, bool kMask, class Ch>
+void YuvToRgbPick(const CVideoScaler& s, const RgbJob& j, const Ch ch)
+{
+    if constexpr (kUnit == kUnitAll && kMode == kModeColor && !kMask)
+        YuvToRgbFastRows(j, ch);
+    else
+        YuvToRgbRows<kUnit, kMode, kMask>(s, j, ch);
+}
+
+template <int kUnit, int kMode, bool kMask>
+void YuvToRgbLoop(const CVideoScaler& s, const RgbJob& j)
+{
+    if (j.ro == 2 && j.go == 1 && j.bo == 0 && j.step == 3)
+        YuvToRgbPick<kUnit, kMode, kMask>(s, j, Channels<3, 2, 1, 0>{});
+    else if (j.ro == 2 && j.go == 1 && j.bo == 0 && j.step == 4)
+        YuvToRgbPick<kUnit, kMode, kMask>(s, j, Channels<4, 2, 1, 0>{});
+    else
+        YuvToRgbPick<kUnit, kMode, kMask>(s, j, RuntimeChannels{j.step, j.ro, j.go, j.bo});
 }
 
 template <int kUnit, int kMode>
@@ -886,8 +1201,8 @@ void CYuvtoRgbVideoScaler::Run(int unit, bool grey)
         return;
     RgbJob j;
     j.y = CalculateDataStart(GetInputYDataStart() + mInputYOffset, mYXMap, mYYMap);
-    j.u = CalculateDataStart(GetInputUDataStart() + mInputUOffset, mUXMap, mUYMap);
-    j.v = CalculateDataStart(GetInputVDataStart() + mInputVOffset, mVXMap, mVYMap);
+    j.u = CalculateDataStart(SourceChroma(*this, GetInputUDataStart(), mInputUOffset, &mGreyU), mUXMap, mUYMap);
+    j.v = CalculateDataStart(SourceChroma(*this, GetInputVDataStart(), mInputVOffset, &mGreyV), mVXMap, mVYMap);
     j.dst = GetOutputDataStart();
     j.step = mOutputBytePerPixel;
     j.line = mOutputLineSize;
@@ -1043,8 +1358,8 @@ void CYuvtoRgb16VideoScaler::ColorScaleSelf()
         return;
     RgbJob j{};
     j.y = CalculateDataStart(GetInputYDataStart() + mInputYOffset, mYXMap, mYYMap);
-    j.u = CalculateDataStart(GetInputUDataStart() + mInputUOffset, mUXMap, mUYMap);
-    j.v = CalculateDataStart(GetInputVDataStart() + mInputVOffset, mVXMap, mVYMap);
+    j.u = CalculateDataStart(SourceChroma(*this, GetInputUDataStart(), mInputUOffset, &mGreyU), mUXMap, mUYMap);
+    j.v = CalculateDataStart(SourceChroma(*this, GetInputVDataStart(), mInputVOffset, &mGreyV), mVXMap, mVYMap);
     j.dst = GetOutputDataStart();
     j.line = mOutputLineSize;
     j.width = mOutputWidth;
