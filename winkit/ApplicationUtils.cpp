@@ -53,10 +53,5 @@ char* UApplicationUtils::GetApplicationNameWithVersion() {
 }
 
 bool UApplicationUtils::HasApplicationId() {
-  // The registered object is not reachable from here; a probe with an id no
-  // application uses registers itself only when no other object is registered.
-  constexpr ULONG kProbe = 0xFFFFFFFFu;
-  if (StApplicationId::Id() != 0) return true;
-  StApplicationId probe(kProbe);
-  return StApplicationId::Id() != kProbe;
+  return StApplicationId::Exists();
 }

@@ -18,6 +18,8 @@ class StApplicationId {
   ULONG GetId() const { return mId; }
   // The registered instance's id, 0 when none is registered.
   static ULONG Id();
+  // Whether an instance is registered at all (its id may be 0).
+  static bool Exists() { return sId.load() != nullptr; }
 
  private:
   ULONG mId;
