@@ -76,7 +76,8 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 
 namespace win32 {
 
-// The event loop that serves one thread's queue.
+// The event loop that serves one thread's queue. Both calls come with the
+// queue locked: they only schedule, and never call back into the queue.
 class IMessageDriver {
  public:
   virtual ~IMessageDriver() = default;
