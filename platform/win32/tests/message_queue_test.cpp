@@ -206,6 +206,29 @@ TEST_F(MessageQueue, MessageToAWindowDestroyedMeanwhileAnswersZero) {
   EXPECT_EQ(result.load(), 0);
 }
 
+TEST_F(MessageQueue, SenderIsReleasedWhenTheOwningThreadEnds) {
+  Log log;
+  std::atomic<HWND> w{nullptr};
+  HANDLE queued = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread owner([&] {
+    w = MakeWindow(log);
+    // Ends without serving the message sent to it.
+    win32::WaitServingSentMessages([&] { return WaitForSingleObject(queued, 0) == WAIT_OBJECT_0; }, kGuardMs);
+  });
+  while (w.load() == nullptr) std::this_thread::yield();
+  HWND window = w.load();
+  std::atomic<LRESULT> result{-5};
+  std::thread sender([&] { result = SendMessage(window, 1500, 1, 0); });
+  // The owner may or may not have served it before it saw the event: either
+  // way the sender returns, and the window is gone with its thread.
+  SetEvent(queued);
+  owner.join();
+  sender.join();
+  EXPECT_TRUE(result.load() == 0 || result.load() == 2);
+  EXPECT_FALSE(IsWindow(window));
+  CloseHandle(queued);
+}
+
 std::vector<std::pair<UINT_PTR, DWORD>>* gTicks = nullptr;
 void RecordTick(HWND, UINT message, UINT_PTR id, DWORD time) {
   EXPECT_EQ(message, static_cast<UINT>(WM_TIMER));
