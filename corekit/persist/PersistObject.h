@@ -82,7 +82,8 @@ class CPersistObject : public CBroadcaster {
 
 // Defines those members in the class's source file; the class registers itself
 // with the type id when its library loads. Clone is Create, then assignment.
-#define IMPLEMENT_PERSISTENT_CLASS(Class, Base, typeId)                                 \
+// The _COMMON form leaves IsInstanceOf to the class.
+#define IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                \
   CMetaClass Class::sMetaClass;                                                         \
   bool Class::sInitialized = Class::Initialize();                                       \
   CPersistObject* Class::Create() { return new (std::nothrow) Class; }                  \
@@ -92,9 +93,12 @@ class CPersistObject : public CBroadcaster {
     return true;                                                                        \
   }                                                                                     \
   LONG Class::GetObjectType() { return typeId; }                                        \
-  bool Class::IsInstanceOf(LONG type) { return type == (typeId) || Base::IsInstanceOf(type); } \
   CPersistObject* Class::Clone() {                                                      \
     Class* copy = static_cast<Class*>(Create());                                        \
     if (copy) *copy = *this;                                                            \
     return copy;                                                                        \
   }
+
+#define IMPLEMENT_PERSISTENT_CLASS(Class, Base, typeId)                                 \
+  IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                      \
+  bool Class::IsInstanceOf(LONG type) { return type == (typeId) || Base::IsInstanceOf(type); }

@@ -1,0 +1,40 @@
+// What every data class of this library shares: the registry members with an
+// explicit list of the ancestor type ids it answers, and the setter steps
+// (compare, store, notify) that each property repeats.
+#pragma once
+
+#include <initializer_list>
+
+#include "corekit/persist/PersistObject.h"
+
+namespace UDataClass {
+
+inline bool IsAnyOf(LONG type, std::initializer_list<LONG> ids) {
+  for (LONG id : ids)
+    if (id == type) return true;
+  return false;
+}
+
+// Stores the validated value when it differs from the field and announces the
+// change code; false (nothing stored or sent) when the value is the same.
+// The caller runs the side effect after a true answer.
+template <typename Field, typename Value>
+bool Store(CPersistObject& owner, Field& field, const Value& value, LONG changeCode) {
+  if (field == value) return false;
+  field = value;
+  owner.Notify(changeCode, 0, 0);
+  return true;
+}
+
+}  // namespace UDataClass
+
+// Defines the registry members; IsInstanceOf answers the type id and the
+// listed ancestor ids, nothing else.
+#define IMPLEMENT_DATA_CLASS(Class, typeId, ...)                                    \
+  IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                  \
+  bool Class::IsInstanceOf(LONG type) {                                             \
+    return UDataClass::IsAnyOf(type, {typeId __VA_OPT__(,) __VA_ARGS__}) || CPersistObject::IsInstanceOf(type); \
+  }
+
+// Four-character code as the signed 32-bit value that type ids and change codes are.
+#define DATA_CODE(text) static_cast<LONG>(FourCC(text))
