@@ -38,3 +38,19 @@ bool Store(CPersistObject& owner, Field& field, const Value& value, LONG changeC
 
 // Four-character code as the signed 32-bit value that type ids and change codes are.
 #define DATA_CODE(text) static_cast<LONG>(FourCC(text))
+
+// Defines the setter of a property: validate through the virtual slot, store
+// and announce when changed, then run the side effect; true when it changed.
+#define IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)                     \
+  bool Class::Set##Property(Type value) {                                                  \
+    if (!UDataClass::Store(*this, field, Validate##Property(value), changeCode)) return false; \
+    SideEffect##Property##Changed();                                                       \
+    return true;                                                                           \
+  }
+
+// A property whose validation takes the value as it is and whose side effect
+// does nothing, with its setter.
+#define IMPLEMENT_PLAIN_DATA_PROPERTY(Class, Property, ValueType, Type, field, changeCode) \
+  ValueType Class::Validate##Property(Type value) { return static_cast<ValueType>(value); }          \
+  void Class::SideEffect##Property##Changed() {}                                          \
+  IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)

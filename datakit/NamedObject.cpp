@@ -19,14 +19,8 @@ CNamedObject& CNamedObject::operator=(const CNamedObject& other) {
 
 CNamedObject::~CNamedObject() = default;
 
-CString CNamedObject::ValidateName(const char* name) { return CString(name); }
-void CNamedObject::SideEffectNameChanged() {}
 
-bool CNamedObject::SetName(const char* name) {
-  if (!UDataClass::Store(*this, mName, ValidateName(name), kNameChanged)) return false;
-  SideEffectNameChanged();
-  return true;
-}
+IMPLEMENT_PLAIN_DATA_PROPERTY(CNamedObject, Name, CString, const char*, mName, kNameChanged)
 
 void CNamedObject::SaveSelf(const char* key, CPersistStorage& storage) {
   CPersistObject::SaveSelf(key, storage);
@@ -80,14 +74,8 @@ CNamedValue& CNamedValue::operator=(const CNamedValue& other) {
 
 CNamedValue::~CNamedValue() = default;
 
-CString CNamedValue::ValidateValue(const char* value) { return CString(value); }
-void CNamedValue::SideEffectValueChanged() {}
 
-bool CNamedValue::SetValue(const char* value) {
-  if (!UDataClass::Store(*this, mValue, ValidateValue(value), kValueChanged)) return false;
-  SideEffectValueChanged();
-  return true;
-}
+IMPLEMENT_PLAIN_DATA_PROPERTY(CNamedValue, Value, CString, const char*, mValue, kValueChanged)
 
 void CNamedValue::SaveSelf(const char* key, CPersistStorage& storage) {
   CNamedObject::SaveSelf(key, storage);

@@ -19,14 +19,8 @@ CPropertyValue& CPropertyValue::operator=(const CPropertyValue& other) {
 
 CPropertyValue::~CPropertyValue() = default;
 
-CString CPropertyValue::ValidateValue(const char* value) { return CString(value); }
-void CPropertyValue::SideEffectValueChanged() {}
 
-bool CPropertyValue::SetValue(const char* value) {
-  if (!UDataClass::Store(*this, mValue, ValidateValue(value), kValueChanged)) return false;
-  SideEffectValueChanged();
-  return true;
-}
+IMPLEMENT_PLAIN_DATA_PROPERTY(CPropertyValue, Value, CString, const char*, mValue, kValueChanged)
 
 void CPropertyValue::SaveSelf(const char* key, CPersistStorage& storage) {
   CNamedObject::SaveSelf(key, storage);
