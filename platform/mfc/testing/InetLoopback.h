@@ -1,0 +1,209 @@
+// Test peers on 127.0.0.1: a small HTTP server on a thread of the test, and
+// an FTP server (pyftpdlib) started as a child process on a free port.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace inet_testing {
+
+// Loopback addresses never go through a proxy of the environment.
+inline void BypassProxies() {
+  setenv("no_proxy", "127.0.0.1,localhost", 1);
+  setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+}
+
+struct HttpRequest {
+  std::string method;
+  std::string target;
+  std::string headers;  // the header lines as received
+  std::string body;
+  std::string Header(const char* name) const {
+    std::string lower = "\n";
+    for (char c : headers) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string key = "\n";
+    for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    key += ":";
+    size_t at = lower.find(key);
+    if (at == std::string::npos) return "";
+    size_t start = at + key.size() - 1;  // index into headers (one '\n' shorter)
+    size_t end = headers.find('\r', start);
+    std::string value = headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    return value;
+  }
+};
+
+// Answers every connection with the raw bytes the handler gives, then closes.
+class HttpServer {
+ public:
+  using Handler = std::function<std::string(const HttpRequest&)>;
+
+  explicit HttpServer(Handler handler) : mHandler(std::move(handler)) {
+    mListen = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &size);
+    mPort = ntohs(address.sin_port);
+    listen(mListen, 8);
+    mThread = std::thread([this] { Serve(); });
+  }
+  ~HttpServer() {
+    mStop = true;
+    shutdown(mListen, SHUT_RDWR);
+    close(mListen);
+    mThread.join();
+  }
+  int Port() const { return mPort; }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(mPort); }
+  std::vector<HttpRequest> Requests() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRequests;
+  }
+
+ private:
+  void Serve() {
+    while (!mStop) {
+      int client = accept(mListen, nullptr, nullptr);
+      if (client < 0) return;
+      HttpRequest request;
+      if (ReadRequest(client, request)) {
+        {
+          std::lock_guard<std::mutex> lock(mMutex);
+          mRequests.push_back(request);
+        }
+        std::string answer = mHandler(request);
+        size_t sent = 0;
+        while (sent < answer.size()) {
+          ssize_t n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+          if (n <= 0) break;
+          sent += static_cast<size_t>(n);
+        }
+      }
+      shutdown(client, SHUT_WR);
+      char drain[256];
+      while (recv(client, drain, sizeof drain, 0) > 0) {
+      }
+      close(client);
+    }
+  }
+  static bool ReadRequest(int client, HttpRequest& request) {
+    std::string data;
+    char buffer[4096];
+    size_t headerEnd;
+    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+      ssize_t n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) return false;
+      data.append(buffer, static_cast<size_t>(n));
+    }
+    std::string head = data.substr(0, headerEnd);
+    size_t lineEnd = head.find("\r\n");
+    std::string first = head.substr(0, lineEnd);
+    size_t a = first.find(' ');
+    size_t b = first.find(' ', a + 1);
+    request.method = first.substr(0, a);
+    request.target = first.substr(a + 1, b - a - 1);
+    request.headers = lineEnd == std::string::npos ? "" : head.substr(lineEnd + 2) + "\r\n";
+    size_t length = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
+    request.body = data.substr(headerEnd + 4);
+    while (request.body.size() < length) {
+      ssize_t n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) return false;
+      request.body.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  Handler mHandler;
+  int mListen = -1;
+  int mPort = 0;
+  std::atomic<bool> mStop{false};
+  std::mutex mMutex;
+  std::vector<HttpRequest> mRequests;
+  std::thread mThread;
+};
+
+// A complete answer with a status, a body and, unless told otherwise, its length.
+inline std::string HttpAnswer(int status, const std::string& body, bool withLength = true,
+                              const std::string& extra = "") {
+  std::string answer = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Status") + "\r\n";
+  if (withLength) answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  answer += extra + "Connection: close\r\n\r\n" + body;
+  return answer;
+}
+
+// pyftpdlib serving `root` to one account with full rights.
+class FtpServer {
+ public:
+  FtpServer(const std::string& root, const std::string& user, const std::string& password) {
+    static const char kScript[] =
+        "import sys, logging\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "logging.disable(logging.CRITICAL)\n"
+        "a = DummyAuthorizer()\n"
+        "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
+        "h = FTPHandler\n"
+        "h.authorizer = a\n"
+        "s = FTPServer(('127.0.0.1', 0), h)\n"
+        "print(s.socket.getsockname()[1], flush=True)\n"
+        "s.serve_forever()\n";
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", kScript, root, user, password};
+    std::vector<char*> argv;
+    for (auto& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    mPort = std::atoi(line.c_str());
+  }
+  ~FtpServer() {
+    if (mPid > 0) {
+      kill(mPid, SIGTERM);
+      int status = 0;
+      waitpid(mPid, &status, 0);
+    }
+  }
+  int Port() const { return mPort; }
+  bool Running() const { return mPid > 0 && mPort > 0; }
+
+ private:
+  pid_t mPid = -1;
+  int mPort = 0;
+};
+
+}  // namespace inet_testing
