@@ -105,8 +105,9 @@ bool CBufferController::WriteData(const void* bytes, DWORD length) {
     other->SetData(bytes, length);
   } else {
     // Both busy: the current one is consumed first and takes the block next.
+    // The consumer may have moved on meanwhile, so decide again afterwards.
     WaitForBuffer(current);
-    current->SetData(bytes, length);
+    return WriteData(bytes, length);
   }
   return true;
 }

@@ -101,6 +101,24 @@ TEST(BufferControllerTest, ThirdBlockWaitsForTheCurrentBufferAndKeepsOrder) {
   EXPECT_EQ(c.handedOn, (V{"1", "2", "3"}));
 }
 
+TEST(BufferControllerTest, ConsumerFinishingBothWhileTheProducerWaitsLosesNoBlock) {
+  TestController c;
+  c.Create();
+  c.Write("1");
+  c.Write("2");
+  // Both blocks are consumed while the producer waits for the first.
+  c.whileWaiting = [&](CDataBuffer*) {
+    c.whileWaiting = nullptr;
+    c.EndWrite(c.GetCurrentBuffer());
+    c.EndWrite(c.GetCurrentBuffer());
+  };
+  c.Write("3");
+  EXPECT_EQ(c.handedOn, (V{"1", "2", "3"}));
+  c.EndWrite(c.GetCurrentBuffer());
+  c.Write("4");
+  EXPECT_EQ(c.handedOn, (V{"1", "2", "3", "4"}));
+}
+
 TEST(BufferControllerTest, ProducerPollsUntilAnotherThreadReleases) {
   TestController c;
   c.Create();
