@@ -1,0 +1,291 @@
+#include "uikit/transfer/FileCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "corekit/persist/StringBuffer.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/message_queue.h"
+#include "winkit/DirectoryUtils.h"
+#include "winkit/FileUtils.h"
+
+namespace {
+
+bool AllZero(const unsigned char* bytes, size_t n) {
+  static const unsigned char kZeros[4096] = {};
+  while (n > 0) {
+    size_t part = std::min(n, sizeof kZeros);
+    if (std::memcmp(bytes, kZeros, part) != 0) return false;
+    bytes += part;
+    n -= part;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const unsigned char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t written = ::write(fd, bytes, n);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// A new, exclusive file beside the target; -1 when none can be made.
+int CreateBeside(const std::string& target, std::string& tempPath) {
+  std::string pattern = target + ".copy-XXXXXX";
+  std::unique_ptr<char[]> name(new char[pattern.size() + 1]);
+  std::memcpy(name.get(), pattern.c_str(), pattern.size() + 1);
+  int fd = mkstemp(name.get());
+  if (fd >= 0) tempPath = name.get();
+  return fd;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ job
+
+CFileCopyJob::CFileCopyJob()
+    : mStart(0), mEnd(0), mCanceled(false), mOption(kFileReplaceOverwrite), mDone(0) {}
+
+CFileCopyJob::~CFileCopyJob() = default;
+
+CString CFileCopyJob::GetText() {
+  CMultiFileSegment* segment = mSource.GetSegment(0);
+  CString name = segment != nullptr ? segment->GetText() : "";
+  return "Copying " + name + "...";
+}
+
+void CFileCopyJob::SetFromFilePath(const char* path) {
+  mSource.Reset();
+  mSource.Add(path);
+  mStart = 0;
+  mEnd = UFileUtils::GetFileSize(path);
+}
+
+LONGLONG CFileCopyJob::GetFreeSpace(const char* folder) { return UDirectoryUtils::GetFreeDiskSpace(folder); }
+
+bool CFileCopyJob::Copy(CReplacePrompter* prompter) {
+  mCanceled = false;
+  mDone = mStart;
+  mCopiedPath = UFileReplace::GetFilePath(prompter, mTarget, mOption);
+  if (mCopiedPath.IsEmpty()) return false;
+  UDirectoryUtils::EstablishPath(mCopiedPath);
+  bool ok = CopyTo(mCopiedPath);
+  // Nothing of a failed copy is in place.
+  if (!ok) mDone = mStart;
+  return ok;
+}
+
+bool CFileCopyJob::CopyTo(const char* target) {
+  if (mEnd < mStart || mStart < 0) return false;
+  // The new file needs room for the whole range: the old target goes only
+  // after the new one is complete.
+  LONGLONG freeBytes = GetFreeSpace(UFileUtils::GetPathOnly(target));
+  if (freeBytes >= 0 && freeBytes <= GetLength() && GetLength() > 0) return false;
+  if (!mSource.Open(false)) return false;
+  if (GetLength() > 0 && mSource.SeekFromBegin(mStart) != mStart) {
+    mSource.Close();
+    return false;
+  }
+  std::string tempPath;
+  int fd = CreateBeside(target, tempPath);
+  if (fd < 0) {
+    mSource.Close();
+    return false;
+  }
+  // The target keeps the permissions an existing one had.
+  struct stat old;
+  fchmod(fd, ::stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
+  bool ok = true;
+  bool holes = false;
+  __int64 done = mStart;
+  while (!mCanceled && done < mEnd) {
+    ULONG n = static_cast<ULONG>(std::min<__int64>(mEnd - done, kBlockSize));
+    ULONG got = mSource.Read(buffer.get(), n);
+    if (got > 0) {
+      // Blocks of zeros stay holes, so that sparse files copy as such.
+      if (AllZero(buffer.get(), got)) {
+        ok = ::lseek(fd, got, SEEK_CUR) >= 0;
+        holes = true;
+      } else {
+        ok = WriteAll(fd, buffer.get(), got);
+      }
+    }
+    if (!ok) break;
+    done += got;
+    mDone = done;
+    if (got < n) break;  // the source ended early
+  }
+  mSource.Close();
+  buffer.reset();
+  ok = ok && !mCanceled && done == mEnd;
+  if (ok && holes) ok = ::ftruncate(fd, mEnd - mStart) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = std::rename(tempPath.c_str(), target) == 0;
+  if (!ok) ::unlink(tempPath.c_str());
+  return ok;
+}
+
+// --------------------------------------------------------------- thread
+
+// Hands the job's questions to the dispatcher's thread.
+class CFileCopyThread::CPrompterBridge : public CReplacePrompter {
+ public:
+  explicit CPrompterBridge(CFileCopyThread* thread) : mThread(thread) {}
+  bool Prompt(const char* question, bool offerAll) override {
+    return mThread->AskOnInterfaceThread(question, offerAll);
+  }
+  void Reset() override {}
+
+ private:
+  CFileCopyThread* mThread;
+};
+
+CFileCopyThread::CFileCopyThread() : mCurrent(nullptr), mFailed(0) { mAutoDelete = false; }
+
+CFileCopyThread::~CFileCopyThread() { Reset(); }
+
+void CFileCopyThread::AddJob(const char* from, const char* to, EFileReplace option) {
+  auto* job = new CFileCopyJob;
+  job->SetFromFilePath(from);
+  job->SetToFilePath(to);
+  job->SetFileOption(option);
+  AddJob(job);
+}
+
+void CFileCopyThread::AddJob(CFileCopyJob* job) {
+  if (job != nullptr) mJobs.Add(job);
+}
+
+void CFileCopyThread::Reset() {
+  for (int i = 0; i < mJobs.GetItemCount(); ++i) delete GetJob(i);
+  mJobs.RemoveAll();
+  mCurrent = nullptr;
+}
+
+bool CFileCopyThread::PrepareSelf(LONG) {
+  // An answer given for all files holds for one run; the prompter belongs to
+  // this (the user-interface) thread.
+  if (mPrompter != nullptr) mPrompter->Reset();
+  mFailed = 0;
+  return true;
+}
+
+void CFileCopyThread::ExecuteSelf(LONG) {
+  CPrompterBridge bridge(this);
+  for (int i = 0; i < mJobs.GetItemCount() && !IsCanceled(); ++i) {
+    CFileCopyJob* job = GetJob(i);
+    mCurrent = job;
+    if (!job->Copy(&bridge)) ++mFailed;
+  }
+  mCurrent = nullptr;
+}
+
+void CFileCopyThread::Cancel() {
+  CWorkerThread::Cancel();
+  CFileCopyJob* job = mCurrent.load();
+  if (job != nullptr) job->Cancel();
+}
+
+char* CFileCopyThread::GetText() {
+  CFileCopyJob* job = mCurrent.load();
+  return UStringBuffer::Text(job != nullptr ? job->GetText().c_str() : "");
+}
+
+double CFileCopyThread::GetProgress() {
+  CFileCopyJob* current = mCurrent.load();
+  __int64 total = 0;
+  for (int i = 0; i < mJobs.GetItemCount(); ++i) total += GetJob(i)->GetLength();
+  if (total <= 0) return 0;
+  __int64 sum = 0;
+  for (int i = 0; i < mJobs.GetItemCount(); ++i) {
+    CFileCopyJob* job = GetJob(i);
+    if (job == current) {
+      sum += job->GetDone();
+      break;
+    }
+    sum += job->GetLength();
+  }
+  return static_cast<double>(sum) / static_cast<double>(total);
+}
+
+bool CFileCopyThread::AskOnInterfaceThread(const char* question, bool offerAll) {
+  if (mPrompter == nullptr || GetDispatcher() == nullptr) return false;
+  mQuestion = question;
+  mOfferAll = offerAll;
+  mAnswer = false;
+  Update();  // returns once UpdateSelf has run on the dispatcher's thread
+  mQuestion = nullptr;
+  return mAnswer;
+}
+
+void CFileCopyThread::UpdateSelf() {
+  if (mQuestion != nullptr && mPrompter != nullptr) mAnswer = mPrompter->Prompt(mQuestion, mOfferAll);
+  CWorkerThread::UpdateSelf();
+}
+
+// ------------------------------------------------------------ revolving
+
+CFileRevolvingCopier::CFileRevolvingCopier() { mThread.AddListener(this); }
+
+CFileRevolvingCopier::~CFileRevolvingCopier() { mThread.RemoveListener(this); }
+
+void CFileRevolvingCopier::AddFile(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) return;
+  {
+    COmSingleLock lock(mSafe, true);
+    if (mThread.IsRunning()) {
+      mPending.emplace_back(from, to);
+      return;
+    }
+  }
+  StartCopy(from, to);
+}
+
+void CFileRevolvingCopier::StartCopy(const CString& from, const CString& to) {
+  mThread.Reset();
+  mThread.AddJob(from, to, kFileReplaceAsk);
+  mThread.Execute(0);
+}
+
+void CFileRevolvingCopier::Cancel() {
+  {
+    COmSingleLock lock(mSafe, true);
+    mPending.clear();
+  }
+  mThread.Cancel();
+  win32::WaitServingSentMessages([this] { return !mThread.IsRunning(); }, INFINITE);
+}
+
+int CFileRevolvingCopier::GetPendingCount() {
+  COmSingleLock lock(mSafe, true);
+  return static_cast<int>(mPending.size());
+}
+
+bool CFileRevolvingCopier::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message != kWorkerThreadFinishedMessage || p != &mThread) return CListener::ListenToMessage(message, p, q);
+  std::pair<CString, CString> next;
+  {
+    COmSingleLock lock(mSafe, true);
+    if (mPending.empty()) return true;
+    next = std::move(mPending.front());
+    mPending.pop_front();
+  }
+  StartCopy(next.first, next.second);
+  return true;
+}
