@@ -1,20 +1,13 @@
 #include "uikit/transfer/FileCopy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "corekit/persist/StringBuffer.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/message_queue.h"
+#include "uikit/transfer/TransferFile.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/FileUtils.h"
 
@@ -29,27 +22,6 @@ bool AllZero(const unsigned char* bytes, size_t n) {
     n -= part;
   }
   return true;
-}
-
-bool WriteAll(int fd, const unsigned char* bytes, size_t n) {
-  while (n > 0) {
-    ssize_t written = ::write(fd, bytes, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    n -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// A new, exclusive file beside the target; -1 when none can be made.
-int CreateBeside(const std::string& target, std::string& tempPath) {
-  std::string pattern = target + ".copy-XXXXXX";
-  std::unique_ptr<char[]> name(new char[pattern.size() + 1]);
-  std::memcpy(name.get(), pattern.c_str(), pattern.size() + 1);
-  int fd = mkstemp(name.get());
-  if (fd >= 0) tempPath = name.get();
-  return fd;
 }
 
 }  // namespace
@@ -99,16 +71,11 @@ bool CFileCopyJob::CopyTo(const char* target) {
     mSource.Close();
     return false;
   }
-  std::string tempPath;
-  int fd = CreateBeside(target, tempPath);
-  if (fd < 0) {
+  CTransferFile out;
+  if (!out.Create(target)) {
     mSource.Close();
     return false;
   }
-  // The target keeps the permissions an existing one had.
-  struct stat old;
-  fchmod(fd, ::stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644);
-
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
   bool ok = true;
   bool holes = false;
@@ -118,12 +85,9 @@ bool CFileCopyJob::CopyTo(const char* target) {
     ULONG got = mSource.Read(buffer.get(), n);
     if (got > 0) {
       // Blocks of zeros stay holes, so that sparse files copy as such.
-      if (AllZero(buffer.get(), got)) {
-        ok = ::lseek(fd, got, SEEK_CUR) >= 0;
-        holes = true;
-      } else {
-        ok = WriteAll(fd, buffer.get(), got);
-      }
+      bool zeros = AllZero(buffer.get(), got);
+      ok = zeros ? out.Skip(got) : out.Write(buffer.get(), got);
+      holes = holes || zeros;
     }
     if (!ok) break;
     done += got;
@@ -131,14 +95,9 @@ bool CFileCopyJob::CopyTo(const char* target) {
     if (got < n) break;  // the source ended early
   }
   mSource.Close();
-  buffer.reset();
   ok = ok && !mCanceled && done == mEnd;
-  if (ok && holes) ok = ::ftruncate(fd, mEnd - mStart) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = std::rename(tempPath.c_str(), target) == 0;
-  if (!ok) ::unlink(tempPath.c_str());
-  return ok;
+  if (ok && holes) ok = out.SetSize(mEnd - mStart);
+  return out.Finish(ok);
 }
 
 // --------------------------------------------------------------- thread

@@ -1,0 +1,51 @@
+// Downloading one address into one file on a worker thread, with a text and
+// progress for a progress dialog.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/mfc/CString.h"
+#include "uikit/threads/WorkerThread.h"
+
+class CHttpFile;
+class CTransferFile;
+
+class CHttpDownloadThread : public CWorkerThread {
+ public:
+  static constexpr UINT kBlockSize = 8192;
+
+  CHttpDownloadThread();
+  ~CHttpDownloadThread() override;
+
+  void SetUrl(const char* url) { mUrl = url; }
+  const CString& GetUrl() const { return mUrl; }
+  void SetOutPath(const char* path) { mOutPath = path; }
+  const CString& GetOutPath() const { return mOutPath; }
+  // Closes what a run left open; length and done become 0.
+  void Reset();
+
+  // The download. The data goes to a new file beside the output path, which
+  // replaces the output only when the whole answer arrived; an answer without
+  // a length is complete when the server ends it properly.
+  void ExecuteSelf(LONG parameter) override;
+  // The last run received and wrote the whole content.
+  bool IsOk() const { return mOk.load(); }
+  // "Downloading <last part of the address>..."
+  char* GetText() override;
+  // done / length; 0 while the length is not known.
+  double GetProgress() override;
+  ULONGLONG GetLength() const { return mLength.load(); }
+  ULONGLONG GetDone() const { return mDone.load(); }
+
+ private:
+  bool Download();
+
+  CString mUrl;
+  CString mOutPath;
+  std::unique_ptr<CHttpFile> mHttpFile;
+  std::unique_ptr<CTransferFile> mOutFile;
+  std::atomic<ULONGLONG> mLength;
+  std::atomic<ULONGLONG> mDone;
+  std::atomic<bool> mOk;
+};
