@@ -54,3 +54,11 @@ bool Store(CPersistObject& owner, Field& field, const Value& value, LONG changeC
   ValueType Class::Validate##Property(Type value) { return static_cast<ValueType>(value); }          \
   void Class::SideEffect##Property##Changed() {}                                          \
   IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)
+
+// For a class whose type id another class has too: lists and complete saves
+// store its objects under storedType, so that they load back into this class,
+// while the class keeps answering its type id. Documents that hold the shared
+// id itself load into the class without a stored id. Put it after the class's
+// IMPLEMENT_DATA_CLASS in the same source file.
+#define IMPLEMENT_DATA_STORED_TYPE(Class, storedType) \
+  static const bool Class##StoredTypeSet = (Class::sMetaClass.SetStoredType(storedType), true)

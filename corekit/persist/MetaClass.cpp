@@ -6,11 +6,18 @@ CPointerList* CMetaClassController::mClassList = nullptr;
 
 CMetaClass::CMetaClass() : mType(0), mFactory(nullptr), mRegistered(true) { CMetaClassController::AddMetaClass(this); }
 
-CMetaClass::CMetaClass(const CMetaClass& other) : mType(other.mType), mFactory(other.mFactory), mRegistered(false) {}
+CMetaClass::CMetaClass(const CMetaClass& other)
+    : mType(other.mType),
+      mFactory(other.mFactory),
+      mRegistered(false),
+      mClassInfo(other.mClassInfo),
+      mStoredType(other.mStoredType) {}
 
 CMetaClass& CMetaClass::operator=(const CMetaClass& other) {
   mType = other.mType;
   mFactory = other.mFactory;
+  mClassInfo = other.mClassInfo;
+  mStoredType = other.mStoredType;
   return *this;
 }
 
@@ -37,11 +44,27 @@ void CMetaClassController::RemoveMetaClass(CMetaClass* metaClass) { GetClassList
 
 CMetaClass* CMetaClassController::GetMetaClass(LONG type) {
   CPointerList& list = GetClassList();
+  CMetaClass* first = nullptr;
+  CMetaClass* plain = nullptr;
   for (int i = 0; i < list.GetItemCount(); ++i) {
     CMetaClass* record = static_cast<CMetaClass*>(list.GetAt(i));
-    if (record->GetType() == type) return record;
+    if (record->GetStoredType() != 0 && record->GetStoredType() == type && type != record->GetType()) return record;
+    if (record->GetType() != type) continue;
+    if (!first) first = record;
+    if (!plain && record->GetStoredType() == 0) plain = record;
   }
-  return nullptr;
+  return plain ? plain : first;
+}
+
+LONG CMetaClassController::GetStoredType(CPersistObject& object) {
+  LONG type = object.GetObjectType();
+  CPointerList& list = GetClassList();
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    CMetaClass* record = static_cast<CMetaClass*>(list.GetAt(i));
+    if (record->GetStoredType() == 0 || record->GetType() != type) continue;
+    if (record->GetClassInfo() && *record->GetClassInfo() == typeid(object)) return record->GetStoredType();
+  }
+  return type;
 }
 
 CPersistObject* CMetaClassController::CreateOne(LONG type) {

@@ -82,7 +82,8 @@ void CPersistList::SaveSelf(const char* key, CPersistStorage& storage) {
   bool everyType = storage.IsSequential();
   for (int i = 0; i < count; ++i) {
     CPersistObject* item = GetAt(i);
-    LONG type = item->GetObjectType();
+    // A class that shares its type id with another is stored under its own id.
+    LONG type = CMetaClassController::GetStoredType(*item);
     if (everyType || type != mChildClassId) storage.Save(IndexedKey(kPersistListTypeTag, i).text, type);
     item->Save(IndexedKey(kPersistListItemTag, i).text, storage);
   }

@@ -48,7 +48,7 @@ void CPersistObject::SaveSelf(const char*, CPersistStorage&) {}
 void CPersistObject::LoadSelf(const char*, CPersistStorage&) {}
 
 void CPersistObject::SaveComplete(CPersistStorage& storage) {
-  storage.Save(kPersistObjectTypeTag, GetObjectType());
+  storage.Save(kPersistObjectTypeTag, CMetaClassController::GetStoredType(*this));
   Save(kPersistObjectContentTag, storage);
 }
 

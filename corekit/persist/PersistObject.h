@@ -11,6 +11,7 @@
 #pragma once
 
 #include <new>
+#include <typeinfo>
 
 #include "corekit/persist/Broadcaster.h"
 #include "corekit/persist/MetaClass.h"
@@ -90,6 +91,7 @@ class CPersistObject : public CBroadcaster {
   bool Class::Initialize() {                                                            \
     sMetaClass.SetType(typeId);                                                         \
     sMetaClass.SetNewObjectFunc(&Class::Create);                                        \
+    sMetaClass.SetClassInfo(&typeid(Class));                                            \
     return true;                                                                        \
   }                                                                                     \
   LONG Class::GetObjectType() { return typeId; }                                        \

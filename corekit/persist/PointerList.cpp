@@ -73,6 +73,10 @@ int CPointerList::GetIndex(const void* item) const {
     else
       lo = mid + 1;
   }
+  // The search misses an item among others that sort equal to it (an order
+  // that never answers 0), or one changed since it was placed: look at all.
+  for (int i = count - 1; i >= 0; --i)
+    if (entries[i] == item) return i;
   return -1;
 }
 
