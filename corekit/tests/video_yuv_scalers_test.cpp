@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corekit/video/VideoConverter.h"
+#include "corekit/video/ColorSpace.h"
 #include "corekit/video/YuvScalers.h"
 
 namespace {
@@ -243,6 +244,56 @@ TEST(YuvScalers, MaskKeepsOutputPixels)
     CVideoConverter conv;
     conv.SetMask(mask);
     EXPECT_EQ(Convert({kColorI420, 2, 2, kColorI420, 2, 2}, src, 0xEE, &conv), (Bytes{0xEE, 2, 3, 0xEE, 5, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// The row-wise conversions give the table results for every value.
+TEST(YuvScalers, WholeValueRangeMatchesTheColourTables)
+{
+    const uint16_t n = 256;
+    Bytes ayuv(static_cast<size_t>(n) * n * 4);
+    Bytes rgb(static_cast<size_t>(n) * n * 3);
+    for (size_t y = 0; y < n; ++y)
+        for (size_t x = 0; x < n; ++x) {
+            uint8_t* p = &ayuv[(y * n + x) * 4];
+            p[1] = static_cast<uint8_t>(x);
+            p[2] = static_cast<uint8_t>(y);
+            p[3] = static_cast<uint8_t>(x * 7 + y * 13);
+            uint8_t* q = &rgb[(y * n + x) * 3];
+            q[0] = static_cast<uint8_t>(x * 3 + y);
+            q[1] = static_cast<uint8_t>(y);
+            q[2] = static_cast<uint8_t>(x);
+        }
+    const Bytes out24 = Convert({kColorAyuv, n, n, kColorRgb24, n, n}, ayuv);
+    const Bytes out32 = Convert({kColorAyuv, n, n, kColorRgb32, n, n}, ayuv);
+    const Bytes back = Convert({kColorRgb24, n, n, kColorAyuv, n, n}, rgb);
+    for (size_t i = 0; i < static_cast<size_t>(n) * n; ++i) {
+        const uint8_t Y = ayuv[i * 4 + 1], U = ayuv[i * 4 + 2], V = ayuv[i * 4 + 3];
+        const uint8_t R = UColorSpace::YCbCrtoR(Y, U, V), G = UColorSpace::YCbCrtoG(Y, U, V),
+                      B = UColorSpace::YCbCrtoB(Y, U, V);
+        ASSERT_EQ(out24[i * 3], B) << i;
+        ASSERT_EQ(out24[i * 3 + 1], G) << i;
+        ASSERT_EQ(out24[i * 3 + 2], R) << i;
+        ASSERT_EQ(out32[i * 4], B) << i;
+        ASSERT_EQ(out32[i * 4 + 1], G) << i;
+        ASSERT_EQ(out32[i * 4 + 2], R) << i;
+        ASSERT_EQ(out32[i * 4 + 3], 0xEE) << i;
+        const uint8_t b = rgb[i * 3], g = rgb[i * 3 + 1], r = rgb[i * 3 + 2];
+        ASSERT_EQ(back[i * 4 + 1], UColorSpace::RGBtoY(r, g, b)) << i;
+        ASSERT_EQ(back[i * 4 + 2], UColorSpace::RGBtoCb(r, g, b)) << i;
+        ASSERT_EQ(back[i * 4 + 3], UColorSpace::RGBtoCr(r, g, b)) << i;
+    }
+    // An all-open mask takes the per-pixel path and gives the same picture.
+    Bytes mask(static_cast<size_t>(n) * n, 1);
+    CVideoConverter masked;
+    masked.SetMask(mask.data());
+    EXPECT_EQ(Convert({kColorAyuv, n, n, kColorRgb24, n, n}, ayuv, 0xEE, &masked), out24);
+    CVideoConverter masked2;
+    masked2.SetMask(mask.data());
+    EXPECT_EQ(Convert({kColorRgb24, n, n, kColorAyuv, n, n}, rgb, 0xEE, &masked2), back);
 }
 
 }  // namespace

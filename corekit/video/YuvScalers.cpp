@@ -474,6 +474,11 @@ struct RgbBases {
 struct RgbGather {
     std::vector<uint8_t> r, g, b;
     explicit RgbGather(size_t n) : r(n), g(n), b(n) {}
+    void Ahead(const RgbBases& s, int32_t yOff, int32_t from, int32_t to) const
+    {
+        for (int32_t o = from; o <= to; o += 64)
+            __builtin_prefetch(s.r + yOff + o);
+    }
     void Pick(const RgbBases& s, int32_t yOff, const int32_t* xt, int cols, bool extra, int32_t xLast)
     {
         const uint8_t* const rr = s.r + yOff;
@@ -504,7 +509,10 @@ void RgbLumaRows(const PlaneJob& j, const RgbBases& s)
     std::vector<uint8_t> y(static_cast<size_t>(j.cols) + 1);
     const int rows = j.rows + (j.extraRow ? 1 : 0);
     const int n = j.cols + (j.extraCol ? 1 : 0);
+    const auto mm = std::minmax_element(j.xt, j.xt + j.cols);
     for (int i = 0; i < rows; ++i) {
+        if (i + 1 < j.rows)
+            g.Ahead(s, j.yt[i + 1], *mm.first - 2, *mm.second + 2);
         g.Pick(s, i < j.rows ? j.yt[i] : j.yLast, j.xt, j.cols, j.extraCol, j.xLast);
         LumaRow(g.r.data(), g.g.data(), g.b.data(), y.data(), n);
         StoreSamples(j.dst + static_cast<ptrdiff_t>(i) * j.line, j.step, j.twoBytes, y.data(), n);
