@@ -1,0 +1,254 @@
+// One table over the persistent classes of the media model: registry entry,
+// type answers, keys in their order, and copies and round trips through the
+// binary store and the XML document storage that keep every saved field.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corekit/persist/MetaClass.h"
+#include "mediamodel/AudioTrack.h"
+#include "mediamodel/ImageOutput.h"
+#include "mediamodel/MediaOutput2.h"
+#include "mediamodel/SubtitleTrack.h"
+#include "mediamodel/TimedAction.h"
+#include "mediamodel/VideoTrack.h"
+#include "mediamodel/tests/model_test_support.h"
+
+using model_test::Code;
+
+namespace {
+
+constexpr GUID kSomeGuid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+struct ClassCase {
+  const char* name;
+  LONG type;
+  CPersistObject* (*create)();
+  std::vector<LONG> answers;  // ids IsInstanceOf accepts besides the type
+  std::vector<std::string> keys;
+  std::function<void(CPersistObject&)> configure;  // non-default values
+};
+
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+
+template <typename T>
+std::function<void(CPersistObject&)> With(std::function<void(T&)> f) {
+  return [f](CPersistObject& o) { f(static_cast<T&>(o)); };
+}
+
+void ConfigureTrack(CMediaTrack& t) {
+  t.SetSubtype(kSomeGuid);
+  t.SetFourcc(FourCC("XVID"));
+  t.SetUncompressed(true);
+  t.SetDecoder(kSomeGuid);
+  t.SetDecoder2(kSomeGuid);
+}
+
+void ConfigureTrackOutput(CTrackOutput& t) {
+  t.SetRemux(true);
+  t.SetDisplayName("Some Encoder");
+  t.SetEncoderControl(kEncoderVbr2);
+  t.SetBitrate(128000);
+  t.SetQuality(70);
+  t.SetComplexity(kComplexityHigh);
+  t.SetRegulateTimecode(false);
+}
+
+const std::vector<std::string> kTrackKeys = {"obj ver", "subtype", "fourcc", "uncompressed", "decoder", "decoder 2"};
+const std::vector<std::string> kTrackOutputKeys = {"obj ver", "remux",      "encoder",          "encoder control",
+                                                   "bitrate", "quality",    "complexity",       "regulate timecode"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<ClassCase> Cases() {
+  return {
+      {"CAspectRatioInfo2", Code("aspr"), &CAspectRatioInfo2::Create, {}, {"obj ver", "original", "input", "output", "scaling"},
+       With<CAspectRatioInfo2>([](CAspectRatioInfo2& a) {
+         a.SetOriginal(1.5);
+         a.SetInput(1.25);
+         a.SetOutput(1.75);
+         a.SetScaling(kScalingPanScan);
+       })},
+      {"CVideoTransformation", Code("vitr"), &CVideoTransformation::Create, {}, {"obj ver", "flip", "rotate"},
+       With<CVideoTransformation>([](CVideoTransformation& t) {
+         t.SetFlip(kFlipVertical);
+         t.SetRotate(kRotate180);
+       })},
+      {"CAudioInfo2", Code("aif2"), &CAudioInfo2::Create, {}, {"obj ver", "sample rate", "channel", "bits per sample"},
+       With<CAudioInfo2>([](CAudioInfo2& a) {
+         a.SetSampleRate(44100);
+         a.SetChannel(6);
+         a.SetBitsPerSample(24);
+       })},
+      {"CImageInfo2", Code("iinf"), &CImageInfo2::Create, {}, {"obj ver", "width", "height"},
+       With<CImageInfo2>([](CImageInfo2& i) {
+         i.SetWidth(640);
+         i.SetHeight(480);
+       })},
+      {"CVideoInfo2", Code("vif2"), &CVideoInfo2::Create, {Code("iinf")},
+       {"obj ver", "width", "height", "interlaced", "top field fist", "frame rate"},
+       With<CVideoInfo2>([](CVideoInfo2& v) {
+         v.SetWidth(720);
+         v.SetHeight(576);
+         v.SetInterlaced(true);
+         v.SetTopFieldFirst(true);
+         v.SetFrameRate(25);
+       })},
+      {"CMediaTrack", Code("mtrk"), &CMediaTrack::Create, {}, kTrackKeys, With<CMediaTrack>(ConfigureTrack)},
+      {"CAudioTrack", Code("atrk"), &CAudioTrack::Create, {Code("mtrk")}, Join(kTrackKeys, {"info"}),
+       With<CAudioTrack>([](CAudioTrack& t) {
+         ConfigureTrack(t);
+         t.GetAudioInfo().SetSampleRate(22050);
+         t.GetAudioInfo().SetChannel(1);
+       })},
+      {"CSubtitleTrack", Code("strk"), &CSubtitleTrack::Create, {Code("mtrk")}, kTrackKeys,
+       With<CSubtitleTrack>([](CSubtitleTrack& t) { ConfigureTrack(t); })},
+      {"CVideoTrack", Code("vtrk"), &CVideoTrack::Create, {Code("mtrk")},
+       Join(kTrackKeys,
+            {"info", "aspect ratio", "transformation", "crop left", "crop top", "crop right", "crop bottom"}),
+       With<CVideoTrack>([](CVideoTrack& t) {
+         ConfigureTrack(t);
+         t.GetVideoInfo().SetWidth(640);
+         t.GetVideoInfo().SetHeight(480);
+         t.GetVideoInfo().SetFrameRate(30);
+         t.GetAspectRatio().SetOriginal(2.0);
+         t.GetTransformation().SetRotate(kRotateLeft);
+         t.SetCropLeft(80);
+         t.SetCropTop(60);
+         t.SetCropRight(400);
+         t.SetCropBottom(300);
+       })},
+      {"CTrackOutput", Code("tkop"), &CTrackOutput::Create, {}, kTrackOutputKeys,
+       With<CTrackOutput>(ConfigureTrackOutput)},
+      {"CVideoOutput2", Code("vop2"), &CVideoOutput2::Create, {Code("tkop")},
+       Join(kTrackOutputKeys,
+            {"info", "keep size", "keep frame rate", "grey scale", "video mode", "key", "latency", "settings"}),
+       With<CVideoOutput2>([](CVideoOutput2& v) {
+         ConfigureTrackOutput(v);
+         v.GetVideoInfo().SetWidth(176);
+         v.SetKeepSize(false);
+         v.SetKeepFrameRate(false);
+         v.SetVideoMode(kVideoModeSharp);
+         v.SetKeyFrame(250);
+         v.SetLatency(9);
+         unsigned char bytes[] = {9, 8, 7, 0, 6};
+         v.SetSettings(bytes, sizeof bytes);
+         v.SetGreyScale(true);
+       })},
+      {"CAudioOutput2", Code("aop2"), &CAudioOutput2::Create, {Code("tkop")},
+       Join(kTrackOutputKeys, {"info", "settings", "audio mode"}),
+       With<CAudioOutput2>([](CAudioOutput2& a) {
+         ConfigureTrackOutput(a);
+         a.GetAudioInfo().SetSampleRate(32000);
+         a.SetAutoSettings(true);
+         a.SetAudioMode(kAudioModeVoice);
+       })},
+      {"CImageOutput", Code("imou"), &CImageOutput::Create, {}, {"obj ver", "type", "quality"},
+       With<CImageOutput>([](CImageOutput& i) {
+         i.SetType(kImageGIF);
+         i.SetQuality(77);
+       })},
+      {"CWmOutput2", Code("wmcd"), &CWmOutput2::Create, {}, {"obj ver", "version", "profile"},
+       With<CWmOutput2>([](CWmOutput2& w) {
+         w.SetVersion(9);
+         w.SetProfile("Windows Media Video 9 for Broadband");
+       })},
+      {"CRealOutput", Code("rlop"), &CRealOutput::Create, {}, {"obj ver", "profile"},
+       With<CRealOutput>([](CRealOutput& r) { r.SetProfile("Video 450k VBR"); })},
+      {"CSnapshotOutput", Code("snap"), &CSnapshotOutput::Create, {},
+       {"obj ver", "capture", "image", "time", "resize", "width", "height"},
+       With<CSnapshotOutput>([](CSnapshotOutput& s) {
+         s.SetFrameCapture(kFrameCaptureByTime);
+         s.SetImageType(kImageBMP);
+         s.SetCapturePosition(0.5);
+         s.SetResize(true);
+         s.SetWidth(160);
+         s.SetHeight(120);
+       })},
+      {"COutputType2", Code("out2"), &COutputType2::Create, {}, {"obj ver", "type"},
+       With<COutputType2>([](COutputType2& o) { o.SetSplitterType(kSplitterMpeg4); })},
+      {"CMediaOutput2", Code("mdo2"), &CMediaOutput2::Create, {Code("out2")},
+       {"obj ver", "type", "wants video", "wants audio", "tv", "video", "audio", "wm", "real", "snap", "loop"},
+       With<CMediaOutput2>([](CMediaOutput2& m) {
+         m.SetSplitterType(kSplitterRealMedia);
+         m.SetWantsVideo(false);
+         m.SetTvType(kTvPal);
+         m.GetVideoOutput().SetBitrate(1000000);
+         m.GetAudioOutput().SetDisplayName("MP3");
+         m.GetWmOutput().SetProfile("Profile");
+         m.GetRealOutput().SetProfile("VBR");
+         m.GetSnapshotOutput().SetResize(true);
+         m.SetLoop(true);
+       })},
+      {"CTimedAction", Code("tmda"), &CTimedAction::Create, {}, {"obj ver", "interval"},
+       With<CTimedAction>([](CTimedAction& t) { t.SetInterval(30); })},
+  };
+}
+
+class ClassTable : public ::testing::TestWithParam<ClassCase> {
+ protected:
+  win32::testing::TempHome mHome;
+};
+
+TEST_P(ClassTable, RegistryAndTypeAnswers) {
+  const ClassCase& c = GetParam();
+  std::unique_ptr<CPersistObject> made(CMetaClassController::CreateOne(c.type));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetObjectType(), c.type);
+  std::unique_ptr<CPersistObject> object(c.create());
+  EXPECT_EQ(object->GetObjectType(), c.type);
+  EXPECT_TRUE(object->IsInstanceOf(c.type));
+  for (LONG id : c.answers) EXPECT_TRUE(object->IsInstanceOf(id));
+  EXPECT_FALSE(object->IsInstanceOf(Code("name")));
+  EXPECT_FALSE(object->IsInstanceOf(Code("list")));
+}
+
+TEST_P(ClassTable, KeysInSaveOrder) {
+  const ClassCase& c = GetParam();
+  std::unique_ptr<CPersistObject> object(c.create());
+  EXPECT_EQ(model_test::TopKeys(*object), c.keys);
+}
+
+TEST_P(ClassTable, CopiesAndRoundTripsKeepEveryField) {
+  const ClassCase& c = GetParam();
+  std::unique_ptr<CPersistObject> source(c.create());
+  std::unique_ptr<CPersistObject> fresh(c.create());
+  c.configure(*source);
+  const std::vector<unsigned char> saved = model_test::Stream(*source);
+  ASSERT_NE(saved, model_test::Stream(*fresh)) << "the configuration changes nothing";
+
+  std::unique_ptr<CPersistObject> clone(source->Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(model_test::Stream(*clone), saved);
+
+  std::unique_ptr<CPersistObject> binary(c.create());
+  EXPECT_TRUE(BinaryRoundTrip(*source, *binary));
+  EXPECT_EQ(model_test::Stream(*binary), saved);
+
+  std::unique_ptr<CPersistObject> xml(c.create());
+  ASSERT_TRUE(model_test::XmlRoundTrip(*source, *xml, mHome));
+  EXPECT_EQ(model_test::Stream(*xml), saved);
+}
+
+TEST_P(ClassTable, LoadAnnouncesTheWholeObjectOnce) {
+  const ClassCase& c = GetParam();
+  std::unique_ptr<CPersistObject> source(c.create());
+  c.configure(*source);
+  std::unique_ptr<CPersistObject> target(c.create());
+  c.configure(*target);  // same values: nothing left to change field by field
+  NotifyLog log;
+  target->AddListener(&log);
+  BinaryRoundTrip(*source, *target);
+  target->RemoveListener(&log);
+  EXPECT_EQ(model_test::Codes(log), std::vector<LONG>{kObjectChangedNotify});
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaModel, ClassTable, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
