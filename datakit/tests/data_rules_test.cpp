@@ -67,6 +67,16 @@ TEST(PathRules, SeparatorsAndFolderEnds) {
   }
 }
 
+TEST(PathRules, LongPathsAreKeptWhole) {
+  std::string longName(300, 'x');
+  CPersistPath folder;
+  CPersistFile2 file;
+  folder.SetFilePath(("/m\\" + longName).c_str());
+  file.SetFilePath(("/m/" + longName + ".avi").c_str());
+  EXPECT_EQ(folder.GetFilePath(), ("/m/" + longName + "/").c_str());
+  EXPECT_EQ(file.GetFilePath().GetLength(), 307);
+}
+
 TEST(PathRules, AFolderThatOnlyGainsItsSeparatorIsUnchanged) {
   CPersistPath folder;
   folder.SetFilePath("/media/Video/");
