@@ -10,7 +10,9 @@
 #include "corekit/persist/MetaClass.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/ImageOutput.h"
+#include "mediamodel/MediaList2.h"
 #include "mediamodel/MediaOutput2.h"
+#include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/SubtitleTrack.h"
 #include "mediamodel/TimedAction.h"
 #include "mediamodel/VideoTrack.h"
@@ -59,6 +61,43 @@ void ConfigureTrackOutput(CTrackOutput& t) {
 const std::vector<std::string> kTrackKeys = {"obj ver", "subtype", "fourcc", "uncompressed", "decoder", "decoder 2"};
 const std::vector<std::string> kTrackOutputKeys = {"obj ver", "remux",      "encoder",          "encoder control",
                                                    "bitrate", "quality",    "complexity",       "regulate timecode"};
+
+void ConfigureStream(CMediaStream& s) {
+  s.SetEstimatedSize(1234);
+  s.SetStatus(kProcessFailed);
+  CVideoTrack* video = new CVideoTrack;
+  video->GetVideoInfo().SetWidth(320);
+  s.AddVideoTrack(video);
+  s.AddAudioTrack(new CAudioTrack);
+  s.AddAudioTrack(new CAudioTrack);
+  s.AddSubtitleTrack(new CSubtitleTrack);
+  s.GetTags().AddValue("TAL", "Album");
+  s.SetSelectAudio(1);
+  s.SetShowSubtitle(true);
+}
+
+void ConfigureFile(CMediaFile2& f) {
+  ConfigureStream(f);
+  f.GetFilePath().SetFilePath("/media/in.avi");
+  f.SetMediaSource(kMediaSourceDvd);
+  f.GetDvdInfo().SetTitle(2);
+  f.GetOutputFile().SetFilePath("/media/out.mp4");
+  f.SetFileSourceId(MediaFilterIds::kAsfReader);
+  f.SetSplitterId(MediaFilterIds::kAviSplitter, 0);
+  f.SetSplitterId(kSomeGuid, 3);
+  f.SetChainSplitter(true);
+  f.SetDuration(60.5);
+  f.GetSlice()->SetStart(1.5);
+  CSliceDuration2* second = new CSliceDuration2;
+  second->SetMax(60.5);
+  second->SetStart(30);
+  second->SetLinkNext(false);
+  f.AddSlice(second);
+}
+
+const std::vector<std::string> kStreamKeys = {
+    "obj ver",     "estimate",     "status",        "video tracks",    "audio tracks", "subtitle tracks",
+    "tags",        "select video", "select audio",  "show subtitle",   "select subtitle"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -184,6 +223,36 @@ std::vector<ClassCase> Cases() {
          m.GetRealOutput().SetProfile("VBR");
          m.GetSnapshotOutput().SetResize(true);
          m.SetLoop(true);
+       })},
+      {"CMediaInfo2", Code("mif2"), &CMediaInfo2::Create, {}, {"obj ver", "estimate", "status"},
+       With<CMediaInfo2>([](CMediaInfo2& m) {
+         m.SetEstimatedSize(99);
+         m.SetStatus(kProcessDone);
+       })},
+      {"CMediaStream", Code("mdst"), &CMediaStream::Create, {Code("mif2")}, kStreamKeys,
+       With<CMediaStream>(ConfigureStream)},
+      {"CMediaFile2", Code("mfl2"), &CMediaFile2::Create, {Code("mdst"), Code("mif2")},
+       Join(kStreamKeys, {"file source", "splitter", "splitter 2", "splitter 3", "splitter 4", "chain splitter",
+                          "duration", "source type", "dvd", "path", "output", "slices"}),
+       With<CMediaFile2>(ConfigureFile)},
+      {"CSliceDuration2", Code("sldu"), &CSliceDuration2::Create, {Code("dura")}, {"obj ver", "max", "start", "end", "link next"},
+       With<CSliceDuration2>([](CSliceDuration2& d) {
+         d.SetMax(10);
+         d.SetStart(2);
+         d.SetLinkNext(false);
+       })},
+      {"CDvdFileInfo", Code("dvdf"), &CDvdFileInfo::Create, {}, {"obj ver", "dvd title", "dvd first cell", "dvd last cell"},
+       With<CDvdFileInfo>([](CDvdFileInfo& d) {
+         d.SetTitle(3);
+         d.SetFirstChapter(1);
+         d.SetLastChapter(7);
+       })},
+      {"CMediaList2", Code("mlst"), &CMediaList2::Create, {}, {"obj ver", "files"},
+       With<CMediaList2>([](CMediaList2& l) {
+         CMediaFile2* file = new CMediaFile2;
+         ConfigureFile(*file);
+         l.AddFile(file);
+         l.AddFile(new CMediaFile2);
        })},
       {"CTimedAction", Code("tmda"), &CTimedAction::Create, {}, {"obj ver", "interval"},
        With<CTimedAction>([](CTimedAction& t) { t.SetInterval(30); })},
