@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "corekit/persist/Handle.h"
-#include "uikit/storage/XmlTextPool.h"
+#include "uikit/storage/XmlArena.h"
 
 namespace {
 
@@ -32,10 +33,17 @@ struct EscapeTable {
 };
 const EscapeTable kEscape;
 
-int CompareKeys(const char* a, size_t la, const char* b, size_t lb) {
+inline int CompareKeys(const char* a, size_t la, const char* b, size_t lb) {
   int c = std::memcmp(a, b, std::min(la, lb));
   if (c != 0) return c;
   return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+
+inline uint64_t HashKey(const char* s, size_t n) {
+  uint64_t h = 1469598103934665603ULL;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 1099511628211ULL;
+  return h ^ (h >> 29);
 }
 
 // The key form of one name byte at position i of n.
@@ -55,33 +63,29 @@ void CopyKey(char* out, const char* name, size_t n) {
 size_t UnescapeInPlace(char* s, size_t n) {
   char* first = static_cast<char*>(std::memchr(s, '&', n));
   if (!first) return n;
+  struct Entity {
+    const char* text;
+    size_t length;
+    char value;
+  };
+  static const Entity kEntities[] = {
+      {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
   char* out = first;
   const char* in = first;
   const char* end = s + n;
   while (in < end) {
-    char c = *in;
-    if (c == '&') {
+    if (*in == '&') {
       size_t left = static_cast<size_t>(end - in);
-      struct Entity {
-        const char* text;
-        size_t length;
-        char value;
-      };
-      static const Entity kEntities[] = {
-          {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
-      bool done = false;
-      for (const Entity& e : kEntities) {
-        if (left >= e.length && std::memcmp(in, e.text, e.length) == 0) {
-          *out++ = e.value;
-          in += e.length;
-          done = true;
-          break;
-        }
+      const Entity* hit = nullptr;
+      for (const Entity& e : kEntities)
+        if (left >= e.length && std::memcmp(in, e.text, e.length) == 0) hit = &e;
+      if (hit) {
+        *out++ = hit->value;
+        in += hit->length;
+        continue;
       }
-      if (done) continue;
     }
-    *out++ = c;
-    ++in;
+    *out++ = *in++;
   }
   return static_cast<size_t>(out - s);
 }
@@ -98,25 +102,89 @@ void AppendEscaped(std::string& out, const char* s, size_t n) {
   out.append(s + run, n - run);
 }
 
+// Lookups in small child tables scan; larger ones get a hash index.
+const uint32_t kIndexThreshold = 16;
+
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Text pool
+inline uint64_t CXmlNode::KeyTag(const char* key, size_t n) {
+  uint32_t prefix = 0;
+  if (n >= 4)
+    std::memcpy(&prefix, key, 4);
+  else
+    for (size_t i = 0; i < n; ++i) prefix |= static_cast<uint32_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+  return static_cast<uint64_t>(n) << 32 | prefix;
+}
 
-char* CXmlTextPool::Allocate(size_t n) {
-  if (n > mLeft) {
-    size_t size = std::max(n, kBlockSize);
+inline bool CXmlNode::SameKey(const ChildEntry& e, uint64_t tag, const char* key, size_t n) {
+  return e.tag == tag && (n <= 4 || std::memcmp(e.node->mKey.text + 4, key + 4, n - 4) == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Arena
+
+void* CXmlArena::Allocate(size_t n, size_t align) {
+  size_t pad = (align - reinterpret_cast<uintptr_t>(mNext) % align) % align;
+  if (n + pad > mLeft) {
+    size_t size = std::max(n + align, kBlockSize);
     mBlocks.emplace_back(new char[size]);
     mNext = mBlocks.back().get();
     mLeft = size;
+    pad = (align - reinterpret_cast<uintptr_t>(mNext) % align) % align;
   }
-  char* p = mNext;
-  mNext += n;
-  mLeft -= n;
+  char* p = mNext + pad;
+  mNext = p + n;
+  mLeft -= n + pad;
   return p;
 }
 
-void CXmlTextPool::Adopt(std::unique_ptr<char[]> block) { mBlocks.push_back(std::move(block)); }
+void CXmlArena::Adopt(std::unique_ptr<char[]> block) { mBlocks.push_back(std::move(block)); }
+
+// ---------------------------------------------------------------------------
+// Child index: open addressing over the children, first added name wins.
+
+struct CXmlNode::ChildIndex {
+  struct Entry {
+    uint32_t hash;
+    uint32_t child;  // index + 1 in the child table; 0: a free slot
+  };
+  std::vector<Entry> slots;
+  uint32_t used = 0;
+
+  // The slot of the key: a free one, or the one of the first child added
+  // under that key.
+  Entry& Slot(const ChildEntry* children, const char* key, size_t n, uint32_t hash) {
+    uint64_t tag = KeyTag(key, n);
+    size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Entry& e = slots[i];
+      if (!e.child) return e;
+      if (e.hash == hash && SameKey(children[e.child - 1], tag, key, n)) return e;
+    }
+  }
+  CXmlNode* Find(const ChildEntry* children, const char* key, size_t n) {
+    Entry& e = Slot(children, key, n, Hash(key, n));
+    return e.child ? children[e.child - 1].node : nullptr;
+  }
+  void Insert(const ChildEntry* children, uint32_t at) {
+    const CXmlNode* c = children[at].node;
+    uint32_t hash = Hash(c->KeyText(), c->KeyLength());
+    Entry& e = Slot(children, c->KeyText(), c->KeyLength(), hash);
+    if (e.child) return;
+    e = {hash, at + 1};
+    ++used;
+  }
+  static bool Full(uint32_t used, size_t size) { return 4 * static_cast<size_t>(used) + 4 > 3 * size; }
+  static uint32_t Hash(const char* key, size_t n) { return static_cast<uint32_t>(HashKey(key, n)); }
+  static ChildIndex* Build(const ChildEntry* children, uint32_t count) {
+    auto* index = new ChildIndex;
+    size_t size = 64;
+    while (Full(count, size)) size *= 2;
+    index->slots.assign(size, Entry{0, 0});
+    for (uint32_t i = 0; i < count; ++i) index->Insert(children, i);
+    return index;
+  }
+};
 
 // ---------------------------------------------------------------------------
 // CXmlNode
@@ -125,13 +193,41 @@ CXmlNode::CXmlNode() = default;
 
 CXmlNode::~CXmlNode() {
   Reset();
+  DropChildTable();
+}
+
+void CXmlNode::operator delete(CXmlNode* node, std::destroying_delete_t) {
+  bool pooled = node->mPooled;
+  CXmlArena* arena = pooled && node->mArenaRef ? node->mArena : nullptr;
+  node->~CXmlNode();
+  if (!pooled) ::operator delete(node);
+  if (arena) arena->Release();
+}
+
+CXmlNode* CXmlNode::NewNode(CXmlArena* arena) {
+  if (!arena) return new CXmlNode;
+  auto* n = new (arena->Allocate(sizeof(CXmlNode), alignof(CXmlNode))) CXmlNode;
+  n->mPooled = true;
+  n->mArena = arena;
+  return n;
 }
 
 void CXmlNode::FreeText(Text& t) {
   if (t.owned) std::free(const_cast<char*>(t.text));
-  t.text = kEmpty;
-  t.length = 0;
-  t.owned = false;
+  t = Text();
+}
+
+void CXmlNode::DropIndex() const {
+  delete mIndex;
+  mIndex = nullptr;
+}
+
+void CXmlNode::DropChildTable() {
+  if (mHeapChildren) std::free(mChildren);
+  mChildren = nullptr;
+  mChildCount = mChildCapacity = 0;
+  mHeapChildren = false;
+  DropIndex();
 }
 
 void CXmlNode::Reset() {
@@ -139,18 +235,46 @@ void CXmlNode::Reset() {
   FreeText(mValue);
   mKeyString.reset();
   mValueString.reset();
-  // Iterative, so that deep trees cannot exhaust the stack.
+  // Iterative, so that deep trees cannot exhaust the stack. A node of the
+  // arena that holds nothing of its own just goes with the arena; the
+  // others are deleted deeper ones first, so that a node that keeps an
+  // arena alive goes after what lies in it.
   std::vector<CXmlNode*> work;
-  work.swap(mChildren);
+  std::vector<CXmlNode*> doomed;
+  for (uint32_t i = 0; i < mChildCount; ++i) work.push_back(mChildren[i].node);
+  DropChildTable();
   while (!work.empty()) {
     CXmlNode* n = work.back();
     work.pop_back();
-    work.insert(work.end(), n->mChildren.begin(), n->mChildren.end());
-    n->mChildren.clear();
-    delete n;
+    for (uint32_t i = 0; i < n->mChildCount; ++i) work.push_back(n->mChildren[i].node);
+    n->DropChildTable();
+    if (!n->mPooled || n->mArenaRef || n->mKey.owned || n->mValue.owned || n->mKeyString || n->mValueString)
+      doomed.push_back(n);
   }
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
   mUnsorted = false;
-  mPool.reset();
+  if (mArenaRef && !mPooled) {
+    // This node owns its tree's arena; the tree is gone.
+    mArena->Release();
+    mArena = nullptr;
+    mArenaRef = false;
+  }
+}
+
+void CXmlNode::AdoptArena(CXmlArena* arena) {
+  Reset();
+  mArena = arena;
+  mArenaRef = true;
+}
+
+void CXmlNode::UseArena() {
+  if (!mArena) AdoptArena(CXmlArena::Create());
+}
+
+CXmlArena* CXmlNode::FindArena() const {
+  for (const CXmlNode* n = this; n; n = n->mParent)
+    if (n->mArena) return n->mArena;
+  return nullptr;
 }
 
 CString CXmlNode::MakeXmlKey(const char* name) {
@@ -158,34 +282,43 @@ CString CXmlNode::MakeXmlKey(const char* name) {
   size_t n = std::strlen(name);
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = KeyByte(name[i], i, n);
-  return CString(s.c_str());
+  return CString(std::move(s));
 }
 
-void CXmlNode::SetText(Text& t, const char* text, size_t length, CXmlTextPool* pool) {
+void CXmlNode::SetText(Text& t, const char* text, size_t length, CXmlArena* arena) {
   FreeText(t);
   if (length == 0) return;
-  char* p = pool ? pool->Allocate(length + 1) : static_cast<char*>(std::malloc(length + 1));
+  char* p = arena ? arena->AllocateText(length + 1) : static_cast<char*>(std::malloc(length + 1));
   std::memcpy(p, text, length);
   p[length] = 0;
   t.text = p;
   t.length = static_cast<uint32_t>(length);
-  t.owned = pool == nullptr;
+  t.owned = arena == nullptr;
 }
 
-void CXmlNode::SetKeyText(const char* name, size_t length, CXmlTextPool* pool) {
+void CXmlNode::SetKeyText(const char* name, size_t length, CXmlArena* arena) {
   FreeText(mKey);
   mKeyString.reset();
   if (length == 0) return;
-  char* p = pool ? pool->Allocate(length + 1) : static_cast<char*>(std::malloc(length + 1));
+  char* p = arena ? arena->AllocateText(length + 1) : static_cast<char*>(std::malloc(length + 1));
   CopyKey(p, name, length);
   mKey.text = p;
   mKey.length = static_cast<uint32_t>(length);
-  mKey.owned = pool == nullptr;
+  mKey.owned = arena == nullptr;
 }
+
+void CXmlNode::ChildKeyChanged(CXmlNode* child) {
+  for (uint32_t i = 0; i < mChildCount; ++i)
+    if (mChildren[i].node == child) mChildren[i].tag = KeyTag(child->mKey.text, child->mKey.length);
+  mUnsorted = true;
+  DropIndex();
+}
+
+
 
 void CXmlNode::SetKey(const char* name) {
   SetKeyText(name ? name : kEmpty, name ? std::strlen(name) : 0, nullptr);
-  if (mParent) mParent->mUnsorted = true;
+  if (mParent) mParent->ChildKeyChanged(this);
 }
 
 const CString& CXmlNode::GetKey() const {
@@ -203,33 +336,55 @@ const CString& CXmlNode::GetValue() const {
   return *mValueString;
 }
 
-CXmlTextPool& CXmlNode::OwnPool() {
-  if (!mPool) mPool = std::make_unique<CXmlTextPool>();
-  return *mPool;
-}
-
-CXmlTextPool* CXmlNode::FindPool() {
-  for (CXmlNode* n = this; n; n = n->mParent)
-    if (n->mPool) return n->mPool.get();
-  return nullptr;
-}
-
 void CXmlNode::AppendChild(CXmlNode* child) {
   child->mParent = this;
-  if (!mChildren.empty() && !mUnsorted) {
-    const CXmlNode* last = mChildren.back();
-    if (CompareKeys(child->mKey.text, child->mKey.length, last->mKey.text, last->mKey.length) < 0)
+  if (mChildCount && !mUnsorted) {
+    const CXmlNode* last = mChildren[mChildCount - 1].node;
+    if (CompareKeys(child->mKey.text, child->mKey.length, last->mKey.text, last->mKey.length) < 0) mUnsorted = true;
+  }
+  if (mChildCount == mChildCapacity) {
+    uint32_t capacity = mChildCapacity ? 2 * mChildCapacity : 4;
+    auto* table = static_cast<ChildEntry*>(std::malloc(capacity * sizeof(ChildEntry)));
+    if (mChildCount) std::memcpy(table, mChildren, mChildCount * sizeof(ChildEntry));
+    if (mHeapChildren) std::free(mChildren);
+    mChildren = table;
+    mChildCapacity = capacity;
+    mHeapChildren = true;
+  }
+  mChildren[mChildCount++] = {child, KeyTag(child->mKey.text, child->mKey.length)};
+  if (mIndex) {
+    if (ChildIndex::Full(mIndex->used + 1, mIndex->slots.size()))
+      DropIndex();
+    else
+      mIndex->Insert(mChildren, mChildCount - 1);
+  }
+}
+
+void CXmlNode::SetParsedChildren(CXmlNode* const* children, size_t count, CXmlArena* arena) {
+  if (!count) return;
+  auto* table = static_cast<ChildEntry*>(arena->Allocate(count * sizeof(ChildEntry), alignof(ChildEntry)));
+  for (size_t i = 0; i < count; ++i) {
+    table[i] = {children[i], KeyTag(children[i]->mKey.text, children[i]->mKey.length)};
+    children[i]->mParent = this;
+    if (i && !mUnsorted &&
+        CompareKeys(children[i]->mKey.text, children[i]->mKey.length, children[i - 1]->mKey.text,
+                    children[i - 1]->mKey.length) < 0)
       mUnsorted = true;
   }
-  mChildren.push_back(child);
+  mChildren = table;
+  mChildCount = mChildCapacity = static_cast<uint32_t>(count);
+  mHeapChildren = false;
 }
 
 void CXmlNode::SortChildren() const {
   if (!mUnsorted) return;
-  std::stable_sort(mChildren.begin(), mChildren.end(), [](const CXmlNode* a, const CXmlNode* b) {
+  std::stable_sort(mChildren, mChildren + mChildCount, [](const ChildEntry& x, const ChildEntry& y) {
+    const CXmlNode* a = x.node;
+    const CXmlNode* b = y.node;
     return CompareKeys(a->mKey.text, a->mKey.length, b->mKey.text, b->mKey.length) < 0;
   });
   mUnsorted = false;
+  DropIndex();  // it holds positions
 }
 
 void CXmlNode::AddElement(CXmlNode* child) {
@@ -237,40 +392,30 @@ void CXmlNode::AddElement(CXmlNode* child) {
   AppendChild(child);
 }
 
-void CXmlNode::MakeTextsOwned() {
-  std::vector<CXmlNode*> work{this};
-  while (!work.empty()) {
-    CXmlNode* n = work.back();
-    work.pop_back();
-    if (!n->mKey.owned && n->mKey.length) {
-      Text t = n->mKey;
-      n->mKey = Text();
-      n->SetText(n->mKey, t.text, t.length, nullptr);
-    }
-    if (!n->mValue.owned && n->mValue.length) {
-      Text t = n->mValue;
-      n->mValue = Text();
-      n->SetText(n->mValue, t.text, t.length, nullptr);
-    }
-    work.insert(work.end(), n->mChildren.begin(), n->mChildren.end());
-  }
-}
-
 void CXmlNode::RemoveElement(CXmlNode* child) {
   if (!child) return;
-  auto it = std::find(mChildren.begin(), mChildren.end(), child);
-  if (it == mChildren.end()) return;
-  mChildren.erase(it);
+  ChildEntry* end = mChildren + mChildCount;
+  ChildEntry* it = std::find_if(mChildren, end, [child](const ChildEntry& e) { return e.node == child; });
+  if (it == end) return;
+  // The child may live in this tree's arena, or borrow texts from it: it
+  // keeps the arena alive from now on.
+  CXmlArena* arena = child->FindArena();
+  if (arena && !child->mArenaRef) {
+    arena->AddUser();
+    child->mArena = arena;
+    child->mArenaRef = true;
+  }
+  std::memmove(it, it + 1, static_cast<size_t>(end - it - 1) * sizeof(ChildEntry));
+  --mChildCount;
+  DropIndex();
   child->mParent = nullptr;
-  // Its texts may lie in a pool of this tree; the child must outlive it.
-  child->MakeTextsOwned();
 }
 
 CXmlNode* CXmlNode::AddChild(const char* name, size_t nameLength, const char* value, size_t valueLength) {
-  CXmlTextPool* pool = FindPool();
-  CXmlNode* child = new CXmlNode;
-  child->SetKeyText(name, nameLength, pool);
-  if (valueLength) child->SetText(child->mValue, value, valueLength, pool);
+  CXmlArena* arena = FindArena();
+  CXmlNode* child = NewNode(arena);
+  child->SetKeyText(name, nameLength, arena);
+  if (valueLength) child->SetText(child->mValue, value, valueLength, arena);
   AppendChild(child);
   return child;
 }
@@ -288,47 +433,50 @@ CXmlNode* CXmlNode::AddValue(const char* name, const char* value) {
 
 CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
   if (!name) name = kEmpty;
-  size_t n = std::strlen(name);
   char small[128];
   std::unique_ptr<char[]> big;
   char* key = small;
-  if (n >= sizeof(small)) {
+  size_t n = 0;
+  while (n < sizeof(small) - 1 && name[n]) {
+    char c = name[n];
+    small[n++] = c == ' ' || c == '<' || c == '>' ? '_' : c;
+  }
+  if (name[n]) {
+    n = std::strlen(name);
     big.reset(new char[n + 1]);
     key = big.get();
+    CopyKey(key, name, n);
+  } else {
+    if (n && name[n - 1] == '/') small[n - 1] = '_';
+    small[n] = 0;
   }
-  CopyKey(key, name, n);
-  SortChildren();
-  auto it = std::lower_bound(mChildren.begin(), mChildren.end(), key, [n](const CXmlNode* c, const char* k) {
-    return CompareKeys(c->mKey.text, c->mKey.length, k, n) < 0;
-  });
-  if (it != mChildren.end() && CompareKeys((*it)->mKey.text, (*it)->mKey.length, key, n) == 0) return *it;
+  if (mChildCount <= kIndexThreshold) {
+    // The first added of equal keys is also the first in the table.
+    uint64_t tag = KeyTag(key, n);
+    for (uint32_t i = 0; i < mChildCount; ++i)
+      if (SameKey(mChildren[i], tag, key, n)) return mChildren[i].node;
+  } else {
+    if (!mIndex) mIndex = ChildIndex::Build(mChildren, mChildCount);
+    if (CXmlNode* c = mIndex->Find(mChildren, key, n)) return c;
+  }
   if (!create) return nullptr;
   return AddChild(key, n, nullptr, 0);
 }
 
 CXmlNode* CXmlNode::GetChild(int index) const {
-  if (index < 0 || index >= static_cast<int>(mChildren.size())) return nullptr;
+  if (index < 0 || index >= static_cast<int>(mChildCount)) return nullptr;
   SortChildren();
-  return mChildren[static_cast<size_t>(index)];
+  return mChildren[index].node;
 }
 
-CString CXmlNode::GetStartTag() const {
-  std::string s = std::string("<") + mKey.text + ">";
-  return CString(s.c_str());
-}
+CString CXmlNode::GetStartTag() const { return CString(std::string("<") + mKey.text + ">"); }
 
-CString CXmlNode::GetEndTag() const {
-  std::string s = std::string("</") + mKey.text + ">";
-  return CString(s.c_str());
-}
+CString CXmlNode::GetEndTag() const { return CString(std::string("</") + mKey.text + ">"); }
 
-CString CXmlNode::GetEmptyTag() const {
-  std::string s = std::string("<") + mKey.text + " />";
-  return CString(s.c_str());
-}
+CString CXmlNode::GetEmptyTag() const { return CString(std::string("<") + mKey.text + " />"); }
 
 void CXmlNode::WriteText(CHandle& out, const char* text) {
-  if (text && *text) out.Append(reinterpret_cast<const unsigned char*>(text), static_cast<DWORD>(std::strlen(text)));
+  if (text && *text) out.Append(text, static_cast<ULONG>(std::strlen(text)));
 }
 
 void CXmlNode::WriteNewLine(CHandle& out) { WriteText(out, "\r\n"); }
@@ -342,7 +490,7 @@ void CXmlNode::Write(CHandle& out, unsigned short level) {
 void CXmlNode::WriteSelf(CHandle& out, unsigned short) {
   std::string s;
   AppendElement(s);
-  if (!s.empty()) out.Append(reinterpret_cast<const unsigned char*>(s.data()), static_cast<DWORD>(s.size()));
+  if (!s.empty()) out.Append(s.data(), static_cast<ULONG>(s.size()));
 }
 
 namespace {
@@ -371,29 +519,30 @@ void CXmlNode::AppendElement(std::string& out) const {
     AppendLeaf(out, mKey.text, mKey.length, mValue.text, mValue.length);
     return;
   }
-  if (mChildren.empty()) return;
+  if (!mChildCount) return;
   // Iterative, so that deep trees cannot exhaust the stack.
   struct Frame {
     const CXmlNode* node;
-    size_t next;
+    uint32_t next;
   };
   std::vector<Frame> stack;
   AppendTag(out, "<", mKey.text, mKey.length);
+  SortChildren();
   stack.push_back({this, 0});
   while (!stack.empty()) {
     Frame& f = stack.back();
-    f.node->SortChildren();
-    if (f.next == f.node->mChildren.size()) {
+    if (f.next == f.node->mChildCount) {
       AppendTag(out, "</", f.node->mKey.text, f.node->mKey.length);
       stack.pop_back();
       continue;
     }
-    const CXmlNode* c = f.node->mChildren[f.next++];
+    const CXmlNode* c = f.node->mChildren[f.next++].node;
     if (!c->mKey.length) continue;
     if (c->mValue.length) {
       AppendLeaf(out, c->mKey.text, c->mKey.length, c->mValue.text, c->mValue.length);
-    } else if (!c->mChildren.empty()) {
+    } else if (c->mChildCount) {
       AppendTag(out, "<", c->mKey.text, c->mKey.length);
+      c->SortChildren();
       stack.push_back({c, 0});
     }
   }
@@ -406,27 +555,34 @@ const char* CXmlNode::Parse(const char* text) {
   std::unique_ptr<char[]> copy(new char[n + 1]);
   std::memcpy(copy.get(), text, n + 1);
   char* begin = copy.get();
-  OwnPool().Adopt(std::move(copy));
+  CXmlArena* arena = CXmlArena::Create();
+  arena->Adopt(std::move(copy));
+  AdoptArena(arena);
   const char* stop = ParseInPlace(begin, begin + n);
   return text + (stop - begin);
 }
 
 const char* CXmlNode::ParseInPlace(char* p, char* end) {
+  CXmlArena* arena = FindArena();
   struct Frame {
     CXmlNode* node;
     char* start;
     char* lastSlash;
     char* valueStart;
+    size_t firstChild;  // in the list of finished children
     bool endTagSet;
   };
   std::vector<Frame> stack;
+  std::vector<CXmlNode*> finished;  // children of the open elements, in order
   stack.reserve(16);
-  stack.push_back({this, p, nullptr, nullptr, false});
+  finished.reserve(64);
+  stack.push_back({this, p, nullptr, nullptr, 0, false});
   const char* result = nullptr;
   for (;;) {
     Frame& f = stack.back();
     CXmlNode* n = f.node;
     if (n->mKey.length == 0) {
+      // Until the start tag is closed, '/' and '>' matter.
       char c = *p;
       if (c == 0) break;
       if (c == '/') {
@@ -468,7 +624,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
       size_t kl = n->mKey.length;
       if (static_cast<size_t>(end - p) >= kl + 3 && p[1] == '/' && std::memcmp(p + 2, n->mKey.text, kl) == 0 &&
           p[2 + kl] == '>') {
-        if (f.valueStart && n->mChildren.empty() && f.valueStart < p) {
+        if (f.valueStart && finished.size() == f.firstChild && f.valueStart < p) {
           size_t vl = UnescapeInPlace(f.valueStart, static_cast<size_t>(p - f.valueStart));
           f.valueStart[vl] = 0;
           if (vl) {
@@ -479,31 +635,36 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
         result = p + kl + 3;
         goto pop;
       }
-      CXmlNode* child = new CXmlNode;
       ++p;
-      stack.push_back({child, p, nullptr, nullptr, false});
+      stack.push_back({NewNode(arena), p, nullptr, nullptr, finished.size(), false});
       continue;
     }
   pop : {
-    CXmlNode* done = stack.back().node;
+    Frame done = stack.back();
     stack.pop_back();
+    done.node->SetParsedChildren(finished.data() + done.firstChild, finished.size() - done.firstChild, arena);
+    finished.resize(done.firstChild);
     if (stack.empty()) return result;
-    stack.back().node->AppendChild(done);
+    finished.push_back(done.node);
     p = const_cast<char*>(result);
     continue;
   }
   }
   // A NUL ends every open element where it stands.
-  while (stack.size() > 1) {
-    CXmlNode* done = stack.back().node;
+  while (!stack.empty()) {
+    Frame done = stack.back();
     stack.pop_back();
-    stack.back().node->AppendChild(done);
+    done.node->SetParsedChildren(finished.data() + done.firstChild, finished.size() - done.firstChild, arena);
+    finished.resize(done.firstChild);
+    if (!stack.empty()) finished.push_back(done.node);
   }
   return p;
 }
 
 // ---------------------------------------------------------------------------
 // CXmlDocument
+
+CXmlDocument::~CXmlDocument() = default;
 
 const char CXmlDocument::kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
 
@@ -516,7 +677,7 @@ void CXmlDocument::AppendDocument(std::string& out) const {
 void CXmlDocument::WriteSelf(CHandle& out, unsigned short) {
   std::string s;
   AppendDocument(s);
-  out.Append(reinterpret_cast<const unsigned char*>(s.data()), static_cast<DWORD>(s.size()));
+  out.Append(s.data(), static_cast<ULONG>(s.size()));
 }
 
 namespace {
@@ -533,17 +694,19 @@ char* FindRootStart(char* text) {
 
 }  // namespace
 
-bool CXmlDocument::ParseBuffer(std::unique_ptr<char[]> data, size_t len) {
+const char* CXmlDocument::ParseOwned(std::unique_ptr<char[]> data, size_t len) {
   Reset();
   char* begin = data.get();
-  OwnPool().Adopt(std::move(data));
   char* root = FindRootStart(begin);
-  if (!root) {
-    Reset();
-    return false;
-  }
-  ParseInPlace(root, begin + len);
-  return true;
+  if (!root) return nullptr;
+  CXmlArena* arena = CXmlArena::Create();
+  arena->Adopt(std::move(data));
+  AdoptArena(arena);
+  return ParseInPlace(root, begin + len);
+}
+
+bool CXmlDocument::ParseBuffer(std::unique_ptr<char[]> data, size_t len) {
+  return ParseOwned(std::move(data), len) != nullptr;
 }
 
 const char* CXmlDocument::Parse(const char* text) {
@@ -552,10 +715,7 @@ const char* CXmlDocument::Parse(const char* text) {
   size_t n = std::strlen(text);
   std::unique_ptr<char[]> copy(new char[n + 1]);
   std::memcpy(copy.get(), text, n + 1);
-  char* begin = copy.get();
-  char* root = FindRootStart(begin);
-  if (!root) return nullptr;
-  OwnPool().Adopt(std::move(copy));
-  const char* stop = ParseInPlace(root, begin + n);
-  return text + (stop - begin);
+  const char* begin = copy.get();
+  const char* stop = ParseOwned(std::move(copy), n);
+  return stop ? text + (stop - begin) : nullptr;
 }

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "platform/mfc/CString.h"
 
 class CHandle;
-class CXmlTextPool;
+class CXmlArena;
 
 class CXmlNode {
 public:
@@ -19,6 +19,14 @@ public:
   virtual ~CXmlNode();
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
+  // Nodes of a parsed or built tree may live in the tree's block memory;
+  // delete knows where each one lives.
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new(size_t, void* place) { return place; }
+  void operator delete(CXmlNode* node, std::destroying_delete_t);
+  // Only for a constructor that fails inside new.
+  static void operator delete(void* p) { ::operator delete(p); }
+  static void operator delete(void*, void*) {}
 
   // Empties key and value and deletes every child.
   void Reset();
@@ -44,14 +52,18 @@ public:
   // Takes ownership of child and puts it behind every child of a lower or
   // equal key. Null is ignored.
   void AddElement(CXmlNode* child);
-  // Gives up child (not deleted); null or a stranger is ignored.
+  // Gives up child, which the caller then owns; null or a stranger is ignored.
   void RemoveElement(CXmlNode* child);
   CXmlNode* AddNode(const char* name);
   // Null for a null or empty value, which adds nothing.
   CXmlNode* AddValue(const char* name, const char* value);
+  // AddValue with known lengths (no value: AddNode).
+  CXmlNode* AddChild(const char* name, size_t nameLength, const char* value, size_t valueLength);
+  // The child of that name (the first added of equal names); created empty
+  // when missing and create is set, else null.
   CXmlNode* FindChild(const char* name, bool create);
 
-  int GetChildCount() const { return static_cast<int>(mChildren.size()); }
+  int GetChildCount() const { return static_cast<int>(mChildCount); }
   // Children in key order; null out of range.
   CXmlNode* GetChild(int index) const;
 
@@ -72,11 +84,9 @@ public:
   // The element and its children as file text, appended to out.
   void AppendElement(std::string& out) const;
 
-  // Makes texts of nodes added below come from blocks that live as long as
-  // this node (fast building of large trees).
-  CXmlTextPool& OwnPool();
-  // AddValue with known lengths (no value: AddNode).
-  CXmlNode* AddChild(const char* name, size_t nameLength, const char* value, size_t valueLength);
+  // Makes the nodes and texts added below come from block memory that lives
+  // as long as this tree (fast building of large trees).
+  void UseArena();
 
 protected:
   struct Text {
@@ -84,26 +94,47 @@ protected:
     uint32_t length = 0;
     bool owned = false;
   };
+  struct ChildIndex;
+  // A child with its key's length and first bytes, so that lookups need
+  // not visit the children.
+  struct ChildEntry {
+    CXmlNode* node;
+    uint64_t tag;
+  };
 
-  // Parses the NUL-terminated bytes [begin, end) in place; the node keeps
-  // pointers into them, so pool must outlive the parsed tree.
+  // Parses the NUL-terminated bytes [begin, end), which lie in the arena,
+  // in place.
   const char* ParseInPlace(char* begin, char* end);
-  CXmlTextPool* FindPool();
+  CXmlArena* FindArena() const;
+  // Takes over an arena for this tree (one user reference).
+  void AdoptArena(CXmlArena* arena);
 
 private:
-  void SetText(Text& t, const char* text, size_t length, CXmlTextPool* pool);
+  static CXmlNode* NewNode(CXmlArena* arena);
   static void FreeText(Text& t);
-  void SetKeyText(const char* name, size_t length, CXmlTextPool* pool);
+  void SetText(Text& t, const char* text, size_t length, CXmlArena* arena);
+  void SetKeyText(const char* name, size_t length, CXmlArena* arena);
   void SortChildren() const;
   void AppendChild(CXmlNode* child);
-  void MakeTextsOwned();
+  void SetParsedChildren(CXmlNode* const* children, size_t count, CXmlArena* arena);
+  static uint64_t KeyTag(const char* key, size_t n);
+  static bool SameKey(const ChildEntry& e, uint64_t tag, const char* key, size_t n);
+  void DropChildTable();
+  void DropIndex() const;
+  void ChildKeyChanged(CXmlNode* child);
 
   CXmlNode* mParent = nullptr;
   Text mKey;
   Text mValue;
-  mutable std::vector<CXmlNode*> mChildren;
+  mutable ChildEntry* mChildren = nullptr;
+  uint32_t mChildCount = 0;
+  uint32_t mChildCapacity = 0;
+  CXmlArena* mArena = nullptr;  // the arena this node lives in or owns
+  mutable ChildIndex* mIndex = nullptr;
+  bool mPooled = false;        // the node's memory lies in mArena
+  bool mArenaRef = false;      // the node holds a user reference on mArena
+  bool mHeapChildren = false;  // the child table is the node's own
   mutable bool mUnsorted = false;
-  std::unique_ptr<CXmlTextPool> mPool;
   mutable std::unique_ptr<CString> mKeyString;
   mutable std::unique_ptr<CString> mValueString;
 };
@@ -111,7 +142,7 @@ private:
 class CXmlDocument : public CXmlNode {
 public:
   CXmlDocument() = default;
-  ~CXmlDocument() override = default;
+  ~CXmlDocument() override;
 
   void WriteSelf(CHandle& out, unsigned short level) override;
   // Null when the text does not start with the declaration.
@@ -124,4 +155,8 @@ public:
   void AppendDocument(std::string& out) const;
 
   static const char kDeclaration[];
+
+private:
+  // Where the root's parse stopped, in data; null when no document.
+  const char* ParseOwned(std::unique_ptr<char[]> data, size_t len);
 };

@@ -20,7 +20,7 @@ void CXmlWriter::EnterNode(const char* name) {
   if (!mCurrent) {
     delete mRoot;
     mRoot = new CXmlDocument;
-    mRoot->OwnPool();
+    mRoot->UseArena();
     mRoot->SetKey(name);
     mCurrent = mRoot;
     return;

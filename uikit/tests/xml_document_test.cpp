@@ -88,6 +88,31 @@ TEST(XmlDocument, ChildrenSortByBytesAndKeepOrderOfEqualKeys) {
   EXPECT_EQ(d.FindChild("k", false)->GetKey(), "k");
 }
 
+TEST(XmlDocument, LookupsInLargeNodesFindTheFirstOfEqualKeys) {
+  CXmlDocument doc;
+  doc.SetKey("r");
+  for (int i = 0; i < 200; ++i) doc.AddValue(("item " + std::to_string(i)).c_str(), std::to_string(i).c_str());
+  ASSERT_NE(doc.FindChild("item 150", false), nullptr);  // builds the index
+  doc.AddValue("item 150", "second");
+  doc.AddValue("late", "x");
+  EXPECT_STREQ(doc.FindChild("item 150", false)->ValueText(), "150");
+  EXPECT_STREQ(doc.FindChild("late", false)->ValueText(), "x");
+  EXPECT_EQ(doc.FindChild("item 200", false), nullptr);
+  doc.FindChild("item 3", false)->SetKey("renamed");
+  EXPECT_EQ(doc.FindChild("item 3", false), nullptr);
+  EXPECT_STREQ(doc.FindChild("renamed", false)->ValueText(), "3");
+  CXmlNode* gone = doc.FindChild("item 7", false);
+  doc.RemoveElement(gone);
+  delete gone;
+  EXPECT_EQ(doc.FindChild("item 7", false), nullptr);
+  EXPECT_STREQ(doc.FindChild("item 8", false)->ValueText(), "8");
+  auto back = ParseDocument(DocumentText(doc));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetChildCount(), 201);
+  EXPECT_STREQ(back->FindChild("item 199", false)->ValueText(), "199");
+  EXPECT_STREQ(back->FindChild("item 150", false)->ValueText(), "150");
+}
+
 TEST(XmlDocument, KeysTurnBlanksIntoUnderscores) {
   EXPECT_EQ(CXmlNode::MakeXmlKey("obj ver"), "obj_ver");
   EXPECT_EQ(CXmlNode::MakeXmlKey("a-b.c"), "a-b.c");
@@ -220,6 +245,22 @@ TEST(XmlDocument, RemovedChildrenOutliveTheirTree) {
   }
   EXPECT_EQ(Outline(kept), "a{b=text}");
   delete kept;
+
+  // Moved into another tree, which goes before or after the first one.
+  for (bool sourceFirst : {true, false}) {
+    auto source = ParseDocument(Lines({"<r>", "<a>", "<b>text</b>", "</a>", "</r>"}));
+    auto target = std::make_unique<CXmlDocument>();
+    target->UseArena();
+    target->SetKey("t");
+    CXmlNode* moved = source->FindChild("a", false);
+    source->RemoveElement(moved);
+    target->AddElement(moved);
+    moved->FindChild("c", true)->SetValue("added");
+    if (sourceFirst) source.reset();
+    EXPECT_EQ(Outline(target.get()), "t{a{b=text,c=added}}");
+    target.reset();
+    source.reset();
+  }
 }
 
 TEST(XmlDocument, WriteThroughHandles) {

@@ -1,0 +1,34 @@
+// Block memory for one XML tree: its nodes, their child tables and texts. A
+// parsed file keeps its keys and values inside the file's own bytes, which
+// the arena holds. The arena lives while its tree or any part of it that was
+// taken out of the tree lives.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CXmlArena {
+public:
+  // A new arena with one user (its owner).
+  static CXmlArena* Create() { return new CXmlArena; }
+  void AddUser() { ++mUsers; }
+  // Frees the arena when the last user is gone.
+  void Release() {
+    if (--mUsers == 0) delete this;
+  }
+
+  void* Allocate(size_t n, size_t align);
+  char* AllocateText(size_t n) { return static_cast<char*>(Allocate(n, 1)); }
+  void Adopt(std::unique_ptr<char[]> block);
+
+private:
+  CXmlArena() = default;
+  ~CXmlArena() = default;
+
+  static constexpr size_t kBlockSize = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> mBlocks;
+  char* mNext = nullptr;
+  size_t mLeft = 0;
+  int mUsers = 1;
+};
