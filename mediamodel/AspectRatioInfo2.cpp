@@ -12,7 +12,7 @@ constexpr double kRatio16x9 = 16.0 / 9.0;
 constexpr double kSnapDistance = 0.0001;
 }  // namespace
 
-CAspectRatioInfo2::CAspectRatioInfo2() : mOriginal(0), mInput(0), mOutput(0), mScaling(kScalingLetterbox) {}
+CAspectRatioInfo2::CAspectRatioInfo2() : mOriginal(0), mInput(0), mOutput(0), mScaling(kVideoScalingLetterBox) {}
 
 CAspectRatioInfo2::CAspectRatioInfo2(const CAspectRatioInfo2& other)
     : CPersistObject(other),
@@ -36,9 +36,9 @@ CAspectRatioInfo2::~CAspectRatioInfo2() = default;
 
 bool CAspectRatioInfo2::GetEnumText(const char* key, CEnumMap& map) {
   if (key && CString(key) == kScalingTag) {
-    map.Add(kScalingStretch, "Stretch");
-    map.Add(kScalingPanScan, "Pan & Scan / Tilt & Scan");
-    map.Add(kScalingLetterbox, "Letterbox / Pillarbox");
+    map.Add(kVideoScalingStretch, "Stretch");
+    map.Add(kVideoScalingPanScan, "Pan & Scan / Tilt & Scan");
+    map.Add(kVideoScalingLetterBox, "Letterbox / Pillarbox");
     return true;
   }
   return CPersistObject::GetEnumText(key, map);
@@ -78,11 +78,11 @@ double CAspectRatioInfo2::ValidateOriginal(double ratio) { return ValidateAspect
 void CAspectRatioInfo2::SideEffectOriginalChanged() { SetInput(mOriginal); }
 double CAspectRatioInfo2::ValidateInput(double ratio) { return ValidateAspectRatio(ratio); }
 void CAspectRatioInfo2::SideEffectInputChanged() {
-  if (mInput == mOutput) SetScaling(kScalingStretch);
+  if (mInput == mOutput) SetScaling(kVideoScalingStretch);
 }
 double CAspectRatioInfo2::ValidateOutput(double ratio) { return ValidateAspectRatio(ratio); }
 void CAspectRatioInfo2::SideEffectOutputChanged() {
-  if (mInput == mOutput) SetScaling(kScalingStretch);
+  if (mInput == mOutput) SetScaling(kVideoScalingStretch);
 }
 
 IMPLEMENT_DATA_SETTER(CAspectRatioInfo2, Original, double, mOriginal, kOriginalChanged)

@@ -3,13 +3,8 @@
 // fitted into the other.
 #pragma once
 
+#include "corekit/video/AutoVideoConverter.h"
 #include "mediamodel/PropertyChange.h"
-
-enum TVideoScaling : int32_t {
-  kScalingStretch = 0,    // fill the frame, distorted when the ratios differ
-  kScalingPanScan = 1,    // fill the frame, cut
-  kScalingLetterbox = 2,  // whole picture with bars
-};
 
 class CAspectRatioInfo2 : public CPersistObject {
  public:

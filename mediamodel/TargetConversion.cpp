@@ -41,7 +41,7 @@ CTargetConversion::CTargetConversion()
   PrepareAudio(CMediaOutput2::GetAudioOutput(0));
   PrepareAudio(mMinAudioOutput);
   mAspectRatio.SetOutput(4.0 / 3.0);
-  mAspectRatio.SetScaling(kScalingLetterbox);
+  mAspectRatio.SetScaling(kVideoScalingLetterBox);
 }
 
 CTargetConversion::CTargetConversion(const CTargetConversion& other)

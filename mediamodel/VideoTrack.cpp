@@ -179,5 +179,5 @@ void CVideoTrack::AdjustAspectRatio() {
                        (static_cast<double>(keptHeight) / height);
   mAspectRatio.SetInput(ratio);
   mAspectRatio.SetOutput(ratio);
-  mAspectRatio.SetScaling(kScalingStretch);
+  mAspectRatio.SetScaling(kVideoScalingStretch);
 }

@@ -2,7 +2,7 @@
 
 IMPLEMENT_PERSISTENT_CLASS(CVideoTransformation, CPersistObject, kType)
 
-CVideoTransformation::CVideoTransformation() : mFlip(kFlipNone), mRotate(kRotateNone) {}
+CVideoTransformation::CVideoTransformation() : mFlip(kImageFlipNone), mRotate(kImageRotationNone) {}
 
 CVideoTransformation::CVideoTransformation(const CVideoTransformation& other)
     : CPersistObject(other), mFlip(other.mFlip), mRotate(other.mRotate) {}

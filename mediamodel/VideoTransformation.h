@@ -1,20 +1,9 @@
-// Flip and rotation applied to a video picture.
+// Flip and rotation applied to a video picture, in the codes of the video
+// processing.
 #pragma once
 
+#include "corekit/video/VideoScaler.h"
 #include "mediamodel/PropertyChange.h"
-
-enum EImageFlip : int32_t {
-  kFlipNone = 0,
-  kFlipHorizontal = 1,
-  kFlipVertical = 2,
-};
-
-enum EImageRotation : int32_t {
-  kRotateNone = 0,
-  kRotateLeft = 1,
-  kRotateRight = 2,
-  kRotate180 = 3,
-};
 
 class CVideoTransformation : public CPersistObject {
  public:

@@ -111,12 +111,12 @@ std::vector<ClassCase> Cases() {
          a.SetOriginal(1.5);
          a.SetInput(1.25);
          a.SetOutput(1.75);
-         a.SetScaling(kScalingPanScan);
+         a.SetScaling(kVideoScalingPanScan);
        })},
       {"CVideoTransformation", Code("vitr"), &CVideoTransformation::Create, {}, {"obj ver", "flip", "rotate"},
        With<CVideoTransformation>([](CVideoTransformation& t) {
-         t.SetFlip(kFlipVertical);
-         t.SetRotate(kRotate180);
+         t.SetFlip(kImageFlipVertical);
+         t.SetRotate(kImageRotation180);
        })},
       {"CAudioInfo2", Code("aif2"), &CAudioInfo2::Create, {}, {"obj ver", "sample rate", "channel", "bits per sample"},
        With<CAudioInfo2>([](CAudioInfo2& a) {
@@ -156,7 +156,7 @@ std::vector<ClassCase> Cases() {
          t.GetVideoInfo().SetHeight(480);
          t.GetVideoInfo().SetFrameRate(30);
          t.GetAspectRatio().SetOriginal(2.0);
-         t.GetTransformation().SetRotate(kRotateLeft);
+         t.GetTransformation().SetRotate(kImageRotationLeft);
          t.SetCropLeft(80);
          t.SetCropTop(60);
          t.SetCropRight(400);

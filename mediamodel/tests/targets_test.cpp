@@ -336,7 +336,7 @@ TEST_F(Targets, RuleDefaultsOutputsAndPixelBounds) {
   EXPECT_FALSE(rule.GetDiscreteVideo() || rule.GetDiscreteFrameRate() || rule.GetDiscreteAudio() ||
                rule.GetCanSync() || rule.GetAutoRotation());
   EXPECT_DOUBLE_EQ(rule.GetAspectRatio().GetOutput(), 4.0 / 3.0);
-  EXPECT_EQ(rule.GetAspectRatio().GetScaling(), kScalingLetterbox);
+  EXPECT_EQ(rule.GetAspectRatio().GetScaling(), kVideoScalingLetterBox);
   EXPECT_FALSE(rule.GetMinVideoOutput().GetKeepSize());
   EXPECT_TRUE(rule.GetMinVideoOutput().GetRegulateTimecode());
   EXPECT_FALSE(rule.GetAudioOutput(0).GetAutoSettings());

@@ -22,20 +22,20 @@ TEST(AspectRatio, RatiosSnapAndTheOriginalSetsTheInput) {
   EXPECT_TRUE(a.SetOriginal(1.33335));
   EXPECT_EQ(a.GetOriginal(), 4.0 / 3.0);
   EXPECT_EQ(a.GetInput(), 4.0 / 3.0);
-  EXPECT_EQ(a.GetScaling(), kScalingLetterbox);  // the output is still 0
+  EXPECT_EQ(a.GetScaling(), kVideoScalingLetterBox);  // the output is still 0
   EXPECT_EQ(Codes(log), (Log{Code("aspr"), Code("asps")}));
 
   log.entries.clear();
   EXPECT_TRUE(a.SetOutput(4.0 / 3.0));
-  EXPECT_EQ(a.GetScaling(), kScalingStretch);
+  EXPECT_EQ(a.GetScaling(), kVideoScalingStretch);
   EXPECT_EQ(Codes(log), (Log{Code("aspt"), Code("aspu")}));
 
   log.entries.clear();
   EXPECT_FALSE(a.SetOutput(4.0 / 3.0));
   EXPECT_TRUE(log.entries.empty());
   // Equal ratios still allow another mode until a ratio changes again.
-  EXPECT_TRUE(a.SetScaling(kScalingPanScan));
-  EXPECT_EQ(a.GetScaling(), kScalingPanScan);
+  EXPECT_TRUE(a.SetScaling(kVideoScalingPanScan));
+  EXPECT_EQ(a.GetScaling(), kVideoScalingPanScan);
   a.RemoveListener(&log);
 }
 
@@ -56,7 +56,7 @@ TEST(AspectRatio, LoadSnapsStoredRatiosAndKeepsTheStoredInput) {
   storage.Save("original", 1.77775);
   storage.Save("input", 1.5);
   storage.Save("output", 1.25);
-  storage.Save("scaling", static_cast<LONG>(kScalingPanScan));
+  storage.Save("scaling", static_cast<LONG>(kVideoScalingPanScan));
   storage.LeaveObject();
 
   CAspectRatioInfo2 a;
@@ -66,7 +66,7 @@ TEST(AspectRatio, LoadSnapsStoredRatiosAndKeepsTheStoredInput) {
   EXPECT_EQ(a.GetOriginal(), 16.0 / 9.0);
   EXPECT_EQ(a.GetInput(), 1.5);
   EXPECT_EQ(a.GetOutput(), 1.25);
-  EXPECT_EQ(a.GetScaling(), kScalingPanScan);
+  EXPECT_EQ(a.GetScaling(), kVideoScalingPanScan);
   ASSERT_FALSE(log.entries.empty());
   EXPECT_EQ(log.entries.front().code, Code("aspr"));
   EXPECT_EQ(log.entries.back().code, kObjectChangedNotify);
@@ -89,8 +89,8 @@ TEST(AspectRatio, EnumTextsAndAssignmentAnnouncesTheWholeObject) {
   EXPECT_EQ(Codes(log), Log{kObjectChangedNotify});
   CVideoTransformation copy(t);  // silent, and without listeners
   EXPECT_EQ(copy.GetListenerCount(), 0);
-  EXPECT_TRUE(t.SetFlip(kFlipHorizontal));
-  EXPECT_TRUE(t.SetRotate(kRotateRight));
+  EXPECT_TRUE(t.SetFlip(kImageFlipHorizontal));
+  EXPECT_TRUE(t.SetRotate(kImageRotationRight));
   EXPECT_EQ(Codes(log), (Log{kObjectChangedNotify, Code("vitr"), Code("vits")}));
   t.RemoveListener(&log);
 }
@@ -156,7 +156,7 @@ TEST_F(CropTrack, EdgesStayInOrderAndRatiosFollowTheCrop) {
   EXPECT_EQ(track.GetCropRight(), 640);  // a first set starts from the full picture
   EXPECT_DOUBLE_EQ(track.GetAspectRatio().GetInput(), 4.0 / 3.0 * 560.0 / 640.0);
   EXPECT_DOUBLE_EQ(track.GetAspectRatio().GetOutput(), 4.0 / 3.0 * 560.0 / 640.0);
-  EXPECT_EQ(track.GetAspectRatio().GetScaling(), kScalingStretch);
+  EXPECT_EQ(track.GetAspectRatio().GetScaling(), kVideoScalingStretch);
 
   EXPECT_TRUE(track.SetCropRight(80));
   EXPECT_EQ(track.GetCropRight(), 81);
