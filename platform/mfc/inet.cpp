@@ -14,9 +14,6 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// An answer kept in memory beyond this pauses the receiving side.
-constexpr size_t kReceiveLimit = 1 << 20;
-
 std::string EscapePath(CURL* easy, const char* path) {
   // Each segment is escaped; a leading '/' (an absolute path) becomes %2F.
   std::string out;
@@ -59,7 +56,6 @@ struct CInternetTransfer {
   // Receiving side.
   std::string in;
   size_t inPos = 0;
-  bool receivePaused = false;
   // Sending side (uploads).
   bool upload = false;
   std::string out;
@@ -109,10 +105,6 @@ struct CInternetTransfer {
 
   static size_t OnReceive(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CInternetTransfer*>(self);
-    if (t->in.size() - t->inPos > kReceiveLimit) {
-      t->receivePaused = true;
-      return CURL_WRITEFUNC_PAUSE;
-    }
     if (t->inPos > 0 && t->inPos == t->in.size()) {
       t->in.clear();
       t->inPos = 0;
@@ -185,17 +177,14 @@ struct CInternetTransfer {
     }
   }
 
-  // Runs the transfer until ready() or its end; ready() is asked first.
+  // Runs the transfer until ready() or its end; ready() is asked first. Data
+  // arrives only in here, so what is held beyond the caller's wish stays small.
   template <typename Ready>
   bool Drive(Ready ready) {
     Start();
     for (;;) {
       if (ready()) return true;
       if (done) return false;
-      if (receivePaused && in.size() - inPos <= kReceiveLimit) {
-        receivePaused = false;
-        curl_easy_pause(easy, sendPaused ? CURLPAUSE_SEND : CURLPAUSE_CONT);
-      }
       int running = 0;
       curl_multi_perform(multi, &running);
       int queued = 0;
@@ -214,7 +203,7 @@ struct CInternetTransfer {
   void ResumeSending() {
     if (sendPaused) {
       sendPaused = false;
-      curl_easy_pause(easy, receivePaused ? CURLPAUSE_RECV : CURLPAUSE_CONT);
+      curl_easy_pause(easy, CURLPAUSE_CONT);
     }
   }
 

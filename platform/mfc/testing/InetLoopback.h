@@ -155,55 +155,109 @@ inline std::string HttpAnswer(int status, const std::string& body, bool withLeng
   return answer;
 }
 
-// pyftpdlib serving `root` to one account with full rights.
-class FtpServer {
+// Runs a program (argument vector, no shell) and waits for no end; the
+// first line it writes is kept. Stopped when destroyed.
+class ChildProcess {
  public:
-  FtpServer(const std::string& root, const std::string& user, const std::string& password) {
-    static const char kScript[] =
-        "import sys, logging\n"
-        "from pyftpdlib.authorizers import DummyAuthorizer\n"
-        "from pyftpdlib.handlers import FTPHandler\n"
-        "from pyftpdlib.servers import FTPServer\n"
-        "logging.disable(logging.CRITICAL)\n"
-        "a = DummyAuthorizer()\n"
-        "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
-        "h = FTPHandler\n"
-        "h.authorizer = a\n"
-        "s = FTPServer(('127.0.0.1', 0), h)\n"
-        "print(s.socket.getsockname()[1], flush=True)\n"
-        "s.serve_forever()\n";
+  explicit ChildProcess(std::vector<std::string> args) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {"/usr/bin/python3", "-c", kScript, root, user, password};
     std::vector<char*> argv;
     for (auto& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);
     if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    std::string line;
     char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') mFirstLine += c;
     close(out[0]);
-    mPort = std::atoi(line.c_str());
   }
-  ~FtpServer() {
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() {
     if (mPid > 0) {
       kill(mPid, SIGTERM);
       int status = 0;
       waitpid(mPid, &status, 0);
     }
   }
-  int Port() const { return mPort; }
-  bool Running() const { return mPid > 0 && mPort > 0; }
+  // Waits for the end; the exit code, -1 when it did not end normally.
+  int Wait() {
+    if (mPid <= 0) return -1;
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    mPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& FirstLine() const { return mFirstLine; }
+  bool Started() const { return mPid > 0; }
 
  private:
   pid_t mPid = -1;
-  int mPort = 0;
+  std::string mFirstLine;
+};
+
+// pyftpdlib serving `root` to one account with full rights.
+class FtpServer {
+ public:
+  FtpServer(const std::string& root, const std::string& user, const std::string& password)
+      : mChild({"/usr/bin/python3", "-c", kScript, root, user, password}),
+        mPort(std::atoi(mChild.FirstLine().c_str())) {}
+  int Port() const { return mPort; }
+  bool Running() const { return mChild.Started() && mPort > 0; }
+
+ private:
+  static constexpr const char* kScript =
+      "import sys, logging\n"
+      "from pyftpdlib.authorizers import DummyAuthorizer\n"
+      "from pyftpdlib.handlers import FTPHandler\n"
+      "from pyftpdlib.servers import FTPServer\n"
+      "logging.disable(logging.CRITICAL)\n"
+      "a = DummyAuthorizer()\n"
+      "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
+      "h = FTPHandler\n"
+      "h.authorizer = a\n"
+      "s = FTPServer(('127.0.0.1', 0), h)\n"
+      "print(s.socket.getsockname()[1], flush=True)\n"
+      "s.serve_forever()\n";
+  ChildProcess mChild;
+  int mPort;
+};
+
+// An HTTPS server whose certificate, made on the spot for 127.0.0.1, no
+// authority has signed; it answers every GET with "secret".
+class UntrustedHttpsServer {
+ public:
+  explicit UntrustedHttpsServer(const std::string& folder)
+      : mMade(ChildProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                            folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "1", "-subj",
+                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"})
+                  .Wait() == 0),
+        mChild({"/usr/bin/python3", "-c", kScript, folder + "/cert.pem", folder + "/key.pem"}),
+        mPort(std::atoi(mChild.FirstLine().c_str())) {}
+  int Port() const { return mPort; }
+  bool Running() const { return mMade && mChild.Started() && mPort > 0; }
+
+ private:
+  static constexpr const char* kScript =
+      "import sys, ssl, http.server\n"
+      "class H(http.server.BaseHTTPRequestHandler):\n"
+      "  def do_GET(self):\n"
+      "    self.send_response(200); self.send_header('Content-Length', '6'); self.end_headers()\n"
+      "    self.wfile.write(b'secret')\n"
+      "  def log_message(self, *a): pass\n"
+      "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+      "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+      "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+      "print(s.server_address[1], flush=True)\n"
+      "s.serve_forever()\n";
+  bool mMade;
+  ChildProcess mChild;
+  int mPort;
 };
 
 }  // namespace inet_testing

@@ -86,7 +86,11 @@ TEST_F(Inet, OpenUrlReadsAnswersWithAndWithoutLength) {
   std::unique_ptr<CHttpFile> moved(session.OpenURL((server.Base() + "/moved").c_str()));
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->GetContentLength(), static_cast<LONGLONG>(big.size()));
-  EXPECT_EQ(ReadAll(*moved), big);
+  std::string whole(big.size() + 10, '\0');  // one read larger than the answer
+  EXPECT_EQ(moved->Read(whole.data(), static_cast<UINT>(whole.size())), big.size());
+  whole.resize(big.size());
+  EXPECT_EQ(whole, big);
+  EXPECT_EQ(moved->Read(whole.data(), 1), 0u);
 
   std::unique_ptr<CHttpFile> missing(session.OpenURL((server.Base() + "/missing").c_str()));
   ASSERT_TRUE(missing);
@@ -124,6 +128,20 @@ TEST_F(Inet, FailuresGiveNullOrShortReads) {
                                                             INTERNET_FLAG_SECURE));
   ASSERT_TRUE(secure);
   EXPECT_FALSE(secure->SendRequest(nullptr, 0, "a", 1));
+}
+
+TEST_F(Inet, UnverifiedCertificateIsRefused) {
+  fs::path folder = fs::temp_directory_path() / ("inet_tls_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  {
+    inet_testing::UntrustedHttpsServer server(folder.string());
+    ASSERT_TRUE(server.Running());
+    CInternetSession session("Agent/1.0");
+    session.SetTimeouts(10, 10);
+    std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    EXPECT_EQ(session.OpenURL(url.c_str()), nullptr);
+  }
+  fs::remove_all(folder);
 }
 
 class InetFtp : public Inet, public ::testing::WithParamInterface<bool> {
