@@ -314,6 +314,12 @@ TEST_F(FileCopy, RevolvingCopierCancelDropsTheQueue) {
   EXPECT_FALSE(copier.GetThread().IsRunning());
   EXPECT_EQ(copier.GetPendingCount(), 0);
   EXPECT_FALSE(fs::exists(dir / "d1"));
+
+  {
+    CFileRevolvingCopier dying;
+    dying.AddFile(P("s").c_str(), P("d2").c_str());
+  }  // destroyed while copying
+  EXPECT_EQ(Others(dir, {"s", "d0", "d2"}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -202,7 +202,11 @@ void CFileCopyThread::UpdateSelf() {
 
 CFileRevolvingCopier::CFileRevolvingCopier() { mThread.AddListener(this); }
 
-CFileRevolvingCopier::~CFileRevolvingCopier() { mThread.RemoveListener(this); }
+CFileRevolvingCopier::~CFileRevolvingCopier() {
+  // A running copy would outlive its object: it is stopped first.
+  if (mThread.IsRunning()) Cancel();
+  mThread.RemoveListener(this);
+}
 
 void CFileRevolvingCopier::AddFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return;

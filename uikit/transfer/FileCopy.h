@@ -114,7 +114,7 @@ class CFileCopyThread : public CWorkerThread {
 class CFileRevolvingCopier : public CListener {
  public:
   CFileRevolvingCopier();
-  // The copy thread must not be running.
+  // A running copy is cancelled and waited for.
   ~CFileRevolvingCopier() override;
 
   // While a copy runs the pair waits; otherwise it is copied at once (asking
