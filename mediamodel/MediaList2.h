@@ -2,8 +2,9 @@
 #pragma once
 
 #include "mediamodel/MediaFile2.h"
+#include "mediamodel/OwnedItemList.h"
 
-class CMediaList2 : public CPersistObject {
+class CMediaList2 : public TOwnedItemList<CMediaFile2> {
  public:
   static constexpr LONG kType = MediaCode("mlst");
 
@@ -13,19 +14,15 @@ class CMediaList2 : public CPersistObject {
   ~CMediaList2() override;
 
   DECLARE_PERSISTENT_CLASS();
-  void SaveSelf(const char* key, CPersistStorage& storage) override;
-  void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   // The list owns what is added; removing takes a file out without deleting.
-  void AddFile(CMediaFile2* file);
-  void RemoveFile(CMediaFile2* file);
-  CMediaFile2* GetFile(int index) const { return static_cast<CMediaFile2*>(mFiles.GetAt(index)); }
-  int GetFileIndex(CMediaFile2* file) const { return mFiles.GetIndex(file); }
-  int GetFileCount() const { return mFiles.GetItemCount(); }
-  CPersistList& GetFiles() { return mFiles; }
+  void AddFile(CMediaFile2* file) { AddItem(file); }
+  void RemoveFile(CMediaFile2* file) { RemoveItem(file); }
+  CMediaFile2* GetFile(int index) const { return ItemAt(index); }
+  int GetFileIndex(CMediaFile2* file) const { return mItems.GetIndex(file); }
+  int GetFileCount() const { return mItems.GetItemCount(); }
+  CPersistList& GetFiles() { return mItems; }
 
  protected:
   static constexpr const char* kFilesTag = "files";
-
-  CPersistList mFiles;
 };
