@@ -1,0 +1,173 @@
+#include "mediamodel/ConversionList.h"
+
+#include "corekit/persist/PersistStorage.h"
+#include "datakit/DataClass.h"
+
+// CMediaConversionData
+
+IMPLEMENT_DATA_CLASS(CMediaConversionData, kType, CMediaWriter2::kType)
+
+CMediaConversionData::CMediaConversionData() : mCopyFile(false) {
+  mMediaOutput.SetWantsVideo(true);
+  mMediaOutput.GetAudioOutput(0).SetAudioMode(kAudioModeMusic);
+}
+
+CMediaConversionData::CMediaConversionData(const CMediaConversionData& other)
+    : CMediaWriter2(other), mCopyFile(other.mCopyFile), mInput(other.mInput) {}
+
+CMediaConversionData& CMediaConversionData::operator=(const CMediaConversionData& other) {
+  CMediaWriter2::operator=(other);
+  mCopyFile = other.mCopyFile;
+  mInput = other.mInput;
+  return *this;
+}
+
+CMediaConversionData& CMediaConversionData::operator=(const CMediaWriter2& other) {
+  CMediaWriter2::operator=(other);
+  return *this;
+}
+
+CMediaConversionData::~CMediaConversionData() = default;
+
+IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaConversionData, CopyFile, bool, bool, mCopyFile, kCopyFileChanged)
+
+void CMediaConversionData::SaveSelf(const char* key, CPersistStorage& storage) {
+  CMediaWriter2::SaveSelf(key, storage);
+  storage.Save(kCopyFileTag, mCopyFile);
+  mInput.Save(kInputTag, storage);
+}
+
+void CMediaConversionData::LoadSelf(const char* key, CPersistStorage& storage) {
+  CMediaWriter2::LoadSelf(key, storage);
+  storage.Load(kCopyFileTag, mCopyFile);
+  mInput.Load(kInputTag, storage);
+}
+
+// CConversionList
+
+IMPLEMENT_DATA_CLASS(CConversionList, kType)
+
+CConversionList::CConversionList() : mFiles(true) {}
+CConversionList::CConversionList(const CConversionList& other) : CPersistObject(other), mFiles(other.mFiles) {}
+
+CConversionList& CConversionList::operator=(const CConversionList& other) {
+  CPersistObject::operator=(other);
+  mFiles = other.mFiles;
+  return *this;
+}
+
+CConversionList::~CConversionList() = default;
+
+void CConversionList::Clear() {
+  CPersistObject::Clear();
+  mFiles.Clear();
+}
+
+void CConversionList::AddFile(CMediaConversionData* item) { mFiles.Add(item); }
+void CConversionList::RemoveFile(CMediaConversionData* item) { mFiles.Remove(item); }
+
+CMediaConversionData* CConversionList::FindFile(const char* path) const {
+  CString wanted(path);
+  for (int i = 0; i < GetFileCount(); ++i)
+    if (GetFile(i)->GetInput().GetFilePath().GetFilePath() == wanted) return GetFile(i);
+  return nullptr;
+}
+
+void CConversionList::Randomize() { mFiles.Randomize(); }
+
+void CConversionList::SaveSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::SaveSelf(key, storage);
+  mFiles.Save(kFilesTag, storage);
+}
+
+void CConversionList::LoadSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::LoadSelf(key, storage);
+  mFiles.Load(kFilesTag, storage);
+}
+
+// CConversionBatch
+
+IMPLEMENT_DATA_CLASS(CConversionBatch, kType)
+
+CConversionBatch::CConversionBatch() = default;
+CConversionBatch::CConversionBatch(const CConversionBatch& other)
+    : CPersistObject(other), mConversionList(other.mConversionList), mSaveDir(other.mSaveDir) {}
+
+CConversionBatch& CConversionBatch::operator=(const CConversionBatch& other) {
+  CPersistObject::operator=(other);
+  mConversionList = other.mConversionList;
+  mSaveDir = other.mSaveDir;
+  return *this;
+}
+
+CConversionBatch::~CConversionBatch() = default;
+
+void CConversionBatch::Clear() {
+  CPersistObject::Clear();
+  mConversionList.Clear();
+}
+
+char* CConversionBatch::Validate() {
+  if (char* message = CPersistObject::Validate(true)) return message;
+  return mSaveDir.Validate(true);
+}
+
+void CConversionBatch::SaveSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::SaveSelf(key, storage);
+  mConversionList.Save(kConversionListTag, storage);
+  mSaveDir.Save(kSaveDirTag, storage);
+}
+
+void CConversionBatch::LoadSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::LoadSelf(key, storage);
+  mConversionList.Load(kConversionListTag, storage);
+  mSaveDir.Load(kSaveDirTag, storage);
+}
+
+// CImageUpload
+
+CImageUpload::CImageUpload() : mUploading(false) {}
+CImageUpload::CImageUpload(const CImageUpload& other)
+    : CPersistObject(other),
+      mFtpInfo(other.mFtpInfo),
+      mImageOutput(other.mImageOutput),
+      mUploading(other.mUploading),
+      mStatus(other.mStatus) {}
+
+CImageUpload& CImageUpload::operator=(const CImageUpload& other) {
+  CPersistObject::operator=(other);
+  mFtpInfo = other.mFtpInfo;
+  mImageOutput = other.mImageOutput;
+  mUploading = other.mUploading;
+  return *this;
+}
+
+CImageUpload::~CImageUpload() = default;
+
+CPersistObject* CImageUpload::Create() { return new (std::nothrow) CImageUpload; }
+LONG CImageUpload::GetObjectType() { return kType; }
+bool CImageUpload::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
+CPersistObject* CImageUpload::Clone() {
+  CImageUpload* copy = static_cast<CImageUpload*>(Create());
+  if (copy) *copy = *this;
+  return copy;
+}
+
+bool CImageUpload::ValidateUploading(bool uploading) { return uploading && !mFtpInfo.Validate(true); }
+void CImageUpload::SideEffectUploadingChanged() { SetStatus(mUploading ? kUploadingText : kReadyText); }
+IMPLEMENT_DATA_SETTER(CImageUpload, Uploading, bool, mUploading, kUploadingChanged)
+IMPLEMENT_PLAIN_DATA_PROPERTY(CImageUpload, Status, CString, const char*, mStatus, kStatusChanged)
+
+void CImageUpload::SaveSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::SaveSelf(key, storage);
+  mFtpInfo.Save(kFtpInfoTag, storage);
+  mImageOutput.Save(kImageOutputTag, storage);
+  storage.Save(kUploadingTag, mUploading);
+}
+
+void CImageUpload::LoadSelf(const char* key, CPersistStorage& storage) {
+  CPersistObject::LoadSelf(key, storage);
+  mFtpInfo.Load(kFtpInfoTag, storage);
+  mImageOutput.Load(kImageOutputTag, storage);
+  storage.Load(kUploadingTag, mUploading);
+}
