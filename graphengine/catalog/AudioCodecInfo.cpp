@@ -374,8 +374,7 @@ CAudioCodecSampleRate* CAudioCodecInfo::Find(ULONG sampleRate) const {
 }
 
 CAudioCodecSampleRate* CAudioCodecInfo::Add(ULONG sampleRate) {
-  return FindOrAdd(mSampleRates, Find(sampleRate), sampleRate,
-                   [](CAudioCodecSampleRate* n, ULONG v) { n->SetSampleRate(v); });
+  return UCatalog::AddSampleRate(mSampleRates, sampleRate);
 }
 
 CAudioCodecBitrate* CAudioCodecInfo::AddSetting(ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
@@ -428,9 +427,13 @@ CAudioCodecSampleRate* UCatalog::FindSampleRate(const CPersistList& sampleRates,
   return FindValue<CAudioCodecSampleRate>(sampleRates, sampleRate, RateOf);
 }
 
+CAudioCodecSampleRate* UCatalog::AddSampleRate(CPersistList& sampleRates, ULONG sampleRate) {
+  return FindOrAdd(sampleRates, FindSampleRate(sampleRates, sampleRate), sampleRate,
+                   [](CAudioCodecSampleRate* n, ULONG v) { n->SetSampleRate(v); });
+}
+
 CAudioCodecBitrate* UCatalog::AddAudioSetting(CPersistList& sampleRates, ULONG sampleRate, USHORT channels,
                                               USHORT bitsPerSample, ULONG bitrate, USHORT blockAlign) {
-  CAudioCodecSampleRate* node = FindOrAdd(sampleRates, FindSampleRate(sampleRates, sampleRate), sampleRate,
-                                          [](CAudioCodecSampleRate* n, ULONG v) { n->SetSampleRate(v); });
+  CAudioCodecSampleRate* node = AddSampleRate(sampleRates, sampleRate);
   return node ? node->AddSetting(channels, bitsPerSample, bitrate, blockAlign) : nullptr;
 }

@@ -220,4 +220,6 @@ namespace UCatalog {
 CAudioCodecBitrate* AddAudioSetting(CPersistList& sampleRates, ULONG sampleRate, USHORT channels,
                                     USHORT bitsPerSample, ULONG bitrate, USHORT blockAlign);
 CAudioCodecSampleRate* FindSampleRate(const CPersistList& sampleRates, ULONG sampleRate);
+// FindSampleRate, or a new node added to the list.
+CAudioCodecSampleRate* AddSampleRate(CPersistList& sampleRates, ULONG sampleRate);
 }  // namespace UCatalog

@@ -60,13 +60,3 @@ int CCatalogList::Add(CPersistObject* item) {
   if (!Accepts(item)) return -1;
   return CPersistList::Add(item);
 }
-
-void CCatalogList::Remove(CPersistObject* item) {
-  for (int i = GetItemCount() - 1; i >= 0; --i) {
-    if (GetAt(i) == item) {
-      mItems.RemoveAt(i);
-      break;
-    }
-  }
-  Notify(kItemRemovedNotify, reinterpret_cast<LPARAM>(item), 0);
-}

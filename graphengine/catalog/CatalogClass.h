@@ -48,9 +48,7 @@ inline int After(bool before) { return before ? -1 : 1; }
 
 }  // namespace UCatalog
 
-// An owning list that takes only items answering its item type, and that
-// finds an item to remove by identity whatever the order (an item whose key
-// changed after it was sorted in is still found).
+// An owning list that takes only items answering its item type.
 class CCatalogList : public CPersistList {
  public:
   CCatalogList(LONG itemType, PointerCompareFunc compare);
@@ -60,7 +58,6 @@ class CCatalogList : public CPersistList {
 
   int AddAt(CPersistObject* item, int index) override;
   int Add(CPersistObject* item) override;
-  void Remove(CPersistObject* item) override;
 
   LONG GetItemType() const { return mItemType; }
 

@@ -267,6 +267,19 @@ CVideoCodecSize* UCatalog::FindSize(const CPersistList& sizes, USHORT width, USH
   return nullptr;
 }
 
+CVideoCodecSize* UCatalog::AddSize(CPersistList& sizes, USHORT width, USHORT height) {
+  CVideoCodecSize* size = FindSize(sizes, width, height);
+  if (size) return size;
+  size = new CVideoCodecSize;
+  size->SetWidth(width);
+  size->SetHeight(height);
+  if (sizes.Add(size) < 0) {
+    delete size;
+    return nullptr;
+  }
+  return size;
+}
+
 // CVideoCodecInfo
 
 IMPLEMENT_DATA_CLASS(CVideoCodecInfo, kType, CCodecInfo::kType, CDxDeviceInfo::kType)
@@ -306,16 +319,7 @@ CVideoCodecSize* CVideoCodecInfo::FindResolution(USHORT width, USHORT height) co
 }
 
 CVideoCodecSize* CVideoCodecInfo::AddResolution(USHORT width, USHORT height) {
-  CVideoCodecSize* size = FindResolution(width, height);
-  if (size) return size;
-  size = new CVideoCodecSize;
-  size->SetWidth(width);
-  size->SetHeight(height);
-  if (!AddSize(size)) {
-    delete size;
-    return nullptr;
-  }
-  return size;
+  return UCatalog::AddSize(mSizes, width, height);
 }
 
 CVideoCodecSize* CVideoCodecInfo::FindBestFit(USHORT& width, USHORT& height) const {

@@ -240,4 +240,6 @@ class CVideoCodecInfo : public CCodecInfo {
 namespace UCatalog {
 // The size of exactly that width and height in a list of frame sizes, or null.
 CVideoCodecSize* FindSize(const CPersistList& sizes, USHORT width, USHORT height);
+// FindSize, or a new size added to the list; null when the list refuses it.
+CVideoCodecSize* AddSize(CPersistList& sizes, USHORT width, USHORT height);
 }  // namespace UCatalog

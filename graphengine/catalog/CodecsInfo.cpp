@@ -20,6 +20,20 @@ int CompareDevices(const void* a, const void* b) {
                                                 CatalogItem<CCaptureDevice2>(b)->GetDisplayName()) < 0);
 }
 
+// The codec found, or a new one with the names added to the catalogue.
+template <typename Codec>
+Codec* AddCodec(CCodecsInfo& catalog, Codec* found, const char* displayName, const char* deviceName) {
+  if (found) return found;
+  Codec* codec = new Codec;
+  codec->SetDisplayName(displayName);
+  codec->SetDeviceName(deviceName);
+  if (!catalog.AddCodecInfo(codec)) {
+    delete codec;
+    return nullptr;
+  }
+  return codec;
+}
+
 template <typename Catalog>
 void Register(Catalog*& slot, Catalog* catalog) {
   if (!slot) slot = catalog;
@@ -150,16 +164,7 @@ CVideoCodecInfo* CVideoCodecsInfo::Find(const char* displayName, const char* dev
 }
 
 CVideoCodecInfo* CVideoCodecsInfo::Add(const char* displayName, const char* deviceName) {
-  CVideoCodecInfo* codec = Find(displayName, deviceName);
-  if (codec) return codec;
-  codec = new CVideoCodecInfo;
-  codec->SetDisplayName(displayName);
-  codec->SetDeviceName(deviceName);
-  if (!AddCodecInfo(codec)) {
-    delete codec;
-    return nullptr;
-  }
-  return codec;
+  return AddCodec(*this, Find(displayName, deviceName), displayName, deviceName);
 }
 
 // CAudioCodecsInfo
@@ -193,16 +198,7 @@ CAudioCodecInfo* CAudioCodecsInfo::Find(const char* displayName, const char* dev
 }
 
 CAudioCodecInfo* CAudioCodecsInfo::Add(const char* displayName, const char* deviceName) {
-  CAudioCodecInfo* codec = Find(displayName, deviceName);
-  if (codec) return codec;
-  codec = new CAudioCodecInfo;
-  codec->SetDisplayName(displayName);
-  codec->SetDeviceName(deviceName);
-  if (!AddCodecInfo(codec)) {
-    delete codec;
-    return nullptr;
-  }
-  return codec;
+  return AddCodec(*this, Find(displayName, deviceName), displayName, deviceName);
 }
 
 // CDevicesInfo
@@ -355,15 +351,7 @@ CVideoCodecSize* CTvCodecOption::Find(USHORT width, USHORT height) const {
   return UCatalog::FindSize(mSizes, width, height);
 }
 
-CVideoCodecSize* CTvCodecOption::Add(USHORT width, USHORT height) {
-  CVideoCodecSize* size = Find(width, height);
-  if (size) return size;
-  size = new CVideoCodecSize;
-  size->SetWidth(width);
-  size->SetHeight(height);
-  AddSize(size);
-  return size;
-}
+CVideoCodecSize* CTvCodecOption::Add(USHORT width, USHORT height) { return UCatalog::AddSize(mSizes, width, height); }
 
 CVideoCodecSize* CTvCodecOption::AddVideoSetting(USHORT width, USHORT height) { return Add(width, height); }
 
@@ -381,14 +369,7 @@ CAudioCodecSampleRate* CTvCodecOption::Find(ULONG sampleRate) const {
   return UCatalog::FindSampleRate(mSampleRates, sampleRate);
 }
 
-CAudioCodecSampleRate* CTvCodecOption::Add(ULONG sampleRate) {
-  CAudioCodecSampleRate* node = Find(sampleRate);
-  if (node) return node;
-  node = new CAudioCodecSampleRate;
-  node->SetSampleRate(sampleRate);
-  AddSampleRate(node);
-  return node;
-}
+CAudioCodecSampleRate* CTvCodecOption::Add(ULONG sampleRate) { return UCatalog::AddSampleRate(mSampleRates, sampleRate); }
 
 CAudioCodecBitrate* CTvCodecOption::AddAudioSetting(ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
                                                     ULONG bitrate) {

@@ -166,8 +166,17 @@ TEST(DeviceCatalogue, EqualNamesGoAfterAndDevicesAreFoundByName) {
   EXPECT_EQ(catalog.GetDeviceInfo(1), first);
   EXPECT_EQ(catalog.GetDeviceInfo(2), second);
   EXPECT_EQ(catalog.Find("Sound"), first);
+  auto* third = new CAudioCaptureDevice2;
+  third->SetDisplayName("Sound");
+  ASSERT_TRUE(catalog.AddDeviceInfo(third));
+  // Found by identity among equal names, and after its name changed.
+  catalog.RemoveDeviceInfo(first);
+  EXPECT_EQ(catalog.GetDeviceInfoCount(), 3);
+  delete first;
+  second->SetDisplayName("Zzz");
   catalog.RemoveDeviceInfo(second);
   EXPECT_EQ(catalog.GetDeviceInfoCount(), 2);
+  EXPECT_EQ(catalog.GetDeviceInfo(1), third);
   delete second;
 }
 
