@@ -7,13 +7,7 @@
 #include "corekit/persist/PersistList.h"
 #include "datakit/DataClass.h"
 #include "platform/mfc/CString.h"
-
-// What to do when an output file exists.
-enum EFileReplace : LONG {
-  kFileReplaceAsk = 0,
-  kFileReplaceOverwrite = 1,
-  kFileReplaceRename = 2,
-};
+#include "uikit/transfer/FileReplace.h"
 
 // Path texts as this system uses them.
 class UDataPath {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/mfc/CString.h"
+#include "platform/win32/types.h"
 
-enum EFileReplace : int {
+// Stored as a 32-bit value.
+enum EFileReplace : LONG {
   kFileReplaceAsk = 0,
   kFileReplaceOverwrite = 1,
   kFileReplaceRename = 2,
