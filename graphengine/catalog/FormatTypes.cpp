@@ -41,7 +41,7 @@ constexpr GUID kWavMux = dshow::MakeGuid("C346556E-3A7D-4BE0-9817-4A2A2DD87EF7")
 
 enum ETvSet { kNoTv, kTvDv, kTvDvPro, kTvVcd, kTvSvcd, kTvDvd };
 
-struct RowSpec {
+struct RowData {
   ESplitterType type;
   ESplitterType alias;  // alias rows take the filters of this type
   const char* videoText;
@@ -70,7 +70,7 @@ using T = CFormatTypes;
 constexpr GUID kNone = GUID_NULL;
 
 // The rows in table order.
-const RowSpec kRows[] = {
+const RowData kRows[] = {
     {kSplitter3gp, kSplitterNone, T::kVideoGsmText, "", 3, "3gp", "", kNone, kNone, kQuickTime3gpExport, Code("3gpp"), false, false, false, 0, false, 0, "", kNoTv, false},
     {kSplitter3g2, kSplitterNone, T::kVideoCdmaText, "", 3, "3g2", "", kNone, kNone, kQuickTime3gpExport, Code("3gpp"), false, false, false, 0, false, 0, "", kNoTv, false},
     {kSplitterAiff, kSplitterNone, "", T::kAudioAiffText, 2, "", "aif", kNone, kNone, kNone, 0, false, false, false, 0, false, 0, "", kNoTv, false},
@@ -256,31 +256,31 @@ CFormatTypes::~CFormatTypes() {
 
 void CFormatTypes::BuildRows() {
   ULONG application = StApplicationId::Id();
-  for (const RowSpec& spec : kRows) {
-    if (spec.playerRow && !OffersPlayerRows(application)) continue;
-    CFormatType* row = spec.alias != kSplitterNone
-                           ? AddFileType(spec.type, spec.alias, spec.videoText, spec.audioText)
-                           : AddFileType(spec.type, spec.videoText, spec.audioText, spec.interfaceType);
+  for (const RowData& entry : kRows) {
+    if (entry.playerRow && !OffersPlayerRows(application)) continue;
+    CFormatType* row = entry.alias != kSplitterNone
+                           ? AddFileType(entry.type, entry.alias, entry.videoText, entry.audioText)
+                           : AddFileType(entry.type, entry.videoText, entry.audioText, entry.interfaceType);
     if (!row) continue;
-    row->SetExtensions(spec.videoExtension, spec.audioExtension);
-    if (spec.alias != kSplitterNone) {
-      row->SetAliasFilter(spec.aliasFilter);
+    row->SetExtensions(entry.videoExtension, entry.audioExtension);
+    if (entry.alias != kSplitterNone) {
+      row->SetAliasFilter(entry.aliasFilter);
       continue;
     }
-    row->SetMuxId(spec.mux);
-    row->SetMux2Id(spec.mux2);
-    row->SetFileWriterId(spec.writer);
-    if (spec.flag1) {
-      row->SetConfigureFlag(spec.quickTimeFilters ? kConfigureFilters : kConfigureQuickTime);
-      row->SetFlag1(spec.flag1);
+    row->SetMuxId(entry.mux);
+    row->SetMux2Id(entry.mux2);
+    row->SetFileWriterId(entry.writer);
+    if (entry.flag1) {
+      row->SetConfigureFlag(entry.quickTimeFilters ? kConfigureFilters : kConfigureQuickTime);
+      row->SetFlag1(entry.flag1);
     }
-    row->SetAllowLoop(spec.allowLoop);
-    row->SetSupportTags(spec.supportTags);
-    row->SetMinimumFrameRate(spec.minimumFrameRate);
-    row->SetPostProcessingFlag(spec.postProcessing);
-    if (spec.mpegFrameRates)
+    row->SetAllowLoop(entry.allowLoop);
+    row->SetSupportTags(entry.supportTags);
+    row->SetMinimumFrameRate(entry.minimumFrameRate);
+    row->SetPostProcessingFlag(entry.postProcessing);
+    if (entry.mpegFrameRates)
       for (double rate : {24.0, 25.0, 29.97, 30.0, 50.0, 60.0}) row->AddFrameRate(rate);
-    AddTvOptions(row, spec.tv);
+    AddTvOptions(row, entry.tv);
   }
 }
 
