@@ -132,9 +132,25 @@ void CTargetPlatform::LoadSelf(const char* key, CPersistStorage& storage) {
 
 CTargetDecisions* CTargetDecisions::sDecisions = nullptr;
 
-IMPLEMENT_PERSISTENT_CLASS_COMMON(CTargetDecisions, kType)
-
+CMetaClass CTargetDecisions::sMetaClass;
+bool CTargetDecisions::sInitialized = CTargetDecisions::Initialize();
+CPersistObject* CTargetDecisions::Create() { return new (std::nothrow) CTargetDecisions; }
+bool CTargetDecisions::Initialize() {
+  sMetaClass.SetType(kType);
+  sMetaClass.SetNewObjectFunc(&CTargetDecisions::Create);
+  return true;
+}
+LONG CTargetDecisions::GetObjectType() { return kType; }
 bool CTargetDecisions::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
+
+// A clone does not become the current catalogue.
+CPersistObject* CTargetDecisions::Clone() {
+  CTargetDecisions* current = sDecisions;
+  CTargetDecisions* copy = static_cast<CTargetDecisions*>(Create());
+  sDecisions = current;
+  if (copy) *copy = *this;
+  return copy;
+}
 
 CTargetDecisions::CTargetDecisions() : mTargets(true), mPlatforms(true) { sDecisions = this; }
 

@@ -461,6 +461,8 @@ TEST_F(Targets, CurrentCatalogueFollowsConstructionAndDestruction) {
     EXPECT_EQ(CTargetDecisions::sDecisions, first);
   }
   EXPECT_EQ(CTargetDecisions::sDecisions, first);
+  std::unique_ptr<CPersistObject> clone(first->Clone());
+  EXPECT_EQ(CTargetDecisions::sDecisions, first);
   auto* second = new CTargetDecisions;
   EXPECT_EQ(CTargetDecisions::sDecisions, second);
   delete first;
