@@ -313,6 +313,51 @@ SYuvTarget PlanTarget(const CVideoScaler& s, EYuvTargetLayout layout, const CRes
 
 }  // namespace
 
+namespace {
+
+// The loops of the YUV-target scalers, chosen by the output layout. The
+// luma layouts are grey already and take the same loop in both modes.
+template <class S>
+void DispatchYuvTarget(S& s, EYuvTargetLayout layout, bool grey)
+{
+    switch (layout) {
+    case EYuvTargetLayout::k444: grey ? s.GreyScaleScaleSelfYuv444() : s.ColorScaleSelfYuv444(); break;
+    case EYuvTargetLayout::k422: grey ? s.GreyScaleScaleSelfYuv422() : s.ColorScaleSelfYuv422(); break;
+    case EYuvTargetLayout::k420:
+        grey ? s.GreyScaleScaleSelfYuv420Planar() : s.ColorScaleSelfYuv420Planar();
+        break;
+    case EYuvTargetLayout::kYvu9: grey ? s.GreyScaleScaleSelfYuv9Planar() : s.ColorScaleSelfYuv9Planar(); break;
+    case EYuvTargetLayout::kLuma: s.ScaleSelfY(); break;
+    case EYuvTargetLayout::kLuma2: s.ScaleSelfY2(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+// The same for the one-sample sources (16-bit words, palette indexes).
+template <class S>
+void DispatchPixelToYuv(S& s, EYuvTargetLayout layout, bool grey)
+{
+    switch (layout) {
+    case EYuvTargetLayout::k444:
+        grey ? s.GreyScaleScaleSelfRgb16toYuv444() : s.ColorScaleSelfRgb16toYuv444();
+        break;
+    case EYuvTargetLayout::k422:
+        grey ? s.GreyScaleScaleSelfRgb16toYuv422() : s.ColorScaleSelfRgb16toYuv422();
+        break;
+    case EYuvTargetLayout::k420:
+        grey ? s.GreyScaleScaleSelfRgb16toYuv420Planar() : s.ColorScaleSelfRgb16toYuv420Planar();
+        break;
+    case EYuvTargetLayout::kYvu9:
+        grey ? s.GreyScaleScaleSelfRgb16toYuv9Planar() : s.ColorScaleSelfRgb16toYuv9Planar();
+        break;
+    case EYuvTargetLayout::kLuma:
+    case EYuvTargetLayout::kLuma2: s.ScaleSelfRgb16toY(); break;
+    case EYuvTargetLayout::kNone: break;
+    }
+}
+
+}  // namespace
+
 // ---- CYuvVideoScaler ------------------------------------------------------------
 
 CYuvVideoScaler::~CYuvVideoScaler() = default;
@@ -340,28 +385,12 @@ void CYuvVideoScaler::TransformMaps()
 
 void CYuvVideoScaler::ColorScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: ColorScaleSelfYuv444(); break;
-    case EYuvTargetLayout::k422: ColorScaleSelfYuv422(); break;
-    case EYuvTargetLayout::k420: ColorScaleSelfYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: ColorScaleSelfYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
-    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchYuvTarget(*this, LayoutOf(mOutputColor), false);
 }
 
 void CYuvVideoScaler::GreyScaleScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: GreyScaleScaleSelfYuv444(); break;
-    case EYuvTargetLayout::k422: GreyScaleScaleSelfYuv422(); break;
-    case EYuvTargetLayout::k420: GreyScaleScaleSelfYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
-    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchYuvTarget(*this, LayoutOf(mOutputColor), true);
 }
 
 void CYuvVideoScaler::ColorScaleSelfYuv444() { Run(EYuvTargetLayout::k444, false); }
@@ -583,29 +612,12 @@ void CRgbtoYuvVideoScaler::TransformMaps()
 
 void CRgbtoYuvVideoScaler::ColorScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: ColorScaleSelfYuv444(); break;
-    case EYuvTargetLayout::k422: ColorScaleSelfYuv422(); break;
-    case EYuvTargetLayout::k420: ColorScaleSelfYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: ColorScaleSelfYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
-    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchYuvTarget(*this, LayoutOf(mOutputColor), false);
 }
 
 void CRgbtoYuvVideoScaler::GreyScaleScaleSelf()
 {
-    // The luma layouts are grey already: they are written as in colour mode.
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: GreyScaleScaleSelfYuv444(); break;
-    case EYuvTargetLayout::k422: GreyScaleScaleSelfYuv422(); break;
-    case EYuvTargetLayout::k420: GreyScaleScaleSelfYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma: ScaleSelfY(); break;
-    case EYuvTargetLayout::kLuma2: ScaleSelfY2(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchYuvTarget(*this, LayoutOf(mOutputColor), true);
 }
 
 void CRgbtoYuvVideoScaler::ColorScaleSelfYuv444() { Run(EYuvTargetLayout::k444, false); }
@@ -698,28 +710,12 @@ void CRgb16toYuvVideoScaler::TransformMaps()
 
 void CRgb16toYuvVideoScaler::ColorScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: ColorScaleSelfRgb16toYuv444(); break;
-    case EYuvTargetLayout::k422: ColorScaleSelfRgb16toYuv422(); break;
-    case EYuvTargetLayout::k420: ColorScaleSelfRgb16toYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: ColorScaleSelfRgb16toYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma:
-    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchPixelToYuv(*this, LayoutOf(mOutputColor), false);
 }
 
 void CRgb16toYuvVideoScaler::GreyScaleScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: GreyScaleScaleSelfRgb16toYuv444(); break;
-    case EYuvTargetLayout::k422: GreyScaleScaleSelfRgb16toYuv422(); break;
-    case EYuvTargetLayout::k420: GreyScaleScaleSelfRgb16toYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfRgb16toYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma:
-    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchPixelToYuv(*this, LayoutOf(mOutputColor), true);
 }
 
 void CRgb16toYuvVideoScaler::ColorScaleSelfRgb16toYuv444() { Run(EYuvTargetLayout::k444, false); }
@@ -791,28 +787,12 @@ void CRgb8toYuvVideoScaler::TransformMaps()
 
 void CRgb8toYuvVideoScaler::ColorScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: ColorScaleSelfRgb16toYuv444(); break;
-    case EYuvTargetLayout::k422: ColorScaleSelfRgb16toYuv422(); break;
-    case EYuvTargetLayout::k420: ColorScaleSelfRgb16toYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: ColorScaleSelfRgb16toYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma:
-    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchPixelToYuv(*this, LayoutOf(mOutputColor), false);
 }
 
 void CRgb8toYuvVideoScaler::GreyScaleScaleSelf()
 {
-    switch (LayoutOf(mOutputColor)) {
-    case EYuvTargetLayout::k444: GreyScaleScaleSelfRgb16toYuv444(); break;
-    case EYuvTargetLayout::k422: GreyScaleScaleSelfRgb16toYuv422(); break;
-    case EYuvTargetLayout::k420: GreyScaleScaleSelfRgb16toYuv420Planar(); break;
-    case EYuvTargetLayout::kYvu9: GreyScaleScaleSelfRgb16toYuv9Planar(); break;
-    case EYuvTargetLayout::kLuma:
-    case EYuvTargetLayout::kLuma2: ScaleSelfRgb16toY(); break;
-    case EYuvTargetLayout::kNone: break;
-    }
+    DispatchPixelToYuv(*this, LayoutOf(mOutputColor), true);
 }
 
 void CRgb8toYuvVideoScaler::ColorScaleSelfRgb16toYuv444() { Run(EYuvTargetLayout::k444, false); }
