@@ -12,6 +12,7 @@
 #include "mediamodel/ImageOutput.h"
 #include "mediamodel/MediaList2.h"
 #include "mediamodel/MediaOutput2.h"
+#include "mediamodel/MediaOutputList.h"
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/SubtitleTrack.h"
 #include "mediamodel/TimedAction.h"
@@ -253,6 +254,13 @@ std::vector<ClassCase> Cases() {
          ConfigureFile(*file);
          l.AddFile(file);
          l.AddFile(new CMediaFile2);
+       })},
+      {"CMediaOutputList", Code("molt"), &CMediaOutputList::Create, {}, {"obj ver", "outputs"},
+       With<CMediaOutputList>([](CMediaOutputList& l) {
+         CMediaWriter2* writer = new CMediaWriter2;
+         writer->GetMediaOutput().SetSplitterType(kSplitterWav);
+         l.AddOutput(writer);
+         l.AddOutput(new CMediaWriter2);
        })},
       {"CTimedAction", Code("tmda"), &CTimedAction::Create, {}, {"obj ver", "interval"},
        With<CTimedAction>([](CTimedAction& t) { t.SetInterval(30); })},
