@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include <libsecret/secret.h>
 
@@ -32,12 +33,24 @@ const SecretSchema* Schema() {
 
 enum class Answer { kFound, kMissing, kNoService };
 
+// The bus on which the secret service failed once: it is not asked again, so
+// that a bus without the service does not hold up every save.
+std::mutex sFailedBusLock;
+std::string sFailedBus;
+
+void ServiceFailed(GError* error) {
+  g_error_free(error);
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::lock_guard<std::mutex> lock(sFailedBusLock);
+  sFailedBus = bus ? bus : "";
+}
+
 Answer DesktopLookup(const char* reference, CString& secret) {
   if (!USecretStore::UsesDesktopStore()) return Answer::kNoService;
   GError* error = nullptr;
   gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "reference", reference, nullptr);
   if (error) {
-    g_error_free(error);
+    ServiceFailed(error);
     return Answer::kNoService;
   }
   if (!found) return Answer::kMissing;
@@ -53,7 +66,7 @@ bool DesktopStore(const char* reference, const char* secret) {
   gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &error,
                                            "reference", reference, nullptr);
   if (error) {
-    g_error_free(error);
+    ServiceFailed(error);
     return false;
   }
   return ok;
@@ -65,7 +78,7 @@ bool DesktopRemove(const char* reference) {
   GError* error = nullptr;
   secret_password_clear_sync(Schema(), nullptr, &error, "reference", reference, nullptr);
   if (error) {
-    g_error_free(error);
+    ServiceFailed(error);
     return false;
   }
   return true;
@@ -200,7 +213,9 @@ bool USecretStore::UsesDesktopStore() {
   const char* mode = std::getenv("LYRA_SECRET_STORE");
   if (mode && !std::strcmp(mode, "file")) return false;
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  return bus && *bus;
+  if (!bus || !*bus) return false;
+  std::lock_guard<std::mutex> lock(sFailedBusLock);
+  return sFailedBus != bus;
 }
 
 std::string USecretStore::FallbackPath() {

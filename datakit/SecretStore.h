@@ -19,6 +19,7 @@ class USecretStore {
   // The fallback file: <data home>/lyrafold/secrets, mode 0600.
   static std::string FallbackPath();
   // Whether the desktop's secret service is asked at all: only with a session
-  // bus, and not when LYRA_SECRET_STORE is "file".
+  // bus on which it has not failed before, and not when LYRA_SECRET_STORE is
+  // "file".
   static bool UsesDesktopStore();
 };

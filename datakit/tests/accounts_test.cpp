@@ -1,9 +1,14 @@
 // Accounts, application control and hot keys; the FTP password kept out of
 // documents.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "data_test_support.h"
@@ -223,4 +228,51 @@ TEST_F(Accounts, WebAccountLoadsNotNewOnlyWithAnEmail) {
   CWebAccount loaded2;
   ASSERT_TRUE(data_test::LoadXml(loaded2, data_test::XmlText(noEmail, mRoot), mRoot));
   EXPECT_TRUE(loaded2.GetNew());
+}
+
+// A private session bus that offers no secret service: the desktop store
+// does not answer, and the password goes to the private file instead.
+TEST_F(Accounts, SessionBusWithoutSecretServiceFallsBackToTheFile) {
+  if (::access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
+  std::string config = mRoot + "/bus.conf";
+  std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << mRoot
+                        << "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                           "<allow own=\"*\"/>"
+                           "</policy></busconfig>";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string configArg = "--config-file=" + config;
+  char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()),
+                  const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/usr/bin/dbus-daemon", &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string address;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') address += c;
+  ::close(out[0]);
+  ASSERT_FALSE(address.empty());
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  EXPECT_TRUE(USecretStore::UsesDesktopStore());
+  CString none;
+  EXPECT_FALSE(USecretStore::Lookup("ftp://nobody@nowhere:21", none));
+  EXPECT_FALSE(USecretStore::UsesDesktopStore());  // the bus has no secret service
+
+  CFtpInfo2 ftp = Account("over the bus");
+  std::string xml = data_test::XmlText(ftp, mRoot);
+  EXPECT_EQ(xml.find("over the bus"), std::string::npos);
+  EXPECT_NE(data_test::ReadText(USecretStore::FallbackPath()).find("over the bus"), std::string::npos);
+  CFtpInfo2 loaded;
+  ASSERT_TRUE(data_test::LoadXml(loaded, xml, mRoot));
+  EXPECT_EQ(loaded.GetPassword(), "over the bus");
+
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
 }
