@@ -47,42 +47,24 @@ void CMediaConversionData::LoadSelf(const char* key, CPersistStorage& storage) {
 
 IMPLEMENT_DATA_CLASS(CConversionList, kType)
 
-CConversionList::CConversionList() : mFiles(true) {}
-CConversionList::CConversionList(const CConversionList& other) : CPersistObject(other), mFiles(other.mFiles) {}
-
+CConversionList::CConversionList() : TOwnedItemList(kFilesTag) {}
+CConversionList::CConversionList(const CConversionList& other) = default;
 CConversionList& CConversionList::operator=(const CConversionList& other) {
-  CPersistObject::operator=(other);
-  mFiles = other.mFiles;
+  TOwnedItemList::operator=(other);
   return *this;
 }
-
 CConversionList::~CConversionList() = default;
 
 void CConversionList::Clear() {
   CPersistObject::Clear();
-  mFiles.Clear();
+  mItems.Clear();
 }
-
-void CConversionList::AddFile(CMediaConversionData* item) { mFiles.Add(item); }
-void CConversionList::RemoveFile(CMediaConversionData* item) { mFiles.Remove(item); }
 
 CMediaConversionData* CConversionList::FindFile(const char* path) const {
   CString wanted(path);
   for (int i = 0; i < GetFileCount(); ++i)
     if (GetFile(i)->GetInput().GetFilePath().GetFilePath() == wanted) return GetFile(i);
   return nullptr;
-}
-
-void CConversionList::Randomize() { mFiles.Randomize(); }
-
-void CConversionList::SaveSelf(const char* key, CPersistStorage& storage) {
-  CPersistObject::SaveSelf(key, storage);
-  mFiles.Save(kFilesTag, storage);
-}
-
-void CConversionList::LoadSelf(const char* key, CPersistStorage& storage) {
-  CPersistObject::LoadSelf(key, storage);
-  mFiles.Load(kFilesTag, storage);
 }
 
 // CConversionBatch
@@ -122,6 +104,37 @@ void CConversionBatch::LoadSelf(const char* key, CPersistStorage& storage) {
   CPersistObject::LoadSelf(key, storage);
   mConversionList.Load(kConversionListTag, storage);
   mSaveDir.Load(kSaveDirTag, storage);
+}
+
+// CMediaConversionOutputs
+
+IMPLEMENT_DATA_CLASS(CMediaConversionOutputs, kType, CMediaOutputList::kType)
+
+CMediaConversionOutputs::CMediaConversionOutputs() = default;
+CMediaConversionOutputs::CMediaConversionOutputs(const CMediaConversionOutputs& other)
+    : CMediaOutputList(other), mInput(other.mInput) {}
+
+CMediaConversionOutputs& CMediaConversionOutputs::operator=(const CMediaConversionOutputs& other) {
+  CMediaOutputList::operator=(other);
+  mInput = other.mInput;
+  return *this;
+}
+
+CMediaConversionOutputs& CMediaConversionOutputs::operator=(const CMediaOutputList& other) {
+  CMediaOutputList::operator=(other);
+  return *this;
+}
+
+CMediaConversionOutputs::~CMediaConversionOutputs() = default;
+
+void CMediaConversionOutputs::SaveSelf(const char* key, CPersistStorage& storage) {
+  CMediaOutputList::SaveSelf(key, storage);
+  mInput.Save(kInputTag, storage);
+}
+
+void CMediaConversionOutputs::LoadSelf(const char* key, CPersistStorage& storage) {
+  CMediaOutputList::LoadSelf(key, storage);
+  mInput.Load(kInputTag, storage);
 }
 
 // CImageUpload

@@ -6,7 +6,9 @@
 
 #include "mediamodel/ImageOutput.h"
 #include "mediamodel/MediaFile2.h"
+#include "mediamodel/MediaOutputList.h"
 #include "mediamodel/MediaWriter2.h"
+#include "mediamodel/OwnedItemList.h"
 
 class CMediaConversionData : public CMediaWriter2 {
  public:
@@ -39,7 +41,7 @@ class CMediaConversionData : public CMediaWriter2 {
   CMediaFile2 mInput;
 };
 
-class CConversionList : public CPersistObject {
+class CConversionList : public TOwnedItemList<CMediaConversionData> {
  public:
   static constexpr LONG kType = MediaCode("clst");
 
@@ -50,25 +52,21 @@ class CConversionList : public CPersistObject {
   DECLARE_PERSISTENT_CLASS();
   // Removes and deletes every item, announcing each removal.
   void Clear() override;
-  void SaveSelf(const char* key, CPersistStorage& storage) override;
-  void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   // The list owns an added item; RemoveFile gives it back undeleted.
-  void AddFile(CMediaConversionData* item);
-  void RemoveFile(CMediaConversionData* item);
-  int GetFileCount() const { return mFiles.GetItemCount(); }
-  CMediaConversionData* GetFile(int index) const { return static_cast<CMediaConversionData*>(mFiles.GetAt(index)); }
-  int GetFileIndex(const CMediaConversionData* item) const { return mFiles.GetIndex(item); }
-  CPersistList* GetFiles() { return &mFiles; }
+  void AddFile(CMediaConversionData* item) { AddItem(item); }
+  void RemoveFile(CMediaConversionData* item) { RemoveItem(item); }
+  int GetFileCount() const { return mItems.GetItemCount(); }
+  CMediaConversionData* GetFile(int index) const { return ItemAt(index); }
+  int GetFileIndex(const CMediaConversionData* item) const { return mItems.GetIndex(item); }
+  CPersistList* GetFiles() { return &mItems; }
   // The first item whose input file has exactly that path; null when none.
   CMediaConversionData* FindFile(const char* path) const;
   // Shuffles the items with the process's random generator.
-  void Randomize();
+  void Randomize() { mItems.Randomize(); }
 
  protected:
   static constexpr const char* kFilesTag = "files";
-
-  CPersistList mFiles;
 };
 
 class CConversionBatch : public CPersistObject {
@@ -98,6 +96,29 @@ class CConversionBatch : public CPersistObject {
 
   CConversionList mConversionList;
   CSaveDir2 mSaveDir;
+};
+
+// Output writers with the one input file they write from.
+class CMediaConversionOutputs : public CMediaOutputList {
+ public:
+  static constexpr LONG kType = MediaCode("mcou");
+
+  CMediaConversionOutputs();
+  CMediaConversionOutputs(const CMediaConversionOutputs& other);
+  CMediaConversionOutputs& operator=(const CMediaConversionOutputs& other);
+  // The list only.
+  CMediaConversionOutputs& operator=(const CMediaOutputList& other);
+  ~CMediaConversionOutputs() override;
+  DECLARE_PERSISTENT_CLASS();
+  void SaveSelf(const char* key, CPersistStorage& storage) override;
+  void LoadSelf(const char* key, CPersistStorage& storage) override;
+
+  CMediaFile2& GetInput() { return mInput; }
+
+ protected:
+  static constexpr const char* kInputTag = "input";
+
+  CMediaFile2 mInput;
 };
 
 // Shares its type id with the video output, which keeps the registry entry

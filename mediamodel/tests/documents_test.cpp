@@ -74,6 +74,7 @@ TEST_F(Documents, ClassesHaveTheirIdsAndKeys) {
            : std::vector<std::string>{}},
       {"list", Make<CConversionList>, Code("clst"), {Code("clst")}, {"files"}},
       {"batch", Make<CConversionBatch>, Code("cvbc"), {Code("cvbc")}, {"conversion list", "location"}},
+      {"outputs", Make<CMediaConversionOutputs>, Code("mcou"), {Code("mcou"), Code("molt")}, {"outputs", "input"}},
       {"upload", Make<CImageUpload>, Code("vop2"), {Code("vop2")}, {"ftp", "image", "uploading"}},
       {"device", Make<CTargetDevice>, Code("tdev"), {Code("tdev")}, {"quality", "video max", "audio max"}},
       {"profile", Make<CPortableMediaConversion>, Code("pmed"), {Code("pmed"), Code("name")},
