@@ -139,6 +139,9 @@ void CMediaConversionOutputs::LoadSelf(const char* key, CPersistStorage& storage
 
 // CImageUpload
 
+IMPLEMENT_DATA_CLASS(CImageUpload, kType)
+IMPLEMENT_DATA_STORED_TYPE(CImageUpload, CImageUpload::kStoredType);
+
 CImageUpload::CImageUpload() : mUploading(false) {}
 CImageUpload::CImageUpload(const CImageUpload& other)
     : CPersistObject(other),
@@ -156,15 +159,6 @@ CImageUpload& CImageUpload::operator=(const CImageUpload& other) {
 }
 
 CImageUpload::~CImageUpload() = default;
-
-CPersistObject* CImageUpload::Create() { return new (std::nothrow) CImageUpload; }
-LONG CImageUpload::GetObjectType() { return kType; }
-bool CImageUpload::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
-CPersistObject* CImageUpload::Clone() {
-  CImageUpload* copy = static_cast<CImageUpload*>(Create());
-  if (copy) *copy = *this;
-  return copy;
-}
 
 bool CImageUpload::ValidateUploading(bool uploading) { return uploading && !mFtpInfo.Validate(true); }
 void CImageUpload::SideEffectUploadingChanged() { SetStatus(mUploading ? kUploadingText : kReadyText); }

@@ -122,7 +122,7 @@ class CMediaConversionOutputs : public CMediaOutputList {
 };
 
 // Shares its type id with the video output, which keeps the registry entry
-// for that id: an upload is only ever a member, never made from its id.
+// for that id; lists would store an upload under its own stored id.
 class CImageUpload : public CPersistObject {
  public:
   static constexpr LONG kType = MediaCode("vop2");
@@ -137,10 +137,8 @@ class CImageUpload : public CPersistObject {
   CImageUpload& operator=(const CImageUpload& other);
   ~CImageUpload() override;
 
-  static CPersistObject* Create();
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
-  CPersistObject* Clone() override;
+  static constexpr LONG kStoredType = MediaCode("imup");
+  DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 

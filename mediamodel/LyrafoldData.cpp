@@ -7,6 +7,9 @@
 
 // CiTunesSync
 
+IMPLEMENT_DATA_CLASS(CiTunesSync, kType)
+IMPLEMENT_DATA_STORED_TYPE(CiTunesSync, CiTunesSync::kStoredType);
+
 CiTunesSync::CiTunesSync()
     : mUserPlayListOnly(true),
       mSyncVideo(true),
@@ -38,15 +41,6 @@ CiTunesSync& CiTunesSync::operator=(const CiTunesSync& other) {
 }
 
 CiTunesSync::~CiTunesSync() = default;
-
-CPersistObject* CiTunesSync::Create() { return new (std::nothrow) CiTunesSync; }
-LONG CiTunesSync::GetObjectType() { return kType; }
-bool CiTunesSync::IsInstanceOf(LONG type) { return type == kType || CPersistObject::IsInstanceOf(type); }
-CPersistObject* CiTunesSync::Clone() {
-  CiTunesSync* copy = static_cast<CiTunesSync*>(Create());
-  if (copy) *copy = *this;
-  return copy;
-}
 
 IMPLEMENT_PLAIN_DATA_PROPERTY(CiTunesSync, UserPlayListOnly, bool, bool, mUserPlayListOnly, kUserPlayListOnlyChanged)
 IMPLEMENT_PLAIN_DATA_PROPERTY(CiTunesSync, SyncVideo, bool, bool, mSyncVideo, kSyncVideoChanged)

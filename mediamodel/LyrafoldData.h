@@ -7,7 +7,7 @@
 #include "mediamodel/ZandoroData.h"
 
 // Shares its type id with the product document, which keeps the registry
-// entry for that id: the options are only ever a member.
+// entry for that id; lists would store the options under their own id.
 class CiTunesSync : public CPersistObject {
  public:
   static constexpr LONG kType = MediaCode("lyft");
@@ -23,10 +23,8 @@ class CiTunesSync : public CPersistObject {
   CiTunesSync& operator=(const CiTunesSync& other);
   ~CiTunesSync() override;
 
-  static CPersistObject* Create();
-  LONG GetObjectType() override;
-  bool IsInstanceOf(LONG type) override;
-  CPersistObject* Clone() override;
+  static constexpr LONG kStoredType = MediaCode("itsy");
+  DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 

@@ -95,6 +95,16 @@ TEST_F(Documents, ClassesHaveTheirIdsAndKeys) {
   EXPECT_TRUE(dynamic_cast<CVideoOutput2*>(vop2.get()));
   std::unique_ptr<CPersistObject> lyft(CMetaClassController::CreateOne(Code("lyft")));
   EXPECT_TRUE(dynamic_cast<CLyrafoldData*>(lyft.get()));
+  CPersistList mixed(true);
+  mixed.Add(new CImageUpload);
+  mixed.Add(new CiTunesSync);
+  mixed.Add(new CVideoOutput2);
+  CPersistList loaded(true);
+  ASSERT_TRUE(data_test::LoadXml(loaded, data_test::XmlText(mixed, mRoot), mRoot));
+  ASSERT_EQ(loaded.GetItemCount(), 3);
+  EXPECT_TRUE(dynamic_cast<CImageUpload*>(loaded.GetAt(0)));
+  EXPECT_TRUE(dynamic_cast<CiTunesSync*>(loaded.GetAt(1)));
+  EXPECT_TRUE(dynamic_cast<CVideoOutput2*>(loaded.GetAt(2)));
 }
 
 TEST_F(Documents, SettersValidateAndAnnounceTheirCodes) {
