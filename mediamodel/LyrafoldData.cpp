@@ -3,6 +3,7 @@
 #include "corekit/persist/PersistStorage.h"
 #include "datakit/DataClass.h"
 #include "mediamodel/DeviceFolders.h"
+#include "mediamodel/NamedLookup.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
 // CiTunesSync
@@ -164,10 +165,7 @@ void CLyrafoldData::AddPlayList(CPlayListData* list) { mPlayLists.Add(list); }
 void CLyrafoldData::RemovePlayList(CPlayListData* list) { mPlayLists.Remove(list); }
 
 CPlayListData* CLyrafoldData::GetPlayList(const char* name) const {
-  CString wanted(name);
-  for (int i = 0; i < GetPlayListCount(); ++i)
-    if (GetPlayList(i)->GetName() == wanted) return GetPlayList(i);
-  return nullptr;
+  return FindNamed<CPlayListData>(mPlayLists, name);
 }
 
 void CLyrafoldData::ReadyToRemove() {

@@ -5,6 +5,7 @@
 #include "corekit/persist/PersistStorage.h"
 #include "datakit/DataClass.h"
 #include "mediamodel/DeviceFolders.h"
+#include "mediamodel/NamedLookup.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
 // CTargetPlatform
@@ -230,9 +231,7 @@ CTargetConversion* CTargetDecisions::EnsureTarget(const char* name, const char* 
 }
 
 CTargetPlatform* CTargetDecisions::FindPlatform(const char* name) const {
-  for (int i = 0; i < GetPlatformCount(); ++i)
-    if (GetPlatform(i)->GetName() == CString(name)) return GetPlatform(i);
-  return nullptr;
+  return FindNamed<CTargetPlatform>(mPlatforms, name);
 }
 
 CTargetPlatform* CTargetDecisions::CreatePlatform(const char* name) {

@@ -6,6 +6,7 @@
 #include "corekit/persist/StringBuffer.h"
 #include "datakit/DataClass.h"
 #include "mediamodel/DeviceFolders.h"
+#include "mediamodel/NamedLookup.h"
 
 // CTargetDevice
 
@@ -234,10 +235,7 @@ void CZandoroData::AddDevice(CPortableMediaConversion* profile) { mDevices.Add(p
 void CZandoroData::RemoveDevice(CPortableMediaConversion* profile) { mDevices.Remove(profile); }
 
 CPortableMediaConversion* CZandoroData::FindDevice(const char* name) const {
-  CString wanted(name);
-  for (int i = 0; i < GetDeviceCount(); ++i)
-    if (GetDevice(i)->GetName() == wanted) return GetDevice(i);
-  return nullptr;
+  return FindNamed<CPortableMediaConversion>(mDevices, name);
 }
 
 CPortableMediaConversion* CZandoroData::EnsureDevice(const char* name) {
