@@ -136,7 +136,11 @@ void CRegistryPersistStorage::Load(const char* key, CHandle& value) {
   Load(key, value.GetBuffer(), size);
 }
 
-void CRegistryPersistStorage::LoadStringLength(const char*, ULONG& length) { length = LoadValue() + 1; }
+void CRegistryPersistStorage::LoadStringLength(const char*, ULONG& length) {
+  LoadValue();
+  // The room the text that follows needs, whatever the stored count says.
+  length = static_cast<ULONG>(std::strlen(CRegistry(mSection, GetKey(), mProfile).GetTextValue(""))) + 1;
+}
 
 void CRegistryPersistStorage::Load(const char*, char* text) {
   CString s = LoadStringA();

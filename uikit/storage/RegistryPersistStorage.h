@@ -46,8 +46,8 @@ public:
   void Load(const char* key, char& value) override;
   void Load(const char* key, unsigned char& value) override;
   void Load(const char* key, unsigned char* bytes, ULONG length) override;
-  // The character count written before the next text, plus one for its
-  // terminator; consumes the count.
+  // Consumes the character count written before the next text and gives
+  // the room that text needs (its length plus the terminator).
   void LoadStringLength(const char* key, ULONG& length) override;
   using CPersistStorage::Load;
   unsigned char* GetData(ULONG& size) override;

@@ -46,10 +46,11 @@ inline uint64_t HashKey(const char* s, size_t n) {
   return h ^ (h >> 29);
 }
 
-// The key form of one name byte at position i of n.
+// The key form of one name byte at position i of n. A name that began or
+// ended with '/' would be written as an end tag or an empty element.
 inline char KeyByte(char c, size_t i, size_t n) {
   if (c == ' ' || c == '<' || c == '>') return '_';
-  if (c == '/' && i + 1 == n) return '_';
+  if (c == '/' && (i == 0 || i + 1 == n)) return '_';
   return c;
 }
 
@@ -448,6 +449,7 @@ CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
     CopyKey(key, name, n);
   } else {
     if (n && name[n - 1] == '/') small[n - 1] = '_';
+    if (n && name[0] == '/') small[0] = '_';
     small[n] = 0;
   }
   if (mChildCount <= kIndexThreshold) {
@@ -594,9 +596,18 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
         char* keyEnd = empty ? f.lastSlash : p;
         size_t kl = static_cast<size_t>(keyEnd - f.start);
         if (kl) {
-          for (size_t i = 0; i < kl; ++i) f.start[i] = KeyByte(f.start[i], i, kl);
-          *keyEnd = 0;
-          n->mKey.text = f.start;
+          char* key = f.start;
+          // A start tag left open over children ("<>" before the name) takes
+          // their bytes, which parsing has marked: such a name gets a copy.
+          if (std::memchr(key, 0, kl)) {
+            key = arena->AllocateText(kl + 1);
+            for (size_t i = 0; i < kl; ++i) key[i] = f.start[i] ? KeyByte(f.start[i], i, kl) : '_';
+            key[kl] = 0;
+          } else {
+            for (size_t i = 0; i < kl; ++i) key[i] = KeyByte(key[i], i, kl);
+            *keyEnd = 0;
+          }
+          n->mKey.text = key;
           n->mKey.length = static_cast<uint32_t>(kl);
         }
         if (empty) {

@@ -32,7 +32,7 @@ public:
   void Reset();
 
   // The name with blanks turned into '_'. Bytes that would break the markup
-  // ('<', '>' and a final '/') become '_' as well.
+  // ('<', '>' and a '/' at either end) become '_' as well.
   static CString MakeXmlKey(const char* name);
 
   void SetKey(const char* name);

@@ -118,6 +118,7 @@ TEST(XmlDocument, KeysTurnBlanksIntoUnderscores) {
   EXPECT_EQ(CXmlNode::MakeXmlKey("a-b.c"), "a-b.c");
   // Bytes that would break the markup cannot be names.
   EXPECT_EQ(CXmlNode::MakeXmlKey("a<b>c/"), "a_b_c_");
+  EXPECT_EQ(CXmlNode::MakeXmlKey("/end"), "_end");
   EXPECT_EQ(CXmlNode::MakeXmlKey("a/b"), "a/b");
 
   CXmlNode n;
@@ -164,10 +165,10 @@ TEST(XmlDocument, ParsesByTheDialectRules) {
       {"<r><k/>v</r>", "r{k}"},                                      // a node with children gets no value
       {"<r> &lt;x&gt; </r>", "r= <x> "},                             // no trimming; entities decoded
       {"<r>a & b &unknown; c</r>", "r=a & b &unknown; c"},         // other ampersands stay
-      {"<r><a>1</A></a></r>", "r{a{/A{/a{/r}}}}"},                   // only the own end tag closes
+      {"<r><a>1</A></a></r>", "r{a{_A{_a{_r}}}}"},                   // only the own end tag closes
       {"<r><a>x</a></r>trailing", "r{a=x}"},
       {"<r><a>unterminated", "r{a}"},                                // a NUL ends every element
-      {"<r><a<b>1</b></a></r>", "r{,/a{/r},b=1}"},                   // '<' inside a start tag
+      {"<r><a<b>1</b></a></r>", "r{,_a{_r},b=1}"},                   // '<' inside a start tag
       {"<Settings>", "Settings"},
   };
   for (const ParseCase& c : cases) {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time from its seeds.
+# Any crash, hang (a run over 10 s), leak or sanitizer report fails the run.
+#   bash fuzz/run.sh build-fuzz [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-fuzz}"
+seconds="${2:-40}"
+bin="$build/bin"
+for t in fuzz_xml_reader fuzz_binary_store fuzz_make_seeds; do
+  if [ ! -x "$bin/$t" ]; then
+    echo "fuzz: $bin/$t is missing; build with CC=clang CXX=clang++ -DLYRA_FUZZ=ON" >&2
+    exit 1
+  fi
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/lyra-fuzz-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/xml" "$work/binary" "$work/artifacts"
+cp fuzz/seeds/xml/* "$work/xml/"
+"$bin/fuzz_make_seeds" "$work/binary"
+
+run() {
+  local target="$1" corpus="$2"
+  echo "fuzz: $target for ${seconds}s"
+  "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" "$corpus" 2>"$work/$target.log" || {
+    tail -n 60 "$work/$target.log" >&2
+    echo "fuzz: $target failed" >&2
+    mkdir -p "$build/fuzz-artifacts"
+    for a in "$work"/artifacts/*; do
+      [ -e "$a" ] || continue
+      cp "$a" "$build/fuzz-artifacts/"
+      echo "fuzz: input kept as $build/fuzz-artifacts/$(basename "$a")" >&2
+    done
+    exit 1
+  }
+  grep -E '^(stat::number_of_executed_units|Done)' "$work/$target.log" || true
+}
+
+run fuzz_xml_reader "$work/xml"
+run fuzz_binary_store "$work/binary"
+echo "fuzz: all targets ran clean"
