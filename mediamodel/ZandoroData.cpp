@@ -30,8 +30,8 @@ CTargetDevice& CTargetDevice::operator=(const CTargetDevice& other) {
 CTargetDevice::~CTargetDevice() = default;
 
 unsigned char CTargetDevice::ValidateQuality(unsigned char quality) {
-  int n = static_cast<int>(quality * 0.2 + 1.0);
-  int q = 5 * n;
+  // Up to the next multiple of 5; a multiple of 5 is already valid and stays.
+  int q = (quality + 4) / 5 * 5;
   return static_cast<unsigned char>(q < 5 ? 5 : q > 100 ? 100 : q);
 }
 void CTargetDevice::SideEffectQualityChanged() {}

@@ -114,7 +114,9 @@ TEST_F(Documents, SettersValidateAndAnnounceTheirCodes) {
       {"copy", Make<CMediaConversionData>, On<CMediaConversionData>([](CMediaConversionData& d) { return d.SetCopyFile(true); }),
        true, {Code("mcdu")}},
       {"quality 3", Make<D>, On<D>([](D& d) { return d.SetQuality(3) && d.GetQuality() == 5; }), true, {Code("tdew")}},
-      {"quality 5", Make<D>, On<D>([](D& d) { return d.SetQuality(5) && d.GetQuality() == 10; }), true, {Code("tdew")}},
+      {"quality 5 stays", Make<D>, On<D>([](D& d) { return d.SetQuality(5) && d.GetQuality() == 5; }), true, {Code("tdew")}},
+      {"quality 6", Make<D>, On<D>([](D& d) { return d.SetQuality(6) && d.GetQuality() == 10; }), true, {Code("tdew")}},
+      {"quality 0", Make<D>, On<D>([](D& d) { return d.SetQuality(0) && d.GetQuality() == 5; }), true, {Code("tdew")}},
       {"quality 96", Make<D>, On<D>([](D& d) { return d.SetQuality(96); }), false, {}},
       {"quality 150", Make<D>, On<D>([](D& d) { return d.SetQuality(150); }), false, {}},
       {"video max low", Make<D>, On<D>([](D& d) { return d.SetVideoMaxBitrate(100000) && d.GetVideoMaxBitrate() == 160000; }),
@@ -240,7 +242,7 @@ TEST_F(Documents, ProfilesTakeTheirRulesFromTheCatalogue) {
 
   profile->GetDevice().SetQuality(50);
   EXPECT_EQ(doc.EnsureDevice("iPod"), profile);
-  EXPECT_EQ(profile->GetDevice().GetQuality(), 55);  // not initialised again
+  EXPECT_EQ(profile->GetDevice().GetQuality(), 50);  // not initialised again
   EXPECT_EQ(doc.GetDeviceCount(), 1);
 
   EXPECT_TRUE(profile->SetName("PSP"));
