@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string Stream(CPersistObject& o) {
-  CPersistStorage st;
-  o.Save("Settings", st);
-  ULONG size = 0;
-  unsigned char* data = st.GetData(size);
-  return std::string(reinterpret_cast<const char*>(data), size);
-}
-
 void RoundTrip(CPersistObject& loaded, CPersistObject& fresh) {
   std::string once = Stream(loaded);
   CPersistStorage st;

@@ -1,6 +1,7 @@
 // Writes the seed inputs of the binary-store target into a folder: streams
 // of lists holding every persistent class, and of the all-types object.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "corekit/persist/PersistHandle.h"
@@ -11,16 +12,19 @@
 namespace {
 
 bool Write(const std::string& path, CPersistObject& o, bool complete) {
-  CPersistStorage st;
-  if (complete)
+  std::string bytes;
+  if (complete) {
+    CPersistStorage st;
     o.SaveComplete(st);
-  else
-    o.Save("Settings", st);
-  ULONG size = 0;
-  unsigned char* data = st.GetData(size);
+    ULONG size = 0;
+    unsigned char* data = st.GetData(size);
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+  } else {
+    bytes = Stream(o);
+  }
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   list.Add(c);
   auto* all = new CFuzzAllTypes;
   all->b = true, all->l = -7, all->d = 2.5, all->text = "text", all->i64 = 1;
+  std::strcpy(all->fixed, "fixed");
   list.Add(all);
   auto* nested = new CPersistList;
   nested->Add(new CPersistHandle);

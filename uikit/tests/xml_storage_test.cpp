@@ -12,6 +12,7 @@
 #include "corekit/persist/PersistHandle.h"
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/PersistStorage.h"
+#include "storage_all_types.h"
 #include "storage_test_support.h"
 #include "uikit/storage/PersistStorageUtils.h"
 #include "uikit/storage/XmlNode.h"
@@ -22,88 +23,10 @@ using storage_test::Lines;
 
 namespace {
 
-// One field of every stored type.
-class CAllTypes : public CPersistObject {
-public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("xatt"));
-  LONG GetObjectType() override { return kType; }
-  void Clear() override { *this = CAllTypes(); }
-
-  bool b = false;
-  unsigned char uc = 0;
-  char c = 0;
-  SHORT s = 0;
-  USHORT us = 0;
-  LONG l = 0;
-  ULONG ul = 0;
-  __int64 i64 = 0;
-  double d = 0;
-  float f = 0;
-  CString text;
-  unsigned char bytes[4] = {};
-  CHandle handle;
-  GUID guid{};
-
-  CAllTypes() = default;
-  CAllTypes(const CAllTypes& o) : CPersistObject(o) { Copy(o); }
-  CAllTypes& operator=(const CAllTypes& o) {
-    Copy(o);
-    return *this;
-  }
-  void Copy(const CAllTypes& o) {
-    b = o.b, uc = o.uc, c = o.c, s = o.s, us = o.us, l = o.l, ul = o.ul, i64 = o.i64, d = o.d, f = o.f;
-    text = o.text;
-    std::memcpy(bytes, o.bytes, sizeof bytes);
-    handle = o.handle;
-    guid = o.guid;
-  }
-
-  void SaveSelf(const char* key, CPersistStorage& st) override {
-    CPersistObject::SaveSelf(key, st);
-    st.Save("a bool", b);
-    st.Save("b uchar", uc);
-    st.Save("c char", c);
-    st.Save("d short", s);
-    st.Save("e ushort", us);
-    st.Save("f long", l);
-    st.Save("g ulong", ul);
-    st.Save("h int64", i64);
-    st.Save("i double", d);
-    st.Save("j float", f);
-    st.Save("k text", text.c_str());
-    st.Save("l bytes", bytes, sizeof bytes);
-    st.Save("m handle", handle);
-    st.Save("n guid", guid);
-  }
-  void LoadSelf(const char* key, CPersistStorage& st) override {
-    CPersistObject::LoadSelf(key, st);
-    st.Load("a bool", b);
-    st.Load("b uchar", uc);
-    st.Load("c char", c);
-    st.Load("d short", s);
-    st.Load("e ushort", us);
-    st.Load("f long", l);
-    st.Load("g ulong", ul);
-    st.Load("h int64", i64);
-    st.Load("i double", d);
-    st.Load("j float", f);
-    UPersistUtils::Load(st, "k text", text);
-    st.Load("l bytes", bytes, sizeof bytes);
-    st.Load("m handle", handle);
-    st.Load("n guid", guid);
-  }
-};
-
 std::string HandleBytes(CHandle& h) { return std::string(reinterpret_cast<const char*>(h.GetBuffer()), h.GetSize()); }
 
-// The object's binary stream: two objects are equal when their streams are.
-std::string Stream(CPersistObject& o) {
-  CPersistStorage st;
-  o.Save("Settings", st);
-  ULONG size = 0;
-  unsigned char* data = st.GetData(size);
-  return std::string(reinterpret_cast<const char*>(data), size);
-}
+using storage_test::CAllTypes;
+using storage_test::Stream;
 
 class XmlStorage : public storage_test::TempHome {
 protected:
