@@ -297,3 +297,31 @@ TEST(YuvScalers, WholeValueRangeMatchesTheColourTables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YuvScalers, PlanarShrinkPicksNearestSamples)
+{
+    // I420 20 x 2 to 12 x 2: columns j * 20 / 12, chroma j * 10 / 6.
+    Bytes src(60);
+    for (int i = 0; i < 40; ++i)
+        src[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 10; ++i) {
+        src[40 + i] = static_cast<uint8_t>(100 + i);
+        src[50 + i] = static_cast<uint8_t>(150 + i);
+    }
+    const Bytes expected = {
+        0,   1,   3,   5,   6,   8,   10,  11,  13,  15,  16,  18,  //
+        20,  21,  23,  25,  26,  28,  30,  31,  33,  35,  36,  38,  //
+        100, 101, 103, 105, 106, 108,                               // U
+        150, 151, 153, 155, 156, 158,                               // V
+    };
+    EXPECT_EQ(Convert({kColorI420, 20, 2, kColorI420, 12, 2}, src), expected);
+    // YV12 output swaps the chroma planes.
+    Bytes yv12(expected.begin(), expected.begin() + 24);
+    yv12.insert(yv12.end(), expected.begin() + 30, expected.end());
+    yv12.insert(yv12.end(), expected.begin() + 24, expected.begin() + 30);
+    EXPECT_EQ(Convert({kColorI420, 20, 2, kColorYv12, 12, 2}, src), yv12);
+}
+
+}  // namespace

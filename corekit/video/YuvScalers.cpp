@@ -213,6 +213,17 @@ void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src)
                 d[j * step] = v;
                 d[j * step + 1] = v;
             }
+        } else if (step == 1) {
+            // Eight samples to one word: a store for every eight loads.
+            int j = 0;
+            for (; j + 8 <= cols; j += 8) {
+                uint64_t w = 0;
+                for (int k = 0; k < 8; ++k)
+                    w |= static_cast<uint64_t>(src(xt[j + k])) << (8 * k);
+                std::memcpy(d + j, &w, 8);
+            }
+            for (; j < cols; ++j)
+                d[j] = src(xt[j]);
         } else {
             for (int j = 0; j < cols; ++j)
                 d[j * step] = src(xt[j]);
@@ -516,7 +527,20 @@ struct RgbGather {
         uint8_t* const pr = r.data();
         uint8_t* const pg = g.data();
         uint8_t* const pb = b.data();
-        for (int x = 0; x < cols; ++x) {
+        int x = 0;
+        for (; x + 8 <= cols; x += 8) {
+            uint64_t wr = 0, wg = 0, wb = 0;
+            for (int k = 0; k < 8; ++k) {
+                const int32_t o = xt[x + k];
+                wr |= static_cast<uint64_t>(rr[o]) << (8 * k);
+                wg |= static_cast<uint64_t>(gg[o]) << (8 * k);
+                wb |= static_cast<uint64_t>(bb[o]) << (8 * k);
+            }
+            std::memcpy(pr + x, &wr, 8);
+            std::memcpy(pg + x, &wg, 8);
+            std::memcpy(pb + x, &wb, 8);
+        }
+        for (; x < cols; ++x) {
             const int32_t o = xt[x];
             pr[x] = rr[o];
             pg[x] = gg[o];
@@ -1064,7 +1088,21 @@ void YuvToRgbFastRows(const RgbJob& j, const Ch ch)
                 ahead(j.v + j.vy[i + 1], u0, u1);
         }
         if (sameChroma) {
-            for (int x = 0; x < w; ++x) {
+            // Eight samples to one word: a store for every eight loads.
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                uint64_t wy = 0, wu = 0, wv = 0;
+                for (int k = 0; k < 8; ++k) {
+                    const int32_t o = ux[x + k];
+                    wy |= static_cast<uint64_t>(ry[yx[x + k]]) << (8 * k);
+                    wu |= static_cast<uint64_t>(ru[o]) << (8 * k);
+                    wv |= static_cast<uint64_t>(rv[o]) << (8 * k);
+                }
+                std::memcpy(by + x, &wy, 8);
+                std::memcpy(bu + x, &wu, 8);
+                std::memcpy(bv + x, &wv, 8);
+            }
+            for (; x < w; ++x) {
                 const int32_t o = ux[x];
                 by[x] = ry[yx[x]];
                 bu[x] = ru[o];
