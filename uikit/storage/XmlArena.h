@@ -22,6 +22,12 @@ public:
   char* AllocateText(size_t n) { return static_cast<char*>(Allocate(n, 1)); }
   void Adopt(std::unique_ptr<char[]> block);
 
+  // Whether some node of the arena holds memory of its own (or a node from
+  // elsewhere sits in the tree): then freeing the tree visits every node.
+  // Once set it stays set.
+  void NodeNeedsVisit() { mNeedsVisit = true; }
+  bool NeedsVisit() const { return mNeedsVisit; }
+
 private:
   CXmlArena() = default;
   ~CXmlArena() = default;
@@ -31,4 +37,5 @@ private:
   char* mNext = nullptr;
   size_t mLeft = 0;
   int mUsers = 1;
+  bool mNeedsVisit = false;
 };

@@ -240,6 +240,16 @@ void CXmlNode::Reset() {
   // arena that holds nothing of its own just goes with the arena; the
   // others are deleted deeper ones first, so that a node that keeps an
   // arena alive goes after what lies in it.
+  if (mArenaRef && !mPooled && !mArena->NeedsVisit()) {
+    // The owner of a tree whose nodes hold nothing of their own: the whole
+    // tree goes with the arena.
+    DropChildTable();
+    mArena->Release();
+    mArena = nullptr;
+    mArenaRef = false;
+    mUnsorted = false;
+    return;
+  }
   std::vector<CXmlNode*> work;
   std::vector<CXmlNode*> doomed;
   for (uint32_t i = 0; i < mChildCount; ++i) work.push_back(mChildren[i].node);
@@ -278,6 +288,10 @@ CXmlArena* CXmlNode::FindArena() const {
   return nullptr;
 }
 
+void CXmlNode::NoteOwnMemory() const {
+  if (mPooled) mArena->NodeNeedsVisit();
+}
+
 CString CXmlNode::MakeXmlKey(const char* name) {
   if (!name) return CString();
   size_t n = std::strlen(name);
@@ -295,6 +309,7 @@ void CXmlNode::SetText(Text& t, const char* text, size_t length, CXmlArena* aren
   t.text = p;
   t.length = static_cast<uint32_t>(length);
   t.owned = arena == nullptr;
+  if (t.owned) NoteOwnMemory();
 }
 
 void CXmlNode::SetKeyText(const char* name, size_t length, CXmlArena* arena) {
@@ -306,6 +321,7 @@ void CXmlNode::SetKeyText(const char* name, size_t length, CXmlArena* arena) {
   mKey.text = p;
   mKey.length = static_cast<uint32_t>(length);
   mKey.owned = arena == nullptr;
+  if (mKey.owned) NoteOwnMemory();
 }
 
 void CXmlNode::ChildKeyChanged(CXmlNode* child) {
@@ -323,7 +339,10 @@ void CXmlNode::SetKey(const char* name) {
 }
 
 const CString& CXmlNode::GetKey() const {
-  if (!mKeyString) mKeyString = std::make_unique<CString>(mKey.text);
+  if (!mKeyString) {
+    mKeyString = std::make_unique<CString>(mKey.text);
+    NoteOwnMemory();
+  }
   return *mKeyString;
 }
 
@@ -333,11 +352,19 @@ void CXmlNode::SetValue(const char* value) {
 }
 
 const CString& CXmlNode::GetValue() const {
-  if (!mValueString) mValueString = std::make_unique<CString>(mValue.text);
+  if (!mValueString) {
+    mValueString = std::make_unique<CString>(mValue.text);
+    NoteOwnMemory();
+  }
   return *mValueString;
 }
 
 void CXmlNode::AppendChild(CXmlNode* child) {
+  if (!child->mPooled || child->mArenaRef || child->mKey.owned || child->mValue.owned || child->mKeyString ||
+      child->mValueString || child->mIndex || child->mHeapChildren || child->mChildCount) {
+    if (CXmlArena* arena = FindArena(); arena && arena != child->mArena) arena->NodeNeedsVisit();
+    child->NoteOwnMemory();
+  }
   child->mParent = this;
   if (mChildCount && !mUnsorted) {
     const CXmlNode* last = mChildren[mChildCount - 1].node;
@@ -345,12 +372,16 @@ void CXmlNode::AppendChild(CXmlNode* child) {
   }
   if (mChildCount == mChildCapacity) {
     uint32_t capacity = mChildCapacity ? 2 * mChildCapacity : 4;
-    auto* table = static_cast<ChildEntry*>(std::malloc(capacity * sizeof(ChildEntry)));
+    // In a tree with an arena the table comes from it (the old one stays
+    // there unused); otherwise it is the node's own.
+    CXmlArena* arena = FindArena();
+    auto* table = static_cast<ChildEntry*>(arena ? arena->Allocate(capacity * sizeof(ChildEntry), alignof(ChildEntry))
+                                                 : std::malloc(capacity * sizeof(ChildEntry)));
     if (mChildCount) std::memcpy(table, mChildren, mChildCount * sizeof(ChildEntry));
     if (mHeapChildren) std::free(mChildren);
     mChildren = table;
     mChildCapacity = capacity;
-    mHeapChildren = true;
+    mHeapChildren = arena == nullptr;
   }
   mChildren[mChildCount++] = {child, KeyTag(child->mKey.text, child->mKey.length)};
   if (mIndex) {
@@ -458,7 +489,10 @@ CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
     for (uint32_t i = 0; i < mChildCount; ++i)
       if (SameKey(mChildren[i], tag, key, n)) return mChildren[i].node;
   } else {
-    if (!mIndex) mIndex = ChildIndex::Build(mChildren, mChildCount);
+    if (!mIndex) {
+      mIndex = ChildIndex::Build(mChildren, mChildCount);
+      NoteOwnMemory();
+    }
     if (CXmlNode* c = mIndex->Find(mChildren, key, n)) return c;
   }
   if (!create) return nullptr;
@@ -557,9 +591,14 @@ const char* CXmlNode::Parse(const char* text) {
   std::unique_ptr<char[]> copy(new char[n + 1]);
   std::memcpy(copy.get(), text, n + 1);
   char* begin = copy.get();
-  CXmlArena* arena = CXmlArena::Create();
-  arena->Adopt(std::move(copy));
-  AdoptArena(arena);
+  if (mPooled) {
+    // A node of a larger tree keeps its texts in that tree's arena.
+    mArena->Adopt(std::move(copy));
+  } else {
+    CXmlArena* arena = CXmlArena::Create();
+    arena->Adopt(std::move(copy));
+    AdoptArena(arena);
+  }
   const char* stop = ParseInPlace(begin, begin + n);
   return text + (stop - begin);
 }

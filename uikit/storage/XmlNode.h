@@ -122,6 +122,8 @@ private:
   void DropChildTable();
   void DropIndex() const;
   void ChildKeyChanged(CXmlNode* child);
+  // Tells the arena the node lives in that freeing the tree must visit it.
+  void NoteOwnMemory() const;
 
   CXmlNode* mParent = nullptr;
   Text mKey;

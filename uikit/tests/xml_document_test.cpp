@@ -264,6 +264,33 @@ TEST(XmlDocument, RemovedChildrenOutliveTheirTree) {
   }
 }
 
+TEST(XmlDocument, NodesThatHoldMemoryOfTheirOwnAreFreedWithTheirTree) {
+  // Every kind of memory a node of a tree can come to hold (run under the
+  // leak checker).
+  auto doc = ParseDocument(Lines({"<r>", "<a>", "<b>text</b>", "</a>", "<c>1</c>", "</r>"}));
+  ASSERT_NE(doc, nullptr);
+  doc->FindChild("a", false)->SetValue("own value");
+  doc->FindChild("c", false)->SetKey("renamed");
+  EXPECT_EQ(doc->FindChild("a", false)->GetKey(), "a");
+  CXmlNode* inner = doc->FindChild("a", false)->FindChild("b", false);
+  EXPECT_EQ(inner->GetValue(), "text");
+  inner->Parse("x>reparsed</x>");
+  EXPECT_EQ(inner->GetValue(), "reparsed");
+  auto* stranger = new CXmlNode;
+  stranger->SetKey("stranger");
+  stranger->AddValue("v", "1");
+  doc->AddElement(stranger);
+  for (int i = 0; i < 40; ++i) doc->FindChild("a", false)->AddValue("many", "x");
+  EXPECT_NE(doc->FindChild("a", false)->FindChild("many", false), nullptr);
+  doc.reset();
+
+  CXmlWriter w;
+  w.EnterNode("Settings");
+  w.GetCurrentNode()->AddValue("x", "1")->SetValue("changed");
+  w.EnterNode("sub");
+  w.LeaveNode();
+}
+
 TEST(XmlDocument, WriteThroughHandles) {
   CXmlDocument doc;
   doc.SetKey("r");
