@@ -157,6 +157,12 @@ TEST(YuvScalers, RgbToYuy2)
     // Red and white: Y 81, 235; chroma of the first pixel, truncated.
     const Bytes src = {0, 0, 255, 255, 255, 255, 0, 0};
     EXPECT_EQ(Convert({kColorRgb24, 2, 1, kColorYuy2, 2, 1}, src), (Bytes{81, 90, 235, 239}));
+    // RGB565 red and white unpack to (248, 0, 0) and (248, 252, 248).
+    const Bytes src16 = {0x00, 0xF8, 0xFF, 0xFF};
+    EXPECT_EQ(Convert({kColorRgb565, 2, 1, kColorYuy2, 2, 1}, src16), (Bytes{79, 91, 231, 236}));
+    // RGB555 0x7C00 is red 248 as well.
+    const Bytes src15 = {0x00, 0x7C, 0x00, 0x7C};
+    EXPECT_EQ(Convert({kColorRgb555, 2, 1, kColorYuy2, 2, 1}, src15), (Bytes{79, 91, 79, 236}));
 }
 
 TEST(YuvScalers, GreyModeWritesTheGreyChroma)

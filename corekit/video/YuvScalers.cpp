@@ -709,6 +709,30 @@ void SetupPixelMaps(CVideoScaler& s, CMemoryMap* x[3], CMemoryMap* y[3], uint8_t
     }
 }
 
+// The loop of the one-sample sources (16-bit words, palette indexes): make
+// gives the source of one component through the maps of its plane.
+template <class Make>
+void RunPixelToYuv(const CVideoScaler& s, EYuvTargetLayout layout, bool grey, bool maskTests,
+                   const CMemoryMap* const m[6], const uint8_t offsets[3], Make make)
+{
+    if (layout == EYuvTargetLayout::kNone)
+        return;
+    const CResizeMap* xm[3] = {m[0], m[1], m[2]};
+    const CResizeMap* ym[3] = {m[3], m[4], m[5]};
+    SYuvTarget t = PlanTarget(s, layout, xm, ym, offsets[0], offsets[1], offsets[2], maskTests, 1);
+    WritePlane(s, t.y, make(std::integral_constant<int, kCompY>{}, *m[0], *m[3]));
+    if (!t.hasChroma)
+        return;
+    if (grey) {
+        t.u.masked = t.v.masked = false;
+        WritePlane(s, t.u, ConstSource{s.GetGreyU()});
+        WritePlane(s, t.v, ConstSource{s.GetGreyV()});
+        return;
+    }
+    WritePlane(s, t.u, make(std::integral_constant<int, kCompCb>{}, *m[1], *m[4]));
+    WritePlane(s, t.v, make(std::integral_constant<int, kCompCr>{}, *m[2], *m[5]));
+}
+
 }  // namespace
 
 CRgb16toYuvVideoScaler::~CRgb16toYuvVideoScaler() = default;
@@ -754,24 +778,14 @@ void CRgb16toYuvVideoScaler::ScaleSelfRgb16toY() { Run(LayoutOf(mOutputColor), f
 
 void CRgb16toYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
 {
-    if (layout == EYuvTargetLayout::kNone)
-        return;
     uint8_t* data = GetInputRgbDataStart();
     const Rgb16Layout l = Rgb16Layout::For(mInputColor);
-    const CResizeMap* xm[3] = {&mYXMap, &mUXMap, &mVXMap};
-    const CResizeMap* ym[3] = {&mYYMap, &mUYMap, &mVYMap};
-    SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, true, 1);
-    WritePlane(*this, t.y, Rgb16Source<kCompY>{CalculateDataStart(data, mYXMap, mYYMap), l});
-    if (!t.hasChroma)
-        return;
-    if (grey) {
-        t.u.masked = t.v.masked = false;
-        WritePlane(*this, t.u, ConstSource{mGreyU});
-        WritePlane(*this, t.v, ConstSource{mGreyV});
-        return;
-    }
-    WritePlane(*this, t.u, Rgb16Source<kCompCb>{CalculateDataStart(data, mUXMap, mUYMap), l});
-    WritePlane(*this, t.v, Rgb16Source<kCompCr>{CalculateDataStart(data, mVXMap, mVYMap), l});
+    const CMemoryMap* maps[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
+    const uint8_t offsets[3] = {mOutputYOffset, mOutputUOffset, mOutputVOffset};
+    RunPixelToYuv(*this, layout, grey, true, maps, offsets,
+                  [&](auto component, const CMemoryMap& x, const CMemoryMap& y) {
+                      return Rgb16Source<decltype(component)::value>{CalculateDataStart(data, x, y), l};
+                  });
 }
 
 CRgb8toYuvVideoScaler::CRgb8toYuvVideoScaler()
@@ -831,23 +845,15 @@ void CRgb8toYuvVideoScaler::ScaleSelfRgb16toY() { Run(LayoutOf(mOutputColor), fa
 
 void CRgb8toYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
 {
-    if (layout == EYuvTargetLayout::kNone)
-        return;
     uint8_t* data = GetInputRgbDataStart();
-    const CResizeMap* xm[3] = {&mYXMap, &mUXMap, &mVXMap};
-    const CResizeMap* ym[3] = {&mYYMap, &mUYMap, &mVYMap};
+    const CMemoryMap* maps[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
+    const uint8_t offsets[3] = {mOutputYOffset, mOutputUOffset, mOutputVOffset};
+    const uint8_t* tables[3] = {mY, mCb, mCr};
     // The palette source writes without mask tests.
-    SYuvTarget t = PlanTarget(*this, layout, xm, ym, mOutputYOffset, mOutputUOffset, mOutputVOffset, false, 0);
-    WritePlane(*this, t.y, PaletteSource{CalculateDataStart(data, mYXMap, mYYMap), mY});
-    if (!t.hasChroma)
-        return;
-    if (grey) {
-        WritePlane(*this, t.u, ConstSource{mGreyU});
-        WritePlane(*this, t.v, ConstSource{mGreyV});
-        return;
-    }
-    WritePlane(*this, t.u, PaletteSource{CalculateDataStart(data, mUXMap, mUYMap), mCb});
-    WritePlane(*this, t.v, PaletteSource{CalculateDataStart(data, mVXMap, mVYMap), mCr});
+    RunPixelToYuv(*this, layout, grey, false, maps, offsets,
+                  [&](auto component, const CMemoryMap& x, const CMemoryMap& y) {
+                      return PaletteSource{CalculateDataStart(data, x, y), tables[decltype(component)::value]};
+                  });
 }
 
 // ---- YUV to RGB -----------------------------------------------------------------
