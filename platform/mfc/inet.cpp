@@ -364,12 +364,13 @@ CHttpConnection::~CHttpConnection() = default;
 CHttpFile* CHttpConnection::OpenRequest(const char* verb, const char* object, const char*, DWORD_PTR,
                                         const char**, const char*, DWORD flags) {
   if (mServer.IsEmpty() || mServer.FindOneOf("/?#@ \t\r\n") >= 0) return nullptr;
-  std::string path = object != nullptr && *object != '\0' ? object : "/";
-  if (path[0] != '/') path.insert(0, "/");
+  std::string path = "/";
+  if (object != nullptr) path += object[0] == '/' ? object + 1 : object;
   bool secure = (flags & INTERNET_FLAG_SECURE) != 0;
   std::string url = secure ? "https://" : "http://";
   url += mServer.str();
-  url += ":" + std::to_string(mPort);
+  url += ':';
+  url += std::to_string(mPort);
   url += path;
   auto t = NewHttpTransfer(*mSession, url);
   if (!t) return nullptr;
