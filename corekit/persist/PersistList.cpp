@@ -1,13 +1,27 @@
 #include "corekit/persist/PersistList.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "corekit/persist/PersistStorage.h"
 
 namespace {
 struct IndexedKey {
   char text[48];
-  IndexedKey(const char* format, int index) { std::snprintf(text, sizeof text, format, index); }
+  // The keys are a fixed text around one "%d": those are put together
+  // directly, anything else goes through snprintf.
+  IndexedKey(const char* format, int index) {
+    const char* mark = std::strchr(format, '%');
+    size_t head = mark ? static_cast<size_t>(mark - format) : 0;
+    if (!mark || mark[1] != 'd' || std::strchr(mark + 2, '%') || head + 12 + std::strlen(mark + 2) >= sizeof text) {
+      std::snprintf(text, sizeof text, format, index);
+      return;
+    }
+    std::memcpy(text, format, head);
+    char* end = std::to_chars(text + head, text + sizeof text, index).ptr;
+    std::strcpy(end, mark + 2);
+  }
 };
 
 LPARAM AsValue(const void* item) { return reinterpret_cast<LPARAM>(item); }
