@@ -1,10 +1,12 @@
 #include "uikit/storage/PersistStorageUtils.h"
 
+#include <cstring>
 #include <memory>
 
 #include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
 #include "platform/win32/files.h"
+#include "uikit/storage/XmlPersistStorage.h"
 #include "uikit/storage/XmlReader.h"
 
 namespace {
@@ -14,6 +16,12 @@ const char kFileKey[] = "Settings";
 }  // namespace
 
 void UPersistUtils::Load(CPersistStorage& storage, const char* key, CString& text) {
+  // An XML reader hands its text over in one step when it has one.
+  if (auto* xml = dynamic_cast<CXmlPersistReader*>(&storage); xml && xml->LoadStringA(key, text)) {
+    // The text ends at its first terminator, as through a buffer.
+    if (std::strlen(text.c_str()) != static_cast<size_t>(text.GetLength())) text.ReleaseBuffer(-1);
+    return;
+  }
   ULONG n = 0;
   storage.LoadStringLength(key, n);
   // A stream cannot hold a text longer than itself: a damaged length must
