@@ -39,6 +39,13 @@ inline int CompareKeys(const char* a, size_t la, const char* b, size_t lb) {
   return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
+// The first four bytes of a key, zero-padded, as a number that orders like
+// the bytes: two keys whose prefixes differ compare like them.
+inline uint32_t OrderPrefix(const char* s, size_t n) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | (i < n ? static_cast<unsigned char>(s[i]) : 0u);
+  return v;
+}
 
 inline uint64_t HashKey(const char* s, size_t n) {
   uint64_t h = 1469598103934665603ULL;
@@ -410,11 +417,26 @@ void CXmlNode::SetParsedChildren(CXmlNode* const* children, size_t count, CXmlAr
 
 void CXmlNode::SortChildren() const {
   if (!mUnsorted) return;
-  std::stable_sort(mChildren, mChildren + mChildCount, [](const ChildEntry& x, const ChildEntry& y) {
+  auto less = [](const ChildEntry& x, const ChildEntry& y) {
     const CXmlNode* a = x.node;
     const CXmlNode* b = y.node;
+    uint32_t pa = OrderPrefix(a->mKey.text, a->mKey.length);
+    uint32_t pb = OrderPrefix(b->mKey.text, b->mKey.length);
+    if (pa != pb) return pa < pb;
     return CompareKeys(a->mKey.text, a->mKey.length, b->mKey.text, b->mKey.length) < 0;
-  });
+  };
+  if (mChildCount <= 32) {
+    // Small tables (an object's fields): a stable insertion sort needs no
+    // scratch memory.
+    for (uint32_t i = 1; i < mChildCount; ++i) {
+      ChildEntry e = mChildren[i];
+      uint32_t j = i;
+      for (; j && less(e, mChildren[j - 1]); --j) mChildren[j] = mChildren[j - 1];
+      mChildren[j] = e;
+    }
+  } else {
+    std::stable_sort(mChildren, mChildren + mChildCount, less);
+  }
   mUnsorted = false;
   DropIndex();  // it holds positions
 }
@@ -531,7 +553,33 @@ void CXmlNode::WriteSelf(CHandle& out, unsigned short) {
 
 namespace {
 
+bool NeedsEscape(const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (kEscape.escape[static_cast<unsigned char>(s[i])]) return true;
+  return false;
+}
+
 void AppendLeaf(std::string& out, const char* key, size_t kl, const char* value, size_t vl) {
+  if (!NeedsEscape(value, vl)) {
+    // "<key>value</key>" CR LF in one step.
+    size_t at = out.size();
+    out.resize(at + 2 * kl + vl + 7);
+    char* p = &out[at];
+    *p++ = '<';
+    std::memcpy(p, key, kl);
+    p += kl;
+    *p++ = '>';
+    std::memcpy(p, value, vl);
+    p += vl;
+    *p++ = '<';
+    *p++ = '/';
+    std::memcpy(p, key, kl);
+    p += kl;
+    *p++ = '>';
+    *p++ = '\r';
+    *p = '\n';
+    return;
+  }
   out.push_back('<');
   out.append(key, kl);
   out.push_back('>');
