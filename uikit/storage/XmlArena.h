@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,14 @@ public:
     if (--mUsers == 0) delete this;
   }
 
-  void* Allocate(size_t n, size_t align);
+  void* Allocate(size_t n, size_t align) {
+    size_t pad = (align - reinterpret_cast<uintptr_t>(mNext) % align) % align;
+    if (n + pad > mLeft) return AllocateBlock(n, align);
+    char* p = mNext + pad;
+    mNext = p + n;
+    mLeft -= n + pad;
+    return p;
+  }
   char* AllocateText(size_t n) { return static_cast<char*>(Allocate(n, 1)); }
   void Adopt(std::unique_ptr<char[]> block);
 
@@ -31,6 +39,8 @@ public:
 private:
   CXmlArena() = default;
   ~CXmlArena() = default;
+  // Allocate from a new block.
+  void* AllocateBlock(size_t n, size_t align);
 
   static constexpr size_t kBlockSize = 256 * 1024;
   std::vector<std::unique_ptr<char[]>> mBlocks;

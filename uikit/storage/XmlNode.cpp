@@ -42,9 +42,22 @@ inline int CompareKeys(const char* a, size_t la, const char* b, size_t lb) {
 // The first four bytes of a key, zero-padded, as a number that orders like
 // the bytes: two keys whose prefixes differ compare like them.
 inline uint32_t OrderPrefix(const char* s, size_t n) {
+  if (n >= 4) {
+    uint32_t v;
+    std::memcpy(&v, s, 4);
+    return __builtin_bswap32(v);
+  }
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v = v << 8 | (i < n ? static_cast<unsigned char>(s[i]) : 0u);
   return v;
+}
+
+// CompareKeys(...) < 0, mostly decided by the prefixes.
+inline bool KeyLess(const char* a, size_t la, const char* b, size_t lb) {
+  uint32_t pa = OrderPrefix(a, la);
+  uint32_t pb = OrderPrefix(b, lb);
+  if (pa != pb) return pa < pb;
+  return CompareKeys(a, la, b, lb) < 0;
 }
 
 inline uint64_t HashKey(const char* s, size_t n) {
@@ -61,8 +74,18 @@ inline char KeyByte(char c, size_t i, size_t n) {
   return c;
 }
 
+// KeyByte over n bytes (out may be name).
+void MapKey(char* out, const char* name, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    char c = name[i];
+    out[i] = c == ' ' || c == '<' || c == '>' ? '_' : c;
+  }
+  if (n && out[0] == '/') out[0] = '_';
+  if (n && out[n - 1] == '/') out[n - 1] = '_';
+}
+
 void CopyKey(char* out, const char* name, size_t n) {
-  for (size_t i = 0; i < n; ++i) out[i] = KeyByte(name[i], i, n);
+  MapKey(out, name, n);
   out[n] = 0;
 }
 
@@ -131,15 +154,12 @@ inline bool CXmlNode::SameKey(const ChildEntry& e, uint64_t tag, const char* key
 // ---------------------------------------------------------------------------
 // Arena
 
-void* CXmlArena::Allocate(size_t n, size_t align) {
+void* CXmlArena::AllocateBlock(size_t n, size_t align) {
+  size_t size = std::max(n + align, kBlockSize);
+  mBlocks.emplace_back(new char[size]);
+  mNext = mBlocks.back().get();
+  mLeft = size;
   size_t pad = (align - reinterpret_cast<uintptr_t>(mNext) % align) % align;
-  if (n + pad > mLeft) {
-    size_t size = std::max(n + align, kBlockSize);
-    mBlocks.emplace_back(new char[size]);
-    mNext = mBlocks.back().get();
-    mLeft = size;
-    pad = (align - reinterpret_cast<uintptr_t>(mNext) % align) % align;
-  }
   char* p = mNext + pad;
   mNext = p + n;
   mLeft -= n + pad;
@@ -375,7 +395,7 @@ void CXmlNode::AppendChild(CXmlNode* child) {
   child->mParent = this;
   if (mChildCount && !mUnsorted) {
     const CXmlNode* last = mChildren[mChildCount - 1].node;
-    if (CompareKeys(child->mKey.text, child->mKey.length, last->mKey.text, last->mKey.length) < 0) mUnsorted = true;
+    if (KeyLess(child->mKey.text, child->mKey.length, last->mKey.text, last->mKey.length)) mUnsorted = true;
   }
   if (mChildCount == mChildCapacity) {
     uint32_t capacity = mChildCapacity ? 2 * mChildCapacity : 4;
@@ -406,8 +426,8 @@ void CXmlNode::SetParsedChildren(CXmlNode* const* children, size_t count, CXmlAr
     table[i] = {children[i], KeyTag(children[i]->mKey.text, children[i]->mKey.length)};
     children[i]->mParent = this;
     if (i && !mUnsorted &&
-        CompareKeys(children[i]->mKey.text, children[i]->mKey.length, children[i - 1]->mKey.text,
-                    children[i - 1]->mKey.length) < 0)
+        KeyLess(children[i]->mKey.text, children[i]->mKey.length, children[i - 1]->mKey.text,
+                children[i - 1]->mKey.length))
       mUnsorted = true;
   }
   mChildren = table;
@@ -417,10 +437,7 @@ void CXmlNode::SetParsedChildren(CXmlNode* const* children, size_t count, CXmlAr
 
 void CXmlNode::SortChildren() const {
   if (!mUnsorted) return;
-  auto less = [](const ChildEntry& x, const ChildEntry& y) {
-    const CXmlNode* a = x.node;
-    const CXmlNode* b = y.node;
-    uint32_t pa = OrderPrefix(a->mKey.text, a->mKey.length);
+  auto less = [](const CXmlNode* a, uint32_t pa, const CXmlNode* b) {
     uint32_t pb = OrderPrefix(b->mKey.text, b->mKey.length);
     if (pa != pb) return pa < pb;
     return CompareKeys(a->mKey.text, a->mKey.length, b->mKey.text, b->mKey.length) < 0;
@@ -430,12 +447,15 @@ void CXmlNode::SortChildren() const {
     // scratch memory.
     for (uint32_t i = 1; i < mChildCount; ++i) {
       ChildEntry e = mChildren[i];
+      uint32_t pe = OrderPrefix(e.node->mKey.text, e.node->mKey.length);
       uint32_t j = i;
-      for (; j && less(e, mChildren[j - 1]); --j) mChildren[j] = mChildren[j - 1];
+      for (; j && less(e.node, pe, mChildren[j - 1].node); --j) mChildren[j] = mChildren[j - 1];
       mChildren[j] = e;
     }
   } else {
-    std::stable_sort(mChildren, mChildren + mChildCount, less);
+    std::stable_sort(mChildren, mChildren + mChildCount, [&less](const ChildEntry& x, const ChildEntry& y) {
+      return less(x.node, OrderPrefix(x.node->mKey.text, x.node->mKey.length), y.node);
+    });
   }
   mUnsorted = false;
   DropIndex();  // it holds positions
@@ -468,8 +488,23 @@ void CXmlNode::RemoveElement(CXmlNode* child) {
 CXmlNode* CXmlNode::AddChild(const char* name, size_t nameLength, const char* value, size_t valueLength) {
   CXmlArena* arena = FindArena();
   CXmlNode* child = NewNode(arena);
-  child->SetKeyText(name, nameLength, arena);
-  if (valueLength) child->SetText(child->mValue, value, valueLength, arena);
+  if (arena && nameLength) {
+    // Key and value side by side in one piece of the arena.
+    char* p = arena->AllocateText(nameLength + 1 + (valueLength ? valueLength + 1 : 0));
+    CopyKey(p, name, nameLength);
+    child->mKey.text = p;
+    child->mKey.length = static_cast<uint32_t>(nameLength);
+    if (valueLength) {
+      p += nameLength + 1;
+      std::memcpy(p, value, valueLength);
+      p[valueLength] = 0;
+      child->mValue.text = p;
+      child->mValue.length = static_cast<uint32_t>(valueLength);
+    }
+  } else {
+    child->SetKeyText(name, nameLength, arena);
+    if (valueLength) child->SetText(child->mValue, value, valueLength, arena);
+  }
   AppendChild(child);
   return child;
 }
@@ -691,7 +726,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
             for (size_t i = 0; i < kl; ++i) key[i] = f.start[i] ? KeyByte(f.start[i], i, kl) : '_';
             key[kl] = 0;
           } else {
-            for (size_t i = 0; i < kl; ++i) key[i] = KeyByte(key[i], i, kl);
+            MapKey(key, key, kl);
             *keyEnd = 0;
           }
           n->mKey.text = key;
