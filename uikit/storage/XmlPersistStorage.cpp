@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "corekit/persist/HexConverter.h"
 #include "uikit/storage/XmlNode.h"
 #include "uikit/storage/XmlReader.h"
 
@@ -22,6 +21,34 @@ long long ParseInteger(const char* text) {
     ++text;
   }
   return negative ? -v : v;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// The value of a hexadecimal digit in either case, 0 for anything else.
+struct HexTable {
+  unsigned char value[256] = {};
+  HexTable() {
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 6; ++i) value['A' + i] = value['a' + i] = static_cast<unsigned char>(10 + i);
+  }
+};
+const HexTable kHex;
+
+inline unsigned char HexDigit(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
+
+// Two upper-case digits per byte into out.
+inline void EncodeHex(char* out, const unsigned char* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = kHexDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kHexDigits[bytes[i] & 0x0F];
+  }
+}
+
+inline unsigned char DecodeHexByte(const char* text, size_t n, size_t i) {
+  unsigned char hi = HexDigit(text[2 * i]);
+  unsigned char lo = 2 * i + 1 < n ? HexDigit(text[2 * i + 1]) : 0;
+  return static_cast<unsigned char>(hi << 4 | lo);
 }
 
 }  // namespace
@@ -60,14 +87,10 @@ std::string FormatFixed(double value) {
 void AppendHex(std::string& out, const unsigned char* bytes, size_t n) {
   size_t at = out.size();
   out.resize(at + 2 * n);
-  for (size_t i = 0; i < n; ++i) UHexConverter::MakeText(bytes + i, &out[at + 2 * i]);
+  EncodeHex(&out[at], bytes, n);
 }
 
-unsigned char HexByte(const char* text, size_t n, size_t i) {
-  unsigned char hi = UHexConverter::MakeBinary(text[2 * i]);
-  unsigned char lo = 2 * i + 1 < n ? UHexConverter::MakeBinary(text[2 * i + 1]) : 0;
-  return static_cast<unsigned char>(hi << 4 | lo);
-}
+unsigned char HexByte(const char* text, size_t n, size_t i) { return DecodeHexByte(text, n, i); }
 
 bool ParseBool(const char* text) {
   if (!text) return false;
@@ -124,9 +147,9 @@ void CXmlPersistStorage::Save(const char* key, double value) {
 void CXmlPersistStorage::Save(const char* key, __int64 value) {
   unsigned char bytes[8];
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(value) >> (8 * i));
-  std::string text;
-  XmlValues::AppendHex(text, bytes, 8);
-  mWriter.WriteValue(key, text.data(), text.size());
+  char text[16];
+  EncodeHex(text, bytes, 8);
+  mWriter.WriteValue(key, text, sizeof text);
 }
 
 void CXmlPersistStorage::Save(const char* key, LONG value) { SaveNumber(key, value); }
@@ -139,9 +162,15 @@ void CXmlPersistStorage::Save(const char* key, unsigned char value) { SaveNumber
 
 void CXmlPersistStorage::Save(const char* key, const unsigned char* bytes, ULONG length) {
   if (!bytes || !length) return;
-  std::string text;
-  XmlValues::AppendHex(text, bytes, length);
-  mWriter.WriteValue(key, text.data(), text.size());
+  char small[128];
+  std::string big;
+  char* text = small;
+  if (2 * static_cast<size_t>(length) > sizeof small) {
+    big.resize(2 * static_cast<size_t>(length));
+    text = big.data();
+  }
+  EncodeHex(text, bytes, length);
+  mWriter.WriteValue(key, text, 2 * static_cast<size_t>(length));
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +232,7 @@ void CXmlPersistReader::Load(const char* key, CHandle& value) {
   }
   value.Allocate(size, false);
   unsigned char* out = value.GetBuffer();
-  for (ULONG i = 0; i < size; ++i) out[i] = XmlValues::HexByte(n->ValueText(), n->ValueLength(), i);
+  for (ULONG i = 0; i < size; ++i) out[i] = DecodeHexByte(n->ValueText(), n->ValueLength(), i);
 }
 
 void CXmlPersistReader::Load(const char* key, LONG* value) {
@@ -238,7 +267,7 @@ void CXmlPersistReader::Load(const char* key, __int64& value) {
   const CXmlNode* n = Find(key);
   uint64_t v = 0;
   if (n && n->ValueLength() == 16)
-    for (size_t i = 0; i < 8; ++i) v |= static_cast<uint64_t>(XmlValues::HexByte(n->ValueText(), 16, i)) << (8 * i);
+    for (size_t i = 0; i < 8; ++i) v |= static_cast<uint64_t>(DecodeHexByte(n->ValueText(), 16, i)) << (8 * i);
   value = static_cast<__int64>(v);
 }
 
@@ -282,7 +311,7 @@ void CXmlPersistReader::Load(const char* key, unsigned char* bytes, ULONG length
   if (!n || !bytes) return;
   size_t held = (n->ValueLength() + 1) / 2;
   size_t count = held < length ? held : length;
-  for (size_t i = 0; i < count; ++i) bytes[i] = XmlValues::HexByte(n->ValueText(), n->ValueLength(), i);
+  for (size_t i = 0; i < count; ++i) bytes[i] = DecodeHexByte(n->ValueText(), n->ValueLength(), i);
 }
 
 void CXmlPersistReader::LoadStringLength(const char* key, ULONG& length) {
