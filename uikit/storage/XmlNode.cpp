@@ -121,18 +121,6 @@ size_t UnescapeInPlace(char* s, size_t n) {
   return static_cast<size_t>(out - s);
 }
 
-void AppendEscaped(std::string& out, const char* s, size_t n) {
-  size_t run = 0;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (!kEscape.escape[c]) continue;
-    out.append(s + run, i - run);
-    out.append(c == '<' ? "&lt;" : (c == '>' ? "&gt;" : "&amp;"));
-    run = i + 1;
-  }
-  out.append(s + run, n - run);
-}
-
 // Lookups in small child tables scan; larger ones get a hash index.
 const uint32_t kIndexThreshold = 16;
 
@@ -588,52 +576,86 @@ void CXmlNode::WriteSelf(CHandle& out, unsigned short) {
 
 namespace {
 
-bool NeedsEscape(const char* s, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (kEscape.escape[static_cast<unsigned char>(s[i])]) return true;
-  return false;
-}
-
-void AppendLeaf(std::string& out, const char* key, size_t kl, const char* value, size_t vl) {
-  if (!NeedsEscape(value, vl)) {
-    // "<key>value</key>" CR LF in one step.
-    size_t at = out.size();
-    out.resize(at + 2 * kl + vl + 7);
-    char* p = &out[at];
-    *p++ = '<';
-    std::memcpy(p, key, kl);
-    p += kl;
-    *p++ = '>';
-    std::memcpy(p, value, vl);
-    p += vl;
-    *p++ = '<';
-    *p++ = '/';
-    std::memcpy(p, key, kl);
-    p += kl;
-    *p++ = '>';
-    *p++ = '\r';
-    *p = '\n';
-    return;
+// Appends to a string through a cursor, growing it in large steps; the
+// string gets its final length when the sink goes.
+class Sink {
+public:
+  explicit Sink(std::string& out) : mOut(out), mUsed(out.size()) {
+    mOut.resize(std::max(mOut.capacity(), mUsed + 4096));
+    mAt = mOut.data() + mUsed;
+    mEnd = mOut.data() + mOut.size();
   }
-  out.push_back('<');
-  out.append(key, kl);
-  out.push_back('>');
-  AppendEscaped(out, value, vl);
-  out.append("</", 2);
-  out.append(key, kl);
-  out.append(">\r\n", 3);
+  ~Sink() { mOut.resize(static_cast<size_t>(mAt - mOut.data())); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  // Room for n more bytes at the cursor.
+  char* Need(size_t n) {
+    if (static_cast<size_t>(mEnd - mAt) < n) Grow(n);
+    return mAt;
+  }
+  void Advance(char* to) { mAt = to; }
+
+private:
+  void Grow(size_t n) {
+    size_t used = static_cast<size_t>(mAt - mOut.data());
+    mOut.resize(std::max(2 * mOut.size(), used + n + 4096));
+    mAt = mOut.data() + used;
+    mEnd = mOut.data() + mOut.size();
+  }
+
+  std::string& mOut;
+  size_t mUsed;
+  char* mAt;
+  char* mEnd;
+};
+
+inline char* Put(char* p, const char* s, size_t n) {
+  std::memcpy(p, s, n);
+  return p + n;
 }
 
-void AppendTag(std::string& out, const char* open, const char* key, size_t kl) {
-  out.append(open);
-  out.append(key, kl);
-  out.append(">\r\n", 3);
+// "<key>value</key>" CR LF, markup bytes of the value escaped.
+void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t vl) {
+  char* p = out.Need(2 * kl + 7 + 5 * vl);
+  *p++ = '<';
+  p = Put(p, key, kl);
+  *p++ = '>';
+  for (size_t i = 0; i < vl; ++i) {
+    char c = value[i];
+    if (!kEscape.escape[static_cast<unsigned char>(c)]) {
+      *p++ = c;
+      continue;
+    }
+    if (c == '<')
+      p = Put(p, "&lt;", 4);
+    else if (c == '>')
+      p = Put(p, "&gt;", 4);
+    else
+      p = Put(p, "&amp;", 5);
+  }
+  *p++ = '<';
+  *p++ = '/';
+  p = Put(p, key, kl);
+  p = Put(p, ">\r\n", 3);
+  out.Advance(p);
+}
+
+void AppendTag(Sink& out, bool end, const char* key, size_t kl) {
+  char* p = out.Need(kl + 5);
+  *p++ = '<';
+  if (end) *p++ = '/';
+  p = Put(p, key, kl);
+  p = Put(p, ">\r\n", 3);
+  out.Advance(p);
 }
 
 }  // namespace
 
-void CXmlNode::AppendElement(std::string& out) const {
+void CXmlNode::AppendElement(std::string& text) const {
   if (!mKey.length) return;
+  if (!mValue.length && !mChildCount) return;
+  Sink out(text);
   if (mValue.length) {
     AppendLeaf(out, mKey.text, mKey.length, mValue.text, mValue.length);
     return;
@@ -645,13 +667,13 @@ void CXmlNode::AppendElement(std::string& out) const {
     uint32_t next;
   };
   std::vector<Frame> stack;
-  AppendTag(out, "<", mKey.text, mKey.length);
+  AppendTag(out, false, mKey.text, mKey.length);
   SortChildren();
   stack.push_back({this, 0});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.node->mChildCount) {
-      AppendTag(out, "</", f.node->mKey.text, f.node->mKey.length);
+      AppendTag(out, true, f.node->mKey.text, f.node->mKey.length);
       stack.pop_back();
       continue;
     }
@@ -660,7 +682,7 @@ void CXmlNode::AppendElement(std::string& out) const {
     if (c->mValue.length) {
       AppendLeaf(out, c->mKey.text, c->mKey.length, c->mValue.text, c->mValue.length);
     } else if (c->mChildCount) {
-      AppendTag(out, "<", c->mKey.text, c->mKey.length);
+      AppendTag(out, false, c->mKey.text, c->mKey.length);
       c->SortChildren();
       stack.push_back({c, 0});
     }
