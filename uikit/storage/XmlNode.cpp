@@ -74,12 +74,20 @@ inline char KeyByte(char c, size_t i, size_t n) {
   return c;
 }
 
+// Every byte as itself, blanks and angle brackets as '_'.
+struct KeyMapTable {
+  char map[256];
+  KeyMapTable() {
+    for (int i = 0; i < 256; ++i) map[i] = static_cast<char>(i);
+    map[static_cast<unsigned char>(' ')] = map[static_cast<unsigned char>('<')] =
+        map[static_cast<unsigned char>('>')] = '_';
+  }
+};
+const KeyMapTable kKeyMap;
+
 // KeyByte over n bytes (out may be name).
 void MapKey(char* out, const char* name, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    char c = name[i];
-    out[i] = c == ' ' || c == '<' || c == '>' ? '_' : c;
-  }
+  for (size_t i = 0; i < n; ++i) out[i] = kKeyMap.map[static_cast<unsigned char>(name[i])];
   if (n && out[0] == '/') out[0] = '_';
   if (n && out[n - 1] == '/') out[n - 1] = '_';
 }
@@ -136,7 +144,12 @@ inline uint64_t CXmlNode::KeyTag(const char* key, size_t n) {
 }
 
 inline bool CXmlNode::SameKey(const ChildEntry& e, uint64_t tag, const char* key, size_t n) {
-  return e.tag == tag && (n <= 4 || std::memcmp(e.node->mKey.text + 4, key + 4, n - 4) == 0);
+  if (e.tag != tag) return false;
+  const char* other = e.node->mKey.text;
+  if (n > 20) return std::memcmp(other + 4, key + 4, n - 4) == 0;
+  for (size_t i = 4; i < n; ++i)
+    if (other[i] != key[i]) return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -513,21 +526,12 @@ CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
   char small[128];
   std::unique_ptr<char[]> big;
   char* key = small;
-  size_t n = 0;
-  while (n < sizeof(small) - 1 && name[n]) {
-    char c = name[n];
-    small[n++] = c == ' ' || c == '<' || c == '>' ? '_' : c;
-  }
-  if (name[n]) {
-    n = std::strlen(name);
+  size_t n = std::strlen(name);
+  if (n >= sizeof(small)) {
     big.reset(new char[n + 1]);
     key = big.get();
-    CopyKey(key, name, n);
-  } else {
-    if (n && name[n - 1] == '/') small[n - 1] = '_';
-    if (n && name[0] == '/') small[0] = '_';
-    small[n] = 0;
   }
+  CopyKey(key, name, n);
   if (mChildCount <= kIndexThreshold) {
     // The first added of equal keys is also the first in the table.
     uint64_t tag = KeyTag(key, n);
