@@ -22,6 +22,18 @@ struct StopTable {
 };
 const StopTable kParseStop;
 
+// Bytes that matter inside a start tag.
+struct TagStopTable {
+  bool stop[256] = {};
+  TagStopTable() {
+    stop[0] = true;
+    stop[static_cast<unsigned char>('<')] = true;
+    stop[static_cast<unsigned char>('>')] = true;
+    stop[static_cast<unsigned char>('/')] = true;
+  }
+};
+const TagStopTable kTagStop;
+
 // Bytes a value may not hold as they are.
 struct EscapeTable {
   bool escape[256] = {};
@@ -733,6 +745,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     CXmlNode* n = f.node;
     if (n->mKey.length == 0) {
       // Until the start tag is closed, '/' and '>' matter.
+      while (!kTagStop.stop[static_cast<unsigned char>(*p)]) ++p;
       char c = *p;
       if (c == 0) break;
       if (c == '/') {
