@@ -25,6 +25,9 @@ struct IndexedKey {
 };
 
 LPARAM AsValue(const void* item) { return reinterpret_cast<LPARAM>(item); }
+
+// Zero values a keyed storage may have left out of a value list.
+constexpr ULONG kOmittedValueLimit = 1u << 20;
 }  // namespace
 
 // CPersistList
@@ -107,6 +110,8 @@ void CPersistList::LoadSelf(const char* key, CPersistStorage& storage) {
   CPersistObject::LoadSelf(key, storage);
   LONG count = 0;
   storage.Load(kPersistListCountTag, count);
+  // Every stored item takes room of its own: a larger count is damaged.
+  if (count > 0 && static_cast<ULONG>(count) > storage.GetItemLimit()) count = static_cast<LONG>(storage.GetItemLimit());
   for (int i = 0; i < count && !storage.LoadFailed(); ++i) {
     LONG type = 0;
     storage.Load(IndexedKey(kPersistListTypeTag, i).text, type);
@@ -171,6 +176,11 @@ void CPersistValueList::LoadSelf(const char* key, CPersistStorage& storage) {
   CPersistObject::LoadSelf(key, storage);
   LONG count = 0;
   storage.Load(kPersistValueListCountTag, count);
+  // Keyed storages leave zero values out, so they may hold fewer values than
+  // the count; far fewer means the count is damaged.
+  ULONG limit = storage.GetItemLimit();
+  if (!storage.IsSequential()) limit = limit > 0xFFFFFFFFu - kOmittedValueLimit ? 0xFFFFFFFFu : limit + kOmittedValueLimit;
+  if (count > 0 && static_cast<ULONG>(count) > limit) count = static_cast<LONG>(limit);
   for (int i = 0; i < count && !storage.LoadFailed(); ++i) {
     LONG value = 0;
     storage.Load(IndexedKey(kPersistValueListValueTag, i).text, value);

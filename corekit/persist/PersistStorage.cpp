@@ -101,6 +101,8 @@ void CPersistStorage::LeaveObject() {}
 
 bool CPersistStorage::IsSequential() const { return true; }
 
+ULONG CPersistStorage::GetItemLimit() const { return 0xFFFFFFFFu; }
+
 void CPersistStorage::StopLoad() {
   mReading = true;
   mReadPosition = mData.GetSize();

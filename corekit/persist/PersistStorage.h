@@ -72,6 +72,10 @@ class CPersistStorage {
   // were written (this binary store); storages that find values by key answer
   // false. Lists write the type of every item into such a store.
   virtual bool IsSequential() const;
+  // The most items a list stored at the current place can hold, so that a
+  // damaged count cannot make a list read (or allocate) without end. This
+  // store sets no limit: a list stops at its first failed read.
+  virtual ULONG GetItemLimit() const;
   // Ends reading: every later Load finds nothing. A sequential reader calls it
   // when it meets bytes it cannot interpret, so that nothing after them is
   // misread.

@@ -190,6 +190,11 @@ CXmlPersistReader::~CXmlPersistReader() { delete mReader; }
 
 bool CXmlPersistReader::IsSequential() const { return false; }
 
+ULONG CXmlPersistReader::GetItemLimit() const {
+  CXmlNode* current = mReader->GetCurrentNode();
+  return current ? static_cast<ULONG>(current->GetChildCount()) : 0;
+}
+
 bool CXmlPersistReader::HasData() const { return mReader->HasData(); }
 
 void CXmlPersistReader::EnterObject(const char* key) { mReader->EnterNode(key); }

@@ -92,6 +92,8 @@ public:
   unsigned char* GetData(ULONG& size) override;
   void SetData(const unsigned char* bytes, ULONG size) override;
   bool IsSequential() const override;
+  // Every stored list item is an element of the current one.
+  ULONG GetItemLimit() const override;
 
   bool HasData() const;
   // Found: the decimal value and true; otherwise false, value untouched.

@@ -312,3 +312,30 @@ TEST(XmlReaderValues, AnElementOfALargerTreeLoadsAnObject) {
   }
   EXPECT_EQ(tree.GetChildCount(), 2);  // the tree stays its owner's
 }
+
+TEST_F(XmlStorage, ADamagedListCountNeitherHangsNorAllocatesWithoutEnd) {
+  const std::string path = Path("damaged.xml");
+  const std::string values = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings>\r\n<count>2000000000</count>\r\n"
+                             "<obj_ver>2500</obj_ver>\r\n<value_0>5</value_0>\r\n</Settings>\r\n";
+  storage_test::WriteFile(path, values);
+  CPersistValueList back;
+  CXmlPersistReader r("unused", path.c_str());
+  back.Load("Settings", r);
+  ASSERT_GE(back.GetItemCount(), 1);
+  EXPECT_LE(back.GetItemCount(), 3 + (1 << 20));
+  EXPECT_EQ(back.GetAt(0), 5);
+
+  CPersistList list(true);
+  CPersistValueList item;
+  item.Add(7);
+  list.Add(item.Clone());
+  std::string saved = Save(list);
+  const std::string count = "<count>1</count>";
+  ASSERT_NE(saved.find(count), std::string::npos);
+  saved.replace(saved.find(count), count.size(), "<count>2000000000</count>");
+  storage_test::WriteFile(path, saved);
+  CPersistList loaded(true);
+  CXmlPersistReader r2("unused", path.c_str());
+  loaded.Load("Settings", r2);
+  EXPECT_EQ(loaded.GetItemCount(), 1);
+}
