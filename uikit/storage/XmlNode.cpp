@@ -592,14 +592,14 @@ void CXmlNode::WriteSelf(CHandle& out, unsigned short) {
 
 namespace {
 
-// Appends to a string through a cursor, growing it in large steps; the
+// Appends to a string through a cursor, growing it in steps small enough
+// that the bytes cleared by growing are still cached when written; the
 // string gets its final length when the sink goes.
 class Sink {
 public:
-  explicit Sink(std::string& out) : mOut(out), mUsed(out.size()) {
-    mOut.resize(std::max(mOut.capacity(), mUsed + 4096));
-    mAt = mOut.data() + mUsed;
-    mEnd = mOut.data() + mOut.size();
+  explicit Sink(std::string& out) : mOut(out) {
+    mAt = mOut.data() + mOut.size();
+    mEnd = mAt;
   }
   ~Sink() { mOut.resize(static_cast<size_t>(mAt - mOut.data())); }
   Sink(const Sink&) = delete;
@@ -614,14 +614,14 @@ public:
 
 private:
   void Grow(size_t n) {
+    static constexpr size_t kStep = 64 * 1024;
     size_t used = static_cast<size_t>(mAt - mOut.data());
-    mOut.resize(std::max(2 * mOut.size(), used + n + 4096));
+    mOut.resize(used + std::max(n, kStep));
     mAt = mOut.data() + used;
     mEnd = mOut.data() + mOut.size();
   }
 
   std::string& mOut;
-  size_t mUsed;
   char* mAt;
   char* mEnd;
 };
