@@ -2,7 +2,7 @@
 // types for the persistence layer's enumeration display.
 #pragma once
 
-#include "graphengine/catalog/CatalogTypes.h"
+#include "datakit/CatalogTypes.h"
 #include "mediamodel/PropertyChange.h"
 
 class COutputType2 : public CPersistObject {

@@ -3,7 +3,7 @@
 // track as it is.
 #pragma once
 
-#include "graphengine/catalog/CatalogTypes.h"
+#include "datakit/CatalogTypes.h"
 #include "mediamodel/PropertyChange.h"
 
 enum EEncodingComplexity : int32_t {

@@ -5,7 +5,7 @@
 
 #include "corekit/persist/PersistObject.h"
 #include "graphengine/catalog/CatalogClass.h"
-#include "graphengine/catalog/CatalogTypes.h"
+#include "datakit/CatalogTypes.h"
 
 class CDxDeviceInfo : public CPersistObject {
  public:
