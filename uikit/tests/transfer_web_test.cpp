@@ -14,6 +14,7 @@
 #include "uikit/transfer/WebXml.h"
 
 namespace fs = std::filesystem;
+using inet_testing::ClosedPort;
 using inet_testing::HttpAnswer;
 using inet_testing::HttpRequest;
 using inet_testing::HttpServer;
@@ -126,13 +127,9 @@ TEST_F(Web, RunFailsWithoutASuccessfulAnswer) {
     EXPECT_EQ(web.GetMessageA(), c.message != nullptr ? CString(c.message) : "Unable to connect to " + site);
   }
 
-  int closedPort;
-  {
-    HttpServer gone([](const HttpRequest&) { return std::string(); });
-    closedPort = gone.Port();
-  }
+  ClosedPort closed;
   CWebXml web;
-  std::string site = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+  std::string site = closed.Base() + "/";
   web.SetSite(site.c_str());
   EXPECT_EQ(web.RunUrl(), "");
   EXPECT_FALSE(web.Run());
@@ -213,13 +210,9 @@ TEST_F(Download, WholeAnswersReplaceTheOutputOthersLeaveIt) {
 }
 
 TEST_F(Download, UnreachableAddressFails) {
-  int closedPort;
-  {
-    HttpServer gone([](const HttpRequest&) { return std::string(); });
-    closedPort = gone.Port();
-  }
+  ClosedPort closed;
   CHttpDownloadThread thread;
-  thread.SetUrl(("http://127.0.0.1:" + std::to_string(closedPort) + "/x").c_str());
+  thread.SetUrl((closed.Base() + "/x").c_str());
   thread.SetOutPath((dir / "x").string().c_str());
   EXPECT_STREQ(thread.GetText(), "Downloading x...");
   ASSERT_TRUE(Run(thread));

@@ -51,6 +51,33 @@ struct HttpRequest {
   }
 };
 
+// A loopback port bound but never listening, held for the object's life:
+// connections to it are refused, and no other test (nor a client's own
+// source port) can take it meanwhile.
+class ClosedPort {
+ public:
+  ClosedPort() {
+    mSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &size);
+    mPort = ntohs(address.sin_port);
+  }
+  ~ClosedPort() { close(mSocket); }
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int Port() const { return mPort; }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(mPort); }
+
+ private:
+  int mSocket = -1;
+  int mPort = 0;
+};
+
 // Answers every connection with the raw bytes the handler gives, then closes.
 class HttpServer {
  public:

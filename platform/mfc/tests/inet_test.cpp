@@ -11,6 +11,7 @@
 
 namespace fs = std::filesystem;
 using inet_testing::FtpServer;
+using inet_testing::ClosedPort;
 using inet_testing::HttpAnswer;
 using inet_testing::HttpRequest;
 using inet_testing::HttpServer;
@@ -111,12 +112,8 @@ TEST_F(Inet, FailuresGiveNullOrShortReads) {
   EXPECT_TRUE(cut->HasFailed());
   EXPECT_FALSE(cut->Close());
 
-  int closedPort;
-  {
-    HttpServer gone([](const HttpRequest&) { return std::string(); });
-    closedPort = gone.Port();
-  }
-  std::string url = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+  ClosedPort closed;
+  std::string url = closed.Base() + "/";
   EXPECT_EQ(session.OpenURL(url.c_str()), nullptr);
   EXPECT_EQ(session.OpenURL("ftp://127.0.0.1/x"), nullptr);
   EXPECT_EQ(session.OpenURL("file:///etc/passwd"), nullptr);
