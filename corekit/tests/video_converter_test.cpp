@@ -294,6 +294,40 @@ TEST(VideoConverter, MaskIsHonouredThroughTheBridge)
     EXPECT_EQ(all, (Bytes{235, 128, 235, 128, 235, 128, 235, 128, 235, 128, 235, 128, 235, 128, 235, 128}));
 }
 
+TEST(VideoConverter, ChannelLayoutsFromTheOtherFamilyThroughTheBridge)
+{
+    // 2 x 1 into 4 x 2 crosses the family and grows: the bridge holds a plain
+    // image and only the second scaler writes the chosen bytes of the output.
+    const Bytes red_white = {0, 0, 255, 0, 255, 255, 255, 0};  // RGB32: Y 81, 235
+    const Bytes black_white = {16, 128, 235, 128};             // YUY2: RGB 0 and 254
+    struct Case {
+        EColorFormat in;
+        int out;
+        const Bytes* src;
+        Bytes line;  // each of the two output lines
+        EColorFormat bridge;
+    } cases[] = {
+        {kColorRgb32, 2000, &red_white, {7, 7, 81, 7, 7, 7, 81, 7, 7, 7, 235, 7, 7, 7, 235, 7}, kColorLuma},
+        {kColorRgb32, 2003, &red_white, {81, 81, 7, 7, 81, 81, 7, 7, 235, 235, 7, 7, 235, 235, 7, 7}, kColorLuma},
+        {kColorRgb32, 2021, &red_white, {7, 7, 81, 7, 7, 7, 81, 7, 7, 7, 235, 7, 7, 7, 235, 7}, kColorLuma},
+        {kColorYuy2, 3004, &black_white, {7, 7, 0, 7, 7, 7, 0, 7, 7, 7, 254, 7, 7, 7, 254, 7}, kColorRgb32},
+        // Unit 1 adds half the green to the green byte already in the output.
+        {kColorYuy2, 3001, &black_white, {0, 7, 7, 7, 0, 7, 7, 7, 254, 134, 7, 7, 254, 134, 7, 7}, kColorRgb32},
+        {kColorYuy2, 3025, &black_white, {7, 0, 0, 7, 7, 0, 0, 7, 7, 254, 254, 7, 7, 254, 254, 7}, kColorAbgr},
+    };
+    for (const Case& k : cases) {
+        CVideoConverter c;
+        c.SetInputFormat(k.in, 2, 1);
+        c.SetOutputFormat(static_cast<EColorFormat>(k.out), 4, 2);
+        Bytes out(32, 7);
+        ASSERT_TRUE(c.Convert(const_cast<uint8_t*>(k.src->data()), out.data(), 0)) << k.out;
+        ASSERT_NE(c.GetSecondScaler(), nullptr) << k.out;
+        EXPECT_EQ(c.GetFirstScaler()->GetOutputColor(), k.bridge) << k.out;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), k.line) << k.out;
+        EXPECT_EQ(Bytes(out.begin() + 16, out.end()), k.line) << k.out;
+    }
+}
+
 TEST(VideoConverter, CopiesSettingsButNotThePipeline)
 {
     CVideoConverter c;

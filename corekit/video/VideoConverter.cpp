@@ -306,6 +306,15 @@ bool CVideoConverter::NeedBridge(EColorFormat& format, uint16_t& width, uint16_t
     // Convert at the smaller size in each direction, enlarge afterwards.
     width = mTargetWidth > srcW ? srcW : mTargetWidth;
     height = mTargetHeight > srcH ? srcH : mTargetHeight;
+    // The channel-masked layouts are written only by the last scaler, into the
+    // output image (some add to what is there); the bridge holds the plain
+    // image they are taken from.
+    if (IsColorAnaglyphColor(mOutputColor)) {
+        static const EColorFormat kPlain[4] = {kColorRgb32, kColorArgb32, kColorAbgr, kColorRgb24};
+        format = kPlain[GetAnaglyphLayout(mOutputColor)];
+    } else if (IsGreyAnaglyphColor(mOutputColor)) {
+        format = kColorLuma;
+    }
     return true;
 }
 
