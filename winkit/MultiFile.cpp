@@ -28,6 +28,7 @@ bool CMultiFileSegment::Open(bool write) {
     return false;
   }
   mLength = static_cast<ULONGLONG>(st.st_size);
+  mPhysical = 0;  // a new handle starts at the file's beginning
   return true;
 }
 
@@ -100,6 +101,8 @@ void CMultiFile::Reset() {
 
 bool CMultiFile::Open(bool write) {
   if (mSegments.GetItemCount() == 0) return false;
+  // Segments behind one that fails stay closed, also on a second Open.
+  Close();
   mSize = 0;
   bool ok = true;
   for (int i = 0; i < mSegments.GetItemCount(); ++i) {

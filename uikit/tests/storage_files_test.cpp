@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "corekit/persist/ApplicationId.h"
 #include "corekit/persist/PersistHandle.h"
 #include "corekit/persist/PersistList.h"
 #include "storage_test_support.h"
 #include "uikit/storage/CrashGuard.h"
+#include "uikit/storage/DirectShow.h"
 #include "uikit/storage/PersistDataHost.h"
 #include "uikit/storage/PersistStorageUtils.h"
 #include "uikit/storage/XmlReader.h"
@@ -193,6 +195,37 @@ TEST_F(StorageFiles, NestedGuardsKeepTheMarkerOfTheOuterLoad) {
     EXPECT_EQ(std::string(CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue).GetTextValue("")), "outer.xml");
   }
   EXPECT_EQ(Marker(), 0u);
+}
+
+TEST(DirectShowScope, InitialisesItsThreadAndTheFirstIsTheProcessWideOne) {
+  EXPECT_EQ(StDirectShow::GetInstance(), nullptr);
+  EXPECT_FALSE(StDirectShow::IsInitialized());
+  {
+    auto* first = new StDirectShow;
+    EXPECT_TRUE(StDirectShow::IsInitialized());
+    EXPECT_EQ(StDirectShow::GetInstance(), first);
+    bool workerBefore = true, workerDuring = false;
+    StDirectShow* seenByWorker = nullptr;
+    std::thread worker([&] {
+      workerBefore = StDirectShow::IsInitialized();  // each thread has its own
+      StDirectShow own;
+      workerDuring = StDirectShow::IsInitialized();
+      seenByWorker = StDirectShow::GetInstance();
+    });
+    worker.join();
+    EXPECT_FALSE(workerBefore);
+    EXPECT_TRUE(workerDuring);
+    EXPECT_EQ(seenByWorker, first);  // a later one does not replace the first
+    {
+      StDirectShow nested;  // nested on one thread: the outer one keeps it open
+    }
+    EXPECT_TRUE(StDirectShow::IsInitialized());
+    StDirectShow later;
+    delete first;
+    EXPECT_EQ(StDirectShow::GetInstance(), nullptr);  // not handed on
+    EXPECT_TRUE(StDirectShow::IsInitialized());       // "later" still holds the thread
+  }
+  EXPECT_FALSE(StDirectShow::IsInitialized());
 }
 
 TEST_F(StorageFiles, BinaryStoreFiles) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/win32/files.h"
@@ -95,6 +96,23 @@ TEST_F(MultiFile, FailedSegmentStopsOpen) {
   EXPECT_FALSE(f.Open(false));
   EXPECT_EQ(f.GetSize(), 100u);
   EXPECT_EQ(read(f, 200), a);  // stops before the closed segments
+  f.Reset();
+  EXPECT_EQ(f.GetSegmentCount(), 0);
+
+  // Opened again after reading: positions start over, and a segment behind
+  // one that now fails is closed.
+  addBoth(f);
+  ASSERT_TRUE(f.Open(false));
+  ASSERT_EQ(f.SeekFromBegin(50), 50);
+  EXPECT_EQ(read(f, 10), a.substr(50, 10));
+  ASSERT_TRUE(f.Open(false));
+  EXPECT_EQ(f.GetPhysicalPosition(), 0u);
+  EXPECT_EQ(read(f, 3), a.substr(0, 3));
+  EXPECT_EQ(f.GetPhysicalPosition(), 3u);
+  ASSERT_EQ(std::remove(first.c_str()), 0);
+  EXPECT_FALSE(f.Open(false));
+  EXPECT_EQ(f.SeekFromBegin(120), 0);
+  EXPECT_FALSE(f.GetSegment(1)->IsOpen());
   f.Reset();
   EXPECT_EQ(f.GetSegmentCount(), 0);
 }
