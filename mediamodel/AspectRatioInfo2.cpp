@@ -58,14 +58,11 @@ void CAspectRatioInfo2::LoadSelf(const char* key, CPersistStorage& storage) {
   storage.Load(kInputTag, mInput);
   storage.Load(kOutputTag, mOutput);
   LoadEnum(storage, kScalingTag, mScaling);
-  // The stored values, not the fields: snapping the original copies it into
-  // the input, which must not cost the stored input its value.
-  const double original = mOriginal;
-  const double input = mInput;
-  const double output = mOutput;
-  SetOriginal(original);
-  SetInput(input);
-  SetOutput(output);
+  // Stored ratios close to 4:3 or 16:9 are snapped, with the side effects of
+  // a change: a snapped original is copied into the input.
+  SetOriginal(mOriginal);
+  SetInput(mInput);
+  SetOutput(mOutput);
 }
 
 double CAspectRatioInfo2::ValidateAspectRatio(double ratio) {

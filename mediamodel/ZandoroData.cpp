@@ -198,7 +198,7 @@ void CPortableMediaConversion::LoadSelf(const char* key, CPersistStorage& storag
 
 // CZandoroData
 
-ULONG CZandoroData::sPspSequence = 10000;
+USHORT CZandoroData::sPspSequence = 10000;
 
 IMPLEMENT_DATA_CLASS(CZandoroData, kType, CConversionBatch::kType)
 
@@ -267,9 +267,9 @@ void CZandoroData::InitializeDevice(CPortableMediaConversion* profile) {
     profile->GetDevice().SetAudioMaxBitrate(rule->GetMaxBitrate());
 }
 
-ULONG CZandoroData::UsePspSequence() {
-  if (sPspSequence < kFirstPspNumber || sPspSequence > kLastPspNumber) sPspSequence = kFirstPspNumber;
-  return sPspSequence++;
+USHORT CZandoroData::UsePspSequence() {
+  if (sPspSequence < kFirstPspNumber) sPspSequence = kFirstPspNumber;
+  return sPspSequence++;  // 65535 is followed by 0, which starts again at 10001
 }
 
 CString CZandoroData::PspFileName(ULONG number) {
@@ -278,10 +278,10 @@ CString CZandoroData::PspFileName(ULONG number) {
   return name;
 }
 
-ULONG CZandoroData::UsePspSequence(const char* folder) {
+USHORT CZandoroData::UsePspSequence(const char* folder) {
   CString base = UDataPath::AsFolder(folder ? folder : "");
-  for (ULONG tries = 0; tries <= kLastPspNumber - kFirstPspNumber; ++tries) {
-    ULONG number = UsePspSequence();
+  for (ULONG tries = 0; tries <= 0xFFFFu - kFirstPspNumber; ++tries) {
+    USHORT number = UsePspSequence();
     struct stat st {};
     if (base.IsEmpty() || ::lstat(base + PspFileName(number), &st) != 0) return number;
   }
@@ -299,7 +299,7 @@ void CZandoroData::LoadSelf(const char* key, CPersistStorage& storage) {
   CConversionBatch::LoadSelf(key, storage);
   LoadText(storage, kDeviceTag, mDevice);
   mDevices.Load(kDevicesTag, storage);
-  ULONG stored = 0;
+  USHORT stored = 0;
   storage.Load(kPspSequenceTag, stored);
-  if (stored >= kFirstPspNumber && stored <= kLastPspNumber + 1) sPspSequence = stored;
+  if (stored >= kFirstPspNumber) sPspSequence = stored;
 }

@@ -147,8 +147,7 @@ class CZandoroData : public CConversionBatch {
  public:
   static constexpr LONG kType = MediaCode("zndd");
   static constexpr LONG kDeviceChanged = MediaCode("znde");
-  static constexpr ULONG kFirstPspNumber = 10001;
-  static constexpr ULONG kLastPspNumber = 99999;
+  static constexpr USHORT kFirstPspNumber = 10001;
 
   CZandoroData();
   CZandoroData(const CZandoroData& other);
@@ -180,14 +179,14 @@ class CZandoroData : public CConversionBatch {
   CPortableMediaConversion* FindDevice(const char* name) const;
   CPortableMediaConversion* EnsureDevice(const char* name);
 
-  // The next number of the PSP file names ("M4V%d.MP4"), from 10001 on. The
-  // counter does not wrap into numbers already handed out: after 99999 it
-  // starts again at 10001, and the form with a folder skips every number
-  // whose file already exists there.
-  static ULONG UsePspSequence();
-  static ULONG UsePspSequence(const char* folder);
+  // The next number of the PSP file names ("M4V%d.MP4"), from 10001 on; the
+  // 16-bit counter starts again at 10001 after 65535. The form with a folder
+  // skips every number whose file already exists there, so a counter that
+  // started over does not write over earlier files (0: every number taken).
+  static USHORT UsePspSequence();
+  static USHORT UsePspSequence(const char* folder);
   static CString PspFileName(ULONG number);
-  static ULONG sPspSequence;
+  static USHORT sPspSequence;
 
  protected:
   static constexpr const char* kDeviceTag = "device";

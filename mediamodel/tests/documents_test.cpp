@@ -266,15 +266,17 @@ TEST_F(Documents, PspNumbersDoNotReturnToNamesOnTheDevice) {
     ASSERT_TRUE(data_test::LoadXml(loaded, edited, mRoot));
     EXPECT_EQ(CZandoroData::UsePspSequence(), stored == 12000 ? 12000u : 10003u);
   }
-  // Past the 16-bit range the names go on growing instead of starting over.
+  // The 16-bit counter starts over at 10001 after 65535.
   CZandoroData::sPspSequence = 65535;
   EXPECT_EQ(CZandoroData::UsePspSequence(), 65535u);
-  EXPECT_EQ(CZandoroData::UsePspSequence(), 65536u);
-  // Numbers whose files already lie in the folder are skipped.
+  EXPECT_EQ(CZandoroData::sPspSequence, 0u);
+  EXPECT_EQ(CZandoroData::UsePspSequence(), 10001u);
+  // Numbers whose files already lie in the folder are skipped, also after
+  // the counter started over.
   std::string folder = Folder("device/VIDEO");
   for (int n : {10001, 10002, 10004}) std::ofstream(folder + "/M4V" + std::to_string(n) + ".MP4").put('x');
-  CZandoroData::sPspSequence = 99999;
-  EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 99999u);
+  CZandoroData::sPspSequence = 65535;
+  EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 65535u);
   EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 10003u);
   EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 10005u);
   EXPECT_EQ(CZandoroData::PspFileName(10005), "M4V10005.MP4");

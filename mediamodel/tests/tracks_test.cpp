@@ -2,6 +2,8 @@
 // side effects in their order, summaries and the crop rules.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "corekit/persist/EnumMap.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/SubtitleTrack.h"
@@ -50,27 +52,41 @@ TEST(AspectRatio, SnappingTable) {
   }
 }
 
-TEST(AspectRatio, LoadSnapsStoredRatiosAndKeepsTheStoredInput) {
-  KeyedStorage storage;
-  storage.EnterObject("object");
-  storage.Save("original", 1.77775);
-  storage.Save("input", 1.5);
-  storage.Save("output", 1.25);
-  storage.Save("scaling", static_cast<LONG>(kVideoScalingPanScan));
-  storage.LeaveObject();
+TEST(AspectRatio, LoadSnapsStoredRatiosAndCopiesASnappedOriginalIntoTheInput) {
+  struct {
+    double original, input, output;
+    double wantOriginal, wantInput, wantOutput;
+    std::vector<LONG> codes;  // before the announcement of the whole object
+  } cases[] = {
+      {1.77775, 1.5, 1.25, 16.0 / 9.0, 16.0 / 9.0, 1.25, {Code("aspr"), Code("asps")}},
+      {1.5, 1.3334, 1.77775, 1.5, 4.0 / 3.0, 16.0 / 9.0, {Code("asps"), Code("aspt")}},
+      {1.5, 1.25, 1.75, 1.5, 1.25, 1.75, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.original);
+    KeyedStorage storage;
+    storage.EnterObject("object");
+    storage.Save("original", c.original);
+    storage.Save("input", c.input);
+    storage.Save("output", c.output);
+    storage.Save("scaling", static_cast<LONG>(kVideoScalingPanScan));
+    storage.LeaveObject();
 
-  CAspectRatioInfo2 a;
-  NotifyLog log;
-  a.AddListener(&log);
-  a.Load("object", storage);
-  EXPECT_EQ(a.GetOriginal(), 16.0 / 9.0);
-  EXPECT_EQ(a.GetInput(), 1.5);
-  EXPECT_EQ(a.GetOutput(), 1.25);
-  EXPECT_EQ(a.GetScaling(), kVideoScalingPanScan);
-  ASSERT_FALSE(log.entries.empty());
-  EXPECT_EQ(log.entries.front().code, Code("aspr"));
-  EXPECT_EQ(log.entries.back().code, kObjectChangedNotify);
-  a.RemoveListener(&log);
+    CAspectRatioInfo2 a;
+    NotifyLog log;
+    a.AddListener(&log);
+    a.Load("object", storage);
+    EXPECT_EQ(a.GetOriginal(), c.wantOriginal);
+    EXPECT_EQ(a.GetInput(), c.wantInput);
+    EXPECT_EQ(a.GetOutput(), c.wantOutput);
+    EXPECT_EQ(a.GetScaling(), kVideoScalingPanScan);
+    ASSERT_FALSE(log.entries.empty());
+    std::vector<LONG> codes;
+    for (size_t i = 0; i + 1 < log.entries.size(); ++i) codes.push_back(log.entries[i].code);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(log.entries.back().code, kObjectChangedNotify);
+    a.RemoveListener(&log);
+  }
 }
 
 TEST(AspectRatio, EnumTextsAndAssignmentAnnouncesTheWholeObject) {
