@@ -215,12 +215,15 @@ TEST_F(LevelPicture, FullAndEmptyLevels)
     CAudioIndicatorImage img;
     AddMonoLevel(img, 32700);  // 32700 >> 7 = 255
     AddMonoLevel(img, 100);    // 100 >> 7 = 0
+    AddMonoLevel(img, -32768); // 32768 >> 7 = 256: full scale stays the top level
     auto full = Render(img);
     EXPECT_EQ(Pixel(full, 0, 16, 0, 4), (Bytes{0, 0, 255, 0}));
     EXPECT_EQ(Pixel(full, 255, 16, 3, 4), (Bytes{0, 255, 0, 0}));
     auto empty = Render(img);
     EXPECT_EQ(Pixel(empty, 254, 16, 0, 4), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(Pixel(empty, 255, 16, 0, 4), (Bytes{0, 255, 0, 0}));
+    auto loudest = Render(img);
+    EXPECT_EQ(loudest, full);
 }
 
 TEST_F(LevelPicture, FallingBarKeepsLinesUpToTheLevel)

@@ -167,7 +167,8 @@ void CAudioIndicatorImage::AddLevel(const unsigned char* data, DWORD length, dou
     auto record = std::make_unique<CAudioLevelRecord>();
     record->mStart = start - mTimeOrigin;
     record->mEnd = end - mTimeOrigin;
-    record->mLevel = static_cast<uint8_t>(level >> 7);
+    // A mean of 32768 and above (full scale) is the top level, not a wrap to 0.
+    record->mLevel = static_cast<uint8_t>(level >= 0x8000 ? 255 : level >> 7);
     mLevels.push_back(std::move(record));
 }
 
