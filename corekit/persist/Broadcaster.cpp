@@ -1,5 +1,11 @@
 #include "corekit/persist/Broadcaster.h"
 
+namespace {
+// The broadcaster whose destructor is sending message 0 on this thread: its
+// own part is still whole, so the listeners it reaches may detach from it.
+thread_local CBroadcaster* tDying = nullptr;
+}  // namespace
+
 CBroadcaster::CBroadcaster() : mBroadcasting(true) {}
 
 CBroadcaster::CBroadcaster(const CBroadcaster& other) : mBroadcasting(other.mBroadcasting) {}
@@ -13,7 +19,10 @@ CBroadcaster::~CBroadcaster() {
   for (BroadcastFrame* frame = mFrames; frame; frame = frame->outer) frame->alive = false;
   mFrames = nullptr;
   mBroadcasting = true;
+  CBroadcaster* outer = tDying;
+  tDying = this;
   Broadcast(kBroadcasterDyingMessage, this, nullptr);
+  tDying = outer;
   // Listeners that did not hear message 0 (not listening, or handling it
   // without detaching) must not keep this broadcaster in their lists.
   for (int i = mListeners.GetItemCount() - 1; i >= 0; --i) {
@@ -74,7 +83,10 @@ CListener::~CListener() {
 bool CListener::ListenToMessage(LONG message, const void* p, const void* q) {
   (void)q;
   if (message == kBroadcasterDyingMessage) {
-    RemoveBroadcaster(static_cast<CBroadcaster*>(const_cast<void*>(p)));
+    CBroadcaster* dying = static_cast<CBroadcaster*>(const_cast<void*>(p));
+    RemoveBroadcaster(dying);
+    // Served in the order of the list, so this drops the entry served now.
+    if (dying && dying == tDying) dying->mListeners.Remove(this);
     return true;
   }
   if (message == kNotifyMessage) {

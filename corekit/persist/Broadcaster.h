@@ -58,6 +58,8 @@ class CBroadcaster {
     BroadcastFrame* outer;
   };
 
+  friend class CListener;
+
   CPointerList mListeners;
   bool mBroadcasting;
   BroadcastFrame* mFrames = nullptr;
@@ -72,7 +74,8 @@ class CListener {
   // Detaches from every broadcaster, last attachment first.
   virtual ~CListener();
 
-  // Message 0 forgets the dying broadcaster; message 1 calls Respond with the
+  // Message 0 forgets the dying broadcaster (on both sides, so that a
+  // listener may be destroyed right after); message 1 calls Respond with the
   // record's contents; others give false.
   virtual bool ListenToMessage(LONG message, const void* p, const void* q);
   // Answers a notify code; the base answers none (false).

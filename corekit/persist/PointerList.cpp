@@ -1,6 +1,8 @@
 #include "corekit/persist/PointerList.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 constexpr ULONG kEntry = sizeof(void*);
@@ -136,17 +138,38 @@ void CPointerList::RemoveAll() { mEntries.Clear(); }
 void CPointerList::Randomize() {
   if (mCompare) return;
   int count = GetItemCount();
+  if (count == 0) return;
   void** entries = Entries();
-  // Each step draws one of the entries not drawn yet, as a removal into a new
-  // list would, with the index computed in 64 bits.
-  for (int i = 0; i < count - 1; ++i) {
-    int64_t remaining = count - i;
-    int64_t pick = remaining * static_cast<int64_t>(std::rand()) / RAND_MAX;
-    if (pick >= remaining) pick = remaining - 1;
-    void* chosen = entries[i + pick];
-    entries[i + pick] = entries[i];
-    entries[i] = chosen;
+  // Each step draws index = remaining x rand() / RAND_MAX (in 64 bits) among
+  // the entries not drawn yet, in their original order, and appends that
+  // entry to the result. A Fenwick tree over the undrawn positions finds the
+  // index-th of them without moving the others.
+  std::vector<int> undrawn(static_cast<size_t>(count) + 1, 0);
+  for (int i = 1; i <= count; ++i) {
+    undrawn[i] += 1;
+    int parent = i + (i & -i);
+    if (parent <= count) undrawn[parent] += undrawn[i];
   }
+  int top = 1;
+  while (top <= count / 2) top *= 2;
+  std::vector<void*> drawn;
+  drawn.reserve(static_cast<size_t>(count));
+  for (int remaining = count; remaining > 0; --remaining) {
+    int64_t index = static_cast<int64_t>(remaining) * std::rand() / RAND_MAX;
+    if (index < 0) index = 0;
+    if (index > remaining - 1) index = remaining - 1;
+    int position = 0;
+    int64_t wanted = index + 1;
+    for (int step = top; step; step >>= 1) {
+      if (position + step <= count && undrawn[position + step] < wanted) {
+        position += step;
+        wanted -= undrawn[position];
+      }
+    }
+    drawn.push_back(entries[position]);
+    for (int i = position + 1; i <= count; i += i & -i) --undrawn[i];
+  }
+  std::memcpy(entries, drawn.data(), drawn.size() * sizeof(void*));
 }
 
 void CPointerList::CopyFrom(const CPointerList& other) {

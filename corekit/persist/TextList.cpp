@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corekit/persist/TextSplit.h"
+
 CTextList::CTextList(const CTextList& other) : CPointerList() {
   SetCompareFunction(other.GetCompareFunction());
   SetSearchFunction(other.GetSearchFunction());
@@ -47,35 +49,7 @@ void CTextList::AddText(const char* text, bool skipEmpty) {
 }
 
 bool CTextList::Parse(const char* text, const char* separator, bool skipEmpty) {
-  if (!text || !*text) return false;
-  size_t sepLength = separator ? std::strlen(separator) : 0;
-  if (sepLength == 0) {
-    // Nothing to split at: the whole text is one chunk.
-    AddText(text, skipEmpty);
-    return false;
-  }
-  const char* chunk = nullptr;
-  const char* p = text;
-  while (*p) {
-    if (std::strncmp(p, separator, sepLength) == 0) {
-      if (chunk) {
-        AddText(chunk, static_cast<int>(p - chunk), skipEmpty);
-        chunk = nullptr;
-      } else {
-        AddText("", skipEmpty);
-      }
-      p += sepLength;
-    } else {
-      if (!chunk) chunk = p;
-      ++p;
-    }
-  }
-  if (chunk) {
-    AddText(chunk, skipEmpty);
-    return false;
-  }
-  AddText("", skipEmpty);
-  return true;
+  return SplitText(text, separator, [&](const char* start, int length) { AddText(start, length, skipEmpty); });
 }
 
 bool CTextList::Parse(const char* text, char separator, bool skipEmpty) {

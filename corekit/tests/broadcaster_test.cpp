@@ -157,6 +157,35 @@ TEST(BroadcasterLifetime, BroadcasterDestroyedFirst) {
   // Their destructors later touch nothing (checked under the address sanitizer).
 }
 
+TEST(BroadcasterLifetime, ListenerDestroyingItselfWhenItsBroadcasterDies) {
+  // Forgets the broadcaster through the base handling, then goes: the dying
+  // broadcaster must not touch it again (checked under the address sanitizer).
+  class Suicidal : public CListener {
+   public:
+    explicit Suicidal(int* gone) : mGone(gone) {}
+    ~Suicidal() override { ++*mGone; }
+    bool ListenToMessage(LONG message, const void* p, const void* q) override {
+      bool handled = CListener::ListenToMessage(message, p, q);
+      if (message == kBroadcasterDyingMessage) delete this;
+      return handled;
+    }
+
+   private:
+    int* mGone;
+  };
+  std::vector<std::string> log;
+  Recorder first{"first", &log};
+  int gone = 0;
+  auto* b = new CBroadcaster;
+  b->AddListener(&first);
+  b->AddListener(new Suicidal(&gone));
+  EXPECT_EQ(b->GetListenerCount(), 2);
+  delete b;
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(log, (V{"first:0"}));
+  EXPECT_EQ(first.GetBroadcasterCount(), 0);
+}
+
 TEST(BroadcasterLifetime, ListenerDestroyedFirst) {
   std::vector<std::string> log;
   CBroadcaster b1, b2;

@@ -148,6 +148,34 @@ TEST(PointerList, RandomizeShufflesLongListsRepeatably) {
   EXPECT_EQ(none.GetItemCount(), 0);
 }
 
+TEST(PointerList, RandomizeDrawsInTheOrderOfRemovalAndAppend) {
+  // The shuffle takes entry (count x rand() / RAND_MAX) of those left, one
+  // rand() per entry, and appends it: the same seed gives the same order as
+  // doing exactly that.
+  for (int count : {1, 2, 7, 300}) {
+    std::vector<int> values(static_cast<size_t>(count));
+    CPointerList list;
+    for (int& v : values) list.Add(&v);
+    std::srand(7);
+    list.Randomize();
+    int afterShuffle = std::rand();
+
+    std::srand(7);
+    std::vector<void*> left;
+    for (int& v : values) left.push_back(&v);
+    std::vector<void*> expected;
+    while (!left.empty()) {
+      int64_t index = static_cast<int64_t>(left.size()) * std::rand() / RAND_MAX;
+      if (index > static_cast<int64_t>(left.size()) - 1) index = static_cast<int64_t>(left.size()) - 1;
+      expected.push_back(left[static_cast<size_t>(index)]);
+      left.erase(left.begin() + index);
+    }
+    EXPECT_EQ(std::rand(), afterShuffle) << count;
+    ASSERT_EQ(list.GetItemCount(), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(list.GetAt(i), expected[static_cast<size_t>(i)]) << count << " " << i;
+  }
+}
+
 int CompareValues(LONG a, LONG b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 TEST(ValueList, UnsortedAndSorted) {
