@@ -156,6 +156,23 @@ TEST(VideoConverter, FieldRemoverOnlyForProgressiveOutputOrTurns)
     EXPECT_NE(c.GetFieldRemover(), nullptr);
 }
 
+TEST(VideoConverter, FieldRemoverFollowsTheInputStride)
+{
+    // RGB32 1 x 4 in lines of 2 pixels: line 1 becomes the mean of lines 0
+    // and 2, line 3 a copy of line 2.
+    CVideoConverter c;
+    c.SetInputFieldVideo(true);
+    c.SetInputFormat(kColorRgb32, 1, 4);
+    c.SetInputImageWidth(2);
+    c.SetOutputFormat(kColorRgb32, 1, 4);
+    Bytes src;
+    for (uint8_t v : {10, 50, 30, 70})
+        src.insert(src.end(), {v, v, v, 0, 99, 99, 99, 99});
+    Bytes out(16, 0xEE);
+    ASSERT_TRUE(c.Convert(src.data(), out.data(), 0));
+    EXPECT_EQ(out, (Bytes{10, 10, 10, 0, 20, 20, 20, 0, 30, 30, 30, 0, 30, 30, 30, 0}));
+}
+
 TEST(VideoConverter, SettersFollowTheirRules)
 {
     CVideoConverter c;

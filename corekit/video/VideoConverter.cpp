@@ -531,6 +531,9 @@ bool CVideoConverter::Convert(unsigned char* source, unsigned char* output, doub
         return false;
     if (mFieldRemover) {
         mFieldRemover->SetVideoFrame(source, mInputColor, mOriginalWidth, mOriginalHeight, true);
+        // Lines lie a stride apart, which may be wider than the picture.
+        if (mInputImageWidth != 0)
+            mFieldRemover->SetInputImageWidth(static_cast<int16_t>(mInputImageWidth));
         mFieldRemover->Process();
     }
     if (mSecondScaler)
