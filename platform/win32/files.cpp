@@ -70,6 +70,9 @@ bool MakeFolders(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, const void* bytes, size_t length) {
   if (path.empty() || (length > 0 && !bytes)) return false;
+  // A file the caller may not write is not replaced, although the folder
+  // would allow the rename.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
   std::string folder = FolderOf(path);
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   std::string temp;

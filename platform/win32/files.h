@@ -12,8 +12,9 @@ namespace win32 {
 // Writes the bytes to a temporary file in the same folder, flushes it to disk
 // and renames it over `path`. The old file (if any) stays untouched until the
 // new one is complete; a short write, a full disk or a missing folder give
-// false and leave no temporary file behind. A replaced file keeps its mode;
-// a new one gets 0666 less the umask.
+// false and leave no temporary file behind, as does an existing file that the
+// caller has no write access to. A replaced file keeps its mode; a new one
+// gets 0666 less the umask.
 bool WriteFileAtomically(const std::string& path, const void* bytes, size_t length);
 inline bool WriteFileAtomically(const std::string& path, std::string_view text) {
   return WriteFileAtomically(path, text.data(), text.size());

@@ -55,6 +55,34 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   EXPECT_EQ(entriesIn(home.Path("common")), 1u);
 }
 
+// A file its user may not write stays as it is, even in a folder that would
+// let it be replaced. Run as an unprivileged user (root may write anything).
+TEST(Files, AtomicWriteLeavesAFileWithoutWriteAccess) {
+  win32::testing::TempHome home;
+  std::string folder = home.Path("common/shared");
+  ASSERT_TRUE(win32::MakeFolders(folder));
+  std::string file = folder + "/settings.ini";
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "protected"));
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  for (const std::string& p : {home.Root(), home.Path("common")}) chmod(p.c_str(), 0755);
+  chmod(folder.c_str(), 0777);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(win32::WriteFileAtomically(file, "replaced") ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string text;
+  ASSERT_TRUE(win32::ReadWholeFile(file, text));
+  EXPECT_EQ(text, "protected");
+  EXPECT_EQ(entriesIn(folder), 1u);
+}
+
 TEST(Files, ExclusiveCreateAndFolders) {
   win32::testing::TempHome home;
   std::string file = home.Path("common/x");
