@@ -82,6 +82,15 @@ TEST(YuvScalers, EqualPackedLayoutsCopyWholeLines)
     const Bytes expected = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8,
                             9, 10, 11, 12, 13, 14, 15, 16, 9, 10, 11, 12, 13, 14, 15, 16};
     EXPECT_EQ(Convert({kColorUyvy, 4, 2, kColorUyvy, 4, 4}, src), expected);
+
+    // A crop from an odd column starts inside a pair: the samples are picked
+    // one by one, each pair keeping the chroma of its source pair.
+    CVideoConverter conv;
+    conv.SetInputX(1);
+    conv.SetInputWidth(4);
+    const Bytes yuy2 = {10, 200, 11, 210, 12, 201, 13, 211, 14, 202, 15, 212};
+    EXPECT_EQ(Convert({kColorYuy2, 6, 1, kColorYuy2, 4, 1}, yuy2, 0xEE, &conv),
+              (Bytes{11, 200, 12, 210, 13, 201, 14, 211}));
 }
 
 TEST(YuvScalers, OddLastColumnOfPackedOutputIsWritten)

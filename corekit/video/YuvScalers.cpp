@@ -417,8 +417,12 @@ void CYuvVideoScaler::ScaleSelfY2() { Run(EYuvTargetLayout::kLuma2, false); }
 
 bool CYuvVideoScaler::CanCopyLines() const
 {
+    // A packed 4:2:2 crop from an odd column starts inside a pixel pair, so its
+    // bytes would pair the luma with the wrong chroma.
+    const bool packed = mInputColor == kColorUyvy || mInputColor == kColorYuy2 || mInputColor == kColorYvyu;
+    const bool pairAligned = !packed || (mInputX & 1) == 0;
     return mInputColor == mOutputColor && mOutputWidth == mInputWidth && mImageRotation == kImageRotationNone &&
-           mImageFlip != kImageFlipHorizontal && !HasMask();
+           mImageFlip != kImageFlipHorizontal && !HasMask() && pairAligned;
 }
 
 void CYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey)
