@@ -1,5 +1,6 @@
 #include "graphengine/catalog/AudioCodecInfo.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "corekit/persist/PersistStorage.h"
@@ -157,10 +158,15 @@ ULONG CAudioCodecBitsPerSample::FindBestFit(BYTE quality) const {
     if (b < smallest) smallest = b;
     if (b > largest) largest = b;
   }
-  // Wide enough that no range of bitrates wraps around.
+  // Wide enough that no range of bitrates wraps around; a quality above 100
+  // aims at the largest bitrate.
   uint64_t product = static_cast<uint64_t>(largest - smallest) * quality;
-  ULONG target = smallest + static_cast<ULONG>(static_cast<double>(product) * 0.01 + 0.5);
-  return FindBestFitBitrate(target);
+  double offset = std::min(static_cast<double>(product) * 0.01 + 0.5, static_cast<double>(largest - smallest));
+  ULONG target = smallest + static_cast<ULONG>(offset);
+  // The bitrate nearest to the target, the first of equally near ones; a
+  // bitrate of 0 counts like any other here.
+  Nearest<CAudioCodecBitrate>(mBitrates, target, BitrateOf);
+  return target;
 }
 
 ULONG CAudioCodecBitsPerSample::FindBestFitBitrate(ULONG bitrate) const {

@@ -50,7 +50,9 @@ void Unregister(Catalog*& slot, Catalog* catalog) {
 
 IMPLEMENT_DATA_CLASS(CCodecsInfo, kType)
 
-CCodecsInfo::CCodecsInfo() : mCodecs(CCodecInfo::kType, &CompareCodecs) {}
+CCodecsInfo::CCodecsInfo() : CCodecsInfo(CCodecInfo::kType) {}
+
+CCodecsInfo::CCodecsInfo(LONG itemType) : mCodecs(itemType, &CompareCodecs) {}
 
 CCodecsInfo::CCodecsInfo(const CCodecsInfo& other) : CPersistObject(other), mCodecs(other.mCodecs) {}
 
@@ -140,7 +142,7 @@ IMPLEMENT_DATA_CLASS(CVideoCodecsInfo, kType, CCodecsInfo::kType)
 
 CVideoCodecsInfo* CVideoCodecsInfo::sInfo = nullptr;
 
-CVideoCodecsInfo::CVideoCodecsInfo(bool registering) {
+CVideoCodecsInfo::CVideoCodecsInfo(bool registering) : CCodecsInfo(CVideoCodecInfo::kType) {
   if (registering) Register(sInfo, this);
 }
 
@@ -173,7 +175,7 @@ IMPLEMENT_DATA_CLASS(CAudioCodecsInfo, kType, CCodecsInfo::kType)
 
 CAudioCodecsInfo* CAudioCodecsInfo::sInfo = nullptr;
 
-CAudioCodecsInfo::CAudioCodecsInfo(bool registering) {
+CAudioCodecsInfo::CAudioCodecsInfo(bool registering) : CCodecsInfo(CAudioCodecInfo::kType) {
   if (registering) Register(sInfo, this);
 }
 

@@ -45,6 +45,9 @@ class CCodecsInfo : public CPersistObject {
   CPersistList& GetCodecList() { return mCodecs; }
 
  protected:
+  // A catalogue whose list takes only codecs of that class.
+  explicit CCodecsInfo(LONG itemType);
+
   CCatalogList mCodecs;
 };
 

@@ -78,6 +78,31 @@ TEST(CodecCatalogue, FindRules) {
   EXPECT_EQ(audio.Add("MPEG Layer-3", ""), mp3);
 }
 
+// A cache whose list names an entry of the other kind loads without it, so
+// that adding that codec afterwards still gives a video codec.
+TEST(CodecCatalogue, TakesOnlyCodecsOfItsKind) {
+  CVideoCodecsInfo video(false);
+  CAudioCodecsInfo audio(false);
+  auto* mp3 = new CAudioCodecInfo;
+  mp3->SetDisplayName("MPEG Layer-3");
+  EXPECT_FALSE(video.AddCodecInfo(mp3));
+  EXPECT_TRUE(audio.AddCodecInfo(mp3));
+  std::unique_ptr<CCodecInfo> plain(new CCodecInfo);
+  EXPECT_FALSE(audio.AddCodecInfo(plain.get()));
+  CCodecsInfo mixed;
+  mixed.GetCodecList().Add(audio.GetCodecInfo(0)->Clone());
+  mixed.GetCodecList().Add(video.Add("XviD", "@xvid")->Clone());
+  ASSERT_EQ(mixed.GetCodecInfoCount(), 2);
+  win32::testing::TempHome home;
+  CVideoCodecsInfo back(false);
+  ASSERT_TRUE(catalog_test::XmlRoundTrip(home, mixed, back));
+  ASSERT_EQ(back.GetCodecInfoCount(), 1);
+  EXPECT_EQ(back.GetCodecInfo(0)->GetDisplayName(), "XviD");
+  CVideoCodecInfo* added = back.Add("MPEG Layer-3", "");
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->IsInstanceOf(CVideoCodecInfo::kType));
+}
+
 TEST(CodecCatalogue, FilteredCodecIgnoresLetterCaseOfThePattern) {
   CVideoCodecsInfo catalog(false);
   CVideoCodecInfo* dv = AddVideo(catalog, "DV Video Encoder", "@dv", kSplitterAvi, true);

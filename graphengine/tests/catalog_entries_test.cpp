@@ -199,6 +199,12 @@ TEST(AudioSettings, BitrateForAQuality) {
   EXPECT_EQ(bits.FindBestFit(100), 192000u);
   EXPECT_EQ(bits.FindBestFit(74), 128000u);
   EXPECT_EQ(bits.FindBestFit(76), 192000u);
+  // A listed 0 is the smallest bitrate and the nearest to the lowest quality.
+  bits.Add(0);
+  EXPECT_EQ(bits.FindBestFit(0), 0u);
+  EXPECT_EQ(bits.FindBestFit(100), 192000u);
+  EXPECT_EQ(bits.FindBestFit(34), 64000u);
+  EXPECT_EQ(bits.FindBestFit(255), 192000u);
 }
 
 TEST(AudioSettings, BitrateNearestAndBelow) {
