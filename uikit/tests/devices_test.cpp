@@ -82,9 +82,15 @@ TEST_F(DeviceNotification, OrderIsKeptAndOtherEventsAreIgnored) {
   controller.AddListener(&r);
   win32::InjectDeviceEvent(DBT_DEVICEREMOVEPENDING, KSCATEGORY_CAPTURE, "pending");
   win32::InjectDeviceEvent(DBT_DEVICEREMOVECOMPLETE, KSCATEGORY_CAPTURE, "gone");
+  // A notification of another device type (a volume) is queued but not handed out.
+  DEV_BROADCAST_HDR volume{sizeof(DEV_BROADCAST_HDR), 2, 0};
+  SendMessage(controller.GetDispatcher()->GetSafeHwnd(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+              reinterpret_cast<LPARAM>(&volume));
   win32::InjectDeviceEvent(DBT_DEVICEARRIVAL, KSCATEGORY_CAPTURE, "new");
-  EXPECT_EQ(controller.GetDispatcher()->GetQueuedCount(), 2);
+  EXPECT_EQ(controller.GetDispatcher()->GetQueuedCount(), 3);
   Pass(500);
+  Pass(500);
+  EXPECT_EQ(r.changes.size(), 1u);
   Pass(500);
   ASSERT_EQ(r.changes.size(), 2u);
   EXPECT_EQ(r.changes[0].event, DBT_DEVICEREMOVECOMPLETE);

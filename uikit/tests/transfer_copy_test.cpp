@@ -138,6 +138,13 @@ TEST_F(FileCopy, FailedCopyLeavesNoPartFileAndKeepsTheOldTarget) {
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
   EXPECT_EQ(Others(dir, {"src.bin", "dst.bin"}), std::vector<std::string>{});
 
+  // A failed copy to a new name beside the target leaves no empty file there.
+  job.SetFileOption(kFileReplaceRename);
+  EXPECT_FALSE(job.Copy(nullptr));
+  EXPECT_EQ(job.GetCopiedPath(), P("dst 2.bin"));
+  EXPECT_EQ(Others(dir, {"src.bin", "dst.bin"}), std::vector<std::string>{});
+  job.SetFileOption(kFileReplaceOverwrite);
+
   // A target folder that cannot be written.
   job.SetFromFilePath(P("src.bin").c_str());
   job.SetToFilePath("/proc/transfer-copy-test/dst.bin");
@@ -209,7 +216,8 @@ TEST_F(FileCopy, SparseFileOfMoreThanFourGigabytesCopiesWhole) {
     out.seekp(size - 5);
     out << "tail!";
   }
-  CFileCopyJob job;
+  ProbedJob job;  // the copy keeps the holes: the volume's real free space does not matter
+  job.freeSpace = size + 1;
   job.SetFromFilePath(P("big.bin").c_str());
   EXPECT_EQ(job.GetLength(), size);
   job.SetToFilePath(P("big-copy.bin").c_str());

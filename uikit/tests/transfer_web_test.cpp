@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "corekit/persist/PersistStorage.h"
 #include "platform/mfc/testing/InetLoopback.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/sync.h"
 #include "uikit/transfer/HttpDownload.h"
 #include "uikit/transfer/WebXml.h"
 
@@ -207,6 +209,28 @@ TEST_F(Download, WholeAnswersReplaceTheOutputOthersLeaveIt) {
     EXPECT_EQ(thread.GetLength(), 0u);
     EXPECT_EQ(thread.GetProgress(), 0.0);
   }
+}
+
+TEST_F(Download, CancelledDownloadLeavesTheOutputAlone) {
+  std::atomic<bool> release{false};
+  HttpServer server([&](const HttpRequest&) {
+    // The answer waits until the download has been cancelled.
+    for (DWORD waited = 0; !release && waited < kGuardMs; waited += 1) Sleep(1);
+    return HttpAnswer(200, std::string(100000, 'n'));
+  });
+  fs::path out = dir / "setup.exe";
+  std::ofstream(out) << "old";
+  CHttpDownloadThread thread;
+  thread.SetUrl((server.Base() + "/setup.exe").c_str());
+  thread.SetOutPath(out.string().c_str());
+  ASSERT_TRUE(thread.Execute(0));
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return !server.Requests().empty(); }, kGuardMs));
+  thread.Cancel();
+  release = true;
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return !thread.IsRunning(); }, kGuardMs));
+  EXPECT_FALSE(thread.IsOk());
+  EXPECT_EQ(Get(out), "old");
+  EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(Download, UnreachableAddressFails) {

@@ -53,10 +53,15 @@ bool CFileCopyJob::Copy(CReplacePrompter* prompter) {
   mDone = mStart;
   mCopiedPath = UFileReplace::GetFilePath(prompter, mTarget, mOption);
   if (mCopiedPath.IsEmpty()) return false;
+  // A new name beside an existing target was reserved as an empty file.
+  bool reserved = mCopiedPath != mTarget && UFileUtils::FileExist(mCopiedPath);
   UDirectoryUtils::EstablishPath(mCopiedPath);
   bool ok = CopyTo(mCopiedPath);
   // Nothing of a failed copy is in place.
-  if (!ok) mDone = mStart;
+  if (!ok) {
+    mDone = mStart;
+    if (reserved && UFileUtils::GetFileSize(mCopiedPath) == 0) UFileUtils::DeleteFileA(mCopiedPath);
+  }
   return ok;
 }
 

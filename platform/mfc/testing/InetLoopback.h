@@ -100,9 +100,9 @@ class HttpServer {
   }
   ~HttpServer() {
     mStop = true;
-    shutdown(mListen, SHUT_RDWR);
-    close(mListen);
+    shutdown(mListen, SHUT_RDWR);  // wakes the accept
     mThread.join();
+    close(mListen);  // only now: its number cannot go to another socket the loop would use
   }
   int Port() const { return mPort; }
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(mPort); }
