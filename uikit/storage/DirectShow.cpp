@@ -8,8 +8,8 @@ namespace {
 
 std::atomic<StDirectShow*> sInstance{nullptr};
 
-// The apartment of the calling thread: every successful initialisation is
-// balanced by one uninitialisation; the first one opens it.
+// The apartment of the calling thread: every initialisation (S_OK for the
+// first, S_FALSE for later ones) is balanced by one uninitialisation.
 thread_local int tApartmentUsers = 0;
 
 HRESULT CoInitialize(void*) { return tApartmentUsers++ == 0 ? S_OK : S_FALSE; }
@@ -21,7 +21,7 @@ void CoUninitialize() {
 }  // namespace
 
 StDirectShow::StDirectShow() {
-  mInitialized = SUCCEEDED(CoInitialize(nullptr));
+  CoInitialize(nullptr);
   StDirectShow* none = nullptr;
   sInstance.compare_exchange_strong(none, this);
 }
@@ -29,7 +29,7 @@ StDirectShow::StDirectShow() {
 StDirectShow::~StDirectShow() {
   StDirectShow* self = this;
   sInstance.compare_exchange_strong(self, nullptr);
-  if (mInitialized) CoUninitialize();
+  CoUninitialize();
 }
 
 StDirectShow* StDirectShow::GetInstance() { return sInstance.load(); }

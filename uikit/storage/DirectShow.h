@@ -14,7 +14,4 @@ public:
   static StDirectShow* GetInstance();
   // Whether the calling thread's component object model is initialised.
   static bool IsInitialized();
-
-private:
-  bool mInitialized = false;
 };
