@@ -14,6 +14,14 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::mutex gAuthoritiesMutex;
+std::string gAuthorities;  // empty: the system's
+
+std::string Authorities() {
+  std::lock_guard<std::mutex> lock(gAuthoritiesMutex);
+  return gAuthorities;
+}
+
 std::string EscapePath(CURL* easy, const char* path) {
   // Each segment is escaped; a leading '/' (an absolute path) becomes %2F.
   std::string out;
@@ -338,6 +346,11 @@ void SetCommon(CURL* easy, const CInternetSession& session) {
   if (!session.GetAgent().IsEmpty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.GetAgent().c_str());
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  std::string authorities = Authorities();
+  if (!authorities.empty()) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  }
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(session.GetConnectTimeout()));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -549,3 +562,12 @@ CFtpConnection* CInternetSession::GetFtpConnection(const char* server, const cha
   if (!link->Perform()) return nullptr;
   return new CFtpConnection(std::move(link));
 }
+
+namespace mfc {
+
+void SetCertificateAuthorities(const char* pemFile) {
+  std::lock_guard<std::mutex> lock(gAuthoritiesMutex);
+  gAuthorities = pemFile != nullptr ? pemFile : "";
+}
+
+}  // namespace mfc

@@ -161,3 +161,12 @@ class CInternetSession {
   LONG mConnectTimeout = 30;
   LONG mStallTimeout = 60;
 };
+
+namespace mfc {
+
+// Tests trust a certificate of their own: the authorities of the PEM file
+// replace the system's for the transfers started from now on (null: the
+// system's again). Checks stay on either way.
+void SetCertificateAuthorities(const char* pemFile);
+
+}  // namespace mfc

@@ -255,15 +255,63 @@ class FtpServer {
   int mPort;
 };
 
+// A certificate for 127.0.0.1 that signs itself, made on the spot as
+// folder/cert.pem with its key in folder/key.pem; true when made.
+inline bool MakeLoopbackCertificate(const std::string& folder) {
+  return ChildProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                       folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1"})
+             .Wait() == 0;
+}
+
+// Whether the Python module can be imported.
+inline bool HasPythonModule(const std::string& module) {
+  return ChildProcess({"/usr/bin/python3", "-c", "import " + module}).Wait() == 0;
+}
+
+// pyftpdlib serving `root` to one account, over explicit TLS only (control and
+// data) with the certificate of MakeLoopbackCertificate(folder). Needs the
+// Python OpenSSL module.
+class TlsFtpServer {
+ public:
+  TlsFtpServer(const std::string& folder, const std::string& root, const std::string& user,
+               const std::string& password)
+      : mMade(MakeLoopbackCertificate(folder)),
+        mChild({"/usr/bin/python3", "-c", kScript, root, user, password, folder + "/cert.pem",
+                folder + "/key.pem"}),
+        mPort(std::atoi(mChild.FirstLine().c_str())) {}
+  int Port() const { return mPort; }
+  bool Running() const { return mMade && mChild.Started() && mPort > 0; }
+
+ private:
+  static constexpr const char* kScript =
+      "import sys, logging\n"
+      "from pyftpdlib.authorizers import DummyAuthorizer\n"
+      "from pyftpdlib.handlers import TLS_FTPHandler\n"
+      "from pyftpdlib.servers import FTPServer\n"
+      "logging.disable(logging.CRITICAL)\n"
+      "a = DummyAuthorizer()\n"
+      "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
+      "h = TLS_FTPHandler\n"
+      "h.certfile = sys.argv[4]\n"
+      "h.keyfile = sys.argv[5]\n"
+      "h.tls_control_required = True\n"
+      "h.tls_data_required = True\n"
+      "h.authorizer = a\n"
+      "s = FTPServer(('127.0.0.1', 0), h)\n"
+      "print(s.socket.getsockname()[1], flush=True)\n"
+      "s.serve_forever()\n";
+  bool mMade;
+  ChildProcess mChild;
+  int mPort;
+};
+
 // An HTTPS server whose certificate, made on the spot for 127.0.0.1, no
 // authority has signed; it answers every GET with "secret".
 class UntrustedHttpsServer {
  public:
   explicit UntrustedHttpsServer(const std::string& folder)
-      : mMade(ChildProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                            folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "1", "-subj",
-                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"})
-                  .Wait() == 0),
+      : mMade(MakeLoopbackCertificate(folder)),
         mChild({"/usr/bin/python3", "-c", kScript, folder + "/cert.pem", folder + "/key.pem"}),
         mPort(std::atoi(mChild.FirstLine().c_str())) {}
   int Port() const { return mPort; }

@@ -141,6 +141,31 @@ TEST_F(Inet, UnverifiedCertificateIsRefused) {
   fs::remove_all(folder);
 }
 
+TEST_F(Inet, FtpGoesOverTlsWhereTheServerHasIt) {
+  if (!inet_testing::HasPythonModule("OpenSSL")) GTEST_SKIP() << "the Python OpenSSL module is missing";
+  fs::path folder = fs::temp_directory_path() / ("inet_ftps_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "root");
+  {
+    // The server refuses a login that is not protected.
+    inet_testing::TlsFtpServer server(folder.string(), (folder / "root").string(), "user", "secret word");
+    ASSERT_TRUE(server.Running());
+    CInternetSession session("Agent/1.0");
+    session.SetTimeouts(10, 10);
+    WORD port = static_cast<WORD>(server.Port());
+    EXPECT_EQ(session.GetFtpConnection("127.0.0.1", "user", "secret word", port), nullptr)
+        << "a certificate no authority signed is refused";
+
+    mfc::SetCertificateAuthorities((folder / "cert.pem").c_str());
+    std::unique_ptr<CFtpConnection> ftp(session.GetFtpConnection("127.0.0.1", "user", "secret word", port));
+    mfc::SetCertificateAuthorities(nullptr);
+    ASSERT_TRUE(ftp) << "the login went over TLS";
+    EXPECT_TRUE(ftp->CreateDirectory("made"));
+    EXPECT_TRUE(fs::is_directory(folder / "root/made"));
+  }
+  fs::remove_all(folder);
+}
+
 class InetFtp : public Inet, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
