@@ -157,7 +157,7 @@ inline uint64_t CXmlNode::KeyTag(const char* key, size_t n) {
 
 inline bool CXmlNode::SameKey(const ChildEntry& e, uint64_t tag, const char* key, size_t n) {
   if (e.tag != tag) return false;
-  const char* other = e.node->mKey.text;
+  const char* other = EntryKey(e);
   if (n > 20) return std::memcmp(other + 4, key + 4, n - 4) == 0;
   for (size_t i = 4; i < n; ++i)
     if (other[i] != key[i]) return false;
@@ -191,6 +191,28 @@ struct CXmlNode::ChildIndex {
   };
   std::vector<Entry> slots;
   uint32_t used = 0;
+  // The distinct first four key bytes of the children while they are few
+  // (a list's "count", "item ..." and "type ..."): a key with another start
+  // is missing without a look into the slots.
+  static constexpr uint32_t kPrefixes = 8;
+  uint32_t prefixes[kPrefixes];
+  uint32_t prefixCount = 0;  // kPrefixes + 1: too many to tell
+
+  static uint32_t Prefix(uint64_t tag) { return static_cast<uint32_t>(tag); }
+  bool MayHold(uint64_t tag) const {
+    if (prefixCount > kPrefixes) return true;
+    for (uint32_t i = 0; i < prefixCount; ++i)
+      if (prefixes[i] == Prefix(tag)) return true;
+    return false;
+  }
+  void NotePrefix(uint64_t tag) {
+    if (prefixCount > kPrefixes || MayHold(tag)) return;
+    if (prefixCount == kPrefixes)
+      prefixCount = kPrefixes + 1;
+    else
+      prefixes[prefixCount++] = Prefix(tag);
+  }
+
 
   // The slot of the key: a free one, or the one of the first child added
   // under that key.
@@ -203,14 +225,19 @@ struct CXmlNode::ChildIndex {
       if (e.hash == hash && SameKey(children[e.child - 1], tag, key, n)) return e;
     }
   }
-  CXmlNode* Find(const ChildEntry* children, const char* key, size_t n) {
+  // The position of the child of that key, or -1.
+  int Find(const ChildEntry* children, const char* key, size_t n) {
+    if (!MayHold(KeyTag(key, n))) return -1;
     Entry& e = Slot(children, key, n, Hash(key, n));
-    return e.child ? children[e.child - 1].node : nullptr;
+    return static_cast<int>(e.child) - 1;
   }
   void Insert(const ChildEntry* children, uint32_t at) {
-    const CXmlNode* c = children[at].node;
-    uint32_t hash = Hash(c->KeyText(), c->KeyLength());
-    Entry& e = Slot(children, c->KeyText(), c->KeyLength(), hash);
+    const ChildEntry& c = children[at];
+    NotePrefix(c.tag);
+    const char* key = EntryKey(c);
+    size_t n = EntryKeyLength(c);
+    uint32_t hash = Hash(key, n);
+    Entry& e = Slot(children, key, n, hash);
     if (e.child) return;
     e = {hash, at + 1};
     ++used;
@@ -292,12 +319,14 @@ void CXmlNode::Reset() {
   }
   std::vector<CXmlNode*> work;
   std::vector<CXmlNode*> doomed;
-  for (uint32_t i = 0; i < mChildCount; ++i) work.push_back(mChildren[i].node);
+  for (uint32_t i = 0; i < mChildCount; ++i)
+    if (mChildren[i].node) work.push_back(mChildren[i].node);
   DropChildTable();
   while (!work.empty()) {
     CXmlNode* n = work.back();
     work.pop_back();
-    for (uint32_t i = 0; i < n->mChildCount; ++i) work.push_back(n->mChildren[i].node);
+    for (uint32_t i = 0; i < n->mChildCount; ++i)
+      if (n->mChildren[i].node) work.push_back(n->mChildren[i].node);
     n->DropChildTable();
     if (!n->mPooled || n->mArenaRef || n->mKey.owned || n->mValue.owned || n->mKeyString || n->mValueString)
       doomed.push_back(n);
@@ -407,8 +436,8 @@ void CXmlNode::AppendChild(CXmlNode* child) {
   }
   child->mParent = this;
   if (mChildCount && !mUnsorted) {
-    const CXmlNode* last = mChildren[mChildCount - 1].node;
-    if (KeyLess(child->mKey.text, child->mKey.length, last->mKey.text, last->mKey.length)) mUnsorted = true;
+    const ChildEntry& last = mChildren[mChildCount - 1];
+    if (KeyLess(child->mKey.text, child->mKey.length, EntryKey(last), EntryKeyLength(last))) mUnsorted = true;
   }
   if (mChildCount == mChildCapacity) {
     uint32_t capacity = mChildCapacity ? 2 * mChildCapacity : 4;
@@ -423,7 +452,7 @@ void CXmlNode::AppendChild(CXmlNode* child) {
     mChildCapacity = capacity;
     mHeapChildren = arena == nullptr;
   }
-  mChildren[mChildCount++] = {child, KeyTag(child->mKey.text, child->mKey.length)};
+  mChildren[mChildCount++] = {child, KeyTag(child->mKey.text, child->mKey.length), nullptr, nullptr, 0};
   if (mIndex) {
     if (ChildIndex::Full(mIndex->used + 1, mIndex->slots.size()))
       DropIndex();
@@ -432,15 +461,14 @@ void CXmlNode::AppendChild(CXmlNode* child) {
   }
 }
 
-void CXmlNode::SetParsedChildren(CXmlNode* const* children, size_t count, CXmlArena* arena) {
+void CXmlNode::SetParsedChildren(const ChildEntry* children, size_t count, CXmlArena* arena) {
   if (!count) return;
   auto* table = static_cast<ChildEntry*>(arena->Allocate(count * sizeof(ChildEntry), alignof(ChildEntry)));
+  std::memcpy(table, children, count * sizeof(ChildEntry));
   for (size_t i = 0; i < count; ++i) {
-    table[i] = {children[i], KeyTag(children[i]->mKey.text, children[i]->mKey.length)};
-    children[i]->mParent = this;
+    if (table[i].node) table[i].node->mParent = this;
     if (i && !mUnsorted &&
-        KeyLess(children[i]->mKey.text, children[i]->mKey.length, children[i - 1]->mKey.text,
-                children[i - 1]->mKey.length))
+        KeyLess(EntryKey(table[i]), EntryKeyLength(table[i]), EntryKey(table[i - 1]), EntryKeyLength(table[i - 1])))
       mUnsorted = true;
   }
   mChildren = table;
@@ -450,24 +478,24 @@ void CXmlNode::SetParsedChildren(CXmlNode* const* children, size_t count, CXmlAr
 
 void CXmlNode::SortChildren() const {
   if (!mUnsorted) return;
-  auto less = [](const CXmlNode* a, uint32_t pa, const CXmlNode* b) {
-    uint32_t pb = OrderPrefix(b->mKey.text, b->mKey.length);
+  auto less = [](const ChildEntry& a, uint32_t pa, const ChildEntry& b) {
+    uint32_t pb = OrderPrefix(EntryKey(b), EntryKeyLength(b));
     if (pa != pb) return pa < pb;
-    return CompareKeys(a->mKey.text, a->mKey.length, b->mKey.text, b->mKey.length) < 0;
+    return CompareKeys(EntryKey(a), EntryKeyLength(a), EntryKey(b), EntryKeyLength(b)) < 0;
   };
   if (mChildCount <= 32) {
     // Small tables (an object's fields): a stable insertion sort needs no
     // scratch memory.
     for (uint32_t i = 1; i < mChildCount; ++i) {
       ChildEntry e = mChildren[i];
-      uint32_t pe = OrderPrefix(e.node->mKey.text, e.node->mKey.length);
+      uint32_t pe = OrderPrefix(EntryKey(e), EntryKeyLength(e));
       uint32_t j = i;
-      for (; j && less(e.node, pe, mChildren[j - 1].node); --j) mChildren[j] = mChildren[j - 1];
+      for (; j && less(e, pe, mChildren[j - 1]); --j) mChildren[j] = mChildren[j - 1];
       mChildren[j] = e;
     }
   } else {
     std::stable_sort(mChildren, mChildren + mChildCount, [&less](const ChildEntry& x, const ChildEntry& y) {
-      return less(x.node, OrderPrefix(x.node->mKey.text, x.node->mKey.length), y.node);
+      return less(x, OrderPrefix(EntryKey(x), EntryKeyLength(x)), y);
     });
   }
   mUnsorted = false;
@@ -533,37 +561,91 @@ CXmlNode* CXmlNode::AddValue(const char* name, const char* value) {
   return AddChild(name, std::strlen(name), value, std::strlen(value));
 }
 
-CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
-  if (!name) name = kEmpty;
-  char small[128];
-  std::unique_ptr<char[]> big;
-  char* key = small;
-  size_t n = std::strlen(name);
-  if (n >= sizeof(small)) {
-    big.reset(new char[n + 1]);
-    key = big.get();
+CXmlNode* CXmlNode::ChildNode(ChildEntry& e) const {
+  if (!e.node) {
+    // Only a parse leaves entries without nodes, and a parsed tree has an
+    // arena: the node and its texts live there.
+    CXmlNode* n = NewNode(FindArena());
+    n->mKey.text = e.key;
+    n->mKey.length = static_cast<uint32_t>(e.tag >> 32);
+    if (e.valueLength) {
+      n->mValue.text = e.value;
+      n->mValue.length = e.valueLength;
+    }
+    n->mParent = const_cast<CXmlNode*>(this);
+    e.node = n;
   }
-  CopyKey(key, name, n);
+  return e.node;
+}
+
+int CXmlNode::FindChildIndex(const char* key, size_t n) const {
   if (mChildCount <= kIndexThreshold) {
     // The first added of equal keys is also the first in the table.
     uint64_t tag = KeyTag(key, n);
     for (uint32_t i = 0; i < mChildCount; ++i)
-      if (SameKey(mChildren[i], tag, key, n)) return mChildren[i].node;
-  } else {
-    if (!mIndex) {
-      mIndex = ChildIndex::Build(mChildren, mChildCount);
-      NoteOwnMemory();
-    }
-    if (CXmlNode* c = mIndex->Find(mChildren, key, n)) return c;
+      if (SameKey(mChildren[i], tag, key, n)) return static_cast<int>(i);
+    return -1;
   }
+  if (!mIndex) {
+    mIndex = ChildIndex::Build(mChildren, mChildCount);
+    NoteOwnMemory();
+  }
+  return mIndex->Find(mChildren, key, n);
+}
+
+namespace {
+
+// A name in key form, on the stack when it is short.
+class KeyBuffer {
+public:
+  explicit KeyBuffer(const char* name) {
+    if (!name) name = kEmpty;
+    mLength = std::strlen(name);
+    if (mLength >= sizeof(mSmall)) {
+      mBig.reset(new char[mLength + 1]);
+      mKey = mBig.get();
+    }
+    CopyKey(mKey, name, mLength);
+  }
+  const char* Key() const { return mKey; }
+  size_t Length() const { return mLength; }
+
+private:
+  char mSmall[128];
+  std::unique_ptr<char[]> mBig;
+  char* mKey = mSmall;
+  size_t mLength;
+};
+
+}  // namespace
+
+CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
+  KeyBuffer key(name);
+  int at = FindChildIndex(key.Key(), key.Length());
+  if (at >= 0) return ChildNode(mChildren[at]);
   if (!create) return nullptr;
-  return AddChild(key, n, nullptr, 0);
+  return AddChild(key.Key(), key.Length(), nullptr, 0);
+}
+
+bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length) const {
+  KeyBuffer key(name);
+  int at = FindChildIndex(key.Key(), key.Length());
+  if (at < 0) return false;
+  const ChildEntry& e = mChildren[at];
+  text = e.node ? e.node->mValue.text : (e.valueLength ? e.value : kEmpty);
+  length = e.node ? e.node->mValue.length : e.valueLength;
+  return true;
+}
+
+void CXmlNode::PrefetchChildren() const {
+  if (mChildCount > kIndexThreshold) return;
+  for (uint32_t i = 0; i < mChildCount; ++i) __builtin_prefetch(EntryKey(mChildren[i]));
 }
 
 CXmlNode* CXmlNode::GetChild(int index) const {
   if (index < 0 || index >= static_cast<int>(mChildCount)) return nullptr;
   SortChildren();
-  return mChildren[index].node;
+  return ChildNode(mChildren[index]);
 }
 
 CString CXmlNode::GetStartTag() const { return CString(std::string("<") + mKey.text + ">"); }
@@ -693,7 +775,12 @@ void CXmlNode::AppendElement(std::string& text) const {
       stack.pop_back();
       continue;
     }
-    const CXmlNode* c = f.node->mChildren[f.next++].node;
+    const ChildEntry& e = f.node->mChildren[f.next++];
+    const CXmlNode* c = e.node;
+    if (!c) {
+      if (e.valueLength && (e.tag >> 32)) AppendLeaf(out, e.key, e.tag >> 32, e.value, e.valueLength);
+      continue;
+    }
     if (!c->mKey.length) continue;
     if (c->mValue.length) {
       AppendLeaf(out, c->mKey.text, c->mKey.length, c->mValue.text, c->mValue.length);
@@ -727,23 +814,50 @@ const char* CXmlNode::Parse(const char* text) {
 const char* CXmlNode::ParseInPlace(char* p, char* end) {
   CXmlArena* arena = FindArena();
   struct Frame {
-    CXmlNode* node;
+    CXmlNode* node;  // this for the top; null for the others until they end
     char* start;
     char* lastSlash;
     char* valueStart;
     size_t firstChild;  // in the list of finished children
     bool endTagSet;
+    const char* key;
+    uint32_t keyLength;
+    const char* value;
+    uint32_t valueLength;
   };
   std::vector<Frame> stack;
-  std::vector<CXmlNode*> finished;  // children of the open elements, in order
+  std::vector<ChildEntry> finished;  // children of the open elements, in order
   stack.reserve(16);
   finished.reserve(64);
-  stack.push_back({this, p, nullptr, nullptr, 0, false});
+  stack.push_back({this, p, nullptr, nullptr, 0, false, kEmpty, 0, nullptr, 0});
+  // Ends the innermost open element; false when that was the top one. An
+  // element with children (and the top one) becomes a node; one without
+  // is kept as its texts in the parent's table.
+  auto close = [&]() {
+    Frame done = stack.back();
+    stack.pop_back();
+    size_t children = finished.size() - done.firstChild;
+    if (!done.node && !children) {
+      finished.push_back({nullptr, KeyTag(done.key, done.keyLength), done.key, done.value, done.valueLength});
+      return true;
+    }
+    CXmlNode* n = done.node ? done.node : NewNode(arena);
+    n->mKey.text = done.key;
+    n->mKey.length = done.keyLength;
+    if (done.valueLength) {
+      n->mValue.text = done.value;
+      n->mValue.length = done.valueLength;
+    }
+    n->SetParsedChildren(finished.data() + done.firstChild, children, arena);
+    finished.resize(done.firstChild);
+    if (stack.empty()) return false;
+    finished.push_back({n, KeyTag(done.key, done.keyLength), nullptr, nullptr, 0});
+    return true;
+  };
   const char* result = nullptr;
   for (;;) {
     Frame& f = stack.back();
-    CXmlNode* n = f.node;
-    if (n->mKey.length == 0) {
+    if (f.keyLength == 0) {
       // Until the start tag is closed, '/' and '>' matter.
       while (!kTagStop.stop[static_cast<unsigned char>(*p)]) ++p;
       char c = *p;
@@ -768,8 +882,8 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
             MapKey(key, key, kl);
             *keyEnd = 0;
           }
-          n->mKey.text = key;
-          n->mKey.length = static_cast<uint32_t>(kl);
+          f.key = key;
+          f.keyLength = static_cast<uint32_t>(kl);
         }
         if (empty) {
           result = p + 1;
@@ -793,43 +907,30 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
       goto pop;
     }
     {
-      size_t kl = n->mKey.length;
-      if (static_cast<size_t>(end - p) >= kl + 3 && p[1] == '/' && std::memcmp(p + 2, n->mKey.text, kl) == 0 &&
+      size_t kl = f.keyLength;
+      if (static_cast<size_t>(end - p) >= kl + 3 && p[1] == '/' && std::memcmp(p + 2, f.key, kl) == 0 &&
           p[2 + kl] == '>') {
         if (f.valueStart && finished.size() == f.firstChild && f.valueStart < p) {
           size_t vl = UnescapeInPlace(f.valueStart, static_cast<size_t>(p - f.valueStart));
           f.valueStart[vl] = 0;
           if (vl) {
-            n->mValue.text = f.valueStart;
-            n->mValue.length = static_cast<uint32_t>(vl);
+            f.value = f.valueStart;
+            f.valueLength = static_cast<uint32_t>(vl);
           }
         }
         result = p + kl + 3;
         goto pop;
       }
       ++p;
-      stack.push_back({NewNode(arena), p, nullptr, nullptr, finished.size(), false});
+      stack.push_back({nullptr, p, nullptr, nullptr, finished.size(), false, kEmpty, 0, nullptr, 0});
       continue;
     }
-  pop : {
-    Frame done = stack.back();
-    stack.pop_back();
-    done.node->SetParsedChildren(finished.data() + done.firstChild, finished.size() - done.firstChild, arena);
-    finished.resize(done.firstChild);
-    if (stack.empty()) return result;
-    finished.push_back(done.node);
+  pop:
+    if (!close()) return result;
     p = const_cast<char*>(result);
-    continue;
-  }
   }
   // A NUL ends every open element where it stands.
-  while (!stack.empty()) {
-    Frame done = stack.back();
-    stack.pop_back();
-    done.node->SetParsedChildren(finished.data() + done.firstChild, finished.size() - done.firstChild, arena);
-    finished.resize(done.firstChild);
-    if (!stack.empty()) finished.push_back(done.node);
-  }
+  while (!stack.empty()) close();
   return p;
 }
 

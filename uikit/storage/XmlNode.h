@@ -64,6 +64,12 @@ public:
   CXmlNode* FindChild(const char* name, bool create);
 
   int GetChildCount() const { return static_cast<int>(mChildCount); }
+  // The value of the child of that name (the first added of equal names)
+  // without making a node for it; false when there is no such child.
+  bool FindChildValue(const char* name, const char*& text, size_t& length) const;
+  // Asks the processor to fetch what lookups among the children will read
+  // (an object about to load its fields).
+  void PrefetchChildren() const;
   // Children in key order; null out of range.
   CXmlNode* GetChild(int index) const;
 
@@ -96,10 +102,14 @@ protected:
   };
   struct ChildIndex;
   // A child with its key's length and first bytes, so that lookups need
-  // not visit the children.
+  // not visit the children. A parsed element without children gets no node
+  // until one is asked for: until then the entry holds its texts.
   struct ChildEntry {
     CXmlNode* node;
     uint64_t tag;
+    const char* key;    // while node is null
+    const char* value;  // while node is null
+    uint32_t valueLength;
   };
 
   // Parses the NUL-terminated bytes [begin, end), which lie in the arena,
@@ -116,9 +126,15 @@ private:
   void SetKeyText(const char* name, size_t length, CXmlArena* arena);
   void SortChildren() const;
   void AppendChild(CXmlNode* child);
-  void SetParsedChildren(CXmlNode* const* children, size_t count, CXmlArena* arena);
+  void SetParsedChildren(const ChildEntry* children, size_t count, CXmlArena* arena);
   static uint64_t KeyTag(const char* key, size_t n);
+  static const char* EntryKey(const ChildEntry& e) { return e.node ? e.node->mKey.text : e.key; }
+  static size_t EntryKeyLength(const ChildEntry& e) { return e.node ? e.node->mKey.length : e.tag >> 32; }
   static bool SameKey(const ChildEntry& e, uint64_t tag, const char* key, size_t n);
+  // The entry's child, made from its texts if it has no node yet.
+  CXmlNode* ChildNode(ChildEntry& e) const;
+  // The index of the child of that name, or -1.
+  int FindChildIndex(const char* key, size_t n) const;
   void DropChildTable();
   void DropIndex() const;
   void ChildKeyChanged(CXmlNode* child);

@@ -207,29 +207,29 @@ unsigned char* CXmlPersistReader::GetData(ULONG&) { return nullptr; }
 
 void CXmlPersistReader::SetData(const unsigned char*, ULONG) {}
 
-const CXmlNode* CXmlPersistReader::Find(const char* key) const {
+std::optional<CXmlPersistReader::Text> CXmlPersistReader::Find(const char* key) const {
   CXmlNode* current = mReader->GetCurrentNode();
-  if (!current) return nullptr;
-  const CXmlNode* child = current->FindChild(key, false);
-  return child && child->ValueLength() ? child : nullptr;
+  Text found{nullptr, 0};
+  if (!current || !current->FindChildValue(key, found.text, found.length) || !found.length) return std::nullopt;
+  return found;
 }
 
 bool CXmlPersistReader::LoadValue(const char* key, ULONG& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   if (!n) return false;
   value = XmlValues::ParseULong(n->ValueText());
   return true;
 }
 
 bool CXmlPersistReader::LoadStringA(const char* key, CString& text) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   if (!n) return false;
   text = CString(n->ValueText(), static_cast<int>(n->ValueLength()));
   return true;
 }
 
 void CXmlPersistReader::Load(const char* key, CHandle& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   ULONG size = n ? static_cast<ULONG>(n->ValueLength() / 2) : 0;
   if (!size) {
     value.Clear();
@@ -245,7 +245,7 @@ void CXmlPersistReader::Load(const char* key, LONG* value) {
 }
 
 void CXmlPersistReader::Load(const char* key, char* text, ULONG capacity) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   if (!n || !text || !capacity) return;
   size_t copy = n->ValueLength() < capacity ? n->ValueLength() : capacity - 1;
   std::memcpy(text, n->ValueText(), copy);
@@ -253,23 +253,23 @@ void CXmlPersistReader::Load(const char* key, char* text, ULONG capacity) {
 }
 
 void CXmlPersistReader::Load(const char* key, char* text) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   if (!n || !text) return;
   std::memcpy(text, n->ValueText(), n->ValueLength() + 1);
 }
 
 void CXmlPersistReader::Load(const char* key, float& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? static_cast<float>(XmlValues::ParseDouble(n->ValueText())) : 0.0f;
 }
 
 void CXmlPersistReader::Load(const char* key, double& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? XmlValues::ParseDouble(n->ValueText()) : 0.0;
 }
 
 void CXmlPersistReader::Load(const char* key, __int64& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   uint64_t v = 0;
   if (n && n->ValueLength() == 16)
     for (size_t i = 0; i < 8; ++i) v |= static_cast<uint64_t>(DecodeHexByte(n->ValueText(), 16, i)) << (8 * i);
@@ -277,42 +277,42 @@ void CXmlPersistReader::Load(const char* key, __int64& value) {
 }
 
 void CXmlPersistReader::Load(const char* key, LONG& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? XmlValues::ParseLong(n->ValueText()) : 0;
 }
 
 void CXmlPersistReader::Load(const char* key, ULONG& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? XmlValues::ParseULong(n->ValueText()) : 0;
 }
 
 void CXmlPersistReader::Load(const char* key, SHORT& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? static_cast<SHORT>(XmlValues::ParseLong(n->ValueText())) : 0;
 }
 
 void CXmlPersistReader::Load(const char* key, USHORT& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? static_cast<USHORT>(XmlValues::ParseLong(n->ValueText())) : 0;
 }
 
 void CXmlPersistReader::Load(const char* key, bool& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n && XmlValues::ParseBool(n->ValueText());
 }
 
 void CXmlPersistReader::Load(const char* key, char& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? static_cast<char>(XmlValues::ParseLong(n->ValueText())) : 0;
 }
 
 void CXmlPersistReader::Load(const char* key, unsigned char& value) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   value = n ? static_cast<unsigned char>(XmlValues::ParseLong(n->ValueText())) : 0;
 }
 
 void CXmlPersistReader::Load(const char* key, unsigned char* bytes, ULONG length) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   if (!n || !bytes) return;
   size_t held = (n->ValueLength() + 1) / 2;
   size_t count = held < length ? held : length;
@@ -320,6 +320,6 @@ void CXmlPersistReader::Load(const char* key, unsigned char* bytes, ULONG length
 }
 
 void CXmlPersistReader::LoadStringLength(const char* key, ULONG& length) {
-  const CXmlNode* n = Find(key);
+  const auto n = Find(key);
   length = n ? static_cast<ULONG>(n->ValueLength() + 1) : 0;
 }

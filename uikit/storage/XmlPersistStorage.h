@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "corekit/persist/PersistStorage.h"
@@ -104,8 +105,14 @@ public:
   CXmlReader& GetReader() { return *mReader; }
 
 private:
-  // The current element's child of that key when its text is not empty.
-  const CXmlNode* Find(const char* key) const;
+  struct Text {
+    const char* text;
+    size_t length;
+    const char* ValueText() const { return text; }
+    size_t ValueLength() const { return length; }
+  };
+  // The text of the current element's child of that key when not empty.
+  std::optional<Text> Find(const char* key) const;
 
   CXmlReader* mReader;
 };

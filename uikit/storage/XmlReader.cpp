@@ -111,6 +111,7 @@ void CXmlReader::EnterNode(const char* name) {
     return;
   }
   mCurrent = mCurrent->FindChild(name, true);
+  mCurrent->PrefetchChildren();
 }
 
 void CXmlReader::LeaveNode() {
@@ -121,6 +122,7 @@ void CXmlReader::LeaveNode() {
 
 CString CXmlReader::ReadValue(const char* name) {
   if (!mCurrent) return CString();
-  CXmlNode* child = mCurrent->FindChild(name, false);
-  return child ? CString(child->ValueText(), static_cast<int>(child->ValueLength())) : CString();
+  const char* text = nullptr;
+  size_t length = 0;
+  return mCurrent->FindChildValue(name, text, length) ? CString(text, static_cast<int>(length)) : CString();
 }

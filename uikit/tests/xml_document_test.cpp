@@ -264,6 +264,47 @@ TEST(XmlDocument, RemovedChildrenOutliveTheirTree) {
   }
 }
 
+TEST(XmlDocument, ParsedLeavesReadWithoutNodesAndBecomeNodesWhenAskedFor) {
+  std::string text20 = Lines({"<r>", "<z>last</z>", "<a>", "<b>text</b>", "<e></e>", "</a>", "<m>1</m>"});
+  for (int i = 0; i < 20; ++i) text20 += "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">\r\n";
+  text20 += "</r>\r\n";
+  auto doc = ParseDocument(text20);
+  ASSERT_NE(doc, nullptr);
+  // Values of leaves, in a large element (indexed) and a small one.
+  const char* text = nullptr;
+  size_t length = 0;
+  ASSERT_TRUE(doc->FindChildValue("k17", text, length));
+  EXPECT_EQ(std::string(text, length), "17");
+  ASSERT_TRUE(doc->FindChildValue("z", text, length));
+  EXPECT_EQ(std::string(text, length), "last");
+  EXPECT_FALSE(doc->FindChildValue("k20", text, length));
+  CXmlNode* a = doc->FindChild("a", false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->FindChildValue("e", text, length));
+  EXPECT_EQ(length, 0u);
+  EXPECT_STREQ(text, "");
+  // A leaf asked for as a node, then changed: the tree writes the change,
+  // the other leaves as they were, in key order.
+  CXmlNode* m = doc->FindChild("m", false);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetParent(), doc.get());
+  EXPECT_EQ(m, doc->FindChild("m", false));
+  m->SetValue("changed");
+  ASSERT_TRUE(doc->FindChildValue("m", text, length));
+  EXPECT_EQ(std::string(text, length), "changed");
+  doc->FindChild("z", false)->SetKey("c");
+  std::string written = DocumentText(*doc);
+  EXPECT_NE(written.find("<a>\r\n<b>text</b>\r\n</a>\r\n<c>last</c>\r\n<k0>0</k0>\r\n"), std::string::npos);
+  EXPECT_NE(written.find("<k9>9</k9>\r\n<m>changed</m>\r\n</r>\r\n"), std::string::npos);
+  // Leaves of a subtree taken out of the tree outlive it.
+  doc->RemoveElement(a);
+  doc.reset();
+  ASSERT_TRUE(a->FindChildValue("b", text, length));
+  EXPECT_EQ(std::string(text, length), "text");
+  EXPECT_EQ(Outline(a), "a{b=text,e}");
+  delete a;
+}
+
 TEST(XmlDocument, NodesThatHoldMemoryOfTheirOwnAreFreedWithTheirTree) {
   // Every kind of memory a node of a tree can come to hold (run under the
   // leak checker).
