@@ -104,11 +104,26 @@ int32_t LastSample(const CResizeMap& m)
 
 // The first chroma byte of a YUV source, or the grey chroma when the frame is
 // too small to hold a chroma sample (a width of 1 in 4:2:2, below 4 in YVU9...).
+bool HasSourceChroma(const CVideoProcessor& p)
+{
+    return p.GetInputUWidth() != 0 && p.GetInputUHeight() != 0;
+}
+
 uint8_t* SourceChroma(const CVideoProcessor& p, uint8_t* start, uint8_t offset, uint8_t* grey)
 {
-    if (p.GetInputUWidth() == 0 || p.GetInputUHeight() == 0)
-        return grey;
-    return start + offset;
+    return HasSourceChroma(p) ? start + offset : grey;
+}
+
+// Steps of the chroma maps: none when the grey byte stands in for the planes,
+// so that every sample reads that byte.
+uint8_t ChromaGap(const CVideoProcessor& p, uint8_t bytes)
+{
+    return HasSourceChroma(p) ? bytes : 0;
+}
+
+int16_t ChromaLineGap(const CVideoProcessor& p, int16_t line)
+{
+    return HasSourceChroma(p) ? line : 0;
 }
 
 struct PlaneJob {
@@ -146,6 +161,13 @@ PlaneJob MakeJob(const CResizeMap& xm, const CResizeMap& ym, uint8_t* dst, int s
     return j;
 }
 
+// Nothing to write: no sample in a row or no row, counting the samples that an
+// odd last column or line adds (a picture of one column has no whole pair).
+bool IsEmpty(const PlaneJob& j, bool extraCol)
+{
+    return (j.cols == 0 && !extraCol) || (j.rows == 0 && !j.extraRow) || j.dst == nullptr;
+}
+
 bool IsIdentity(const int32_t* t, int n)
 {
     for (int j = 0; j < n; ++j)
@@ -157,7 +179,7 @@ bool IsIdentity(const int32_t* t, int n)
 template <class Src>
 void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src)
 {
-    if (job.cols == 0 || job.rows == 0 || job.dst == nullptr)
+    if (IsEmpty(job, job.extraCol))
         return;
     const int rows = job.rows + (job.extraRow ? 1 : 0);
     const int cols = job.cols;
@@ -376,15 +398,15 @@ CYuvVideoScaler::~CYuvVideoScaler() = default;
 void CYuvVideoScaler::InitializeXMaps()
 {
     SetupMap(mYXMap, mInputYBytePerPixel, GetInputYWidth(), GetOutputYWidth());
-    SetupMap(mUXMap, mInputUBytePerPixel, GetInputUWidth(), GetOutputUWidth());
-    SetupMap(mVXMap, mInputVBytePerPixel, GetInputVWidth(), GetOutputVWidth());
+    SetupMap(mUXMap, ChromaGap(*this, mInputUBytePerPixel), GetInputUWidth(), GetOutputUWidth());
+    SetupMap(mVXMap, ChromaGap(*this, mInputVBytePerPixel), GetInputVWidth(), GetOutputVWidth());
 }
 
 void CYuvVideoScaler::InitializeYMaps()
 {
     SetupMap(mYYMap, mInputYLineSize, GetInputYHeight(), GetOutputYHeight(), mFieldVideo);
-    SetupMap(mUYMap, mInputULineSize, GetInputUHeight(), GetOutputUHeight(), mFieldVideo);
-    SetupMap(mVYMap, mInputVLineSize, GetInputVHeight(), GetOutputVHeight(), mFieldVideo);
+    SetupMap(mUYMap, ChromaLineGap(*this, mInputULineSize), GetInputUHeight(), GetOutputUHeight(), mFieldVideo);
+    SetupMap(mVYMap, ChromaLineGap(*this, mInputVLineSize), GetInputVHeight(), GetOutputVHeight(), mFieldVideo);
 }
 
 void CYuvVideoScaler::TransformMaps()
@@ -417,10 +439,11 @@ void CYuvVideoScaler::ScaleSelfY2() { Run(EYuvTargetLayout::kLuma2, false); }
 
 bool CYuvVideoScaler::CanCopyLines() const
 {
-    // A packed 4:2:2 crop from an odd column starts inside a pixel pair, so its
-    // bytes would pair the luma with the wrong chroma.
+    // Packed 4:2:2 lines are copied only as whole pixel pairs: a crop from an
+    // odd column would pair the luma with the wrong chroma, and an odd width
+    // would leave the chroma of the last half pair unwritten.
     const bool packed = mInputColor == kColorUyvy || mInputColor == kColorYuy2 || mInputColor == kColorYvyu;
-    const bool pairAligned = !packed || (mInputX & 1) == 0;
+    const bool pairAligned = !packed || ((mInputX | mInputWidth) & 1) == 0;
     return mInputColor == mOutputColor && mOutputWidth == mInputWidth && mImageRotation == kImageRotationNone &&
            mImageFlip != kImageFlipHorizontal && !HasMask() && pairAligned;
 }
@@ -560,7 +583,7 @@ struct RgbGather {
 
 void RgbLumaRows(const PlaneJob& j, const RgbBases& s)
 {
-    if (j.cols == 0 || j.rows == 0 || !j.dst)
+    if (IsEmpty(j, j.extraCol))
         return;
     RgbGather g(static_cast<size_t>(j.cols) + 1);
     std::vector<uint8_t> y(static_cast<size_t>(j.cols) + 1);
@@ -580,9 +603,9 @@ void RgbLumaRows(const PlaneJob& j, const RgbBases& s)
 // planes; they differ only in whether an odd last sample fits.
 void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su)
 {
-    if (u.cols == 0 || u.rows == 0 || !u.dst || !v.dst)
-        return;
     const bool extra = u.extraCol || v.extraCol;
+    if (IsEmpty(u, extra) || !v.dst)
+        return;
     RgbGather g(static_cast<size_t>(u.cols) + 1);
     std::vector<uint8_t> cb(static_cast<size_t>(u.cols) + 1), cr(static_cast<size_t>(u.cols) + 1);
     const int rows = u.rows + (u.extraRow ? 1 : 0);
@@ -1205,8 +1228,9 @@ CYuvtoRgbVideoScaler::~CYuvtoRgbVideoScaler() = default;
 void CYuvtoRgbVideoScaler::InitializeXMaps()
 {
     CMemoryMap* m[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
-    SetupPlaneMaps(*this, m, mInputYBytePerPixel, mInputUBytePerPixel, mInputVBytePerPixel, mInputYLineSize,
-                   mInputULineSize, mInputVLineSize, mFieldVideo);
+    SetupPlaneMaps(*this, m, mInputYBytePerPixel, ChromaGap(*this, mInputUBytePerPixel),
+                   ChromaGap(*this, mInputVBytePerPixel), mInputYLineSize, ChromaLineGap(*this, mInputULineSize),
+                   ChromaLineGap(*this, mInputVLineSize), mFieldVideo);
 }
 
 void CYuvtoRgbVideoScaler::InitializeYMaps()
@@ -1372,8 +1396,9 @@ CYuvtoRgb16VideoScaler::~CYuvtoRgb16VideoScaler() = default;
 void CYuvtoRgb16VideoScaler::InitializeXMaps()
 {
     CMemoryMap* m[6] = {&mYXMap, &mUXMap, &mVXMap, &mYYMap, &mUYMap, &mVYMap};
-    SetupPlaneMaps(*this, m, mInputYBytePerPixel, mInputUBytePerPixel, mInputVBytePerPixel, mInputYLineSize,
-                   mInputULineSize, mInputVLineSize, mFieldVideo);
+    SetupPlaneMaps(*this, m, mInputYBytePerPixel, ChromaGap(*this, mInputUBytePerPixel),
+                   ChromaGap(*this, mInputVBytePerPixel), mInputYLineSize, ChromaLineGap(*this, mInputULineSize),
+                   ChromaLineGap(*this, mInputVLineSize), mFieldVideo);
 }
 
 void CYuvtoRgb16VideoScaler::InitializeYMaps()
