@@ -172,6 +172,7 @@ struct Source {
 struct Geometry {
     int flip, turn;
     bool outTopDown;
+    bool field;  // lines keep the parity of the destination line
 };
 
 // Source sample of a plane of lw x lh samples for destination sample j of
@@ -183,6 +184,8 @@ void Pick(const Geometry& g, int j, int i, int pw, int ph, int lw, int lh, int& 
     const int lenX = quarter ? lh : lw, lenY = quarter ? lw : lh;
     int u = j < pw ? j * lenX / pw : lenX - 1;
     int v = i < ph ? i * lenY / ph : lenY - 1;
+    if (g.field && i < ph && ((v ^ i) & 1))
+        v = v > 0 ? v - 1 : (lenY > 1 ? 1 : 0);
     if (!g.outTopDown)
         v = lenY - 1 - v;
     int fx, fy;  // in the flipped picture
@@ -425,7 +428,7 @@ TEST(VideoYuvReference, EveryLayoutAgainstThePixelModel)
             for (int k = 0; k < 256; ++k)
                 s.palR[k] = static_cast<uint8_t>(rnd(0, 255)), s.palG[k] = static_cast<uint8_t>(rnd(0, 255)),
                 s.palB[k] = static_cast<uint8_t>(rnd(0, 255));
-            Geometry g{rnd(0, 2), rnd(0, 3), rnd(0, 1) == 1};
+            Geometry g{rnd(0, 2), rnd(0, 3), rnd(0, 1) == 1, rnd(0, 3) == 0};
             const bool grey = rnd(0, 3) == 0;
             Target t;
             t.fmt = out;
@@ -436,7 +439,8 @@ TEST(VideoYuvReference, EveryLayoutAgainstThePixelModel)
                                             << " " << s.w << "x" << s.h << (s.topDown ? "" : " bottom-up") << " -> "
                                             << out << " " << t.W << "x" << t.H << " at " << t.ox << "," << t.oy
                                             << " in " << t.tw << "x" << t.th << " flip " << g.flip << " turn "
-                                            << g.turn << (g.outTopDown ? "" : " bottom-up") << (grey ? " grey" : ""));
+                                            << g.turn << (g.outTopDown ? "" : " bottom-up") << (grey ? " grey" : "")
+                                            << (g.field ? " field" : ""));
             auto scaler = MakeScaler(in, out);
             if (in == 100)
                 for (int k = 0; k < 256; ++k)
@@ -462,6 +466,7 @@ TEST(VideoYuvReference, EveryLayoutAgainstThePixelModel)
             scaler->SetImageFlip(static_cast<EImageFlip>(g.flip));
             scaler->SetImageRotation(static_cast<EImageRotation>(g.turn));
             scaler->SetColor(!grey);
+            scaler->SetFieldVideo(g.field);
             Bytes got(TargetSize(t));
             for (uint8_t& b : got)
                 b = static_cast<uint8_t>(rnd(0, 255));
