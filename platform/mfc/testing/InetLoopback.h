@@ -228,33 +228,6 @@ class ChildProcess {
   std::string mFirstLine;
 };
 
-// pyftpdlib serving `root` to one account with full rights.
-class FtpServer {
- public:
-  FtpServer(const std::string& root, const std::string& user, const std::string& password)
-      : mChild({"/usr/bin/python3", "-c", kScript, root, user, password}),
-        mPort(std::atoi(mChild.FirstLine().c_str())) {}
-  int Port() const { return mPort; }
-  bool Running() const { return mChild.Started() && mPort > 0; }
-
- private:
-  static constexpr const char* kScript =
-      "import sys, logging\n"
-      "from pyftpdlib.authorizers import DummyAuthorizer\n"
-      "from pyftpdlib.handlers import FTPHandler\n"
-      "from pyftpdlib.servers import FTPServer\n"
-      "logging.disable(logging.CRITICAL)\n"
-      "a = DummyAuthorizer()\n"
-      "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
-      "h = FTPHandler\n"
-      "h.authorizer = a\n"
-      "s = FTPServer(('127.0.0.1', 0), h)\n"
-      "print(s.socket.getsockname()[1], flush=True)\n"
-      "s.serve_forever()\n";
-  ChildProcess mChild;
-  int mPort;
-};
-
 // A certificate for 127.0.0.1 that signs itself, made on the spot as
 // folder/cert.pem with its key in folder/key.pem; true when made.
 inline bool MakeLoopbackCertificate(const std::string& folder) {
@@ -269,34 +242,41 @@ inline bool HasPythonModule(const std::string& module) {
   return ChildProcess({"/usr/bin/python3", "-c", "import " + module}).Wait() == 0;
 }
 
-// pyftpdlib serving `root` to one account, over explicit TLS only (control and
-// data) with the certificate of MakeLoopbackCertificate(folder). Needs the
-// Python OpenSSL module.
-class TlsFtpServer {
+// pyftpdlib serving `root` to one account with full rights. Given a folder,
+// it speaks explicit TLS only (control and data), with the certificate that
+// MakeLoopbackCertificate makes there; that needs the Python OpenSSL module.
+class FtpServer {
  public:
-  TlsFtpServer(const std::string& folder, const std::string& root, const std::string& user,
-               const std::string& password)
-      : mMade(MakeLoopbackCertificate(folder)),
-        mChild({"/usr/bin/python3", "-c", kScript, root, user, password, folder + "/cert.pem",
-                folder + "/key.pem"}),
+  FtpServer(const std::string& root, const std::string& user, const std::string& password,
+            const std::string& tlsFolder = "")
+      : mMade(tlsFolder.empty() || MakeLoopbackCertificate(tlsFolder)),
+        mChild(Arguments(root, user, password, tlsFolder)),
         mPort(std::atoi(mChild.FirstLine().c_str())) {}
   int Port() const { return mPort; }
   bool Running() const { return mMade && mChild.Started() && mPort > 0; }
 
  private:
+  static std::vector<std::string> Arguments(const std::string& root, const std::string& user,
+                                            const std::string& password, const std::string& tlsFolder) {
+    std::vector<std::string> args{"/usr/bin/python3", "-c", kScript, root, user, password};
+    if (!tlsFolder.empty()) args.push_back(tlsFolder);
+    return args;
+  }
   static constexpr const char* kScript =
       "import sys, logging\n"
       "from pyftpdlib.authorizers import DummyAuthorizer\n"
-      "from pyftpdlib.handlers import TLS_FTPHandler\n"
+      "from pyftpdlib import handlers\n"
       "from pyftpdlib.servers import FTPServer\n"
       "logging.disable(logging.CRITICAL)\n"
       "a = DummyAuthorizer()\n"
       "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
-      "h = TLS_FTPHandler\n"
-      "h.certfile = sys.argv[4]\n"
-      "h.keyfile = sys.argv[5]\n"
-      "h.tls_control_required = True\n"
-      "h.tls_data_required = True\n"
+      "h = handlers.FTPHandler\n"
+      "if len(sys.argv) > 4:\n"
+      "  h = handlers.TLS_FTPHandler\n"
+      "  h.certfile = sys.argv[4] + '/cert.pem'\n"
+      "  h.keyfile = sys.argv[4] + '/key.pem'\n"
+      "  h.tls_control_required = True\n"
+      "  h.tls_data_required = True\n"
       "h.authorizer = a\n"
       "s = FTPServer(('127.0.0.1', 0), h)\n"
       "print(s.socket.getsockname()[1], flush=True)\n"

@@ -148,7 +148,7 @@ TEST_F(Inet, FtpGoesOverTlsWhereTheServerHasIt) {
   fs::create_directories(folder / "root");
   {
     // The server refuses a login that is not protected.
-    inet_testing::TlsFtpServer server(folder.string(), (folder / "root").string(), "user", "secret word");
+    FtpServer server((folder / "root").string(), "user", "secret word", folder.string());
     ASSERT_TRUE(server.Running());
     CInternetSession session("Agent/1.0");
     session.SetTimeouts(10, 10);
