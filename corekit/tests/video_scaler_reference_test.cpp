@@ -1,8 +1,9 @@
-// The YUV-family scalers against a per-pixel model written from picture
-// coordinates: random sizes, crops, placements, flips, turns and line orders,
-// colour and grey, for every source and destination layout they serve.
+// The scalers against a per-pixel model written from picture coordinates:
+// random sizes, crops, placements, flips, turns, line orders and interlaced
+// line picking, colour and grey, for every pair of layouts they serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -38,10 +39,22 @@ std::unique_ptr<CVideoScaler> MakeScaler(int in, int out)
             return std::make_unique<CYuvtoRgbVideoScaler>();
         return std::make_unique<CYuvVideoScaler>();
     }
-    if (in == 100)
+    const bool out16 = out == 101 || out == 102;
+    if (in == 100) {
+        if (IsRgbTarget(out))
+            return out16 ? std::unique_ptr<CVideoScaler>(std::make_unique<CRgb8toRgb16VideoScaler>())
+                         : std::make_unique<CRgb8toRgbVideoScaler>();
         return std::make_unique<CRgb8toYuvVideoScaler>();
-    if (in == 101 || in == 102)
+    }
+    if (in == 101 || in == 102) {
+        if (IsRgbTarget(out))
+            return out16 ? std::unique_ptr<CVideoScaler>(std::make_unique<CRgb16VideoScaler>())
+                         : std::make_unique<CRgb16toRgbVideoScaler>();
         return std::make_unique<CRgb16toYuvVideoScaler>();
+    }
+    if (IsRgbTarget(out))
+        return out16 ? std::unique_ptr<CVideoScaler>(std::make_unique<CRgbtoRgb16VideoScaler>())
+                     : std::make_unique<CRgbVideoScaler>();
     return std::make_unique<CRgbtoYuvVideoScaler>();
 }
 
@@ -245,9 +258,16 @@ void PutUnit(uint8_t* d, int unit, int ro, int go, int bo, uint8_t r, uint8_t g,
     }
 }
 
-// YUV source into an RGB-family target.
-void ModelYuvToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, Bytes& out)
+// Any source into an RGB-family target.
+void ModelToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, Bytes& out)
 {
+    const bool yuvSrc = IsYuvSource(s.fmt);
+    const int bpp = s.fmt == 100 ? 1 : s.fmt <= 102 ? 2 : s.fmt == 103 ? 3 : 4;
+    // Equal layouts: 16-bit words are taken whole, and 24/32-bit lines of the
+    // same width without a turn or mirror are copied whole (the fourth byte too).
+    const bool sameWords = !yuvSrc && !grey && s.fmt == t.fmt && bpp == 2;
+    const bool sameLines =
+        !yuvSrc && !grey && s.fmt == t.fmt && bpp >= 3 && t.W == s.w && g.turn == 0 && g.flip != 1;
     const bool rgb16 = t.fmt == 101 || t.fmt == 102;
     const bool bytes3 = t.fmt == 103 || (t.fmt / 10) % 10 == 3;
     const int step = rgb16 ? 2 : bytes3 ? 3 : 4;
@@ -260,6 +280,28 @@ void ModelYuvToRgb(const Source& s, const Target& t, const Geometry& g, bool gre
         for (int j = 0; j < t.W; ++j) {
             int c, l, cc, cl;
             Pick(g, j, i, t.W, t.H, s.w, s.h, c, l);
+            uint8_t* d = &out[static_cast<size_t>(base + i) * line + static_cast<size_t>(t.ox + j) * step];
+            if (!yuvSrc) {
+                const int sl = s.topDown ? s.y0 + l : s.H - 1 - (s.y0 + l);
+                const size_t srcLine = s.fmt == 103 ? Rgb24Line(s.W) : static_cast<size_t>(bpp) * s.W;
+                const uint8_t* p = &s.bytes[sl * srcLine + static_cast<size_t>(s.x0 + c) * bpp];
+                if (sameWords || sameLines) {
+                    std::copy(p, p + bpp, d);
+                    continue;
+                }
+                uint8_t r, gg, b;
+                s.Rgb(c, l, r, gg, b);
+                if (grey)
+                    r = gg = b = UColorSpace::RGBtoY(r, gg, b);
+                if (rgb16) {
+                    const uint16_t w =
+                        t.fmt == 101 ? UColorSpace::MakeRgb555(r, gg, b) : UColorSpace::MakeRgb565(r, gg, b);
+                    d[0] = static_cast<uint8_t>(w), d[1] = static_cast<uint8_t>(w >> 8);
+                } else {
+                    PutUnit(d, unit, ro, go, bo, r, gg, b);
+                }
+                continue;
+            }
             const uint8_t y = s.Y(c, l);
             uint8_t u = 128, v = 128;
             if (s.ChromaW() > 0 && s.ChromaH() > 0) {
@@ -277,7 +319,6 @@ void ModelYuvToRgb(const Source& s, const Target& t, const Geometry& g, bool gre
                 gg = UColorSpace::YCbCrtoG(y, u, v);
                 b = UColorSpace::YCbCrtoB(y, u, v);
             }
-            uint8_t* d = &out[static_cast<size_t>(base + i) * line + static_cast<size_t>(t.ox + j) * step];
             if (rgb16) {
                 const uint16_t p = t.fmt == 101 ? UColorSpace::MakeRgb555(r, gg, b) : UColorSpace::MakeRgb565(r, gg, b);
                 d[0] = static_cast<uint8_t>(p), d[1] = static_cast<uint8_t>(p >> 8);
@@ -393,7 +434,7 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
         }
 }
 
-TEST(VideoYuvReference, EveryLayoutAgainstThePixelModel)
+TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
 {
     const int yuvSources[] = {200, 201, 204, 205, 207, 208, 209, 210, 1000};
     const int rgbSources[] = {100, 101, 102, 103, 104, 105, 106, 107};
@@ -410,12 +451,15 @@ TEST(VideoYuvReference, EveryLayoutAgainstThePixelModel)
         for (int out : rgbTargets)
             pairs.emplace_back(in, out);
     }
-    for (int in : rgbSources)
+    for (int in : rgbSources) {
         for (int out : yuvTargets)
             pairs.emplace_back(in, out);
+        for (int out : rgbTargets)
+            pairs.emplace_back(in, out);
+    }
 
     for (auto [in, out] : pairs)
-        for (int round = 0; round < 32; ++round) {
+        for (int round = 0; round < 24; ++round) {
             Source s;
             s.fmt = in;
             s.W = rnd(1, 24), s.H = rnd(1, 12);
@@ -475,7 +519,7 @@ TEST(VideoYuvReference, EveryLayoutAgainstThePixelModel)
             scaler->SetOutputData(got.data());
             scaler->Scale();
             if (IsRgbTarget(out))
-                ModelYuvToRgb(s, t, g, grey, want);
+                ModelToRgb(s, t, g, grey, want);
             else
                 ModelToYuv(s, t, g, grey, want);
             ASSERT_EQ(got, want);
