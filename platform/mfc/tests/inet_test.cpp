@@ -151,7 +151,6 @@ TEST_F(Inet, FtpGoesOverTlsWhereTheServerHasIt) {
     FtpServer server((folder / "root").string(), "user", "secret word", folder.string());
     ASSERT_TRUE(server.Running());
     CInternetSession session("Agent/1.0");
-    session.SetTimeouts(10, 10);
     WORD port = static_cast<WORD>(server.Port());
     EXPECT_EQ(session.GetFtpConnection("127.0.0.1", "user", "secret word", port), nullptr)
         << "a certificate no authority signed is refused";
