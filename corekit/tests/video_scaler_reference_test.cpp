@@ -82,6 +82,7 @@ struct Source {
     int x0, y0, w, h;      // crop
     bool topDown;          // RGB line order
     Bytes bytes;
+    Bytes mask;            // one byte per frame pixel, or empty
     uint8_t palR[256], palG[256], palB[256];
 
     size_t Size() const
@@ -214,6 +215,20 @@ void Pick(const Geometry& g, int j, int i, int pw, int ph, int lw, int lh, int& 
 
 // ---- the model --------------------------------------------------------------------
 
+// Whether the mask lets destination pixel (x, stored line y) of a W x H
+// picture be written: the mask is picked like the picture, but neither
+// mirrored nor turned, only flipped when the line orders differ.
+bool Open(const Source& s, const Geometry& g, int W, int H, int x, int y)
+{
+    if (s.mask.empty())
+        return true;
+    x = std::min(x, W - 1);
+    y = std::min(y, H - 1);
+    if (s.topDown != g.outTopDown)
+        y = H - 1 - y;
+    return s.mask[static_cast<size_t>(s.y0 + y * s.h / H) * s.W + s.x0 + x * s.w / W] != 0;
+}
+
 struct Target {
     int fmt, tw, th, ox, oy, W, H;
 };
@@ -266,8 +281,8 @@ void ModelToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, 
     // Equal layouts: 16-bit words are taken whole, and 24/32-bit lines of the
     // same width without a turn or mirror are copied whole (the fourth byte too).
     const bool sameWords = !yuvSrc && !grey && s.fmt == t.fmt && bpp == 2;
-    const bool sameLines =
-        !yuvSrc && !grey && s.fmt == t.fmt && bpp >= 3 && t.W == s.w && g.turn == 0 && g.flip != 1;
+    const bool sameLines = !yuvSrc && !grey && s.fmt == t.fmt && bpp >= 3 && t.W == s.w && g.turn == 0 &&
+                           g.flip != 1 && s.mask.empty();
     const bool rgb16 = t.fmt == 101 || t.fmt == 102;
     const bool bytes3 = t.fmt == 103 || (t.fmt / 10) % 10 == 3;
     const int step = rgb16 ? 2 : bytes3 ? 3 : 4;
@@ -275,9 +290,19 @@ void ModelToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, 
     const int unit = t.fmt >= 3000 ? t.fmt % 10 : 6;
     int ro, go, bo;
     Channels(t.fmt, ro, go, bo);
+    // Which passes test the mask: not those of a palette source, and of the
+    // others all but the one-channel units of the 24/32-bit-source family and
+    // the red and the green-blue units of a YUV source (a luma-only source always).
+    bool masked;
+    if (yuvSrc)
+        masked = s.fmt == 1000 || rgb16 || (unit != 4 && unit != 5);
+    else
+        masked = s.fmt != 100 && (rgb16 || unit == 6);
     const int base = g.outTopDown ? t.oy : t.th - t.oy - t.H;
     for (int i = 0; i < t.H; ++i)
         for (int j = 0; j < t.W; ++j) {
+            if (masked && !Open(s, g, t.W, t.H, j, i))
+                continue;
             int c, l, cc, cl;
             Pick(g, j, i, t.W, t.H, s.w, s.h, c, l);
             uint8_t* d = &out[static_cast<size_t>(base + i) * line + static_cast<size_t>(t.ox + j) * step];
@@ -349,6 +374,9 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
         if (k && !chromaSrc)
             lw = s.w, lh = s.h;  // grey chroma: any sample will do
     };
+    // The palette source writes without mask tests, grey chroma too.
+    const bool masked = s.fmt != 100;
+    auto open = [&](int k, int x, int y) { return !masked || (k && grey) || Open(s, g, t.W, t.H, x, y); };
     auto value = [&](int k, int j, int i, int pw, int ph) -> uint8_t {
         if (k && grey)
             return 128;
@@ -367,6 +395,8 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
         for (int i = 0; i < t.H; ++i)
             for (int j = 0; j < t.W; ++j) {
                 uint8_t* d = &out[static_cast<size_t>(t.oy + i) * line + static_cast<size_t>(t.ox + j) * step + at];
+                if (!open(0, j, i))
+                    continue;
                 d[0] = value(0, j, i, t.W, t.H);
                 if (unit == 3)
                     d[1] = d[0];
@@ -375,7 +405,7 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
     }
     if (f == 200) {
         // Between equal layouts whole lines are copied, the unread byte 0 too.
-        const bool copy = s.fmt == 200 && !grey && t.W == s.w && g.turn == 0 && g.flip != 1;
+        const bool copy = s.fmt == 200 && !grey && t.W == s.w && g.turn == 0 && g.flip != 1 && s.mask.empty();
         for (int i = 0; i < t.H; ++i)
             for (int j = 0; j < t.W; ++j) {
                 uint8_t* d = &out[4 * (static_cast<size_t>(t.oy + i) * t.tw + t.ox + j)];
@@ -384,9 +414,12 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
                     Pick(g, j, i, t.W, t.H, s.w, s.h, c, l);
                     d[0] = s.bytes[4 * ((s.y0 + l) * s.W + s.x0 + c)];
                 }
-                d[1] = value(0, j, i, t.W, t.H);
-                d[2] = value(1, j, i, t.W, t.H);
-                d[3] = value(2, j, i, t.W, t.H);
+                if (open(0, j, i))
+                    d[1] = value(0, j, i, t.W, t.H);
+                if (open(1, j, i)) {
+                    d[2] = value(1, j, i, t.W, t.H);
+                    d[3] = value(2, j, i, t.W, t.H);
+                }
             }
         return;
     }
@@ -398,12 +431,15 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
             uint8_t* d = &out[static_cast<size_t>(t.oy + i) * line];
             for (int j = 0; j < t.W; ++j) {
                 const int X = t.ox + j;
-                d[4 * (X / 2) + yo + 2 * (X & 1)] = value(0, j, i, t.W, t.H);
+                if (open(0, j, i))
+                    d[4 * (X / 2) + yo + 2 * (X & 1)] = value(0, j, i, t.W, t.H);
             }
             // Chroma pairs, the half pair of an odd width included where the line has room.
             const int pairs = t.W / 2, all = (t.W + 1) / 2;
             for (int p = 0; p < all; ++p) {
                 const int at = 4 * (t.ox / 2 + p);
+                if (!open(1, 2 * p, i))
+                    continue;
                 if (at + uo < line)
                     d[at + uo] = value(1, p, i, pairs, t.H);
                 if (at + vo < line)
@@ -415,7 +451,8 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
     // Planar and luma only.
     for (int i = 0; i < t.H; ++i)
         for (int j = 0; j < t.W; ++j)
-            out[static_cast<size_t>(t.oy + i) * t.tw + t.ox + j] = value(0, j, i, t.W, t.H);
+            if (open(0, j, i))
+                out[static_cast<size_t>(t.oy + i) * t.tw + t.ox + j] = value(0, j, i, t.W, t.H);
     if (f == 1000)
         return;
     const int d = f == 209 ? 4 : 2;
@@ -428,6 +465,11 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
     const int rows = ph + (t.H % d && t.oy / d + ph < t.th / d ? 1 : 0);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) {
+            // A 4:2:0 sample follows the mask of its pair's right pixel, for a
+            // 24/32-bit source the left one.
+            const int add = d == 2 && (IsYuvSource(s.fmt) || s.fmt <= 102) ? 1 : 0;
+            if (!open(1, d * j + add, d * i))
+                continue;
             const size_t at = static_cast<size_t>(t.oy / d + i) * cl + t.ox / d + j;
             out[uPlane + at] = value(1, j, i, pw, ph);
             out[vPlane + at] = value(2, j, i, pw, ph);
@@ -472,6 +514,11 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
             for (int k = 0; k < 256; ++k)
                 s.palR[k] = static_cast<uint8_t>(rnd(0, 255)), s.palG[k] = static_cast<uint8_t>(rnd(0, 255)),
                 s.palB[k] = static_cast<uint8_t>(rnd(0, 255));
+            if (rnd(0, 2) == 0) {
+                s.mask.resize(static_cast<size_t>(s.W) * s.H);
+                for (uint8_t& m : s.mask)
+                    m = static_cast<uint8_t>(rnd(0, 1));
+            }
             Geometry g{rnd(0, 2), rnd(0, 3), rnd(0, 1) == 1, rnd(0, 3) == 0};
             const bool grey = rnd(0, 3) == 0;
             Target t;
@@ -484,7 +531,7 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
                                             << out << " " << t.W << "x" << t.H << " at " << t.ox << "," << t.oy
                                             << " in " << t.tw << "x" << t.th << " flip " << g.flip << " turn "
                                             << g.turn << (g.outTopDown ? "" : " bottom-up") << (grey ? " grey" : "")
-                                            << (g.field ? " field" : ""));
+                                            << (g.field ? " field" : "") << (s.mask.empty() ? "" : " mask"));
             auto scaler = MakeScaler(in, out);
             if (in == 100)
                 for (int k = 0; k < 256; ++k)
@@ -496,6 +543,8 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
             scaler->SetInputY(static_cast<uint16_t>(s.y0));
             scaler->SetInputWidth(static_cast<uint16_t>(s.w));
             scaler->SetInputHeight(static_cast<uint16_t>(s.h));
+            if (!s.mask.empty())
+                scaler->SetMask(s.mask.data());
             scaler->SetInputColor(F(in));
             scaler->SetInputTopDown(s.topDown);
             scaler->SetTargetWidth(static_cast<uint16_t>(t.tw));
