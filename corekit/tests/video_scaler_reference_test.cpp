@@ -273,6 +273,50 @@ void PutUnit(uint8_t* d, int unit, int ro, int go, int bo, uint8_t r, uint8_t g,
     }
 }
 
+// Black around the picture, in the target's layout: every target pixel
+// outside the picture, and the shared chroma of such a pixel.
+void ModelBorders(const Target& t, const Geometry& g, Bytes& out)
+{
+    const int f = t.fmt;
+    const bool rgbAddressed = (f >= 101 && f <= 107) || f >= 3000;
+    const int top = rgbAddressed && !g.outTopDown ? t.th - t.oy - t.H : t.oy;
+    auto inside = [&](int x, int y) { return x >= t.ox && x < t.ox + t.W && y >= top && y < top + t.H; };
+    const int wh = t.tw * t.th;
+    for (int y = 0; y < t.th; ++y)
+        for (int x = 0; x < t.tw; ++x) {
+            if (inside(x, y))
+                continue;
+            if (f == 101 || f == 102) {
+                out[2 * (y * t.tw + x)] = out[2 * (y * t.tw + x) + 1] = 0;
+            } else if (f == 103 || (f >= 2030 && f <= 2033)) {
+                std::fill_n(&out[y * Rgb24Line(t.tw) + 3 * x], 3, 0);
+            } else if ((f >= 104 && f <= 107) || (f >= 2000 && f < 2030)) {
+                std::fill_n(&out[4 * (y * t.tw + x)], 4, 0);
+            } else if (f == 200) {
+                const uint8_t black[4] = {0, 16, 128, 128};
+                std::copy(black, black + 4, &out[4 * (y * t.tw + x)]);
+            } else if (f == 201 || f == 204 || f == 205) {
+                const int line = 2 * t.tw, at = y * line + 4 * (x / 2);
+                const int yo = (f == 201 ? 1 : 0) + 2 * (x & 1);
+                out[at + yo] = 16;
+                const int uv = f == 201 ? 0 : 1;  // the chroma bytes of a pair: uv and uv + 2
+                for (int c : {uv, uv + 2})
+                    if (4 * (x / 2) + c < line)
+                        out[at + c] = 128;
+            } else if (f == 1000) {
+                out[y * t.tw + x] = 16;
+            } else if (f >= 207 && f <= 210) {
+                out[y * t.tw + x] = 22;
+                const int d = f == 209 ? 4 : 2, cl = t.tw / d;
+                if (x / d < cl && y / d < t.th / d) {
+                    const int uPlane = f == 209 ? wh * 17 / 16 : f == 208 ? wh * 5 / 4 : wh;
+                    const int vPlane = f == 209 || f == 208 ? wh : wh * 5 / 4;
+                    out[uPlane + (y / d) * cl + x / d] = out[vPlane + (y / d) * cl + x / d] = 128;
+                }
+            }
+        }
+}
+
 // Any source into an RGB-family target.
 void ModelToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, Bytes& out)
 {
@@ -536,7 +580,8 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
             if (in == 100)
                 for (int k = 0; k < 256; ++k)
                     scaler->SetPalette(s.palR[k], s.palG[k], s.palB[k], static_cast<uint8_t>(k));
-            scaler->SetBlackBorder(false);
+            const bool borders = rnd(0, 1) == 1;
+            scaler->SetBlackBorder(borders);
             scaler->SetOriginalWidth(static_cast<uint16_t>(s.W));
             scaler->SetOriginalHeight(static_cast<uint16_t>(s.H));
             scaler->SetInputX(static_cast<uint16_t>(s.x0));
@@ -567,6 +612,8 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
             scaler->SetInputData(s.bytes.data());
             scaler->SetOutputData(got.data());
             scaler->Scale();
+            if (borders && s.mask.empty())
+                ModelBorders(t, g, want);
             if (IsRgbTarget(out))
                 ModelToRgb(s, t, g, grey, want);
             else
