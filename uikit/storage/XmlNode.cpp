@@ -820,6 +820,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     char* valueStart;
     size_t firstChild;  // in the list of finished children
     bool endTagSet;
+    bool childInTag;  // a child began before the start tag was closed
     const char* key;
     uint32_t keyLength;
     const char* value;
@@ -829,7 +830,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
   std::vector<ChildEntry> finished;  // children of the open elements, in order
   stack.reserve(16);
   finished.reserve(64);
-  stack.push_back({this, p, nullptr, nullptr, 0, false, kEmpty, 0, nullptr, 0});
+  stack.push_back({this, p, nullptr, nullptr, 0, false, false, kEmpty, 0, nullptr, 0});
   // Ends the innermost open element; false when that was the top one. An
   // element with children (and the top one) becomes a node; one without
   // is kept as its texts in the parent's table.
@@ -874,7 +875,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
           char* key = f.start;
           // A start tag left open over children ("<>" before the name) takes
           // their bytes, which parsing has marked: such a name gets a copy.
-          if (std::memchr(key, 0, kl)) {
+          if (f.childInTag && std::memchr(key, 0, kl)) {
             key = arena->AllocateText(kl + 1);
             for (size_t i = 0; i < kl; ++i) key[i] = f.start[i] ? KeyByte(f.start[i], i, kl) : '_';
             key[kl] = 0;
@@ -922,7 +923,8 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
         goto pop;
       }
       ++p;
-      stack.push_back({nullptr, p, nullptr, nullptr, finished.size(), false, kEmpty, 0, nullptr, 0});
+      if (f.keyLength == 0) f.childInTag = true;
+      stack.push_back({nullptr, p, nullptr, nullptr, finished.size(), false, false, kEmpty, 0, nullptr, 0});
       continue;
     }
   pop:
