@@ -317,6 +317,7 @@ TEST(VideoConverter, ChannelLayoutsFromTheOtherFamilyThroughTheBridge)
     // image and only the second scaler writes the chosen bytes of the output.
     const Bytes red_white = {0, 0, 255, 0, 255, 255, 255, 0};  // RGB32: Y 81, 235
     const Bytes black_white = {16, 128, 235, 128};             // YUY2: RGB 0 and 254
+    const Bytes indexes = {0, 1, 0, 0, 0, 0, 0, 0};            // RGB8: palette 0 and 1
     struct Case {
         EColorFormat in;
         int out;
@@ -331,9 +332,12 @@ TEST(VideoConverter, ChannelLayoutsFromTheOtherFamilyThroughTheBridge)
         // Unit 1 adds half the green to the green byte already in the output.
         {kColorYuy2, 3001, &black_white, {0, 7, 7, 7, 0, 7, 7, 7, 254, 134, 7, 7, 254, 134, 7, 7}, kColorRgb32},
         {kColorYuy2, 3025, &black_white, {7, 0, 0, 7, 7, 0, 0, 7, 7, 254, 254, 7, 7, 254, 254, 7}, kColorAbgr},
+        {kColorRgb8, 3004, &indexes, {7, 7, 0, 7, 7, 7, 0, 7, 7, 7, 254, 7, 7, 7, 254, 7}, kColorRgb32},
     };
     for (const Case& k : cases) {
         CVideoConverter c;
+        c.SetPalette(0, 0, 0, 0);
+        c.SetPalette(254, 254, 254, 1);
         c.SetInputFormat(k.in, 2, 1);
         c.SetOutputFormat(static_cast<EColorFormat>(k.out), 4, 2);
         Bytes out(32, 7);
