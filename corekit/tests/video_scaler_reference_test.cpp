@@ -231,20 +231,21 @@ bool Open(const Source& s, const Geometry& g, int W, int H, int x, int y)
 
 struct Target {
     int fmt, tw, th, ox, oy, W, H;
+    int iw, ih;  // the image, at least the target
 };
 
 size_t TargetSize(const Target& t)
 {
-    const size_t wh = static_cast<size_t>(t.tw) * t.th;
+    const size_t wh = static_cast<size_t>(t.iw) * t.ih;
     if (t.fmt == 101 || t.fmt == 102 || t.fmt == 201 || t.fmt == 204 || t.fmt == 205)
         return 2 * wh;
     if (t.fmt == 103 || (t.fmt / 10) % 10 == 3)
-        return static_cast<size_t>(Rgb24Line(t.tw)) * t.th;
+        return static_cast<size_t>(Rgb24Line(t.iw)) * t.ih;
     // The second chroma plane starts at 5/4 (YVU9: 17/16) of the luma plane.
     if (t.fmt == 207 || t.fmt == 208 || t.fmt == 210)
-        return wh * 5 / 4 + static_cast<size_t>(t.tw / 2) * (t.th / 2);
+        return wh * 5 / 4 + static_cast<size_t>(t.iw / 2) * (t.ih / 2);
     if (t.fmt == 209)
-        return wh * 17 / 16 + static_cast<size_t>(t.tw / 4) * (t.th / 4);
+        return wh * 17 / 16 + static_cast<size_t>(t.iw / 4) * (t.ih / 4);
     if (t.fmt == 1000)
         return wh;
     return 4 * wh;
@@ -279,24 +280,24 @@ void ModelBorders(const Target& t, const Geometry& g, Bytes& out)
 {
     const int f = t.fmt;
     const bool rgbAddressed = (f >= 101 && f <= 107) || f >= 3000;
-    const int top = rgbAddressed && !g.outTopDown ? t.th - t.oy - t.H : t.oy;
+    const int top = rgbAddressed && !g.outTopDown ? t.ih - t.oy - t.H : t.oy;
     auto inside = [&](int x, int y) { return x >= t.ox && x < t.ox + t.W && y >= top && y < top + t.H; };
-    const int wh = t.tw * t.th;
+    const int wh = t.iw * t.ih;
     for (int y = 0; y < t.th; ++y)
         for (int x = 0; x < t.tw; ++x) {
             if (inside(x, y))
                 continue;
             if (f == 101 || f == 102) {
-                out[2 * (y * t.tw + x)] = out[2 * (y * t.tw + x) + 1] = 0;
+                out[2 * (y * t.iw + x)] = out[2 * (y * t.iw + x) + 1] = 0;
             } else if (f == 103 || (f >= 2030 && f <= 2033)) {
-                std::fill_n(&out[y * Rgb24Line(t.tw) + 3 * x], 3, 0);
+                std::fill_n(&out[y * Rgb24Line(t.iw) + 3 * x], 3, 0);
             } else if ((f >= 104 && f <= 107) || (f >= 2000 && f < 2030)) {
-                std::fill_n(&out[4 * (y * t.tw + x)], 4, 0);
+                std::fill_n(&out[4 * (y * t.iw + x)], 4, 0);
             } else if (f == 200) {
                 const uint8_t black[4] = {0, 16, 128, 128};
-                std::copy(black, black + 4, &out[4 * (y * t.tw + x)]);
+                std::copy(black, black + 4, &out[4 * (y * t.iw + x)]);
             } else if (f == 201 || f == 204 || f == 205) {
-                const int line = 2 * t.tw, at = y * line + 4 * (x / 2);
+                const int line = 2 * t.iw, at = y * line + 4 * (x / 2);
                 const int yo = (f == 201 ? 1 : 0) + 2 * (x & 1);
                 out[at + yo] = 16;
                 const int uv = f == 201 ? 0 : 1;  // the chroma bytes of a pair: uv and uv + 2
@@ -304,10 +305,10 @@ void ModelBorders(const Target& t, const Geometry& g, Bytes& out)
                     if (4 * (x / 2) + c < line)
                         out[at + c] = 128;
             } else if (f == 1000) {
-                out[y * t.tw + x] = 16;
+                out[y * t.iw + x] = 16;
             } else if (f >= 207 && f <= 210) {
-                out[y * t.tw + x] = 22;
-                const int d = f == 209 ? 4 : 2, cl = t.tw / d;
+                out[y * t.iw + x] = 22;
+                const int d = f == 209 ? 4 : 2, cl = t.iw / d;
                 if (x / d < cl && y / d < t.th / d) {
                     const int uPlane = f == 209 ? wh * 17 / 16 : f == 208 ? wh * 5 / 4 : wh;
                     const int vPlane = f == 209 || f == 208 ? wh : wh * 5 / 4;
@@ -330,7 +331,7 @@ void ModelToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, 
     const bool rgb16 = t.fmt == 101 || t.fmt == 102;
     const bool bytes3 = t.fmt == 103 || (t.fmt / 10) % 10 == 3;
     const int step = rgb16 ? 2 : bytes3 ? 3 : 4;
-    const int line = rgb16 ? 2 * t.tw : bytes3 ? Rgb24Line(t.tw) : 4 * t.tw;
+    const int line = rgb16 ? 2 * t.iw : bytes3 ? Rgb24Line(t.iw) : 4 * t.iw;
     const int unit = t.fmt >= 3000 ? t.fmt % 10 : 6;
     int ro, go, bo;
     Channels(t.fmt, ro, go, bo);
@@ -342,7 +343,7 @@ void ModelToRgb(const Source& s, const Target& t, const Geometry& g, bool grey, 
         masked = s.fmt == 1000 || rgb16 || (unit != 4 && unit != 5);
     else
         masked = s.fmt != 100 && (rgb16 || unit == 6);
-    const int base = g.outTopDown ? t.oy : t.th - t.oy - t.H;
+    const int base = g.outTopDown ? t.oy : t.ih - t.oy - t.H;
     for (int i = 0; i < t.H; ++i)
         for (int j = 0; j < t.W; ++j) {
             if (masked && !Open(s, g, t.W, t.H, j, i))
@@ -433,7 +434,7 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
     if (f >= 2000) {  // luma into chosen bytes of an RGB image
         const int layout = (f / 10) % 10, unit = f % 10;
         const int step = layout == 3 ? 3 : 4;
-        const int line = layout == 3 ? Rgb24Line(t.tw) : 4 * t.tw;
+        const int line = layout == 3 ? Rgb24Line(t.iw) : 4 * t.iw;
         static const int kByte[4] = {2, 1, 0, 0};
         const int at = kByte[unit] + (layout == 2 ? 1 : 0);
         for (int i = 0; i < t.H; ++i)
@@ -452,7 +453,7 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
         const bool copy = s.fmt == 200 && !grey && t.W == s.w && g.turn == 0 && g.flip != 1 && s.mask.empty();
         for (int i = 0; i < t.H; ++i)
             for (int j = 0; j < t.W; ++j) {
-                uint8_t* d = &out[4 * (static_cast<size_t>(t.oy + i) * t.tw + t.ox + j)];
+                uint8_t* d = &out[4 * (static_cast<size_t>(t.oy + i) * t.iw + t.ox + j)];
                 if (copy) {
                     int c, l;
                     Pick(g, j, i, t.W, t.H, s.w, s.h, c, l);
@@ -470,7 +471,7 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
     if (f == 201 || f == 204 || f == 205) {
         const int yo = f == 201 ? 1 : 0;
         const int uo = f == 201 ? 0 : f == 204 ? 1 : 3, vo = f == 201 ? 2 : f == 204 ? 3 : 1;
-        const int line = 2 * t.tw;
+        const int line = 2 * t.iw;
         for (int i = 0; i < t.H; ++i) {
             uint8_t* d = &out[static_cast<size_t>(t.oy + i) * line];
             for (int j = 0; j < t.W; ++j) {
@@ -496,14 +497,14 @@ void ModelToYuv(const Source& s, const Target& t, const Geometry& g, bool grey, 
     for (int i = 0; i < t.H; ++i)
         for (int j = 0; j < t.W; ++j)
             if (open(0, j, i))
-                out[static_cast<size_t>(t.oy + i) * t.tw + t.ox + j] = value(0, j, i, t.W, t.H);
+                out[static_cast<size_t>(t.oy + i) * t.iw + t.ox + j] = value(0, j, i, t.W, t.H);
     if (f == 1000)
         return;
     const int d = f == 209 ? 4 : 2;
-    const int wh = t.tw * t.th;
+    const int wh = t.iw * t.ih;
     const int uPlane = f == 209 ? wh * 17 / 16 : f == 208 ? wh * 5 / 4 : wh;
     const int vPlane = f == 209 ? wh : f == 208 ? wh : wh * 5 / 4;
-    const int cl = t.tw / d;
+    const int cl = t.iw / d;
     const int pw = t.W / d, ph = t.H / d;
     const int cols = pw + (t.W % d && t.ox / d + pw < cl ? 1 : 0);
     const int rows = ph + (t.H % d && t.oy / d + ph < t.th / d ? 1 : 0);
@@ -570,11 +571,14 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
             t.W = rnd(1, 24), t.H = rnd(1, 10);
             t.ox = 2 * rnd(0, 2), t.oy = rnd(0, 3);
             t.tw = t.ox + t.W + rnd(0, 3), t.th = t.oy + t.H + rnd(0, 2);
+            // A bottom-up RGB image keeps the target's height: its lines count from the end.
+            const bool fromEnd = !g.outTopDown && ((out >= 101 && out <= 107) || out >= 3000);
+            t.iw = t.tw + rnd(0, 2), t.ih = fromEnd ? t.th : t.th + rnd(0, 2);
             SCOPED_TRACE(testing::Message() << in << " " << s.W << "x" << s.H << " crop " << s.x0 << "," << s.y0
                                             << " " << s.w << "x" << s.h << (s.topDown ? "" : " bottom-up") << " -> "
                                             << out << " " << t.W << "x" << t.H << " at " << t.ox << "," << t.oy
-                                            << " in " << t.tw << "x" << t.th << " flip " << g.flip << " turn "
-                                            << g.turn << (g.outTopDown ? "" : " bottom-up") << (grey ? " grey" : "")
+                                            << " in " << t.tw << "x" << t.th << " image " << t.iw << "x" << t.ih
+                                            << " flip " << g.flip << " turn " << g.turn << (g.outTopDown ? "" : " bottom-up") << (grey ? " grey" : "")
                                             << (g.field ? " field" : "") << (s.mask.empty() ? "" : " mask"));
             auto scaler = MakeScaler(in, out);
             if (in == 100)
@@ -594,6 +598,8 @@ TEST(VideoScalerReference, EveryLayoutPairAgainstThePixelModel)
             scaler->SetInputTopDown(s.topDown);
             scaler->SetTargetWidth(static_cast<uint16_t>(t.tw));
             scaler->SetTargetHeight(static_cast<uint16_t>(t.th));
+            scaler->SetOutputImageWidth(static_cast<int16_t>(t.iw));
+            scaler->SetOutputImageHeight(static_cast<uint16_t>(t.ih));
             scaler->SetOutputX(static_cast<uint16_t>(t.ox));
             scaler->SetOutputY(static_cast<uint16_t>(t.oy));
             scaler->SetOutputWidth(static_cast<uint16_t>(t.W));

@@ -233,6 +233,20 @@ TEST(VideoScaler, DestinationPlaneStarts)
         EXPECT_EQ(s.GetOutputVLine(1) - d, c.vLine1);
         EXPECT_EQ(s.GetOutputYLine(3) - d, 3 * s.GetOutputYLineSize());
     }
+
+    // In an image taller and wider than the target the chroma planes follow
+    // the image's luma plane: I420 16 x 8 in 20 x 10.
+    CProbeScaler s;
+    Target(s, 210, 16, 8);
+    s.SetOutputImageWidth(20);
+    s.SetOutputImageHeight(10);
+    s.SetOutputX(4);
+    s.SetOutputY(2);
+    s.SetOutputData(d);
+    EXPECT_EQ(s.GetOutputYDataStart() - d, 20 * 2 + 4);
+    EXPECT_EQ(s.GetOutputUDataStart() - d, 200 + 10 * 1 + 2);
+    EXPECT_EQ(s.GetOutputVDataStart() - d, 250 + 10 * 1 + 2);
+    EXPECT_EQ(s.GetOutputVLine(4) - d, 250 + 40);
 }
 
 TEST(VideoScaler, BottomUpDestinationPlacesThePictureFromTheEnd)

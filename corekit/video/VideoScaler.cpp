@@ -512,8 +512,10 @@ intptr_t CVideoScaler::GetOutputChromaPlaneOffset(bool v) const
     const int32_t c = mOutputColor;
     if (!IsPlanar420(c) && c != kColorYvu9)
         return 0;
+    // The luma plane holds every line of the image, which may be taller than
+    // the target.
     intptr_t u, vv;
-    PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * mTargetHeight, u, vv);
+    PlanarDestination(c, static_cast<intptr_t>(GetOutputYLineSize()) * GetOutputStrideHeight(), u, vv);
     return v ? vv : u;
 }
 
