@@ -64,8 +64,9 @@ TEST(AudioIndicator, SampleValues)
         {16, {0x48, 0xF4}, 3000},         // -3000
         {16, {0x00, 0x80}, 32768},        // -32768
         {12, {0x64, 0x00}, 1600},         // 100 × 16
-        {8, {0xC8}, 51200},               // unsigned 200 × 256
-        {8, {0x00}, 0},
+        {8, {0xC8}, 18432},               // unsigned around 128: 72 × 256
+        {8, {0x80}, 0},                   // silence
+        {8, {0x00}, 32768},               // most negative
         {24, {0x56, 0x34, 0x12}, 0x1234}, // 0x123456 / 256
         {24, {0x00, 0xFF, 0xFF}, 1},      // -256 / 256
         {24, {0x00, 0x00, 0x80}, 32768},  // most negative
@@ -215,7 +216,7 @@ TEST_F(LevelPicture, FullAndEmptyLevels)
     CAudioIndicatorImage img;
     AddMonoLevel(img, 32700);  // 32700 >> 7 = 255
     AddMonoLevel(img, 100);    // 100 >> 7 = 0
-    AddMonoLevel(img, -32768); // 32768 >> 7 = 256: full scale stays the top level
+    AddMonoLevel(img, -32768);  // 32768 >> 7 = 256: full scale stays the top level
     auto full = Render(img);
     EXPECT_EQ(Pixel(full, 0, 16, 0, 4), (Bytes{0, 0, 255, 0}));
     EXPECT_EQ(Pixel(full, 255, 16, 3, 4), (Bytes{0, 255, 0, 0}));

@@ -29,7 +29,8 @@ uint16_t CAudioIndicator::GetSampleValue(const unsigned char* sample) const
     const int shift = 16 - static_cast<int>(mBitsPerSample);
     switch (mBytesPerSample) {
     case 1:
-        return ScaledMagnitude(sample[0], shift);
+        // 8-bit PCM is unsigned around 128, its silence.
+        return ScaledMagnitude(sample[0] - 128, shift);
     case 2:
         return ScaledMagnitude(static_cast<int16_t>(sample[0] | (sample[1] << 8)), shift);
     case 3: {
