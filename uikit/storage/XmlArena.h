@@ -38,12 +38,14 @@ public:
 
 private:
   CXmlArena() = default;
-  ~CXmlArena() = default;
+  // Hands its blocks to the next arenas.
+  ~CXmlArena();
   // Allocate from a new block.
   void* AllocateBlock(size_t n, size_t align);
 
   static constexpr size_t kBlockSize = 256 * 1024;
-  std::vector<std::unique_ptr<char[]>> mBlocks;
+  std::vector<std::unique_ptr<char[]>> mBlocks;  // kBlockSize each
+  std::vector<std::unique_ptr<char[]>> mLarge;   // adopted or larger
   char* mNext = nullptr;
   size_t mLeft = 0;
   int mUsers = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "corekit/persist/Handle.h"
@@ -167,10 +168,54 @@ inline bool CXmlNode::SameKey(const ChildEntry& e, uint64_t tag, const char* key
 // ---------------------------------------------------------------------------
 // Arena
 
+namespace {
+
+// Blocks of arenas that are gone, kept (up to a bound) for the next ones, so
+// that parsing or building a large tree again reuses memory instead of
+// faulting in fresh pages.
+class BlockCache {
+public:
+  static BlockCache& Get() {
+    static BlockCache* cache = new BlockCache;  // outlives static trees
+    return *cache;
+  }
+  std::unique_ptr<char[]> Take(size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (!mBlocks.empty()) {
+        std::unique_ptr<char[]> b = std::move(mBlocks.back());
+        mBlocks.pop_back();
+        return b;
+      }
+    }
+    return std::unique_ptr<char[]>(new char[size]);
+  }
+  void Give(std::vector<std::unique_ptr<char[]>>& blocks) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto& b : blocks)
+      if (mBlocks.size() < kLimit) mBlocks.push_back(std::move(b));
+  }
+
+private:
+  static constexpr size_t kLimit = 256;  // 64 MB of blocks
+  std::mutex mMutex;
+  std::vector<std::unique_ptr<char[]>> mBlocks;
+};
+
+}  // namespace
+
+CXmlArena::~CXmlArena() { BlockCache::Get().Give(mBlocks); }
+
 void* CXmlArena::AllocateBlock(size_t n, size_t align) {
-  size_t size = std::max(n + align, kBlockSize);
-  mBlocks.emplace_back(new char[size]);
-  mNext = mBlocks.back().get();
+  size_t size = n + align;
+  if (size <= kBlockSize) {
+    size = kBlockSize;
+    mBlocks.push_back(BlockCache::Get().Take(size));
+    mNext = mBlocks.back().get();
+  } else {
+    mLarge.emplace_back(new char[size]);
+    mNext = mLarge.back().get();
+  }
   mLeft = size;
   size_t pad = (align - reinterpret_cast<uintptr_t>(mNext) % align) % align;
   char* p = mNext + pad;
@@ -179,7 +224,7 @@ void* CXmlArena::AllocateBlock(size_t n, size_t align) {
   return p;
 }
 
-void CXmlArena::Adopt(std::unique_ptr<char[]> block) { mBlocks.push_back(std::move(block)); }
+void CXmlArena::Adopt(std::unique_ptr<char[]> block) { mLarge.push_back(std::move(block)); }
 
 // ---------------------------------------------------------------------------
 // Child index: open addressing over the children, first added name wins.
@@ -212,7 +257,6 @@ struct CXmlNode::ChildIndex {
     else
       prefixes[prefixCount++] = Prefix(tag);
   }
-
 
   // The slot of the key: a free one, or the one of the first child added
   // under that key.
@@ -320,13 +364,13 @@ void CXmlNode::Reset() {
   std::vector<CXmlNode*> work;
   std::vector<CXmlNode*> doomed;
   for (uint32_t i = 0; i < mChildCount; ++i)
-    if (mChildren[i].node) work.push_back(mChildren[i].node);
+    if (!mChildren[i].leaf) work.push_back(mChildren[i].node);
   DropChildTable();
   while (!work.empty()) {
     CXmlNode* n = work.back();
     work.pop_back();
     for (uint32_t i = 0; i < n->mChildCount; ++i)
-      if (n->mChildren[i].node) work.push_back(n->mChildren[i].node);
+      if (!n->mChildren[i].leaf) work.push_back(n->mChildren[i].node);
     n->DropChildTable();
     if (!n->mPooled || n->mArenaRef || n->mKey.owned || n->mValue.owned || n->mKeyString || n->mValueString)
       doomed.push_back(n);
@@ -395,7 +439,7 @@ void CXmlNode::SetKeyText(const char* name, size_t length, CXmlArena* arena) {
 
 void CXmlNode::ChildKeyChanged(CXmlNode* child) {
   for (uint32_t i = 0; i < mChildCount; ++i)
-    if (mChildren[i].node == child) mChildren[i].tag = KeyTag(child->mKey.text, child->mKey.length);
+    if (EntryNode(mChildren[i]) == child) mChildren[i].tag = KeyTag(child->mKey.text, child->mKey.length);
   mUnsorted = true;
   DropIndex();
 }
@@ -440,10 +484,11 @@ void CXmlNode::AppendChild(CXmlNode* child) {
     if (KeyLess(child->mKey.text, child->mKey.length, EntryKey(last), EntryKeyLength(last))) mUnsorted = true;
   }
   if (mChildCount == mChildCapacity) {
-    uint32_t capacity = mChildCapacity ? 2 * mChildCapacity : 4;
     // In a tree with an arena the table comes from it (the old one stays
-    // there unused); otherwise it is the node's own.
+    // there unused, so tables grow in larger steps); otherwise it is the
+    // node's own.
     CXmlArena* arena = FindArena();
+    uint32_t capacity = mChildCapacity ? (arena ? 4 : 2) * mChildCapacity : 4;
     auto* table = static_cast<ChildEntry*>(arena ? arena->Allocate(capacity * sizeof(ChildEntry), alignof(ChildEntry))
                                                  : std::malloc(capacity * sizeof(ChildEntry)));
     if (mChildCount) std::memcpy(table, mChildren, mChildCount * sizeof(ChildEntry));
@@ -452,7 +497,7 @@ void CXmlNode::AppendChild(CXmlNode* child) {
     mChildCapacity = capacity;
     mHeapChildren = arena == nullptr;
   }
-  mChildren[mChildCount++] = {child, KeyTag(child->mKey.text, child->mKey.length), nullptr, nullptr, 0};
+  mChildren[mChildCount++] = {{child}, KeyTag(child->mKey.text, child->mKey.length), 0, false};
   if (mIndex) {
     if (ChildIndex::Full(mIndex->used + 1, mIndex->slots.size()))
       DropIndex();
@@ -466,7 +511,7 @@ void CXmlNode::SetParsedChildren(const ChildEntry* children, size_t count, CXmlA
   auto* table = static_cast<ChildEntry*>(arena->Allocate(count * sizeof(ChildEntry), alignof(ChildEntry)));
   std::memcpy(table, children, count * sizeof(ChildEntry));
   for (size_t i = 0; i < count; ++i) {
-    if (table[i].node) table[i].node->mParent = this;
+    if (!table[i].leaf) table[i].node->mParent = this;
     if (i && !mUnsorted &&
         KeyLess(EntryKey(table[i]), EntryKeyLength(table[i]), EntryKey(table[i - 1]), EntryKeyLength(table[i - 1])))
       mUnsorted = true;
@@ -510,7 +555,7 @@ void CXmlNode::AddElement(CXmlNode* child) {
 void CXmlNode::RemoveElement(CXmlNode* child) {
   if (!child) return;
   ChildEntry* end = mChildren + mChildCount;
-  ChildEntry* it = std::find_if(mChildren, end, [child](const ChildEntry& e) { return e.node == child; });
+  ChildEntry* it = std::find_if(mChildren, end, [child](const ChildEntry& e) { return EntryNode(e) == child; });
   if (it == end) return;
   // The child may live in this tree's arena, or borrow texts from it: it
   // keeps the arena alive from now on.
@@ -562,18 +607,19 @@ CXmlNode* CXmlNode::AddValue(const char* name, const char* value) {
 }
 
 CXmlNode* CXmlNode::ChildNode(ChildEntry& e) const {
-  if (!e.node) {
-    // Only a parse leaves entries without nodes, and a parsed tree has an
-    // arena: the node and its texts live there.
+  if (e.leaf) {
+    // Only a parse makes leaves, and a parsed tree has an arena: the node
+    // and its texts live there.
     CXmlNode* n = NewNode(FindArena());
     n->mKey.text = e.key;
     n->mKey.length = static_cast<uint32_t>(e.tag >> 32);
     if (e.valueLength) {
-      n->mValue.text = e.value;
+      n->mValue.text = LeafValue(e);
       n->mValue.length = e.valueLength;
     }
     n->mParent = const_cast<CXmlNode*>(this);
     e.node = n;
+    e.leaf = false;
   }
   return e.node;
 }
@@ -632,8 +678,13 @@ bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& lengt
   int at = FindChildIndex(key.Key(), key.Length());
   if (at < 0) return false;
   const ChildEntry& e = mChildren[at];
-  text = e.node ? e.node->mValue.text : (e.valueLength ? e.value : kEmpty);
-  length = e.node ? e.node->mValue.length : e.valueLength;
+  if (e.leaf) {
+    text = e.valueLength ? LeafValue(e) : kEmpty;
+    length = e.valueLength;
+  } else {
+    text = e.node->mValue.text;
+    length = e.node->mValue.length;
+  }
   return true;
 }
 
@@ -776,11 +827,11 @@ void CXmlNode::AppendElement(std::string& text) const {
       continue;
     }
     const ChildEntry& e = f.node->mChildren[f.next++];
-    const CXmlNode* c = e.node;
-    if (!c) {
-      if (e.valueLength && (e.tag >> 32)) AppendLeaf(out, e.key, e.tag >> 32, e.value, e.valueLength);
+    if (e.leaf) {
+      if (e.valueLength && (e.tag >> 32)) AppendLeaf(out, e.key, e.tag >> 32, LeafValue(e), e.valueLength);
       continue;
     }
+    const CXmlNode* c = e.node;
     if (!c->mKey.length) continue;
     if (c->mValue.length) {
       AppendLeaf(out, c->mKey.text, c->mKey.length, c->mValue.text, c->mValue.length);
@@ -838,8 +889,11 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     Frame done = stack.back();
     stack.pop_back();
     size_t children = finished.size() - done.firstChild;
-    if (!done.node && !children) {
-      finished.push_back({nullptr, KeyTag(done.key, done.keyLength), done.key, done.value, done.valueLength});
+    // A leaf's value follows its start tag: "<key>value".
+    if (!done.node && !children && (!done.valueLength || done.value == done.key + done.keyLength + 1)) {
+      ChildEntry leaf{{nullptr}, KeyTag(done.key, done.keyLength), done.valueLength, true};
+      leaf.key = done.key;
+      finished.push_back(leaf);
       return true;
     }
     CXmlNode* n = done.node ? done.node : NewNode(arena);
@@ -852,7 +906,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     n->SetParsedChildren(finished.data() + done.firstChild, children, arena);
     finished.resize(done.firstChild);
     if (stack.empty()) return false;
-    finished.push_back({n, KeyTag(done.key, done.keyLength), nullptr, nullptr, 0});
+    finished.push_back({{n}, KeyTag(done.key, done.keyLength), 0, false});
     return true;
   };
   const char* result = nullptr;

@@ -103,13 +103,16 @@ protected:
   struct ChildIndex;
   // A child with its key's length and first bytes, so that lookups need
   // not visit the children. A parsed element without children gets no node
-  // until one is asked for: until then the entry holds its texts.
+  // until one is asked for: until then the entry is a leaf that holds its
+  // key, whose value lies right behind it in the parsed text.
   struct ChildEntry {
-    CXmlNode* node;
+    union {
+      CXmlNode* node;   // not a leaf
+      const char* key;  // a leaf
+    };
     uint64_t tag;
-    const char* key;    // while node is null
-    const char* value;  // while node is null
-    uint32_t valueLength;
+    uint32_t valueLength;  // a leaf's
+    bool leaf;
   };
 
   // Parses the NUL-terminated bytes [begin, end), which lie in the arena,
@@ -128,8 +131,10 @@ private:
   void AppendChild(CXmlNode* child);
   void SetParsedChildren(const ChildEntry* children, size_t count, CXmlArena* arena);
   static uint64_t KeyTag(const char* key, size_t n);
-  static const char* EntryKey(const ChildEntry& e) { return e.node ? e.node->mKey.text : e.key; }
-  static size_t EntryKeyLength(const ChildEntry& e) { return e.node ? e.node->mKey.length : e.tag >> 32; }
+  static CXmlNode* EntryNode(const ChildEntry& e) { return e.leaf ? nullptr : e.node; }
+  static const char* EntryKey(const ChildEntry& e) { return e.leaf ? e.key : e.node->mKey.text; }
+  static size_t EntryKeyLength(const ChildEntry& e) { return e.leaf ? e.tag >> 32 : e.node->mKey.length; }
+  static const char* LeafValue(const ChildEntry& e) { return e.key + (e.tag >> 32) + 1; }
   static bool SameKey(const ChildEntry& e, uint64_t tag, const char* key, size_t n);
   // The entry's child, made from its texts if it has no node yet.
   CXmlNode* ChildNode(ChildEntry& e) const;
