@@ -688,11 +688,6 @@ bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& lengt
   return true;
 }
 
-void CXmlNode::PrefetchChildren() const {
-  if (mChildCount > kIndexThreshold) return;
-  for (uint32_t i = 0; i < mChildCount; ++i) __builtin_prefetch(EntryKey(mChildren[i]));
-}
-
 CXmlNode* CXmlNode::GetChild(int index) const {
   if (index < 0 || index >= static_cast<int>(mChildCount)) return nullptr;
   SortChildren();

@@ -67,9 +67,6 @@ public:
   // The value of the child of that name (the first added of equal names)
   // without making a node for it; false when there is no such child.
   bool FindChildValue(const char* name, const char*& text, size_t& length) const;
-  // Asks the processor to fetch what lookups among the children will read
-  // (an object about to load its fields).
-  void PrefetchChildren() const;
   // Children in key order; null out of range.
   CXmlNode* GetChild(int index) const;
 

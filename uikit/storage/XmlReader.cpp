@@ -111,7 +111,6 @@ void CXmlReader::EnterNode(const char* name) {
     return;
   }
   mCurrent = mCurrent->FindChild(name, true);
-  mCurrent->PrefetchChildren();
 }
 
 void CXmlReader::LeaveNode() {
