@@ -51,22 +51,26 @@ struct HttpRequest {
   }
 };
 
+// A TCP socket bound to a free port of 127.0.0.1, which it gives.
+inline int BindLoopback(int& port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 // A loopback port bound but never listening, held for the object's life:
 // connections to it are refused, and no other test (nor a client's own
 // source port) can take it meanwhile.
 class ClosedPort {
  public:
-  ClosedPort() {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &size);
-    mPort = ntohs(address.sin_port);
-  }
+  ClosedPort() { mSocket = BindLoopback(mPort); }
   ~ClosedPort() { close(mSocket); }
   ClosedPort(const ClosedPort&) = delete;
   ClosedPort& operator=(const ClosedPort&) = delete;
@@ -84,17 +88,7 @@ class HttpServer {
   using Handler = std::function<std::string(const HttpRequest&)>;
 
   explicit HttpServer(Handler handler) : mHandler(std::move(handler)) {
-    mListen = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &size);
-    mPort = ntohs(address.sin_port);
+    mListen = BindLoopback(mPort);
     listen(mListen, 8);
     mThread = std::thread([this] { Serve(); });
   }
