@@ -30,10 +30,10 @@ bool Store(CPersistObject& owner, Field& field, const Value& value, LONG changeC
 
 // Defines the registry members; IsInstanceOf answers the type id and the
 // listed ancestor ids, nothing else.
-#define IMPLEMENT_DATA_CLASS(Class, typeId, ...)                                    \
-  IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                  \
-  bool Class::IsInstanceOf(LONG type) {                                             \
-    return UDataClass::IsAnyOf(type, {typeId __VA_OPT__(,) __VA_ARGS__}) || CPersistObject::IsInstanceOf(type); \
+#define IMPLEMENT_DATA_CLASS(Class, typeId, ...)                                                                 \
+  IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                                               \
+  bool Class::IsInstanceOf(LONG type) {                                                                          \
+    return UDataClass::IsAnyOf(type, {typeId __VA_OPT__(, ) __VA_ARGS__}) || CPersistObject::IsInstanceOf(type); \
   }
 
 // Four-character code as the signed 32-bit value that type ids and change codes are.
@@ -41,18 +41,18 @@ bool Store(CPersistObject& owner, Field& field, const Value& value, LONG changeC
 
 // Defines the setter of a property: validate through the virtual slot, store
 // and announce when changed, then run the side effect; true when it changed.
-#define IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)                     \
-  bool Class::Set##Property(Type value) {                                                  \
+#define IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)                        \
+  bool Class::Set##Property(Type value) {                                                      \
     if (!UDataClass::Store(*this, field, Validate##Property(value), changeCode)) return false; \
-    SideEffect##Property##Changed();                                                       \
-    return true;                                                                           \
+    SideEffect##Property##Changed();                                                           \
+    return true;                                                                               \
   }
 
 // A property whose validation takes the value as it is and whose side effect
 // does nothing, with its setter.
-#define IMPLEMENT_PLAIN_DATA_PROPERTY(Class, Property, ValueType, Type, field, changeCode) \
-  ValueType Class::Validate##Property(Type value) { return static_cast<ValueType>(value); }          \
-  void Class::SideEffect##Property##Changed() {}                                          \
+#define IMPLEMENT_PLAIN_DATA_PROPERTY(Class, Property, ValueType, Type, field, changeCode)  \
+  ValueType Class::Validate##Property(Type value) { return static_cast<ValueType>(value); } \
+  void Class::SideEffect##Property##Changed() {}                                            \
   IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)
 
 // For a class whose type id another class has too: lists and complete saves

@@ -250,8 +250,7 @@ void CWebAccount::LoadSelf(const char* key, CPersistStorage& storage) {
 IMPLEMENT_DATA_CLASS(CWebDescription, kType, CWebObject::kType, CNamedObject::kType)
 
 CWebDescription::CWebDescription() = default;
-CWebDescription::CWebDescription(const CWebDescription& other)
-    : CWebObject(other), mDescription(other.mDescription) {}
+CWebDescription::CWebDescription(const CWebDescription& other) : CWebObject(other), mDescription(other.mDescription) {}
 CWebDescription& CWebDescription::operator=(const CWebDescription& other) {
   CWebObject::operator=(other);
   mDescription = other.mDescription;

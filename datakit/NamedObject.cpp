@@ -19,7 +19,6 @@ CNamedObject& CNamedObject::operator=(const CNamedObject& other) {
 
 CNamedObject::~CNamedObject() = default;
 
-
 IMPLEMENT_PLAIN_DATA_PROPERTY(CNamedObject, Name, CString, const char*, mName, kNameChanged)
 
 void CNamedObject::SaveSelf(const char* key, CPersistStorage& storage) {
@@ -73,7 +72,6 @@ CNamedValue& CNamedValue::operator=(const CNamedValue& other) {
 }
 
 CNamedValue::~CNamedValue() = default;
-
 
 IMPLEMENT_PLAIN_DATA_PROPERTY(CNamedValue, Value, CString, const char*, mValue, kValueChanged)
 

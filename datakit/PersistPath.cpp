@@ -112,9 +112,7 @@ void CPersistFile2::SideEffectFilePathChanged() {}
 
 IMPLEMENT_DATA_SETTER(CPersistFile2, FilePath, const char*, mFilePath, kFilePathChanged)
 
-CString CPersistFile2::GetFileNameOnly() const {
-  return UFileUtils::GetFileNameOnly(UDataPath::Native(mFilePath));
-}
+CString CPersistFile2::GetFileNameOnly() const { return UFileUtils::GetFileNameOnly(UDataPath::Native(mFilePath)); }
 
 CString CPersistFile2::GetFileNameWithoutExtension() const {
   return UFileUtils::GetFileNameWithoutExtension(UDataPath::Native(mFilePath));

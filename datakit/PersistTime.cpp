@@ -110,7 +110,9 @@ unsigned char CPersistDateTime::GetMonthLength(unsigned int year, unsigned int m
 
 USHORT CPersistDateTime::ValidateYear(USHORT year) { return year; }
 void CPersistDateTime::SideEffectYearChanged() { SetDay(mDay); }
-unsigned char CPersistDateTime::ValidateMonth(unsigned char month) { return month >= 1 && month <= 12 ? month : mMonth; }
+unsigned char CPersistDateTime::ValidateMonth(unsigned char month) {
+  return month >= 1 && month <= 12 ? month : mMonth;
+}
 void CPersistDateTime::SideEffectMonthChanged() { SetDay(mDay); }
 
 unsigned char CPersistDateTime::ValidateDay(unsigned char day) {

@@ -19,7 +19,6 @@ CPropertyValue& CPropertyValue::operator=(const CPropertyValue& other) {
 
 CPropertyValue::~CPropertyValue() = default;
 
-
 IMPLEMENT_PLAIN_DATA_PROPERTY(CPropertyValue, Value, CString, const char*, mValue, kValueChanged)
 
 void CPropertyValue::SaveSelf(const char* key, CPersistStorage& storage) {

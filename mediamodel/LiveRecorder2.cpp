@@ -236,9 +236,7 @@ CString CVideoRecorder3d2::GetPrimaryDevice() const {
   return left.IsEmpty() ? RightDevice() : left;
 }
 
-CString CVideoRecorder3d2::GetSecondaryDevice() const {
-  return LeftDevice().IsEmpty() ? CString() : RightDevice();
-}
+CString CVideoRecorder3d2::GetSecondaryDevice() const { return LeftDevice().IsEmpty() ? CString() : RightDevice(); }
 
 CString CVideoRecorder3d2::GetText() const {
   CString text = GetPrimaryDevice();

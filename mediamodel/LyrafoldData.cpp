@@ -164,9 +164,7 @@ CString CLyrafoldData::GetRingtoneLocation() const { return GetLocation(CTargetP
 void CLyrafoldData::AddPlayList(CPlayListData* list) { mPlayLists.Add(list); }
 void CLyrafoldData::RemovePlayList(CPlayListData* list) { mPlayLists.Remove(list); }
 
-CPlayListData* CLyrafoldData::GetPlayList(const char* name) const {
-  return FindNamed<CPlayListData>(mPlayLists, name);
-}
+CPlayListData* CLyrafoldData::GetPlayList(const char* name) const { return FindNamed<CPlayListData>(mPlayLists, name); }
 
 void CLyrafoldData::ReadyToRemove() {
   for (int i = 0; i < GetPlayListCount(); ++i) GetPlayList(i)->SetRemoved(true);

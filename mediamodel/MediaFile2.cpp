@@ -169,8 +169,7 @@ void CMediaFile2::Close() {
   }
 }
 
-IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaFile2, MediaSource, EMediaSource, EMediaSource, mMediaSource,
-                              kMediaSourceChanged)
+IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaFile2, MediaSource, EMediaSource, EMediaSource, mMediaSource, kMediaSourceChanged)
 IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaFile2, FileSourceId, GUID, const GUID&, mFileSourceId, kFileSourceIdChanged)
 IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaFile2, ChainSplitter, bool, bool, mChainSplitter, kChainSplitterChanged)
 IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaFile2, Duration, double, double, mDuration, kDurationChanged)
@@ -204,7 +203,8 @@ CString CMediaFile2::GetFileType() {
     if (!audio) return CString();
     return audio->GetDecoder() == kMp3Decoder ? "MP3 Audio" : "MPEG Audio";
   }
-  if (const FilterName* name = FindName(kSplitterNames, splitter)) return hasVideo ? name->withVideo : name->withoutVideo;
+  if (const FilterName* name = FindName(kSplitterNames, splitter))
+    return hasVideo ? name->withVideo : name->withoutVideo;
   return CString();
 }
 

@@ -89,8 +89,7 @@ class CMediaFile2 : public CMediaStream {
   static constexpr const char* kDvdInfoTag = "dvd";
   static constexpr const char* kOutputFileTag = "output";
   static constexpr const char* kFileSourceIdTag = "file source";
-  static constexpr const char* kSplitterIdTags[kSplitterCount] = {"splitter", "splitter 2", "splitter 3",
-                                                                  "splitter 4"};
+  static constexpr const char* kSplitterIdTags[kSplitterCount] = {"splitter", "splitter 2", "splitter 3", "splitter 4"};
   static constexpr const char* kChainSplitterTag = "chain splitter";
   static constexpr const char* kDurationTag = "duration";
   static constexpr const char* kSlicesTag = "slices";

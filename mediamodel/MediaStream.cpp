@@ -37,8 +37,13 @@ void DeleteTracks(CPersistList& tracks, Remove remove) {
 }  // namespace
 
 CMediaStream::CMediaStream()
-    : mVideoTracks(true), mAudioTracks(true), mSubtitleTracks(true), mSelectVideo(0), mSelectAudio(0),
-      mShowSubtitle(false), mSelectSubtitle(0) {}
+    : mVideoTracks(true),
+      mAudioTracks(true),
+      mSubtitleTracks(true),
+      mSelectVideo(0),
+      mSelectAudio(0),
+      mShowSubtitle(false),
+      mSelectSubtitle(0) {}
 
 CMediaStream::CMediaStream(const CMediaStream& other)
     : CMediaInfo2(other),

@@ -20,7 +20,8 @@ class TOwnedItemList : public CPersistObject {
 
  protected:
   explicit TOwnedItemList(const char* itemsKey) : mItems(true), mItemsKey(itemsKey) {}
-  TOwnedItemList(const TOwnedItemList& other) : CPersistObject(other), mItems(other.mItems), mItemsKey(other.mItemsKey) {}
+  TOwnedItemList(const TOwnedItemList& other)
+      : CPersistObject(other), mItems(other.mItems), mItemsKey(other.mItemsKey) {}
   TOwnedItemList& operator=(const TOwnedItemList& other) {
     if (this == &other) return *this;
     CPersistObject::operator=(other);

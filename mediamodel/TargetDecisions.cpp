@@ -60,10 +60,14 @@ IMPLEMENT_PLAIN_DATA_PROPERTY(CTargetPlatform, RingtoneDir, CString, const char*
 
 const CString& CTargetPlatform::GetFolder(EFolder kind) const {
   switch (kind) {
-    case kVideoFolder: return mVideoDir;
-    case kAudioFolder: return mAudioDir;
-    case kPictureFolder: return mPictureDir;
-    case kRingtoneFolder: break;
+    case kVideoFolder:
+      return mVideoDir;
+    case kAudioFolder:
+      return mAudioDir;
+    case kPictureFolder:
+      return mPictureDir;
+    case kRingtoneFolder:
+      break;
   }
   return mRingtoneDir;
 }
@@ -352,51 +356,204 @@ void AddBuiltIn(CTargetDecisions& catalogue, const VideoRule& video, const Audio
 
 void CTargetDecisions::AddiPodTarget() {
   AddBuiltIn(*this,
-             {"iPod", "MPEG-4 for iPod, flexible resolution", kSplitterMpeg4, 307200, 4800, "MPEG-4 Video Improved", 640,
-              480, 30, 2500000, 80, 60, 1, 128000, "AAC-LC", 48000, 2, 8000, 1, 2500000, false, true, false, nullptr},
+             {"iPod",
+              "MPEG-4 for iPod, flexible resolution",
+              kSplitterMpeg4,
+              307200,
+              4800,
+              "MPEG-4 Video Improved",
+              640,
+              480,
+              30,
+              2500000,
+              80,
+              60,
+              1,
+              128000,
+              "AAC-LC",
+              48000,
+              2,
+              8000,
+              1,
+              2500000,
+              false,
+              true,
+              false,
+              nullptr},
              {"iPod", "AAC for iPod", kSplitterMpeg4, "AAC-LC", 48000, 2, 8000, 1, 320000});
 }
 
 void CTargetDecisions::AddPSPTarget() {
   AddBuiltIn(*this,
-             {"PSP", "MPEG-4 for PSP, 320 x 240", kSplitterffMpeg4Psp, 76800, 76800, "MPEG-4", 320, 240, kNtscRate,
-              800000, 320, 240, kNtscRate, 128000, "AAC", 24000, 2, 24000, 2, 800000, true, true, true, nullptr},
+             {"PSP",
+              "MPEG-4 for PSP, 320 x 240",
+              kSplitterffMpeg4Psp,
+              76800,
+              76800,
+              "MPEG-4",
+              320,
+              240,
+              kNtscRate,
+              800000,
+              320,
+              240,
+              kNtscRate,
+              128000,
+              "AAC",
+              24000,
+              2,
+              24000,
+              2,
+              800000,
+              true,
+              true,
+              true,
+              nullptr},
              {"PSP", "MP3 for PSP", kSplitterMp3, kLame, 48000, 2, 8000, 1, 320000});
 }
 
 void CTargetDecisions::AddPMCTarget() {
   AddBuiltIn(*this,
-             {"PMC", "WMV for PMC", kSplitterWmvProfileCustom, 76800, 4800, nullptr, 320, 240, kNtscRate, 800000, 80,
-              60, 16, 128000, nullptr, 44100, 2, 44100, 1, 800000, false, false, false, "PMC"},
+             {"PMC",
+              "WMV for PMC",
+              kSplitterWmvProfileCustom,
+              76800,
+              4800,
+              nullptr,
+              320,
+              240,
+              kNtscRate,
+              800000,
+              80,
+              60,
+              16,
+              128000,
+              nullptr,
+              44100,
+              2,
+              44100,
+              1,
+              800000,
+              false,
+              false,
+              false,
+              "PMC"},
              {"PMC", "WMA for PMC", kSplitterWmv, nullptr, 44100, 2, 11025, 1, 320000});
 }
 
 void CTargetDecisions::AddZenVisionTarget() {
   AddBuiltIn(*this,
-             {"Zen Vision", "WMV for Zen Vision, up to 320 x 240", kSplitterWmvProfileCustom, 76800, 4800, nullptr, 320,
-              240, 25, 800000, 80, 60, 16, 128000, nullptr, 44100, 2, 44100, 1, 800000, false, false, false,
+             {"Zen Vision",
+              "WMV for Zen Vision, up to 320 x 240",
+              kSplitterWmvProfileCustom,
+              76800,
+              4800,
+              nullptr,
+              320,
+              240,
+              25,
+              800000,
+              80,
+              60,
+              16,
+              128000,
+              nullptr,
+              44100,
+              2,
+              44100,
+              1,
+              800000,
+              false,
+              false,
+              false,
               "Zen Vision"},
              {"Zen Vision", "WMA for Zen Vision", kSplitterWmv, nullptr, 44100, 2, 11025, 1, 320000});
 }
 
 void CTargetDecisions::AddZuneTarget() {
   AddBuiltIn(*this,
-             {"Zune", "WMV for Zune, up to 320 x 240", kSplitterWmv, 76800, 4800, nullptr, 320, 240, kNtscRate, 800000,
-              80, 60, 15, 128000, nullptr, 48000, 2, 8000, 1, 800000, false, false, false, nullptr},
+             {"Zune",
+              "WMV for Zune, up to 320 x 240",
+              kSplitterWmv,
+              76800,
+              4800,
+              nullptr,
+              320,
+              240,
+              kNtscRate,
+              800000,
+              80,
+              60,
+              15,
+              128000,
+              nullptr,
+              48000,
+              2,
+              8000,
+              1,
+              800000,
+              false,
+              false,
+              false,
+              nullptr},
              {"Zune", "WMA for Zune", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000});
 }
 
 void CTargetDecisions::AddArchosTarget() {
   AddBuiltIn(*this,
-             {"Archos", "MPEG-4 for Archos", kSplitterMpeg4, 307200, 4800, "MPEG-4 Video Improved", 640, 480, kNtscRate,
-              2500000, 0, 0, 15, 128000, "AAC-LC", 48000, 2, 8000, 1, 800000, false, false, false, nullptr},
+             {"Archos",
+              "MPEG-4 for Archos",
+              kSplitterMpeg4,
+              307200,
+              4800,
+              "MPEG-4 Video Improved",
+              640,
+              480,
+              kNtscRate,
+              2500000,
+              0,
+              0,
+              15,
+              128000,
+              "AAC-LC",
+              48000,
+              2,
+              8000,
+              1,
+              800000,
+              false,
+              false,
+              false,
+              nullptr},
              {"Archos", "WMA for Archos", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000});
 }
 
 void CTargetDecisions::Add3GPTarget() {
   AddBuiltIn(*this,
-             {"Cell Phone", "3GP for GSM Phones", kSplitter3gp, 76800, 12288, "MPEG-4 Video", 320, 240, 15, 160000, 128,
-              96, 8, 96000, "AAC-LC", 48000, 2, 8000, 1, 800000, false, false, false, nullptr},
+             {"Cell Phone",
+              "3GP for GSM Phones",
+              kSplitter3gp,
+              76800,
+              12288,
+              "MPEG-4 Video",
+              320,
+              240,
+              15,
+              160000,
+              128,
+              96,
+              8,
+              96000,
+              "AAC-LC",
+              48000,
+              2,
+              8000,
+              1,
+              800000,
+              false,
+              false,
+              false,
+              nullptr},
              {"Cell Phone", "MP3 for Cell Phones", kSplitterMp3, kLame, 48000, 2, 8000, 1, 800000});
 }
 

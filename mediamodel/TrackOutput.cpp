@@ -71,5 +71,4 @@ IMPLEMENT_PLAIN_DATA_PROPERTY(CTrackOutput, Bitrate, ULONG, ULONG, mBitrate, kBi
 IMPLEMENT_DATA_SETTER(CTrackOutput, Quality, unsigned char, mQuality, kQualityChanged)
 IMPLEMENT_PLAIN_DATA_PROPERTY(CTrackOutput, Complexity, EEncodingComplexity, EEncodingComplexity, mComplexity,
                               kComplexityChanged)
-IMPLEMENT_PLAIN_DATA_PROPERTY(CTrackOutput, RegulateTimecode, bool, bool, mRegulateTimecode,
-                              kRegulateTimecodeChanged)
+IMPLEMENT_PLAIN_DATA_PROPERTY(CTrackOutput, RegulateTimecode, bool, bool, mRegulateTimecode, kRegulateTimecodeChanged)

@@ -113,17 +113,40 @@ void CVideoOutput2::ShortCut(EDiscType disc, ETvType tv, int kind) {
   switch (disc) {
     case kDiscDvdSized:
       switch (kind) {
-        case 0: width = 352; height = ntsc ? 240 : 288; break;
-        case 1: width = 352; height = ntsc ? 480 : 576; break;
-        case 2: width = 704; height = ntsc ? 480 : 576; break;
-        case 3: width = 720; height = ntsc ? 480 : 576; break;
-        default: break;
+        case 0:
+          width = 352;
+          height = ntsc ? 240 : 288;
+          break;
+        case 1:
+          width = 352;
+          height = ntsc ? 480 : 576;
+          break;
+        case 2:
+          width = 704;
+          height = ntsc ? 480 : 576;
+          break;
+        case 3:
+          width = 720;
+          height = ntsc ? 480 : 576;
+          break;
+        default:
+          break;
       }
       break;
-    case kDiscSvcd: width = 480; height = ntsc ? 480 : 576; break;
-    case kDiscVcd: width = 352; height = ntsc ? 240 : 288; break;
-    case kDiscDvd: width = 720; height = ntsc ? 480 : 576; break;
-    default: break;
+    case kDiscSvcd:
+      width = 480;
+      height = ntsc ? 480 : 576;
+      break;
+    case kDiscVcd:
+      width = 352;
+      height = ntsc ? 240 : 288;
+      break;
+    case kDiscDvd:
+      width = 720;
+      height = ntsc ? 480 : 576;
+      break;
+    default:
+      break;
   }
   if (width == 0) return;
   mVideoInfo.SetWidth(width);

@@ -75,9 +75,7 @@ CTargetConversion* FirstRule(const char* platform, EMediaType type) {
   return catalogue ? catalogue->FindTarget(platform, type) : nullptr;
 }
 
-CString NotEmpty(const char* text, const CString& current) {
-  return text && *text ? CString(text) : current;
-}
+CString NotEmpty(const char* text, const CString& current) { return text && *text ? CString(text) : current; }
 
 }  // namespace
 

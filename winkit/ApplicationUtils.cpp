@@ -52,6 +52,4 @@ char* UApplicationUtils::GetApplicationNameWithVersion() {
   return UStringBuffer::Text(name.c_str(), GetVersion());
 }
 
-bool UApplicationUtils::HasApplicationId() {
-  return StApplicationId::Exists();
-}
+bool UApplicationUtils::HasApplicationId() { return StApplicationId::Exists(); }

@@ -84,9 +84,7 @@ char* UDirectoryUtils::GetAppSubDirectory(const char* name) {
   return folderText(base + nativeName(name));
 }
 
-char* UDirectoryUtils::GetRootDirectory(const char* path) {
-  return folderText(win32::VolumeRootOf(path ? path : ""));
-}
+char* UDirectoryUtils::GetRootDirectory(const char* path) { return folderText(win32::VolumeRootOf(path ? path : "")); }
 
 bool UDirectoryUtils::Exist(const char* path) { return path && win32::IsFolder(path); }
 

@@ -136,7 +136,8 @@ char* UFileUtils::GetNumberedFileName(const char* path, int n) {
   std::string p = str(path);
   if (n == 0) return UStringBuffer::Text(p.c_str());
   Split s = splitPath(p);
-  return UStringBuffer::Text((s.folder + s.name + " " + std::to_string(static_cast<long long>(n) + 1) + s.extension).c_str());
+  return UStringBuffer::Text(
+      (s.folder + s.name + " " + std::to_string(static_cast<long long>(n) + 1) + s.extension).c_str());
 }
 
 char* UFileUtils::GetNonExistingFileName(const char* path) {

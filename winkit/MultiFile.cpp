@@ -125,10 +125,14 @@ void CMultiFile::Close() {
 
 LONGLONG CMultiFile::Seek(LONGLONG offset, ULONG origin) {
   switch (origin) {
-    case 0: return SeekFromBegin(offset);
-    case 1: return SeekFromCurrent(offset);
-    case 2: return SeekFromEnd(offset);
-    default: return 0;
+    case 0:
+      return SeekFromBegin(offset);
+    case 1:
+      return SeekFromCurrent(offset);
+    case 2:
+      return SeekFromEnd(offset);
+    default:
+      return 0;
   }
 }
 
@@ -164,9 +168,8 @@ ULONG CMultiFile::transfer(ULONG length, Step step) {
 
 ULONG CMultiFile::Read(void* bytes, ULONG length) {
   if (!bytes) return 0;
-  return transfer(length, [bytes](CMultiFileSegment* s, ULONG at, ULONG n) {
-    return s->Read(static_cast<char*>(bytes) + at, n);
-  });
+  return transfer(
+      length, [bytes](CMultiFileSegment* s, ULONG at, ULONG n) { return s->Read(static_cast<char*>(bytes) + at, n); });
 }
 
 ULONG CMultiFile::Write(const void* bytes, ULONG length) {

@@ -45,7 +45,9 @@ void CRegistry::SetKey(const char* key) { mKey = limited(key, 1023); }
 void CRegistry::SetCompany(const char* company) { mCompany = limited(company, 255); }
 void CRegistry::SetApplication(const char* application) { mApplication = limited(application, 255); }
 
-const char* CRegistry::GetCompanyKey() const { return mCompany.empty() ? "Ombrelle" : UStringBuffer::Text(mCompany.c_str()); }
+const char* CRegistry::GetCompanyKey() const {
+  return mCompany.empty() ? "Ombrelle" : UStringBuffer::Text(mCompany.c_str());
+}
 
 const char* CRegistry::GetApplicationKey() const {
   if (!mApplication.empty()) return UStringBuffer::Text(mApplication.c_str());

@@ -41,8 +41,7 @@ HKEY URegistryUtils::GetRegistry(HKEY parent, const char* subKey) {
 
 char* URegistryUtils::GetTextValue(HKEY key, const char* name) {
   DWORD size = 0;
-  if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
-      size >= kMaxTextValue)
+  if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS || size >= kMaxTextValue)
     return UStringBuffer::Text("");
   char* buf = UStringBuffer::Reserve(size + 1);
   if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)

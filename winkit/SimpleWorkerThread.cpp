@@ -71,8 +71,7 @@ void CDoubleBufferThread::ExecuteSelf() {
     if (!mController->WriteInThread() && !mEnd) Sleep(20);
   }
   // Asked to stop: what the producer handed over is still written, not lost.
-  while (mController->WriteInThread()) {
-  }
+  while (mController->WriteInThread()) {}
 }
 
 void CDoubleBufferThread::Finish() {

@@ -39,8 +39,10 @@ char* CVersion::GetVersionText() const {
 
 char* CVersion::GetSimpleVersionText() const {
   char buf[32];
-  if (mBugFix == 0) std::snprintf(buf, sizeof buf, "%d.%d", mMajor, mMinor);
-  else std::snprintf(buf, sizeof buf, "%d.%d.%d", mMajor, mMinor, mBugFix);
+  if (mBugFix == 0)
+    std::snprintf(buf, sizeof buf, "%d.%d", mMajor, mMinor);
+  else
+    std::snprintf(buf, sizeof buf, "%d.%d.%d", mMajor, mMinor, mBugFix);
   return UStringBuffer::Text(buf);
 }
 

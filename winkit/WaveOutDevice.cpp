@@ -31,7 +31,8 @@ class CWaveBuffer : public CDataBuffer {
 
 }  // namespace
 
-CWaveOutDevice::CWaveOutDevice() : mDevice(nullptr), mChannels(2), mBitsPerSample(16), mSamplesPerSecond(44100), mQueueFailed(false) {
+CWaveOutDevice::CWaveOutDevice()
+    : mDevice(nullptr), mChannels(2), mBitsPerSample(16), mSamplesPerSecond(44100), mQueueFailed(false) {
   SetAtOnce(true);
 }
 

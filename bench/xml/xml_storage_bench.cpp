@@ -22,7 +22,7 @@ namespace {
 
 // A media file entry with the kinds of fields documents hold.
 class CBenchItem : public CPersistObject {
-public:
+ public:
   static constexpr LONG kType = static_cast<LONG>(FourCC("bnch"));
   LONG GetObjectType() override { return kType; }
   static CPersistObject* Create() { return new CBenchItem; }

@@ -10,8 +10,8 @@ char* UGuidUtils::GuidToString(const GUID& guid) {
   char* out = UStringBuffer::Reserve(64);
   if (guid == GUID_NULL) return out;
   std::snprintf(out, 64, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.Data1, guid.Data2, guid.Data3,
-                guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                guid.Data4[6], guid.Data4[7]);
+                guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+                guid.Data4[7]);
   return out;
 }
 

@@ -98,7 +98,12 @@ void CHandle::Remove(ULONG position, ULONG length) {
 }
 
 CImageHandle::CImageHandle()
-    : mColor(static_cast<EColorFormat>(0)), mTopDown(true), mImageWidth(0), mImageHeight(0), mBufferWidth(0), mBufferHeight(0) {}
+    : mColor(static_cast<EColorFormat>(0)),
+      mTopDown(true),
+      mImageWidth(0),
+      mImageHeight(0),
+      mBufferWidth(0),
+      mBufferHeight(0) {}
 
 CImageHandle& CImageHandle::operator=(const CImageHandle& other) {
   if (this == &other) return *this;

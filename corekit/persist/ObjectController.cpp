@@ -6,7 +6,11 @@
 CObjectController2::CObjectController2() : mObject(nullptr), mObjectBroadcaster(nullptr), mAcceptedType(0) {}
 
 CObjectController2::CObjectController2(const CObjectController2& other)
-    : CListener(other), CBroadcaster(other), mObject(nullptr), mObjectBroadcaster(nullptr), mAcceptedType(other.mAcceptedType) {}
+    : CListener(other),
+      CBroadcaster(other),
+      mObject(nullptr),
+      mObjectBroadcaster(nullptr),
+      mAcceptedType(other.mAcceptedType) {}
 
 CObjectController2::~CObjectController2() { CObjectController2::SetObject(nullptr, false); }
 

@@ -104,10 +104,10 @@ class CObjectDisplay : public CListener, public CBroadcaster {
   // Listens to the child list on its own only when it is not the object.
   void SyncListAttachment();
 
-  CObjectDisplay* mParent;    // not owned
-  CPersistObject* mObject;    // not owned
-  CPersistList* mChildList;   // not owned
-  CPointerList mChildren;     // CObjectDisplay*, owned
+  CObjectDisplay* mParent;   // not owned
+  CPersistObject* mObject;   // not owned
+  CPersistList* mChildList;  // not owned
+  CPointerList mChildren;    // CObjectDisplay*, owned
   bool mUpdating;
   bool mSelected;
   // The object and list as the broadcasters they are, taken while alive, so

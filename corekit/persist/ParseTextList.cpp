@@ -9,9 +9,7 @@ namespace {
 
 WORD ClampLength(size_t length) { return length > 0xFFFF ? 0xFFFF : static_cast<WORD>(length); }
 
-bool IsSpecial(char c) {
-  return c == '"' || c == '(' || c == ')' || c == '/' || c == '[' || c == '\\' || c == ']';
-}
+bool IsSpecial(char c) { return c == '"' || c == '(' || c == ')' || c == '/' || c == '[' || c == '\\' || c == ']'; }
 
 }  // namespace
 
@@ -96,8 +94,7 @@ void CParseTextList::AddText(const char* text, bool skipEmpty) {
 }
 
 bool CParseTextList::Parse(const char* text, const char* separator, bool skipEmpty) {
-  return SplitText(text, separator,
-                   [&](const char* start, int length) { AddText(start, length, skipEmpty); });
+  return SplitText(text, separator, [&](const char* start, int length) { AddText(start, length, skipEmpty); });
 }
 
 bool CParseTextList::Parse(const char* text, char separator, bool skipEmpty) {
@@ -116,8 +113,10 @@ void CParseTextList::Parse(const char* text) {
     char c = *p;
     if (!open) {
       if (c == ' ') continue;
-      if (IsSpecial(c)) add(p, p + 1);
-      else open = p;
+      if (IsSpecial(c))
+        add(p, p + 1);
+      else
+        open = p;
       continue;
     }
     char first = *open;

@@ -111,7 +111,8 @@ void CPersistList::LoadSelf(const char* key, CPersistStorage& storage) {
   LONG count = 0;
   storage.Load(kPersistListCountTag, count);
   // Every stored item takes room of its own: a larger count is damaged.
-  if (count > 0 && static_cast<ULONG>(count) > storage.GetItemLimit()) count = static_cast<LONG>(storage.GetItemLimit());
+  if (count > 0 && static_cast<ULONG>(count) > storage.GetItemLimit())
+    count = static_cast<LONG>(storage.GetItemLimit());
   for (int i = 0; i < count && !storage.LoadFailed(); ++i) {
     LONG type = 0;
     storage.Load(IndexedKey(kPersistListTypeTag, i).text, type);
@@ -179,7 +180,8 @@ void CPersistValueList::LoadSelf(const char* key, CPersistStorage& storage) {
   // Keyed storages leave zero values out, so they may hold fewer values than
   // the count; far fewer means the count is damaged.
   ULONG limit = storage.GetItemLimit();
-  if (!storage.IsSequential()) limit = limit > 0xFFFFFFFFu - kOmittedValueLimit ? 0xFFFFFFFFu : limit + kOmittedValueLimit;
+  if (!storage.IsSequential())
+    limit = limit > 0xFFFFFFFFu - kOmittedValueLimit ? 0xFFFFFFFFu : limit + kOmittedValueLimit;
   if (count > 0 && static_cast<ULONG>(count) > limit) count = static_cast<LONG>(limit);
   for (int i = 0; i < count && !storage.LoadFailed(); ++i) {
     LONG value = 0;

@@ -72,35 +72,35 @@ class CPersistObject : public CBroadcaster {
 
 // The members every persistent class has: its registry record and factory,
 // and its answers to type questions. Put it in a public section of the class.
-#define DECLARE_PERSISTENT_CLASS()     \
-  static CMetaClass sMetaClass;        \
-  static CPersistObject* Create();     \
-  static bool Initialize();            \
-  static bool sInitialized;            \
-  LONG GetObjectType() override;       \
+#define DECLARE_PERSISTENT_CLASS()       \
+  static CMetaClass sMetaClass;          \
+  static CPersistObject* Create();       \
+  static bool Initialize();              \
+  static bool sInitialized;              \
+  LONG GetObjectType() override;         \
   bool IsInstanceOf(LONG type) override; \
   CPersistObject* Clone() override
 
 // Defines those members in the class's source file; the class registers itself
 // with the type id when its library loads. Clone is Create, then assignment.
 // The _COMMON form leaves IsInstanceOf to the class.
-#define IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                \
-  CMetaClass Class::sMetaClass;                                                         \
-  bool Class::sInitialized = Class::Initialize();                                       \
-  CPersistObject* Class::Create() { return new (std::nothrow) Class; }                  \
-  bool Class::Initialize() {                                                            \
-    sMetaClass.SetType(typeId);                                                         \
-    sMetaClass.SetNewObjectFunc(&Class::Create);                                        \
-    sMetaClass.SetClassInfo(&typeid(Class));                                            \
-    return true;                                                                        \
-  }                                                                                     \
-  LONG Class::GetObjectType() { return typeId; }                                        \
-  CPersistObject* Class::Clone() {                                                      \
-    Class* copy = static_cast<Class*>(Create());                                        \
-    if (copy) *copy = *this;                                                            \
-    return copy;                                                                        \
+#define IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)               \
+  CMetaClass Class::sMetaClass;                                        \
+  bool Class::sInitialized = Class::Initialize();                      \
+  CPersistObject* Class::Create() { return new (std::nothrow) Class; } \
+  bool Class::Initialize() {                                           \
+    sMetaClass.SetType(typeId);                                        \
+    sMetaClass.SetNewObjectFunc(&Class::Create);                       \
+    sMetaClass.SetClassInfo(&typeid(Class));                           \
+    return true;                                                       \
+  }                                                                    \
+  LONG Class::GetObjectType() { return typeId; }                       \
+  CPersistObject* Class::Clone() {                                     \
+    Class* copy = static_cast<Class*>(Create());                       \
+    if (copy) *copy = *this;                                           \
+    return copy;                                                       \
   }
 
-#define IMPLEMENT_PERSISTENT_CLASS(Class, Base, typeId)                                 \
-  IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)                                      \
+#define IMPLEMENT_PERSISTENT_CLASS(Class, Base, typeId) \
+  IMPLEMENT_PERSISTENT_CLASS_COMMON(Class, typeId)      \
   bool Class::IsInstanceOf(LONG type) { return type == (typeId) || Base::IsInstanceOf(type); }

@@ -113,7 +113,7 @@ class CPersistStorage {
   void LoadNative(const char* key, T& value);
 
   CHandle mData;
-  bool mReading;         // reading has started
-  ULONG mReadPosition;   // offset of the next read
+  bool mReading;        // reading has started
+  ULONG mReadPosition;  // offset of the next read
   bool mLoadFailed;
 };

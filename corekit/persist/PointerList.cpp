@@ -26,9 +26,7 @@ CPointerList::~CPointerList() = default;
 void CPointerList::SetCompareFunction(PointerCompareFunc compare) { mCompare = compare; }
 void CPointerList::SetSearchFunction(PointerSearchFunc search) { mSearch = search; }
 
-void** CPointerList::Entries() const {
-  return reinterpret_cast<void**>(const_cast<BYTE*>(mEntries.GetBuffer()));
-}
+void** CPointerList::Entries() const { return reinterpret_cast<void**>(const_cast<BYTE*>(mEntries.GetBuffer())); }
 
 int CPointerList::GetItemCount() const { return static_cast<int>(mEntries.GetSize() / kEntry); }
 

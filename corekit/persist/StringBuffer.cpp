@@ -267,9 +267,7 @@ char16_t* UStringBuffer::ToWide(const char* text) {
   return ToWide(text, reinterpret_cast<char16_t*>(slice));
 }
 
-char* UStringBuffer::ToMultiByte(const char16_t* text) {
-  return ToMultiByte(text, Reserve(MultiByteSize(text)));
-}
+char* UStringBuffer::ToMultiByte(const char16_t* text) { return ToMultiByte(text, Reserve(MultiByteSize(text))); }
 
 char* UStringBuffer::FourccToText(ULONG value) {
   char* out = Reserve(8);

@@ -84,9 +84,7 @@ int UStringUtils::strncmp(const char* a, const char* b, unsigned int n) {
   return ba == bb ? 0 : ba < bb ? -1 : 1;
 }
 
-char* UStringUtils::strstr(const char* text, const char* part) {
-  return const_cast<char*>(std::strstr(text, part));
-}
+char* UStringUtils::strstr(const char* text, const char* part) { return const_cast<char*>(std::strstr(text, part)); }
 
 char* UStringUtils::strchr(const char* text, unsigned int c) {
   char code[5] = {};

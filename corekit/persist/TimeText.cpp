@@ -114,13 +114,20 @@ char* UTimecodeUtils::FullFormat(DWORD seconds) {
 
 char* UTimecodeUtils::FullFormat(WORD hours, WORD minutes, WORD seconds) {
   char h[32] = "", m[32] = "", s[32] = "";
-  if (hours == 1) std::snprintf(h, sizeof h, "%d hour ", hours);
-  else if (hours > 1) std::snprintf(h, sizeof h, "%d hours ", hours);
-  if (minutes == 1) std::snprintf(m, sizeof m, "%d minute ", minutes);
-  else if (minutes > 1) std::snprintf(m, sizeof m, "%d minutes ", minutes);
-  if (seconds == 1) std::snprintf(s, sizeof s, "%d second", seconds);
-  else if (seconds > 1) std::snprintf(s, sizeof s, "%d seconds", seconds);
-  else if (h[0] == 0 && m[0] == 0) std::snprintf(s, sizeof s, "0 second");
+  if (hours == 1)
+    std::snprintf(h, sizeof h, "%d hour ", hours);
+  else if (hours > 1)
+    std::snprintf(h, sizeof h, "%d hours ", hours);
+  if (minutes == 1)
+    std::snprintf(m, sizeof m, "%d minute ", minutes);
+  else if (minutes > 1)
+    std::snprintf(m, sizeof m, "%d minutes ", minutes);
+  if (seconds == 1)
+    std::snprintf(s, sizeof s, "%d second", seconds);
+  else if (seconds > 1)
+    std::snprintf(s, sizeof s, "%d seconds", seconds);
+  else if (h[0] == 0 && m[0] == 0)
+    std::snprintf(s, sizeof s, "0 second");
   char* out = UStringBuffer::Reserve(128);
   std::snprintf(out, 128, "%s%s%s", h, m, s);
   return out;

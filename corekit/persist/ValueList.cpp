@@ -1,6 +1,5 @@
 #include "corekit/persist/ValueList.h"
 
-
 namespace {
 constexpr ULONG kEntry = sizeof(LONG);
 }

@@ -74,14 +74,14 @@ TEST(PointerList, IndexesAndNeighbours) {
   EXPECT_EQ(list.Add(&a), 0);
   EXPECT_EQ(list.Add(&b), 1);
   EXPECT_EQ(list.Add(&c), 2);
-  EXPECT_EQ(list.Add(&a, 99), 3);  // beyond the end: appended
+  EXPECT_EQ(list.Add(&a, 99), 3);   // beyond the end: appended
   EXPECT_EQ(list.GetIndex(&a), 3);  // duplicates: the highest index wins
   EXPECT_EQ(list.GetAt(-1), nullptr);
   EXPECT_EQ(list.GetAt(4), nullptr);
   EXPECT_EQ(list.GetNext(&b), &c);
   EXPECT_EQ(list.GetPrevious(&b), &a);
-  EXPECT_EQ(list.GetNext(&a), nullptr);      // the last entry
-  list.Remove(&a);                           // removes the last duplicate
+  EXPECT_EQ(list.GetNext(&a), nullptr);  // the last entry
+  list.Remove(&a);                       // removes the last duplicate
   EXPECT_EQ(list.GetItemCount(), 3);
   EXPECT_EQ(list.GetAt(0), &a);
   EXPECT_EQ(list.GetPrevious(&a), nullptr);

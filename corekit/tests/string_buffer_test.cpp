@@ -101,7 +101,9 @@ TEST(StringBuffer, MultiByteResultHasRoomForWideCharacters) {
   EXPECT_STREQ(UStringBuffer::ToMultiByte(wide.c_str(), small, sizeof small), "\xE6\x97\xA5\xE6\x97\xA5");
   // A lone surrogate becomes the replacement character.
   const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-  EXPECT_STREQ(UStringBuffer::ToMultiByte(lone), "a\xEF\xBF\xBD" "b");
+  EXPECT_STREQ(UStringBuffer::ToMultiByte(lone),
+               "a\xEF\xBF\xBD"
+               "b");
 }
 
 TEST(StringBuffer, EveryThreadHasItsOwnRing) {

@@ -13,7 +13,7 @@ struct DoubleCase {
 
 TEST(TimeTextTest, FriendlyFormatRoundsAndShowsAtLeastOneSecond) {
   const DoubleCase cases[] = {
-      {0, "0:01"},     {59.4, "0:59"},       {59.5, "1:00"},      {309, "5:09"},
+      {0, "0:01"},       {59.4, "0:59"},      {59.5, "1:00"},      {309, "5:09"},
       {3600, "1:00:00"}, {3725.5, "1:02:06"}, {36000, "10:00:00"}, {-3, "0:01"},
   };
   for (const auto& c : cases) EXPECT_STREQ(UTimecodeUtils::FriendlyFormat(c.seconds), c.text) << c.seconds;
@@ -53,13 +53,8 @@ TEST(TimeTextTest, FullFormatSpellsOut) {
     const char* text;
   };
   const Case cases[] = {
-      {3725, "1 hour 2 minutes 5 seconds"},
-      {61, "1 minute 1 second"},
-      {120, "2 minutes "},
-      {3600, "1 hour "},
-      {7201, "2 hours 1 second"},
-      {1, "1 second"},
-      {0, "0 second"},
+      {3725, "1 hour 2 minutes 5 seconds"}, {61, "1 minute 1 second"}, {120, "2 minutes "}, {3600, "1 hour "},
+      {7201, "2 hours 1 second"},           {1, "1 second"},           {0, "0 second"},
   };
   for (const auto& c : cases) EXPECT_STREQ(UTimecodeUtils::FullFormat(c.seconds), c.text) << c.seconds;
 }

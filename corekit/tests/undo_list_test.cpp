@@ -130,9 +130,7 @@ TEST_F(UndoListTest, DoReturnsThePreviousFlagWhenDoSelfFails) {
 }
 
 TEST_F(UndoListTest, WithoutHistoryOrRecordNothingIsTakenOver) {
-  {
-    CActionList history;
-  }
+  { CActionList history; }
   EXPECT_EQ(CActionList::sActionList, nullptr);
   LoggedAction plain("P", &log);
   EXPECT_TRUE(plain.Do());

@@ -7,24 +7,24 @@
 #include "corekit/video/VideoProcessor.h"
 
 class CFieldRemover : public CVideoProcessor {
-public:
-    explicit CFieldRemover(bool interpolate);
-    ~CFieldRemover() override;
+ public:
+  explicit CFieldRemover(bool interpolate);
+  ~CFieldRemover() override;
 
-    // A negative height marks a frame stored with its last line first.
-    void SetVideoFrame(uint8_t* frame, EColorFormat color, int width, int height, bool keepSecondField);
-    void Process();
-    void ProcessSimple();
-    void ProcessPlanar();
-    void FlipMap(CResizeMap& lineMap) const;
-    uint8_t* CalculateDataStart(uint8_t* data, const CResizeMap& lineMap) const;
+  // A negative height marks a frame stored with its last line first.
+  void SetVideoFrame(uint8_t* frame, EColorFormat color, int width, int height, bool keepSecondField);
+  void Process();
+  void ProcessSimple();
+  void ProcessPlanar();
+  void FlipMap(CResizeMap& lineMap) const;
+  uint8_t* CalculateDataStart(uint8_t* data, const CResizeMap& lineMap) const;
 
-    bool GetKeepSecondField() const { return mKeepSecondField; }
-    bool GetInterpolate() const { return mInterpolate; }
+  bool GetKeepSecondField() const { return mKeepSecondField; }
+  bool GetInterpolate() const { return mInterpolate; }
 
-private:
-    void ProcessLines(uint8_t* start, int16_t lineSize, uint16_t lineCount);
+ private:
+  void ProcessLines(uint8_t* start, int16_t lineSize, uint16_t lineCount);
 
-    bool mKeepSecondField = false;
-    bool mInterpolate;
+  bool mKeepSecondField = false;
+  bool mInterpolate;
 };

@@ -38,14 +38,23 @@ CFtpInfo2 Account(const char* password) {
 
 TEST_F(Accounts, ClassesHaveTheirIdsAndKeys) {
   const ClassCase cases[] = {
-      {"ftp", Make<CFtpInfo2>, Code("ftp2"), {Code("ftp2")},
+      {"ftp",
+       Make<CFtpInfo2>,
+       Code("ftp2"),
+       {Code("ftp2")},
        {"server", "user name", "password", "port", "passive", "path 1", "path 2", "path 3", "path 4"}},
       {"app control", Make<CAppControl>, Code("hotk"), {Code("hotk")}, {"minimize"}},
       {"hot key", Make<CHotKey2>, Code("htk2"), {Code("htk2")}, {"ctl", "alt", "shift", "key"}},
       {"web object", Make<CWebObject>, Code("wbob"), {Code("wbob"), Code("name")}, {"name", "id"}},
-      {"web account", Make<CWebAccount>, Code("wbac"), {Code("wbac"), Code("wbob"), Code("name")},
+      {"web account",
+       Make<CWebAccount>,
+       Code("wbac"),
+       {Code("wbac"), Code("wbob"), Code("name")},
        {"name", "id", "email"}},
-      {"web description", Make<CWebDescription>, Code("wbds"), {Code("wbds"), Code("wbob"), Code("name")},
+      {"web description",
+       Make<CWebDescription>,
+       Code("wbds"),
+       {Code("wbds"), Code("wbob"), Code("name")},
        {"name", "id", "description"}},
   };
   for (const ClassCase& c : cases) data_test::CheckClass(c);
@@ -56,34 +65,56 @@ TEST_F(Accounts, SettersValidateAndAnnounceTheirCodes) {
   const SetterCase cases[] = {
       {"server", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetServer("a"); }), true, {Code("ftp3")}},
       {"user", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetUserName("u"); }), true, {Code("ftp5")}},
-      {"password", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPassword("p"); }), true,
+      {"password",
+       Make<CFtpInfo2>,
+       On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPassword("p"); }),
+       true,
        {Code("ftp6")}},
       {"port 0 is 21", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPort(0); }), false, {}},
-      {"port", Make<CFtpInfo2>,
-       On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPort(2121) && f.GetPort() == 2121; }), true, {Code("ftp7")}},
-      {"passive", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPassive(true); }), true,
+      {"port",
+       Make<CFtpInfo2>,
+       On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPort(2121) && f.GetPort() == 2121; }),
+       true,
+       {Code("ftp7")}},
+      {"passive",
+       Make<CFtpInfo2>,
+       On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPassive(true); }),
+       true,
        {Code("ftp8")}},
       {"path 1", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath1("x"); }), true, {Code("ftp9")}},
       {"path 2", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath2("x"); }), true, {Code("ftp:")}},
       {"path 3", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath3("x"); }), true, {Code("ftp;")}},
       {"path 4", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath4("x"); }), true, {Code("ftp<")}},
-      {"minimize", Make<CAppControl>, On<CAppControl>([](CAppControl& a) { return a.SetMinimize(true); }), true,
+      {"minimize",
+       Make<CAppControl>,
+       On<CAppControl>([](CAppControl& a) { return a.SetMinimize(true); }),
+       true,
        {Code("hotl")}},
       {"ctl default", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetCtl(true); }), false, {}},
       {"alt", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetAlt(false); }), true, {Code("htk4")}},
       {"shift", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetShift(true); }), true, {Code("htk5")}},
       {"key", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetKeyCode(13); }), true, {Code("htk6")}},
       {"id", Make<CWebObject>, On<CWebObject>([](CWebObject& w) { return w.SetId(7); }), true, {Code("wboc")}},
-      {"email cleaned", Make<CWebAccount>,
-       On<CWebAccount>([](CWebAccount& w) { return w.SetEmail(" a = b@c\t") && w.GetEmail() == "ab@c\t"; }), true,
+      {"email cleaned",
+       Make<CWebAccount>,
+       On<CWebAccount>([](CWebAccount& w) { return w.SetEmail(" a = b@c\t") && w.GetEmail() == "ab@c\t"; }),
+       true,
        {Code("wbaf")}},
-      {"email of spaces", Make<CWebAccount>, On<CWebAccount>([](CWebAccount& w) { return w.SetEmail("   "); }), false,
+      {"email of spaces",
+       Make<CWebAccount>,
+       On<CWebAccount>([](CWebAccount& w) { return w.SetEmail("   "); }),
+       false,
        {}},
-      {"web password", Make<CWebAccount>,
-       On<CWebAccount>([](CWebAccount& w) { return w.SetPassword("p w=") && w.GetPassword() == "pw"; }), true,
+      {"web password",
+       Make<CWebAccount>,
+       On<CWebAccount>([](CWebAccount& w) { return w.SetPassword("p w=") && w.GetPassword() == "pw"; }),
+       true,
        {Code("wbag")}},
-      {"description", Make<CWebDescription>,
-       On<CWebDescription>([](CWebDescription& w) { return w.SetDescription("d"); }), true, {Code("wbdt")}},
+      {"description",
+       Make<CWebDescription>,
+       On<CWebDescription>([](CWebDescription& w) { return w.SetDescription("d"); }),
+       true,
+       {Code("wbdt")}},
   };
   for (const SetterCase& c : cases) data_test::CheckSetter(c);
   CHotKey2 key;
@@ -235,10 +266,11 @@ TEST_F(Accounts, WebAccountLoadsNotNewOnlyWithAnEmail) {
 TEST_F(Accounts, SessionBusWithoutSecretServiceFallsBackToTheFile) {
   if (::access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
   std::string config = mRoot + "/bus.conf";
-  std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << mRoot
-                        << "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                           "<allow own=\"*\"/>"
-                           "</policy></busconfig>";
+  std::ofstream(config)
+      << "<busconfig><type>session</type><listen>unix:dir=" << mRoot
+      << "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+         "<allow own=\"*\"/>"
+         "</policy></busconfig>";
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
   posix_spawn_file_actions_t actions;
@@ -247,8 +279,8 @@ TEST_F(Accounts, SessionBusWithoutSecretServiceFallsBackToTheFile) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::string configArg = "--config-file=" + config;
-  char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()),
-                  const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
+  char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()), const_cast<char*>("--nofork"),
+                  const_cast<char*>("--print-address=1"), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, "/usr/bin/dbus-daemon", &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);

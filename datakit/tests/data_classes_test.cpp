@@ -163,8 +163,7 @@ std::vector<ClassRow> Rows() {
                         o.AddValue("TAL", "Album");
                       },
                       {"values/obj ver", "values/count", "values/item 0/obj ver", "values/item 0/name",
-                       "values/item 0/value", "values/item 1/obj ver", "values/item 1/name",
-                       "values/item 1/value"}),
+                       "values/item 0/value", "values/item 1/obj ver", "values/item 1/name", "values/item 1/value"}),
   };
 }
 
@@ -295,17 +294,14 @@ std::vector<SetterRow> SetterRows() {
       Setter<CPropertyValue>("PropertyName", [](CPropertyValue& o) { return o.SetName("n"); }, {Code("namf")}),
       Setter<CPropertyValue>("PropertyValue", [](CPropertyValue& o) { return o.SetValue("v"); }, {Code("prpw")}),
       Setter<CPersistPath>("FolderPath", [](CPersistPath& o) { return o.SetFilePath("/a"); }, {Code("pspb")}),
-      Setter<CDualPersistPath>("DualFirst", [](CDualPersistPath& o) { return o.SetFilePath("/a"); },
-                               {Code("pspb")}),
-      Setter<CDualPersistPath>("DualSecond", [](CDualPersistPath& o) { return o.SetFilePath2("/a"); },
-                               {Code("dpsg")}),
+      Setter<CDualPersistPath>("DualFirst", [](CDualPersistPath& o) { return o.SetFilePath("/a"); }, {Code("pspb")}),
+      Setter<CDualPersistPath>("DualSecond", [](CDualPersistPath& o) { return o.SetFilePath2("/a"); }, {Code("dpsg")}),
       Setter<CPersistFile2>("FilePath", [](CPersistFile2& o) { return o.SetFilePath("/a.avi"); }, {Code("psf3")}),
       Setter<CPersistMultiFile2>("MultiPath", [](CPersistMultiFile2& o) { return o.SetFilePath("/a"); },
                                  {Code("psf3")}),
       Setter<CPersistMultiFile2>("IsMultiFile", [](CPersistMultiFile2& o) { return o.SetIsMultiFile(true); },
                                  {Code("pmf3")}),
-      Setter<CPersistMultiFile2>("MultiStart", [](CPersistMultiFile2& o) { return o.SetStart(-7); },
-                                 {Code("pmf4")}),
+      Setter<CPersistMultiFile2>("MultiStart", [](CPersistMultiFile2& o) { return o.SetStart(-7); }, {Code("pmf4")}),
       Setter<CPersistMultiFile2>("MultiEnd", [](CPersistMultiFile2& o) { return o.SetEnd(9); }, {Code("pmf5")}),
       Setter<CSaveFile2>("AutoNaming", [](CSaveFile2& o) { return o.SetAutoNaming(true); }, {Code("svf4")}),
       Setter<CSaveFile2>("FileReplace", [](CSaveFile2& o) { return o.SetFileReplace(kFileReplaceRename); },

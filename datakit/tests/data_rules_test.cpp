@@ -173,7 +173,7 @@ TEST(PathRules, CompletenessMessages) {
   EXPECT_EQ(dir.Validate(false), nullptr);
 
   for (CPersistObject* o : std::initializer_list<CPersistObject*>{new CPersistPath, new CDualPersistPath,
-                                                                   new CPersistFile2, new CPersistMultiFile2}) {
+                                                                  new CPersistFile2, new CPersistMultiFile2}) {
     EXPECT_EQ(o->Validate(false), nullptr);
     delete o;
   }
@@ -228,15 +228,16 @@ TEST(MultiFile, SegmentsAreOwnedAndLoadingReplacesThem) {
 
 // The paths' other classes keep their fields when a document lacks a key.
 TEST(PathRules, MissingKeysInADocument) {
-  const char* xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
-                    "</Settings>\r\n";
+  const char* xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
+      "</Settings>\r\n";
   CSaveDir2 dir;
   dir.SetFilePath("/kept");
   dir.SetFileReplace(kFileReplaceRename);
   CXmlPersistReader reader(xml);
   dir.Load("Settings", reader);
-  EXPECT_EQ(dir.GetFilePath(), "/kept/");              // texts stay
-  EXPECT_EQ(dir.GetFileReplace(), kFileReplaceAsk);    // numbers read as 0
+  EXPECT_EQ(dir.GetFilePath(), "/kept/");            // texts stay
+  EXPECT_EQ(dir.GetFileReplace(), kFileReplaceAsk);  // numbers read as 0
 }
 
 // --- Times and dates ---------------------------------------------------------
@@ -314,8 +315,9 @@ TEST(TimeRules, DateTimeEmptinessAndLoadingWithoutRules) {
   EXPECT_FALSE(date.IsEmpty());
 
   // Stored values come back as they are, out of range or not.
-  const char* xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
-                    "<hour>30</hour>\r\n<year>2023</year>\r\n<month>2</month>\r\n<day>31</day>\r\n</Settings>\r\n";
+  const char* xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
+      "<hour>30</hour>\r\n<year>2023</year>\r\n<month>2</month>\r\n<day>31</day>\r\n</Settings>\r\n";
   CXmlPersistReader reader(xml);
   CPersistDateTime loaded;
   loaded.Load("Settings", reader);
@@ -361,7 +363,9 @@ TEST(RangeRules, StartAndEndStayInsideTheLengthAndInOrder) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(1, s.what) + std::to_string(s.value));
-    bool changed = s.what == 's' ? range.SetStart(s.value) : s.what == 'e' ? range.SetEnd(s.value) : range.SetMax(s.value);
+    bool changed = s.what == 's'   ? range.SetStart(s.value)
+                   : s.what == 'e' ? range.SetEnd(s.value)
+                                   : range.SetMax(s.value);
     EXPECT_EQ(changed, s.changed);
     EXPECT_EQ(range.GetStart(), s.start);
     EXPECT_EQ(range.GetEnd(), s.end);
@@ -408,8 +412,9 @@ TEST(NamedObjects, DataClonesOwnTheirBytes) {
 }
 
 TEST(NamedObjects, AMissingValueKeepsWhatTheObjectHeld) {
-  const char* xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
-                    "<name>n</name>\r\n</Settings>\r\n";
+  const char* xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
+      "<name>n</name>\r\n</Settings>\r\n";
   CXmlPersistReader reader(xml);
   CNamedValue value;
   value.SetValue("before");
@@ -491,10 +496,9 @@ TEST(MediaTags, WithTheNameTableTagsSortByFriendlyNames) {
   }
   CMediaTags tags;
   for (const std::string& id : ids) tags.AddValue(id.c_str(), "x");
-  std::sort(ids.begin(), ids.end(),
-            [&](const std::string& a, const std::string& b) {
-              return std::string(maps.GetFriendlyText(a.c_str())) < std::string(maps.GetFriendlyText(b.c_str()));
-            });
+  std::sort(ids.begin(), ids.end(), [&](const std::string& a, const std::string& b) {
+    return std::string(maps.GetFriendlyText(a.c_str())) < std::string(maps.GetFriendlyText(b.c_str()));
+  });
   EXPECT_EQ(Ids(tags), ids);
 
   // Unknown ids sort as the empty name, before the named ones, each after

@@ -91,9 +91,11 @@ TEST(SharedTypeIds, CompleteSavesLoadBackIntoTheirClasses) {
 }
 
 TEST(SharedTypeIds, DocumentsWithTheSharedIdStillLoad) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
-                    "<count>1</count>\r\n<item_0>\r\n<obj_ver>2500</obj_ver>\r\n<name>old</name>\r\n</item_0>\r\n"
-                    "<type_0>" + std::to_string(kShared) + "</type_0>\r\n</Settings>\r\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Settings>\r\n<obj_ver>2500</obj_ver>\r\n"
+      "<count>1</count>\r\n<item_0>\r\n<obj_ver>2500</obj_ver>\r\n<name>old</name>\r\n</item_0>\r\n"
+      "<type_0>" +
+      std::to_string(kShared) + "</type_0>\r\n</Settings>\r\n";
   CXmlPersistReader reader(xml.c_str());
   CPersistList list;
   list.Load("Settings", reader);

@@ -51,8 +51,10 @@ class KeyRecorder : public CPersistStorage {
     if (!mPaths.empty() && mPaths.back() == path) return;
     mPaths.push_back(path);
     // An object entered is recorded as a key of its parent.
-    if (!*key) mKeys.emplace_back(static_cast<int>(mScopes.size()) - 1, mScopes.back());
-    else mKeys.emplace_back(static_cast<int>(mScopes.size()), key);
+    if (!*key)
+      mKeys.emplace_back(static_cast<int>(mScopes.size()) - 1, mScopes.back());
+    else
+      mKeys.emplace_back(static_cast<int>(mScopes.size()), key);
   }
 
   std::vector<std::string> mScopes;

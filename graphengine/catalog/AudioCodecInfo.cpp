@@ -267,8 +267,7 @@ CAudioCodecBitsPerSample* CAudioCodecChannel::FindBestFit(USHORT& bitsPerSample,
   return node;
 }
 
-CAudioCodecBitsPerSample* CAudioCodecChannel::FindBestFit(USHORT& bitsPerSample, ULONG& bitrate,
-                                                          BYTE quality) const {
+CAudioCodecBitsPerSample* CAudioCodecChannel::FindBestFit(USHORT& bitsPerSample, ULONG& bitrate, BYTE quality) const {
   CAudioCodecBitsPerSample* node = FindBestFit(bitsPerSample);
   if (node) bitrate = node->FindBestFit(quality);
   return node;
@@ -328,8 +327,7 @@ CAudioCodecChannel* CAudioCodecSampleRate::FindBestFit(USHORT& channels) const {
   return Nearest<CAudioCodecChannel>(mChannels, channels, ChannelOf);
 }
 
-CAudioCodecChannel* CAudioCodecSampleRate::FindBestFit(USHORT& channels, USHORT& bitsPerSample,
-                                                       ULONG& bitrate) const {
+CAudioCodecChannel* CAudioCodecSampleRate::FindBestFit(USHORT& channels, USHORT& bitsPerSample, ULONG& bitrate) const {
   CAudioCodecChannel* node = FindBestFit(channels);
   if (node) node->FindBestFit(bitsPerSample, bitrate);
   return node;
@@ -383,8 +381,8 @@ CAudioCodecSampleRate* CAudioCodecInfo::Add(ULONG sampleRate) {
   return UCatalog::AddSampleRate(mSampleRates, sampleRate);
 }
 
-CAudioCodecBitrate* CAudioCodecInfo::AddSetting(ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
-                                                ULONG bitrate, USHORT blockAlign) {
+CAudioCodecBitrate* CAudioCodecInfo::AddSetting(ULONG sampleRate, USHORT channels, USHORT bitsPerSample, ULONG bitrate,
+                                                USHORT blockAlign) {
   return UCatalog::AddAudioSetting(mSampleRates, sampleRate, channels, bitsPerSample, bitrate, blockAlign);
 }
 

@@ -172,8 +172,7 @@ class CAudioCodecInfo : public CCodecInfo {
   CAudioCodecBitrate* AddSetting(ULONG sampleRate, USHORT channels, USHORT bitsPerSample, ULONG bitrate,
                                  USHORT blockAlign);
   CAudioCodecSampleRate* FindBestFit(ULONG& sampleRate) const;
-  CAudioCodecSampleRate* FindBestFit(ULONG& sampleRate, USHORT& channels, USHORT& bitsPerSample,
-                                     ULONG& bitrate) const;
+  CAudioCodecSampleRate* FindBestFit(ULONG& sampleRate, USHORT& channels, USHORT& bitsPerSample, ULONG& bitrate) const;
   CAudioCodecSampleRate* FindBestFit(ULONG& sampleRate, USHORT& channels, USHORT& bitsPerSample, ULONG& bitrate,
                                      BYTE quality) const;
   CPersistList& GetSampleRates() { return mSampleRates; }
@@ -217,8 +216,8 @@ class CAudioCompressorSetting {
 namespace UCatalog {
 // Adds an audio setting (block alignment 0) under a list of sample-rate nodes
 // kept in the order added.
-CAudioCodecBitrate* AddAudioSetting(CPersistList& sampleRates, ULONG sampleRate, USHORT channels,
-                                    USHORT bitsPerSample, ULONG bitrate, USHORT blockAlign);
+CAudioCodecBitrate* AddAudioSetting(CPersistList& sampleRates, ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
+                                    ULONG bitrate, USHORT blockAlign);
 CAudioCodecSampleRate* FindSampleRate(const CPersistList& sampleRates, ULONG sampleRate);
 // FindSampleRate, or a new node added to the list.
 CAudioCodecSampleRate* AddSampleRate(CPersistList& sampleRates, ULONG sampleRate);

@@ -17,13 +17,13 @@
   bool Set##Prop(Type value)
 
 // Neutral hooks and the setter: validate, compare, store, notify, side effect.
-#define IMPLEMENT_CATALOG_PROPERTY(Class, Prop, Type, member, code)                       \
-  Type Class::Validate##Prop(Type value) { return value; }                                \
-  void Class::SideEffect##Prop##Changed() {}                                              \
-  bool Class::Set##Prop(Type value) {                                                     \
-    if (!UDataClass::Store(*this, member, Validate##Prop(value), code)) return false;    \
-    SideEffect##Prop##Changed();                                                          \
-    return true;                                                                          \
+#define IMPLEMENT_CATALOG_PROPERTY(Class, Prop, Type, member, code)                   \
+  Type Class::Validate##Prop(Type value) { return value; }                            \
+  void Class::SideEffect##Prop##Changed() {}                                          \
+  bool Class::Set##Prop(Type value) {                                                 \
+    if (!UDataClass::Store(*this, member, Validate##Prop(value), code)) return false; \
+    SideEffect##Prop##Changed();                                                      \
+    return true;                                                                      \
   }
 
 namespace UCatalog {

@@ -285,7 +285,10 @@ CVideoCodecSize* UCatalog::AddSize(CPersistList& sizes, USHORT width, USHORT hei
 IMPLEMENT_DATA_CLASS(CVideoCodecInfo, kType, CCodecInfo::kType, CDxDeviceInfo::kType)
 
 CVideoCodecInfo::CVideoCodecInfo()
-    : mBlockSize(0), mHasAbout(false), mHasSettings(false), mSizes(CVideoCodecSize::kType, &CVideoCodecSize::CompareSizes) {
+    : mBlockSize(0),
+      mHasAbout(false),
+      mHasSettings(false),
+      mSizes(CVideoCodecSize::kType, &CVideoCodecSize::CompareSizes) {
   mEncoderControl = kEncoderQuality;
 }
 

@@ -119,8 +119,7 @@ bool CCodecsInfo::ContainFilteredCodec(ESplitterType type, const char* pattern) 
   CString wanted = UCatalog::Lower(pattern);
   for (int i = 0; i < GetCodecInfoCount(); ++i) {
     CCodecInfo* codec = GetCodecInfo(i);
-    if (codec->IsSupported(type) && codec->IsActivated() &&
-        UCatalog::Lower(codec->GetDisplayName()).Find(wanted) >= 0)
+    if (codec->IsSupported(type) && codec->IsActivated() && UCatalog::Lower(codec->GetDisplayName()).Find(wanted) >= 0)
       return true;
   }
   return false;
@@ -299,8 +298,8 @@ CVideoDevicesInfo& CVideoDevicesInfo::operator=(const CVideoDevicesInfo& other) 
 CVideoDevicesInfo::~CVideoDevicesInfo() { Unregister(sInfo, this); }
 
 CVideoCaptureDevice2* CVideoDevicesInfo::Add(const char* displayName, const char* deviceName) {
-  return static_cast<CVideoCaptureDevice2*>(AddDevice(
-      displayName, deviceName, []() -> CCaptureDevice2* { return new CVideoCaptureDevice2; }));
+  return static_cast<CVideoCaptureDevice2*>(
+      AddDevice(displayName, deviceName, []() -> CCaptureDevice2* { return new CVideoCaptureDevice2; }));
 }
 
 // CAudioDevicesInfo
@@ -318,8 +317,8 @@ CAudioDevicesInfo& CAudioDevicesInfo::operator=(const CAudioDevicesInfo& other) 
 CAudioDevicesInfo::~CAudioDevicesInfo() { Unregister(sInfo, this); }
 
 CAudioCaptureDevice2* CAudioDevicesInfo::Add(const char* displayName, const char* deviceName) {
-  return static_cast<CAudioCaptureDevice2*>(AddDevice(
-      displayName, deviceName, []() -> CCaptureDevice2* { return new CAudioCaptureDevice2; }));
+  return static_cast<CAudioCaptureDevice2*>(
+      AddDevice(displayName, deviceName, []() -> CCaptureDevice2* { return new CAudioCaptureDevice2; }));
 }
 
 // CTvCodecOption
@@ -371,7 +370,9 @@ CAudioCodecSampleRate* CTvCodecOption::Find(ULONG sampleRate) const {
   return UCatalog::FindSampleRate(mSampleRates, sampleRate);
 }
 
-CAudioCodecSampleRate* CTvCodecOption::Add(ULONG sampleRate) { return UCatalog::AddSampleRate(mSampleRates, sampleRate); }
+CAudioCodecSampleRate* CTvCodecOption::Add(ULONG sampleRate) {
+  return UCatalog::AddSampleRate(mSampleRates, sampleRate);
+}
 
 CAudioCodecBitrate* CTvCodecOption::AddAudioSetting(ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
                                                     ULONG bitrate) {

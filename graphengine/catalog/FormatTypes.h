@@ -182,8 +182,7 @@ class CFormatTypes {
   static bool SupportedByApp(ESplitterType type);
   // The filter of a file-save dialog for the type: pattern extension and
   // description "<name> (*.<extension>)". False when there is no such row.
-  static bool GetFileSaveFilter(bool audio, ESplitterType type, bool second, CString& extension,
-                                CString& description);
+  static bool GetFileSaveFilter(bool audio, ESplitterType type, bool second, CString& extension, CString& description);
   // Adds that filter to a file dialog object through its AddFilter
   // (extension, description).
   template <typename Prompter>

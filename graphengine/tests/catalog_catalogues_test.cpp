@@ -31,7 +31,8 @@ CVideoCodecInfo* AddVideo(CVideoCodecsInfo& catalog, const char* name, const cha
 
 std::vector<std::string> Names(const CCodecsInfo& catalog) {
   std::vector<std::string> names;
-  for (int i = 0; i < catalog.GetCodecInfoCount(); ++i) names.push_back(catalog.GetCodecInfo(i)->GetDisplayName().str());
+  for (int i = 0; i < catalog.GetCodecInfoCount(); ++i)
+    names.push_back(catalog.GetCodecInfo(i)->GetDisplayName().str());
   return names;
 }
 

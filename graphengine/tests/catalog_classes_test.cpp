@@ -67,18 +67,37 @@ const std::vector<std::string> kCodecKeys =
 
 std::vector<ClassCase> Cases() {
   return {
-      {"CDxDeviceInfo", [] { return new CDxDeviceInfo; }, typeid(CDxDeviceInfo), Code("dxdi"), {}, kDeviceKeys,
+      {"CDxDeviceInfo",
+       [] { return new CDxDeviceInfo; },
+       typeid(CDxDeviceInfo),
+       Code("dxdi"),
+       {},
+       kDeviceKeys,
        [](CPersistObject* o) { FillDevice(static_cast<CDxDeviceInfo*>(o)); }},
-      {"CMuxInfo", [] { return new CMuxInfo; }, typeid(CMuxInfo), Code("muxi"), {}, {"obj ver", "format", "supported"},
+      {"CMuxInfo",
+       [] { return new CMuxInfo; },
+       typeid(CMuxInfo),
+       Code("muxi"),
+       {},
+       {"obj ver", "format", "supported"},
        [](CPersistObject* o) {
          auto* m = static_cast<CMuxInfo*>(o);
          m->SetSplitterType(kSplitterMpeg4);
          m->SetSupported(true);
        }},
-      {"CCodecInfo", [] { return new CCodecInfo; }, typeid(CCodecInfo), Code("codc"), {Code("dxdi")}, kCodecKeys,
+      {"CCodecInfo",
+       [] { return new CCodecInfo; },
+       typeid(CCodecInfo),
+       Code("codc"),
+       {Code("dxdi")},
+       kCodecKeys,
        [](CPersistObject* o) { FillCodec(static_cast<CCodecInfo*>(o)); }},
-      {"CVideoCodecInfo", [] { return new CVideoCodecInfo; }, typeid(CVideoCodecInfo), Code("vcci"),
-       {Code("codc"), Code("dxdi")}, Keys(kCodecKeys, {"block", "about", "settings", "sizes"}),
+      {"CVideoCodecInfo",
+       [] { return new CVideoCodecInfo; },
+       typeid(CVideoCodecInfo),
+       Code("vcci"),
+       {Code("codc"), Code("dxdi")},
+       Keys(kCodecKeys, {"block", "about", "settings", "sizes"}),
        [](CPersistObject* o) {
          auto* v = static_cast<CVideoCodecInfo*>(o);
          FillCodec(v);
@@ -88,7 +107,11 @@ std::vector<ClassCase> Cases() {
          v->AddResolution(352, 288)->SetMaxBitrate(1150000);
          v->AddResolution(320, 240)->SetMinBitrate(64000);
        }},
-      {"CVideoCodecSize", [] { return new CVideoCodecSize; }, typeid(CVideoCodecSize), Code("vcsz"), {},
+      {"CVideoCodecSize",
+       [] { return new CVideoCodecSize; },
+       typeid(CVideoCodecSize),
+       Code("vcsz"),
+       {},
        {"obj ver", "width", "height", "min bitrate", "max bitrate"},
        [](CPersistObject* o) {
          auto* s = static_cast<CVideoCodecSize*>(o);
@@ -97,42 +120,71 @@ std::vector<ClassCase> Cases() {
          s->SetMinBitrate(1000000);
          s->SetMaxBitrate(7000000);
        }},
-      {"CAudioCodecInfo", [] { return new CAudioCodecInfo; }, typeid(CAudioCodecInfo), Code("acif"),
-       {Code("codc"), Code("dxdi")}, Keys(kCodecKeys, {"sample rates"}),
+      {"CAudioCodecInfo",
+       [] { return new CAudioCodecInfo; },
+       typeid(CAudioCodecInfo),
+       Code("acif"),
+       {Code("codc"), Code("dxdi")},
+       Keys(kCodecKeys, {"sample rates"}),
        [](CPersistObject* o) { FillAudioCodec(static_cast<CAudioCodecInfo*>(o)); }},
-      {"CAudioCodecSampleRate", [] { return new CAudioCodecSampleRate; }, typeid(CAudioCodecSampleRate),
-       Code("acsa"), {}, {"obj ver", "sample rate", "channels"},
+      {"CAudioCodecSampleRate",
+       [] { return new CAudioCodecSampleRate; },
+       typeid(CAudioCodecSampleRate),
+       Code("acsa"),
+       {},
+       {"obj ver", "sample rate", "channels"},
        [](CPersistObject* o) {
          auto* r = static_cast<CAudioCodecSampleRate*>(o);
          r->SetSampleRate(32000);
          r->AddSetting(2, 16, 128000, 4);
        }},
-      {"CAudioCodecChannel", [] { return new CAudioCodecChannel; }, typeid(CAudioCodecChannel), Code("acch"), {},
+      {"CAudioCodecChannel",
+       [] { return new CAudioCodecChannel; },
+       typeid(CAudioCodecChannel),
+       Code("acch"),
+       {},
        {"obj ver", "channel", "bits per sample"},
        [](CPersistObject* o) {
          auto* c = static_cast<CAudioCodecChannel*>(o);
          c->SetChannel(2);
          c->AddSetting(24, 256000, 6);
        }},
-      {"CAudioCodecBitsPerSample", [] { return new CAudioCodecBitsPerSample; }, typeid(CAudioCodecBitsPerSample),
-       Code("acbs"), {}, {"obj ver", "bits per sample", "bitrates"},
+      {"CAudioCodecBitsPerSample",
+       [] { return new CAudioCodecBitsPerSample; },
+       typeid(CAudioCodecBitsPerSample),
+       Code("acbs"),
+       {},
+       {"obj ver", "bits per sample", "bitrates"},
        [](CPersistObject* o) {
          auto* b = static_cast<CAudioCodecBitsPerSample*>(o);
          b->SetBitsPerSample(8);
          b->AddSetting(64000, 1);
          b->AddSetting(32000, 2);
        }},
-      {"CAudioCodecBitrate", [] { return new CAudioCodecBitrate; }, typeid(CAudioCodecBitrate), Code("abra"), {},
+      {"CAudioCodecBitrate",
+       [] { return new CAudioCodecBitrate; },
+       typeid(CAudioCodecBitrate),
+       Code("abra"),
+       {},
        {"obj ver", "bitrate", "block align"},
        [](CPersistObject* o) {
          auto* b = static_cast<CAudioCodecBitrate*>(o);
          b->SetBitrate(192000);
          b->SetBlockAlign(4);
        }},
-      {"CCaptureDevice2", [] { return new CCaptureDevice2; }, typeid(CCaptureDevice2), Code("cap2"), {Code("dxdi")},
-       kDeviceKeys, [](CPersistObject* o) { FillDevice(static_cast<CDxDeviceInfo*>(o)); }},
-      {"CVideoCaptureDevice2", [] { return new CVideoCaptureDevice2; }, typeid(CVideoCaptureDevice2), Code("vcpd"),
-       {Code("cap2"), Code("dxdi")}, Keys(kDeviceKeys, {"stream", "dv", "more", "sizes"}),
+      {"CCaptureDevice2",
+       [] { return new CCaptureDevice2; },
+       typeid(CCaptureDevice2),
+       Code("cap2"),
+       {Code("dxdi")},
+       kDeviceKeys,
+       [](CPersistObject* o) { FillDevice(static_cast<CDxDeviceInfo*>(o)); }},
+      {"CVideoCaptureDevice2",
+       [] { return new CVideoCaptureDevice2; },
+       typeid(CVideoCaptureDevice2),
+       Code("vcpd"),
+       {Code("cap2"), Code("dxdi")},
+       Keys(kDeviceKeys, {"stream", "dv", "more", "sizes"}),
        [](CPersistObject* o) {
          auto* d = static_cast<CVideoCaptureDevice2*>(o);
          FillDevice(d);
@@ -143,7 +195,11 @@ std::vector<ClassCase> Cases() {
          d->AddSetting(640, 480, 15, kColorRgb24);
          d->AddSetting(320, 240, 30, kColorI420);
        }},
-      {"CVideoCaptureSize2", [] { return new CVideoCaptureSize2; }, typeid(CVideoCaptureSize2), Code("vcs2"), {},
+      {"CVideoCaptureSize2",
+       [] { return new CVideoCaptureSize2; },
+       typeid(CVideoCaptureSize2),
+       Code("vcs2"),
+       {},
        {"obj ver", "width", "height", "frame rates"},
        [](CPersistObject* o) {
          auto* s = static_cast<CVideoCaptureSize2*>(o);
@@ -151,60 +207,102 @@ std::vector<ClassCase> Cases() {
          s->SetHeight(720);
          s->AddSetting(25, kColorUyvy);
        }},
-      {"CVideoCaptureFrameRate2", [] { return new CVideoCaptureFrameRate2; }, typeid(CVideoCaptureFrameRate2),
-       Code("vcf2"), {}, {"obj ver", "frame rate", "colors"},
+      {"CVideoCaptureFrameRate2",
+       [] { return new CVideoCaptureFrameRate2; },
+       typeid(CVideoCaptureFrameRate2),
+       Code("vcf2"),
+       {},
+       {"obj ver", "frame rate", "colors"},
        [](CPersistObject* o) {
          auto* r = static_cast<CVideoCaptureFrameRate2*>(o);
          r->SetFrameRate(29.97);
          r->Add(kColorYuy2);
          r->Add(kColorRgb32);
        }},
-      {"CAudioCaptureDevice2", [] { return new CAudioCaptureDevice2; }, typeid(CAudioCaptureDevice2), Code("aca2"),
-       {Code("cap2"), Code("dxdi")}, Keys(kDeviceKeys, {"ports"}),
+      {"CAudioCaptureDevice2",
+       [] { return new CAudioCaptureDevice2; },
+       typeid(CAudioCaptureDevice2),
+       Code("aca2"),
+       {Code("cap2"), Code("dxdi")},
+       Keys(kDeviceKeys, {"ports"}),
        [](CPersistObject* o) {
          auto* d = static_cast<CAudioCaptureDevice2*>(o);
          FillDevice(d);
          d->Add("Microphone");
          d->Add("Line In");
        }},
-      {"CAudioCaptureConnector2", [] { return new CAudioCaptureConnector2; }, typeid(CAudioCaptureConnector2),
-       Code("acc2"), {Code("name")}, {"obj ver", "name"},
+      {"CAudioCaptureConnector2",
+       [] { return new CAudioCaptureConnector2; },
+       typeid(CAudioCaptureConnector2),
+       Code("acc2"),
+       {Code("name")},
+       {"obj ver", "name"},
        [](CPersistObject* o) { static_cast<CAudioCaptureConnector2*>(o)->SetName("CD Audio"); }},
-      {"CCodecsInfo", [] { return new CCodecsInfo; }, typeid(CCodecsInfo), Code("cdcs"), {}, {"obj ver", "codecs"},
+      {"CCodecsInfo",
+       [] { return new CCodecsInfo; },
+       typeid(CCodecsInfo),
+       Code("cdcs"),
+       {},
+       {"obj ver", "codecs"},
        [](CPersistObject* o) {
          auto* c = new CVideoCodecInfo;
          FillCodec(c);
          static_cast<CCodecsInfo*>(o)->AddCodecInfo(c);
        }},
-      {"CVideoCodecsInfo", [] { return new CVideoCodecsInfo(false); }, typeid(CVideoCodecsInfo), Code("vxsi"),
-       {Code("cdcs")}, {"obj ver", "codecs"},
+      {"CVideoCodecsInfo",
+       [] { return new CVideoCodecsInfo(false); },
+       typeid(CVideoCodecsInfo),
+       Code("vxsi"),
+       {Code("cdcs")},
+       {"obj ver", "codecs"},
        [](CPersistObject* o) {
          auto* c = static_cast<CVideoCodecsInfo*>(o);
          FillCodec(c->Add("XviD MPEG-4 Codec", "@device:cm:xvid"));
          c->Add("DivX Pro 5.1.1 Codec", "@device:cm:divx")->AddResolution(640, 480);
        }},
-      {"CAudioCodecsInfo", [] { return new CAudioCodecsInfo(false); }, typeid(CAudioCodecsInfo), Code("axsi"),
-       {Code("cdcs")}, {"obj ver", "codecs"},
+      {"CAudioCodecsInfo",
+       [] { return new CAudioCodecsInfo(false); },
+       typeid(CAudioCodecsInfo),
+       Code("axsi"),
+       {Code("cdcs")},
+       {"obj ver", "codecs"},
        [](CPersistObject* o) {
          FillAudioCodec(static_cast<CAudioCodecsInfo*>(o)->Add("MPEG Layer-3", "@device:cm:mp3"));
        }},
-      {"CDevicesInfo", [] { return new CDevicesInfo; }, typeid(CDevicesInfo), Code("cdif"), {}, {"obj ver", "devices"},
+      {"CDevicesInfo",
+       [] { return new CDevicesInfo; },
+       typeid(CDevicesInfo),
+       Code("cdif"),
+       {},
+       {"obj ver", "devices"},
        [](CPersistObject* o) {
          auto* d = new CVideoCaptureDevice2;
          FillDevice(d);
          static_cast<CDevicesInfo*>(o)->AddDeviceInfo(d);
        }},
-      {"CVideoDevicesInfo", [] { return new CVideoDevicesInfo; }, typeid(CVideoDevicesInfo), Code("vdsi"),
-       {Code("cdif")}, {"obj ver", "devices"},
+      {"CVideoDevicesInfo",
+       [] { return new CVideoDevicesInfo; },
+       typeid(CVideoDevicesInfo),
+       Code("vdsi"),
+       {Code("cdif")},
+       {"obj ver", "devices"},
        [](CPersistObject* o) {
          auto* d = static_cast<CVideoDevicesInfo*>(o);
          d->Add("Camera", "@device:one")->AddSetting(640, 480, 30, kColorYuy2);
          d->Add("Camera", "@device:two")->SetIsDv(true);
        }},
-      {"CAudioDevicesInfo", [] { return new CAudioDevicesInfo; }, typeid(CAudioDevicesInfo), Code("adsi"),
-       {Code("cdif")}, {"obj ver", "devices"},
+      {"CAudioDevicesInfo",
+       [] { return new CAudioDevicesInfo; },
+       typeid(CAudioDevicesInfo),
+       Code("adsi"),
+       {Code("cdif")},
+       {"obj ver", "devices"},
        [](CPersistObject* o) { static_cast<CAudioDevicesInfo*>(o)->Add("Sound Card", "@device:snd")->Add("Line In"); }},
-      {"CTvCodecOption", [] { return new CTvCodecOption; }, typeid(CTvCodecOption), Code("tvop"), {},
+      {"CTvCodecOption",
+       [] { return new CTvCodecOption; },
+       typeid(CTvCodecOption),
+       Code("tvop"),
+       {},
        {"obj ver", "tv", "sizes", "sample rates"},
        [](CPersistObject* o) {
          auto* t = static_cast<CTvCodecOption*>(o);
@@ -323,11 +421,14 @@ std::vector<SetterCase> SetterCases() {
                                        [](CAudioCodecBitsPerSample* o) { return o->SetBitsPerSample(8); }),
       Setter<CAudioCodecBitrate>("Bitrate", Code("abra"), [](CAudioCodecBitrate* o) { return o->SetBitrate(8000); }),
       Setter<CAudioCodecBitrate>("BlockAlign", Code("abrb"), [](CAudioCodecBitrate* o) { return o->SetBlockAlign(2); }),
-      Setter<CVideoCaptureDevice2>("HasStream", Code("vcpd"), [](CVideoCaptureDevice2* o) { return o->SetHasStream(true); }),
+      Setter<CVideoCaptureDevice2>("HasStream", Code("vcpd"),
+                                   [](CVideoCaptureDevice2* o) { return o->SetHasStream(true); }),
       Setter<CVideoCaptureDevice2>("IsDv", Code("vcpe"), [](CVideoCaptureDevice2* o) { return o->SetIsDv(true); }),
-      Setter<CVideoCaptureDevice2>("HasMore", Code("vcpf"), [](CVideoCaptureDevice2* o) { return o->SetHasMore(true); }),
+      Setter<CVideoCaptureDevice2>("HasMore", Code("vcpf"),
+                                   [](CVideoCaptureDevice2* o) { return o->SetHasMore(true); }),
       Setter<CVideoCaptureSize2>("CaptureWidth", Code("vcs2"), [](CVideoCaptureSize2* o) { return o->SetWidth(640); }),
-      Setter<CVideoCaptureSize2>("CaptureHeight", Code("vcs3"), [](CVideoCaptureSize2* o) { return o->SetHeight(480); }),
+      Setter<CVideoCaptureSize2>("CaptureHeight", Code("vcs3"),
+                                 [](CVideoCaptureSize2* o) { return o->SetHeight(480); }),
       Setter<CVideoCaptureFrameRate2>("FrameRate", Code("vcf4"),
                                       [](CVideoCaptureFrameRate2* o) { return o->SetFrameRate(25); }),
       Setter<CAudioCaptureConnector2>("ConnectorName", Code("namf"),

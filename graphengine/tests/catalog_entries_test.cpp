@@ -59,9 +59,9 @@ TEST(CodecEncoderControl, QualityAndBitrateMasks) {
     bool quality;
     bool bitrate;
   };
-  for (Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{4, false, true},
-                 Case{8, false, true}, Case{16, true, true}, Case{32, true, true}, Case{64, true, true},
-                 Case{6, false, true}}) {
+  for (Case c :
+       {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{4, false, true}, Case{8, false, true},
+        Case{16, true, true}, Case{32, true, true}, Case{64, true, true}, Case{6, false, true}}) {
     CCodecInfo codec;
     codec.SetEncoderControl(c.bits);
     EXPECT_EQ(codec.HasQualityEncoderControl(), c.quality) << c.bits;

@@ -60,8 +60,8 @@ void ConfigureTrackOutput(CTrackOutput& t) {
 }
 
 const std::vector<std::string> kTrackKeys = {"obj ver", "subtype", "fourcc", "uncompressed", "decoder", "decoder 2"};
-const std::vector<std::string> kTrackOutputKeys = {"obj ver", "remux",      "encoder",          "encoder control",
-                                                   "bitrate", "quality",    "complexity",       "regulate timecode"};
+const std::vector<std::string> kTrackOutputKeys = {"obj ver", "remux",   "encoder",    "encoder control",
+                                                   "bitrate", "quality", "complexity", "regulate timecode"};
 
 void ConfigureStream(CMediaStream& s) {
   s.SetEstimatedSize(1234);
@@ -96,9 +96,9 @@ void ConfigureFile(CMediaFile2& f) {
   f.AddSlice(second);
 }
 
-const std::vector<std::string> kStreamKeys = {
-    "obj ver",     "estimate",     "status",        "video tracks",    "audio tracks", "subtitle tracks",
-    "tags",        "select video", "select audio",  "show subtitle",   "select subtitle"};
+const std::vector<std::string> kStreamKeys = {"obj ver",      "estimate",        "status",         "video tracks",
+                                              "audio tracks", "subtitle tracks", "tags",           "select video",
+                                              "select audio", "show subtitle",   "select subtitle"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -107,30 +107,49 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 std::vector<ClassCase> Cases() {
   return {
-      {"CAspectRatioInfo2", Code("aspr"), &CAspectRatioInfo2::Create, {}, {"obj ver", "original", "input", "output", "scaling"},
+      {"CAspectRatioInfo2",
+       Code("aspr"),
+       &CAspectRatioInfo2::Create,
+       {},
+       {"obj ver", "original", "input", "output", "scaling"},
        With<CAspectRatioInfo2>([](CAspectRatioInfo2& a) {
          a.SetOriginal(1.5);
          a.SetInput(1.25);
          a.SetOutput(1.75);
          a.SetScaling(kVideoScalingPanScan);
        })},
-      {"CVideoTransformation", Code("vitr"), &CVideoTransformation::Create, {}, {"obj ver", "flip", "rotate"},
+      {"CVideoTransformation",
+       Code("vitr"),
+       &CVideoTransformation::Create,
+       {},
+       {"obj ver", "flip", "rotate"},
        With<CVideoTransformation>([](CVideoTransformation& t) {
          t.SetFlip(kImageFlipVertical);
          t.SetRotate(kImageRotation180);
        })},
-      {"CAudioInfo2", Code("aif2"), &CAudioInfo2::Create, {}, {"obj ver", "sample rate", "channel", "bits per sample"},
+      {"CAudioInfo2",
+       Code("aif2"),
+       &CAudioInfo2::Create,
+       {},
+       {"obj ver", "sample rate", "channel", "bits per sample"},
        With<CAudioInfo2>([](CAudioInfo2& a) {
          a.SetSampleRate(44100);
          a.SetChannel(6);
          a.SetBitsPerSample(24);
        })},
-      {"CImageInfo2", Code("iinf"), &CImageInfo2::Create, {}, {"obj ver", "width", "height"},
+      {"CImageInfo2",
+       Code("iinf"),
+       &CImageInfo2::Create,
+       {},
+       {"obj ver", "width", "height"},
        With<CImageInfo2>([](CImageInfo2& i) {
          i.SetWidth(640);
          i.SetHeight(480);
        })},
-      {"CVideoInfo2", Code("vif2"), &CVideoInfo2::Create, {Code("iinf")},
+      {"CVideoInfo2",
+       Code("vif2"),
+       &CVideoInfo2::Create,
+       {Code("iinf")},
        {"obj ver", "width", "height", "interlaced", "top field fist", "frame rate"},
        With<CVideoInfo2>([](CVideoInfo2& v) {
          v.SetWidth(720);
@@ -140,15 +159,26 @@ std::vector<ClassCase> Cases() {
          v.SetFrameRate(25);
        })},
       {"CMediaTrack", Code("mtrk"), &CMediaTrack::Create, {}, kTrackKeys, With<CMediaTrack>(ConfigureTrack)},
-      {"CAudioTrack", Code("atrk"), &CAudioTrack::Create, {Code("mtrk")}, Join(kTrackKeys, {"info"}),
+      {"CAudioTrack",
+       Code("atrk"),
+       &CAudioTrack::Create,
+       {Code("mtrk")},
+       Join(kTrackKeys, {"info"}),
        With<CAudioTrack>([](CAudioTrack& t) {
          ConfigureTrack(t);
          t.GetAudioInfo().SetSampleRate(22050);
          t.GetAudioInfo().SetChannel(1);
        })},
-      {"CSubtitleTrack", Code("strk"), &CSubtitleTrack::Create, {Code("mtrk")}, kTrackKeys,
+      {"CSubtitleTrack",
+       Code("strk"),
+       &CSubtitleTrack::Create,
+       {Code("mtrk")},
+       kTrackKeys,
        With<CSubtitleTrack>([](CSubtitleTrack& t) { ConfigureTrack(t); })},
-      {"CVideoTrack", Code("vtrk"), &CVideoTrack::Create, {Code("mtrk")},
+      {"CVideoTrack",
+       Code("vtrk"),
+       &CVideoTrack::Create,
+       {Code("mtrk")},
        Join(kTrackKeys,
             {"info", "aspect ratio", "transformation", "crop left", "crop top", "crop right", "crop bottom"}),
        With<CVideoTrack>([](CVideoTrack& t) {
@@ -163,9 +193,16 @@ std::vector<ClassCase> Cases() {
          t.SetCropRight(400);
          t.SetCropBottom(300);
        })},
-      {"CTrackOutput", Code("tkop"), &CTrackOutput::Create, {}, kTrackOutputKeys,
+      {"CTrackOutput",
+       Code("tkop"),
+       &CTrackOutput::Create,
+       {},
+       kTrackOutputKeys,
        With<CTrackOutput>(ConfigureTrackOutput)},
-      {"CVideoOutput2", Code("vop2"), &CVideoOutput2::Create, {Code("tkop")},
+      {"CVideoOutput2",
+       Code("vop2"),
+       &CVideoOutput2::Create,
+       {Code("tkop")},
        Join(kTrackOutputKeys,
             {"info", "keep size", "keep frame rate", "grey scale", "video mode", "key", "latency", "settings"}),
        With<CVideoOutput2>([](CVideoOutput2& v) {
@@ -180,7 +217,10 @@ std::vector<ClassCase> Cases() {
          v.SetSettings(bytes, sizeof bytes);
          v.SetGreyScale(true);
        })},
-      {"CAudioOutput2", Code("aop2"), &CAudioOutput2::Create, {Code("tkop")},
+      {"CAudioOutput2",
+       Code("aop2"),
+       &CAudioOutput2::Create,
+       {Code("tkop")},
        Join(kTrackOutputKeys, {"info", "settings", "audio mode"}),
        With<CAudioOutput2>([](CAudioOutput2& a) {
          ConfigureTrackOutput(a);
@@ -188,19 +228,34 @@ std::vector<ClassCase> Cases() {
          a.SetAutoSettings(true);
          a.SetAudioMode(kAudioModeVoice);
        })},
-      {"CImageOutput", Code("imou"), &CImageOutput::Create, {}, {"obj ver", "type", "quality"},
+      {"CImageOutput",
+       Code("imou"),
+       &CImageOutput::Create,
+       {},
+       {"obj ver", "type", "quality"},
        With<CImageOutput>([](CImageOutput& i) {
          i.SetType(kImageGIF);
          i.SetQuality(77);
        })},
-      {"CWmOutput2", Code("wmcd"), &CWmOutput2::Create, {}, {"obj ver", "version", "profile"},
+      {"CWmOutput2",
+       Code("wmcd"),
+       &CWmOutput2::Create,
+       {},
+       {"obj ver", "version", "profile"},
        With<CWmOutput2>([](CWmOutput2& w) {
          w.SetVersion(9);
          w.SetProfile("Windows Media Video 9 for Broadband");
        })},
-      {"CRealOutput", Code("rlop"), &CRealOutput::Create, {}, {"obj ver", "profile"},
+      {"CRealOutput",
+       Code("rlop"),
+       &CRealOutput::Create,
+       {},
+       {"obj ver", "profile"},
        With<CRealOutput>([](CRealOutput& r) { r.SetProfile("Video 450k VBR"); })},
-      {"CSnapshotOutput", Code("snap"), &CSnapshotOutput::Create, {},
+      {"CSnapshotOutput",
+       Code("snap"),
+       &CSnapshotOutput::Create,
+       {},
        {"obj ver", "capture", "image", "time", "resize", "width", "height"},
        With<CSnapshotOutput>([](CSnapshotOutput& s) {
          s.SetFrameCapture(kFrameCaptureByTime);
@@ -210,9 +265,16 @@ std::vector<ClassCase> Cases() {
          s.SetWidth(160);
          s.SetHeight(120);
        })},
-      {"COutputType2", Code("out2"), &COutputType2::Create, {}, {"obj ver", "type"},
+      {"COutputType2",
+       Code("out2"),
+       &COutputType2::Create,
+       {},
+       {"obj ver", "type"},
        With<COutputType2>([](COutputType2& o) { o.SetSplitterType(kSplitterMpeg4); })},
-      {"CMediaOutput2", Code("mdo2"), &CMediaOutput2::Create, {Code("out2")},
+      {"CMediaOutput2",
+       Code("mdo2"),
+       &CMediaOutput2::Create,
+       {Code("out2")},
        {"obj ver", "type", "wants video", "wants audio", "tv", "video", "audio", "wm", "real", "snap", "loop"},
        With<CMediaOutput2>([](CMediaOutput2& m) {
          m.SetSplitterType(kSplitterRealMedia);
@@ -225,44 +287,75 @@ std::vector<ClassCase> Cases() {
          m.GetSnapshotOutput().SetResize(true);
          m.SetLoop(true);
        })},
-      {"CMediaInfo2", Code("mif2"), &CMediaInfo2::Create, {}, {"obj ver", "estimate", "status"},
+      {"CMediaInfo2",
+       Code("mif2"),
+       &CMediaInfo2::Create,
+       {},
+       {"obj ver", "estimate", "status"},
        With<CMediaInfo2>([](CMediaInfo2& m) {
          m.SetEstimatedSize(99);
          m.SetStatus(kProcessDone);
        })},
-      {"CMediaStream", Code("mdst"), &CMediaStream::Create, {Code("mif2")}, kStreamKeys,
+      {"CMediaStream",
+       Code("mdst"),
+       &CMediaStream::Create,
+       {Code("mif2")},
+       kStreamKeys,
        With<CMediaStream>(ConfigureStream)},
-      {"CMediaFile2", Code("mfl2"), &CMediaFile2::Create, {Code("mdst"), Code("mif2")},
+      {"CMediaFile2",
+       Code("mfl2"),
+       &CMediaFile2::Create,
+       {Code("mdst"), Code("mif2")},
        Join(kStreamKeys, {"file source", "splitter", "splitter 2", "splitter 3", "splitter 4", "chain splitter",
                           "duration", "source type", "dvd", "path", "output", "slices"}),
        With<CMediaFile2>(ConfigureFile)},
-      {"CSliceDuration2", Code("sldu"), &CSliceDuration2::Create, {Code("dura")}, {"obj ver", "max", "start", "end", "link next"},
+      {"CSliceDuration2",
+       Code("sldu"),
+       &CSliceDuration2::Create,
+       {Code("dura")},
+       {"obj ver", "max", "start", "end", "link next"},
        With<CSliceDuration2>([](CSliceDuration2& d) {
          d.SetMax(10);
          d.SetStart(2);
          d.SetLinkNext(false);
        })},
-      {"CDvdFileInfo", Code("dvdf"), &CDvdFileInfo::Create, {}, {"obj ver", "dvd title", "dvd first cell", "dvd last cell"},
+      {"CDvdFileInfo",
+       Code("dvdf"),
+       &CDvdFileInfo::Create,
+       {},
+       {"obj ver", "dvd title", "dvd first cell", "dvd last cell"},
        With<CDvdFileInfo>([](CDvdFileInfo& d) {
          d.SetTitle(3);
          d.SetFirstChapter(1);
          d.SetLastChapter(7);
        })},
-      {"CMediaList2", Code("mlst"), &CMediaList2::Create, {}, {"obj ver", "files"},
+      {"CMediaList2",
+       Code("mlst"),
+       &CMediaList2::Create,
+       {},
+       {"obj ver", "files"},
        With<CMediaList2>([](CMediaList2& l) {
          CMediaFile2* file = new CMediaFile2;
          ConfigureFile(*file);
          l.AddFile(file);
          l.AddFile(new CMediaFile2);
        })},
-      {"CMediaOutputList", Code("molt"), &CMediaOutputList::Create, {}, {"obj ver", "outputs"},
+      {"CMediaOutputList",
+       Code("molt"),
+       &CMediaOutputList::Create,
+       {},
+       {"obj ver", "outputs"},
        With<CMediaOutputList>([](CMediaOutputList& l) {
          CMediaWriter2* writer = new CMediaWriter2;
          writer->GetMediaOutput().SetSplitterType(kSplitterWav);
          l.AddOutput(writer);
          l.AddOutput(new CMediaWriter2);
        })},
-      {"CTimedAction", Code("tmda"), &CTimedAction::Create, {}, {"obj ver", "interval"},
+      {"CTimedAction",
+       Code("tmda"),
+       &CTimedAction::Create,
+       {},
+       {"obj ver", "interval"},
        With<CTimedAction>([](CTimedAction& t) { t.SetInterval(30); })},
   };
 }

@@ -54,7 +54,8 @@ class Documents : public data_test::Home {
 
 std::vector<std::string> Names(CConversionList& list) {
   std::vector<std::string> names;
-  for (int i = 0; i < list.GetFileCount(); ++i) names.push_back(list.GetFile(i)->GetInput().GetFilePath().GetFilePath().str());
+  for (int i = 0; i < list.GetFileCount(); ++i)
+    names.push_back(list.GetFile(i)->GetInput().GetFilePath().GetFilePath().str());
   return names;
 }
 
@@ -65,10 +66,17 @@ TEST_F(Documents, ClassesHaveTheirIdsAndKeys) {
   const ClassCase cases[] = {
       {"writer", Make<CMediaWriter2>, Code("awr2"), {Code("awr2")}, {"output", "file", "ftp interval", "ftp"}},
       {"batch", Make<CMediaBatch2>, Code("meb2"), {Code("meb2")}, {"output", "location"}},
-      {"file batch", Make<CFileBatch2>, Code("fil2"), {Code("fil2"), Code("meb2")}, {"output", "location", "file list"}},
+      {"file batch",
+       Make<CFileBatch2>,
+       Code("fil2"),
+       {Code("fil2"), Code("meb2")},
+       {"output", "location", "file list"}},
       {"dv writer", Make<CDvWriter2>, Code("dvwr"), {Code("dvwr")}, {"output", "file"}},
       {"3d writer", Make<C3dRecordingWriter2>, Code("3drw"), {Code("3drw")}, {"dv recording", "output", "file"}},
-      {"item", Make<CMediaConversionData>, Code("mcdt"), {Code("mcdt"), Code("awr2")},
+      {"item",
+       Make<CMediaConversionData>,
+       Code("mcdt"),
+       {Code("mcdt"), Code("awr2")},
        data_test::SavedKeys(writer) == std::vector<std::string>{"output", "file", "ftp interval", "ftp"}
            ? std::vector<std::string>{"output", "file", "ftp interval", "ftp", "copy", "input"}
            : std::vector<std::string>{}},
@@ -77,15 +85,27 @@ TEST_F(Documents, ClassesHaveTheirIdsAndKeys) {
       {"outputs", Make<CMediaConversionOutputs>, Code("mcou"), {Code("mcou"), Code("molt")}, {"outputs", "input"}},
       {"upload", Make<CImageUpload>, Code("vop2"), {Code("vop2")}, {"ftp", "image", "uploading"}},
       {"device", Make<CTargetDevice>, Code("tdev"), {Code("tdev")}, {"quality", "video max", "audio max"}},
-      {"profile", Make<CPortableMediaConversion>, Code("pmed"), {Code("pmed"), Code("name")},
+      {"profile",
+       Make<CPortableMediaConversion>,
+       Code("pmed"),
+       {Code("pmed"), Code("name")},
        {"name", "video target", "audio target", "copy compatible video", "copy compatible audio", "add to sync",
         "add to play list", "create album folder", "play list", "settings", "dir"}},
-      {"zandoro", Make<CZandoroData>, Code("zndd"), {Code("zndd"), Code("cvbc")},
+      {"zandoro",
+       Make<CZandoroData>,
+       Code("zndd"),
+       {Code("zndd"), Code("cvbc")},
        {"conversion list", "location", "device", "devices", "psp sequence"}},
-      {"sync", Make<CiTunesSync>, Code("lyft"), {Code("lyft")},
+      {"sync",
+       Make<CiTunesSync>,
+       Code("lyft"),
+       {Code("lyft")},
        {"user play list only", "sync video", "sync audio", "sync podcasts", "sync photos", "random", "temp dir"}},
       {"play list", Make<CPlayListData>, Code("plls"), {Code("plls"), Code("name")}, {"name", "checked"}},
-      {"product", Make<CLyrafoldData>, Code("lyft"), {Code("lyft"), Code("zndd"), Code("cvbc")},
+      {"product",
+       Make<CLyrafoldData>,
+       Code("lyft"),
+       {Code("lyft"), Code("zndd"), Code("cvbc")},
        {"conversion list", "location", "device", "devices", "psp sequence", "drive", "sync", "play list"}},
   };
   for (const ClassCase& c : cases) data_test::CheckClass(c);
@@ -111,42 +131,74 @@ TEST_F(Documents, SettersValidateAndAnnounceTheirCodes) {
   using D = CTargetDevice;
   using P = CPortableMediaConversion;
   const SetterCase cases[] = {
-      {"copy", Make<CMediaConversionData>, On<CMediaConversionData>([](CMediaConversionData& d) { return d.SetCopyFile(true); }),
-       true, {Code("mcdu")}},
+      {"copy",
+       Make<CMediaConversionData>,
+       On<CMediaConversionData>([](CMediaConversionData& d) { return d.SetCopyFile(true); }),
+       true,
+       {Code("mcdu")}},
       {"quality 3", Make<D>, On<D>([](D& d) { return d.SetQuality(3) && d.GetQuality() == 5; }), true, {Code("tdew")}},
-      {"quality 5 stays", Make<D>, On<D>([](D& d) { return d.SetQuality(5) && d.GetQuality() == 5; }), true, {Code("tdew")}},
+      {"quality 5 stays",
+       Make<D>,
+       On<D>([](D& d) { return d.SetQuality(5) && d.GetQuality() == 5; }),
+       true,
+       {Code("tdew")}},
       {"quality 6", Make<D>, On<D>([](D& d) { return d.SetQuality(6) && d.GetQuality() == 10; }), true, {Code("tdew")}},
       {"quality 0", Make<D>, On<D>([](D& d) { return d.SetQuality(0) && d.GetQuality() == 5; }), true, {Code("tdew")}},
       {"quality 96", Make<D>, On<D>([](D& d) { return d.SetQuality(96); }), false, {}},
       {"quality 150", Make<D>, On<D>([](D& d) { return d.SetQuality(150); }), false, {}},
-      {"video max low", Make<D>, On<D>([](D& d) { return d.SetVideoMaxBitrate(100000) && d.GetVideoMaxBitrate() == 160000; }),
-       true, {Code("tdex")}},
-      {"audio max high", Make<D>,
-       On<D>([](D& d) { return d.SetAudioMaxBitrate(500000) && d.GetAudioMaxBitrate() == 320000; }), true, {Code("tdey")}},
+      {"video max low",
+       Make<D>,
+       On<D>([](D& d) { return d.SetVideoMaxBitrate(100000) && d.GetVideoMaxBitrate() == 160000; }),
+       true,
+       {Code("tdex")}},
+      {"audio max high",
+       Make<D>,
+       On<D>([](D& d) { return d.SetAudioMaxBitrate(500000) && d.GetAudioMaxBitrate() == 320000; }),
+       true,
+       {Code("tdey")}},
       {"empty video target", Make<P>, On<P>([](P& p) { return p.SetVideoTarget(""); }), false, {}},
       {"empty play list", Make<P>, On<P>([](P& p) { return p.SetPlayList(""); }), false, {}},
-      {"flags", Make<P>,
+      {"flags",
+       Make<P>,
        On<P>([](P& p) {
          return p.SetCopyCompatibleVideo(true) && p.SetCopyCompatibleAudio(true) && p.SetAddToSync(false) &&
                 p.SetAddToPlayList(false) && p.SetCreateAlbumFolder(true) && p.SetPlayList("x");
        }),
-       true, {Code("pmee"), Code("pmef"), Code("pmeg"), Code("pmeh"), Code("pmei"), Code("pmej")}},
-      {"empty device", Make<CZandoroData>, On<CZandoroData>([](CZandoroData& z) { return z.SetDevice(""); }), false, {}},
-      {"device", Make<CZandoroData>, On<CZandoroData>([](CZandoroData& z) { return z.SetDevice("iPod"); }), true,
+       true,
+       {Code("pmee"), Code("pmef"), Code("pmeg"), Code("pmeh"), Code("pmei"), Code("pmej")}},
+      {"empty device",
+       Make<CZandoroData>,
+       On<CZandoroData>([](CZandoroData& z) { return z.SetDevice(""); }),
+       false,
+       {}},
+      {"device",
+       Make<CZandoroData>,
+       On<CZandoroData>([](CZandoroData& z) { return z.SetDevice("iPod"); }),
+       true,
        {Code("znde")}},
-      {"sync options", Make<CiTunesSync>,
+      {"sync options",
+       Make<CiTunesSync>,
        On<CiTunesSync>([](CiTunesSync& s) {
          return s.SetUserPlayListOnly(false) && s.SetSyncVideo(false) && s.SetSyncAudio(false) &&
                 s.SetSyncPodcasts(false) && s.SetSyncPhotos(false) && s.SetRandomFill(false);
        }),
-       true, {Code("lyfu"), Code("lyfv"), Code("lyfw"), Code("lyfx"), Code("lyfy"), Code("lyfz")}},
-      {"checked", Make<CPlayListData>, On<CPlayListData>([](CPlayListData& p) { return p.SetChecked(true); }), true,
+       true,
+       {Code("lyfu"), Code("lyfv"), Code("lyfw"), Code("lyfx"), Code("lyfy"), Code("lyfz")}},
+      {"checked",
+       Make<CPlayListData>,
+       On<CPlayListData>([](CPlayListData& p) { return p.SetChecked(true); }),
+       true,
        {Code("pllu")}},
-      {"drive", Make<CLyrafoldData>, On<CLyrafoldData>([](CLyrafoldData& l) { return l.SetDrive("/media/player"); }),
-       true, {Code("lyft")}},
-      {"drive not a root", Make<CLyrafoldData>,
+      {"drive",
+       Make<CLyrafoldData>,
+       On<CLyrafoldData>([](CLyrafoldData& l) { return l.SetDrive("/media/player"); }),
+       true,
+       {Code("lyft")}},
+      {"drive not a root",
+       Make<CLyrafoldData>,
        On<CLyrafoldData>([](CLyrafoldData& l) { return l.SetDrive("media/../x") || l.SetDrive("/media/../etc"); }),
-       false, {}},
+       false,
+       {}},
   };
   for (const SetterCase& c : cases) data_test::CheckSetter(c);
 }
@@ -174,7 +226,8 @@ TEST_F(Documents, ConversionItemsAreFoundByInputAndShuffledRepeatably) {
 
   CConversionBatch batch;
   CConversionList& list = batch.GetConversionList();
-  for (const char* path : {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3", "/m/e.mp3", "/m/f.mp3"}) list.AddFile(Item(path));
+  for (const char* path : {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3", "/m/e.mp3", "/m/f.mp3"})
+    list.AddFile(Item(path));
   list.GetFile(0)->GetFilePath().SetFilePath("/out/b.mp3");
   EXPECT_EQ(list.FindFile("/m/b.mp3"), list.GetFile(1));
   EXPECT_EQ(list.FindFile("/out/b.mp3"), nullptr);

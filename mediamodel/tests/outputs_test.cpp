@@ -70,8 +70,8 @@ TEST(TrackOutputs, EncoderControlMasks) {
     EEncoderControl control;
     bool quality;
     bool bitrate;
-  } cases[] = {{kEncoderQuality, true, false}, {kEncoderCbr, false, true},   {kEncoderVbr, false, true},
-               {kEncoderVbrPeak, false, true}, {kEncoderCbr2, true, true},   {kEncoderVbr2, true, true},
+  } cases[] = {{kEncoderQuality, true, false}, {kEncoderCbr, false, true},        {kEncoderVbr, false, true},
+               {kEncoderVbrPeak, false, true}, {kEncoderCbr2, true, true},        {kEncoderVbr2, true, true},
                {kEncoderVbrPeak2, true, true}, {EEncoderControl(0), false, false}};
   for (const auto& c : cases) {
     CTrackOutput t;
@@ -214,8 +214,10 @@ TEST(MediaOutput, VbrExtension) {
     ESplitterType type;
     const char* profile;
     bool vbr;
-  } cases[] = {{kSplitterRealMedia, "Video 450k VBR", true}, {kSplitterRealMedia, "VBR", true},
-               {kSplitterMpeg4, "Video 450k VBR", false},    {kSplitterRealMedia, "Video 450k vbr", false},
+  } cases[] = {{kSplitterRealMedia, "Video 450k VBR", true},
+               {kSplitterRealMedia, "VBR", true},
+               {kSplitterMpeg4, "Video 450k VBR", false},
+               {kSplitterRealMedia, "Video 450k vbr", false},
                {kSplitterRealMedia, "", false}};
   for (const auto& c : cases) {
     CMediaOutput2 m;

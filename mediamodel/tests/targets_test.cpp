@@ -266,13 +266,18 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 TEST_F(Targets, ClassesHaveTheirIdsAndKeys) {
   CMediaOutput2 output;
   const ClassCase cases[] = {
-      {"rule", Make<CTargetConversion>, Code("targ"), {Code("targ"), Code("mdo2"), Code("out2")},
+      {"rule",
+       Make<CTargetConversion>,
+       Code("targ"),
+       {Code("targ"), Code("mdo2"), Code("out2")},
        Concat(data_test::SavedKeys(output),
               {"active", "quarnel", "platform", "name", "notes", "media type", "max video pixels", "min video pixels",
                "horizontal alignment", "vertical alignment", "max bitrate", "discrete video", "discrete frame rate",
-               "discrete audio", "can sync", "auto rotation", "min video output", "min audio output",
-               "aspect ratio"})},
-      {"platform", Make<CTargetPlatform>, Code("tpla"), {Code("tpla"), Code("name")},
+               "discrete audio", "can sync", "auto rotation", "min video output", "min audio output", "aspect ratio"})},
+      {"platform",
+       Make<CTargetPlatform>,
+       Code("tpla"),
+       {Code("tpla"), Code("name")},
        {"name", "quarnel", "can sync", "active", "quarnel ok", "lyrafold ok", "sync text", "play list", "notes",
         "root dir", "video dir", "audio dir", "picture dir", "ring tone dir"}},
       {"catalogue", Make<CTargetDecisions>, Code("decn"), {Code("decn")}, {"targets", "platforms"}},
@@ -293,27 +298,40 @@ TEST_F(Targets, SettersAnnounceTheirCodes) {
       {"name same", Make<R>, On<R>([](R& r) { return r.SetName(""); }), false, {}},
       {"notes", Make<R>, On<R>([](R& r) { return r.SetNotes("n"); }), true, {Code("tari")}},
       {"media type default", Make<R>, On<R>([](R& r) { return r.SetMediaType(kMediaTypeVideo); }), false, {}},
-      {"media type audio", Make<R>, On<R>([](R& r) { return r.SetMediaType(kMediaTypeAudio); }), true,
+      {"media type audio",
+       Make<R>,
+       On<R>([](R& r) { return r.SetMediaType(kMediaTypeAudio); }),
+       true,
        {Code("tark"), CMediaOutput2::kWantsVideoChanged}},
-      {"pixels", Make<R>, On<R>([](R& r) { return r.SetMaxVideoPixels(1) && r.SetMinVideoPixels(1); }), true,
+      {"pixels",
+       Make<R>,
+       On<R>([](R& r) { return r.SetMaxVideoPixels(1) && r.SetMinVideoPixels(1); }),
+       true,
        {Code("tarl"), Code("tarm")}},
-      {"alignment", Make<R>,
-       On<R>([](R& r) { return r.SetHorizontalAlignment(16) && r.SetVerticalAlignment(16); }), true,
+      {"alignment",
+       Make<R>,
+       On<R>([](R& r) { return r.SetHorizontalAlignment(16) && r.SetVerticalAlignment(16); }),
+       true,
        {Code("tarn"), Code("taro")}},
       {"bitrate", Make<R>, On<R>([](R& r) { return r.SetMaxBitrate(1); }), true, {Code("tarp")}},
-      {"flags", Make<R>,
+      {"flags",
+       Make<R>,
        On<R>([](R& r) {
          return r.SetDiscreteVideo(true) && r.SetDiscreteFrameRate(true) && r.SetDiscreteAudio(true) &&
                 r.SetCanSync(true) && r.SetAutoRotation(true);
        }),
-       true, {Code("tarq"), Code("tarr"), Code("tars"), Code("taru"), Code("tarv")}},
-      {"platform ids", Make<P>,
+       true,
+       {Code("tarq"), Code("tarr"), Code("tars"), Code("taru"), Code("tarv")}},
+      {"platform ids",
+       Make<P>,
        On<P>([](P& p) {
          return p.SetQuarnelId(1) && p.SetCanSync(true) && p.SetActive(false) && p.SetQuarnelActive(true) &&
                 p.SetLyrafoldActive(true);
        }),
-       true, {Code("tpla"), Code("tplb"), Code("tplc"), Code("tple"), Code("tpld")}},
-      {"platform texts", Make<P>,
+       true,
+       {Code("tpla"), Code("tplb"), Code("tplc"), Code("tple"), Code("tpld")}},
+      {"platform texts",
+       Make<P>,
        On<P>([](P& p) {
          return p.SetSyncText("s") && p.SetDefaultPlayList("l") && p.SetNotes("n") && p.SetRootDir("r") &&
                 p.SetVideoDir("v") && p.SetAudioDir("a") && p.SetPictureDir("p") && p.SetRingtoneDir("t");
@@ -333,8 +351,8 @@ TEST_F(Targets, RuleDefaultsOutputsAndPixelBounds) {
   EXPECT_EQ(rule.GetHorizontalAlignment(), 2);
   EXPECT_EQ(rule.GetVerticalAlignment(), 2);
   EXPECT_EQ(rule.GetMaxBitrate(), 800000u);
-  EXPECT_FALSE(rule.GetDiscreteVideo() || rule.GetDiscreteFrameRate() || rule.GetDiscreteAudio() ||
-               rule.GetCanSync() || rule.GetAutoRotation());
+  EXPECT_FALSE(rule.GetDiscreteVideo() || rule.GetDiscreteFrameRate() || rule.GetDiscreteAudio() || rule.GetCanSync() ||
+               rule.GetAutoRotation());
   EXPECT_DOUBLE_EQ(rule.GetAspectRatio().GetOutput(), 4.0 / 3.0);
   EXPECT_EQ(rule.GetAspectRatio().GetScaling(), kVideoScalingLetterBox);
   EXPECT_FALSE(rule.GetMinVideoOutput().GetKeepSize());
@@ -578,9 +596,15 @@ TEST_F(Targets, DeviceFoldersStayBelowTheDrive) {
 
 TEST_F(Targets, AlbumNamesBecomeOneSafeComponent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Greatest Hits", "Greatest Hits"}, {"../../etc", "_.._etc"}, {"AC/DC", "AC_DC"},
-      {"C:\\x", "C__x"},                  {"..", ""},               {" . ", ""},
-      {"a\tb\nc", "a_b_c"},               {"Hits.", "Hits"},        {"What?<>|*\"", "What______"},
+      {"Greatest Hits", "Greatest Hits"},
+      {"../../etc", "_.._etc"},
+      {"AC/DC", "AC_DC"},
+      {"C:\\x", "C__x"},
+      {"..", ""},
+      {" . ", ""},
+      {"a\tb\nc", "a_b_c"},
+      {"Hits.", "Hits"},
+      {"What?<>|*\"", "What______"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(UDeviceFolders::SafeComponent(in), out) << in;
   std::string longName(150, 'a');

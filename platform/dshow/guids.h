@@ -2,35 +2,95 @@
 // reader of GUID texts. Header-only.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/com/guid.h"
 
 namespace dshow {
-
-constexpr uint32_t HexDigit(char c) {
-  return c >= '0' && c <= '9' ? static_cast<uint32_t>(c - '0')
-         : c >= 'a' && c <= 'f' ? static_cast<uint32_t>(c - 'a' + 10)
-         : c >= 'A' && c <= 'F' ? static_cast<uint32_t>(c - 'A' + 10)
-                                : 0;
-}
-
-constexpr uint32_t Hex(const char* text, int first, int digits) {
-  uint32_t value = 0;
-  for (int i = 0; i < digits; ++i) value = (value << 4) | HexDigit(text[first + i]);
-  return value;
-}
-
-// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (36 characters, no braces).
-constexpr GUID MakeGuid(const char* text) {
-  GUID g{Hex(text, 0, 8), static_cast<uint16_t>(Hex(text, 9, 4)), static_cast<uint16_t>(Hex(text, 14, 4)), {}};
-  g.Data4[0] = static_cast<uint8_t>(Hex(text, 19, 2));
-  g.Data4[1] = static_cast<uint8_t>(Hex(text, 21, 2));
-  for (int i = 0; i < 6; ++i) g.Data4[2 + i] = static_cast<uint8_t>(Hex(text, 24 + 2 * i, 2));
-  return g;
-}
-
+using com::MakeGuid;
 }  // namespace dshow
 
 // The stock AVI multiplexer.
 inline constexpr CLSID CLSID_AviDest = dshow::MakeGuid("E2510970-F137-11CE-8B67-00AA00A3F1A6");
 // The stock DV multiplexer.
 inline constexpr CLSID CLSID_DVMux = dshow::MakeGuid("129D7E40-C10D-11D0-AFB9-00AA00B67A42");
+
+// Stock classes of the runtime.
+inline constexpr CLSID CLSID_FilterGraph = dshow::MakeGuid("E436EBB3-524F-11CE-9F53-0020AF0BA770");
+inline constexpr CLSID CLSID_SystemClock = dshow::MakeGuid("E436EBB1-524F-11CE-9F53-0020AF0BA770");
+inline constexpr CLSID CLSID_SystemDeviceEnum = dshow::MakeGuid("62BE5D10-60EB-11D0-BD3B-00A0C911CE86");
+inline constexpr CLSID CLSID_FilterMapper2 = dshow::MakeGuid("CDA42200-BD88-11D0-BD4E-00A0C911CE86");
+// The "File Source" that AddSourceFilter places for a local file.
+inline constexpr CLSID CLSID_AsyncReader = dshow::MakeGuid("E436EBB5-524F-11CE-9F53-0020AF0BA770");
+
+// Device and filter categories.
+inline constexpr CLSID CLSID_VideoCompressorCategory = dshow::MakeGuid("33D9A760-90C8-11D0-BD43-00A0C911CE86");
+inline constexpr CLSID CLSID_AudioCompressorCategory = dshow::MakeGuid("33D9A761-90C8-11D0-BD43-00A0C911CE86");
+inline constexpr CLSID CLSID_AudioInputDeviceCategory = dshow::MakeGuid("33D9A762-90C8-11D0-BD43-00A0C911CE86");
+inline constexpr CLSID CLSID_VideoInputDeviceCategory = dshow::MakeGuid("860BB310-5D01-11D0-BD3B-00A0C911CE86");
+inline constexpr CLSID CLSID_LegacyAmFilterCategory = dshow::MakeGuid("083863F1-70DE-11D0-BD40-00A0C911CE86");
+
+// Major types.
+inline constexpr GUID MEDIATYPE_Video = dshow::MakeGuid("73646976-0000-0010-8000-00AA00389B71");
+inline constexpr GUID MEDIATYPE_Audio = dshow::MakeGuid("73647561-0000-0010-8000-00AA00389B71");
+inline constexpr GUID MEDIATYPE_Text = dshow::MakeGuid("73747874-0000-0010-8000-00AA00389B71");
+inline constexpr GUID MEDIATYPE_Interleaved = dshow::MakeGuid("73766169-0000-0010-8000-00AA00389B71");
+inline constexpr GUID MEDIATYPE_Stream = dshow::MakeGuid("E436EB83-524F-11CE-9F53-0020AF0BA770");
+
+// Subtypes: uncompressed video.
+inline constexpr GUID MEDIASUBTYPE_RGB1 = dshow::MakeGuid("E436EB78-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB4 = dshow::MakeGuid("E436EB79-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB8 = dshow::MakeGuid("E436EB7A-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB565 = dshow::MakeGuid("E436EB7B-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB555 = dshow::MakeGuid("E436EB7C-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB24 = dshow::MakeGuid("E436EB7D-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB32 = dshow::MakeGuid("E436EB7E-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_ARGB32 = dshow::MakeGuid("773C9AC0-3274-11D0-B724-00AA006C1A01");
+inline constexpr GUID MEDIASUBTYPE_YUY2 = com::FourCCGuid(MAKEFOURCC('Y', 'U', 'Y', '2'));
+inline constexpr GUID MEDIASUBTYPE_UYVY = com::FourCCGuid(MAKEFOURCC('U', 'Y', 'V', 'Y'));
+inline constexpr GUID MEDIASUBTYPE_YVYU = com::FourCCGuid(MAKEFOURCC('Y', 'V', 'Y', 'U'));
+inline constexpr GUID MEDIASUBTYPE_AYUV = com::FourCCGuid(MAKEFOURCC('A', 'Y', 'U', 'V'));
+inline constexpr GUID MEDIASUBTYPE_Y411 = com::FourCCGuid(MAKEFOURCC('Y', '4', '1', '1'));
+inline constexpr GUID MEDIASUBTYPE_Y211 = com::FourCCGuid(MAKEFOURCC('Y', '2', '1', '1'));
+inline constexpr GUID MEDIASUBTYPE_YV12 = com::FourCCGuid(MAKEFOURCC('Y', 'V', '1', '2'));
+inline constexpr GUID MEDIASUBTYPE_I420 = com::FourCCGuid(MAKEFOURCC('I', '4', '2', '0'));
+inline constexpr GUID MEDIASUBTYPE_IYUV = com::FourCCGuid(MAKEFOURCC('I', 'Y', 'U', 'V'));
+inline constexpr GUID MEDIASUBTYPE_YVU9 = com::FourCCGuid(MAKEFOURCC('Y', 'V', 'U', '9'));
+inline constexpr GUID MEDIASUBTYPE_IF09 = com::FourCCGuid(MAKEFOURCC('I', 'F', '0', '9'));
+inline constexpr GUID MEDIASUBTYPE_NV12 = com::FourCCGuid(MAKEFOURCC('N', 'V', '1', '2'));
+
+// Subtypes: audio and streams.
+inline constexpr GUID MEDIASUBTYPE_PCM = com::FourCCGuid(0x0001);
+inline constexpr GUID MEDIASUBTYPE_IEEE_FLOAT = com::FourCCGuid(0x0003);
+inline constexpr GUID MEDIASUBTYPE_MP3 = com::FourCCGuid(0x0055);
+inline constexpr GUID MEDIASUBTYPE_FLAC = com::FourCCGuid(0xF1AC);
+inline constexpr GUID MEDIASUBTYPE_MPEG1Packet = dshow::MakeGuid("E436EB80-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_MPEG1Payload = dshow::MakeGuid("E436EB81-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_MPEG1System = dshow::MakeGuid("E436EB84-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_MPEG1VideoCD = dshow::MakeGuid("E436EB85-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_MPEG1Video = dshow::MakeGuid("E436EB86-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_MPEG1Audio = dshow::MakeGuid("E436EB87-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_Avi = dshow::MakeGuid("E436EB88-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_WAVE = dshow::MakeGuid("E436EB8B-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_MPEG2_PROGRAM = dshow::MakeGuid("E06D8022-DB46-11CF-B4D1-00805F6CBBEA");
+inline constexpr GUID MEDIASUBTYPE_MPEG2_TRANSPORT = dshow::MakeGuid("E06D8023-DB46-11CF-B4D1-00805F6CBBEA");
+inline constexpr GUID MEDIASUBTYPE_MPEG2_VIDEO = dshow::MakeGuid("E06D8026-DB46-11CF-B4D1-00805F6CBBEA");
+inline constexpr GUID MEDIASUBTYPE_MPEG2_AUDIO = dshow::MakeGuid("E06D802B-DB46-11CF-B4D1-00805F6CBBEA");
+inline constexpr GUID MEDIASUBTYPE_DOLBY_AC3 = dshow::MakeGuid("E06D802C-DB46-11CF-B4D1-00805F6CBBEA");
+inline constexpr GUID MEDIASUBTYPE_DVD_LPCM_AUDIO = dshow::MakeGuid("E06D8032-DB46-11CF-B4D1-00805F6CBBEA");
+
+// Format types.
+inline constexpr GUID FORMAT_None = dshow::MakeGuid("0F6417D6-C318-11D0-A43F-00A0C9223196");
+inline constexpr GUID FORMAT_VideoInfo = dshow::MakeGuid("05589F80-C356-11CE-BF01-00AA0055595A");
+inline constexpr GUID FORMAT_VideoInfo2 = dshow::MakeGuid("F72A76A0-EB0A-11D0-ACE4-0000C0CC16BA");
+inline constexpr GUID FORMAT_WaveFormatEx = dshow::MakeGuid("05589F81-C356-11CE-BF01-00AA0055595A");
+inline constexpr GUID FORMAT_MPEGVideo = dshow::MakeGuid("05589F82-C356-11CE-BF01-00AA0055595A");
+inline constexpr GUID FORMAT_MPEGStreams = dshow::MakeGuid("05589F83-C356-11CE-BF01-00AA0055595A");
+inline constexpr GUID FORMAT_DvInfo = dshow::MakeGuid("05589F84-C356-11CE-BF01-00AA0055595A");
+inline constexpr GUID FORMAT_MPEG2Video = dshow::MakeGuid("E06D80E3-DB46-11CF-B4D1-00805F6CBBEA");
+
+// Time formats of IMediaSeeking.
+inline constexpr GUID TIME_FORMAT_NONE = GUID_NULL;
+inline constexpr GUID TIME_FORMAT_FRAME = dshow::MakeGuid("7B785570-8C82-11CF-BC0C-00AA00AC74F6");
+inline constexpr GUID TIME_FORMAT_BYTE = dshow::MakeGuid("7B785571-8C82-11CF-BC0C-00AA00AC74F6");
+inline constexpr GUID TIME_FORMAT_SAMPLE = dshow::MakeGuid("7B785572-8C82-11CF-BC0C-00AA00AC74F6");
+inline constexpr GUID TIME_FORMAT_FIELD = dshow::MakeGuid("7B785573-8C82-11CF-BC0C-00AA00AC74F6");
+inline constexpr GUID TIME_FORMAT_MEDIA_TIME = dshow::MakeGuid("7B785574-8C82-11CF-BC0C-00AA00AC74F6");

@@ -17,7 +17,7 @@ class CString {
   CString(const char* text) : m_s(text ? text : "") {}  // NOLINT: implicit like the original
   CString(const char* text, int length);
   CString(char ch, int repeat = 1);
-  CString(const std::string& text) : m_s(text) {}  // NOLINT
+  CString(const std::string& text) : m_s(text) {}        // NOLINT
   CString(std::string&& text) : m_s(std::move(text)) {}  // NOLINT
   explicit CString(std::string_view text) : m_s(text) {}
   ~CString() = default;
@@ -83,7 +83,10 @@ class CString {
   CString& TrimRight();
   CString& TrimRight(char ch);
   CString& TrimRight(const char* set);
-  CString& Trim() { TrimRight(); return TrimLeft(); }
+  CString& Trim() {
+    TrimRight();
+    return TrimLeft();
+  }
 
   // Searching; -1 when not found.
   int Find(char ch, int start = 0) const;

@@ -16,12 +16,25 @@ CString CTimeSpan::Format(const char* format) const {
     }
     CString part;
     switch (*++p) {
-      case 'D': part.Format("%lld", static_cast<long long>(GetDays())); break;
-      case 'H': part.Format("%02d", GetHours()); break;
-      case 'M': part.Format("%02d", GetMinutes()); break;
-      case 'S': part.Format("%02d", GetSeconds()); break;
-      case '%': part = "%"; break;
-      default: part += '%'; part += *p; break;
+      case 'D':
+        part.Format("%lld", static_cast<long long>(GetDays()));
+        break;
+      case 'H':
+        part.Format("%02d", GetHours());
+        break;
+      case 'M':
+        part.Format("%02d", GetMinutes());
+        break;
+      case 'S':
+        part.Format("%02d", GetSeconds());
+        break;
+      case '%':
+        part = "%";
+        break;
+      default:
+        part += '%';
+        part += *p;
+        break;
     }
     out += part;
   }

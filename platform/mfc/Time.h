@@ -28,8 +28,14 @@ class CTimeSpan {
 
   CTimeSpan operator+(CTimeSpan o) const { return CTimeSpan(static_cast<time_t>(m_span + o.m_span)); }
   CTimeSpan operator-(CTimeSpan o) const { return CTimeSpan(static_cast<time_t>(m_span - o.m_span)); }
-  CTimeSpan& operator+=(CTimeSpan o) { m_span += o.m_span; return *this; }
-  CTimeSpan& operator-=(CTimeSpan o) { m_span -= o.m_span; return *this; }
+  CTimeSpan& operator+=(CTimeSpan o) {
+    m_span += o.m_span;
+    return *this;
+  }
+  CTimeSpan& operator-=(CTimeSpan o) {
+    m_span -= o.m_span;
+    return *this;
+  }
   auto operator<=>(const CTimeSpan&) const = default;
   bool operator==(const CTimeSpan&) const = default;
 
@@ -50,8 +56,8 @@ class CTime {
   bool GetLocalTm(struct tm* out) const;
   bool GetGmtTm(struct tm* out) const;
   int GetYear() const;
-  int GetMonth() const;   // 1-12
-  int GetDay() const;     // 1-31
+  int GetMonth() const;  // 1-12
+  int GetDay() const;    // 1-31
   int GetHour() const;
   int GetMinute() const;
   int GetSecond() const;
@@ -64,8 +70,14 @@ class CTime {
   CTime operator+(CTimeSpan s) const { return CTime(m_time + static_cast<time_t>(s.GetTimeSpan())); }
   CTime operator-(CTimeSpan s) const { return CTime(m_time - static_cast<time_t>(s.GetTimeSpan())); }
   CTimeSpan operator-(CTime o) const { return CTimeSpan(m_time - o.m_time); }
-  CTime& operator+=(CTimeSpan s) { m_time += static_cast<time_t>(s.GetTimeSpan()); return *this; }
-  CTime& operator-=(CTimeSpan s) { m_time -= static_cast<time_t>(s.GetTimeSpan()); return *this; }
+  CTime& operator+=(CTimeSpan s) {
+    m_time += static_cast<time_t>(s.GetTimeSpan());
+    return *this;
+  }
+  CTime& operator-=(CTimeSpan s) {
+    m_time -= static_cast<time_t>(s.GetTimeSpan());
+    return *this;
+  }
   auto operator<=>(const CTime&) const = default;
   bool operator==(const CTime&) const = default;
 

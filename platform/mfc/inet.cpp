@@ -374,8 +374,8 @@ CHttpConnection::CHttpConnection(CInternetSession* session, const char* server, 
 
 CHttpConnection::~CHttpConnection() = default;
 
-CHttpFile* CHttpConnection::OpenRequest(const char* verb, const char* object, const char*, DWORD_PTR,
-                                        const char**, const char*, DWORD flags) {
+CHttpFile* CHttpConnection::OpenRequest(const char* verb, const char* object, const char*, DWORD_PTR, const char**,
+                                        const char*, DWORD flags) {
   if (mServer.IsEmpty() || mServer.FindOneOf("/?#@ \t\r\n") >= 0) return nullptr;
   std::string path = "/";
   if (object != nullptr) path += object[0] == '/' ? object + 1 : object;

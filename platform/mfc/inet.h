@@ -83,9 +83,9 @@ class CHttpConnection {
 
   // A request for the object (the path from '/', a query included); nothing
   // is sent before SendRequest. INTERNET_FLAG_SECURE asks for HTTPS.
-  CHttpFile* OpenRequest(const char* verb, const char* object, const char* referer = nullptr,
-                         DWORD_PTR context = 1, const char** acceptTypes = nullptr,
-                         const char* version = nullptr, DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE);
+  CHttpFile* OpenRequest(const char* verb, const char* object, const char* referer = nullptr, DWORD_PTR context = 1,
+                         const char** acceptTypes = nullptr, const char* version = nullptr,
+                         DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE);
   void Close() {}
   const CString& GetServerName() const { return mServer; }
   WORD GetPort() const { return mPort; }
@@ -114,8 +114,8 @@ class CFtpConnection {
   // INET_GENERIC_WRITE: a new remote file (replacing an old one) that takes
   // the bytes written until Close. INET_GENERIC_READ: the remote file's bytes.
   // Null when the server refuses (missing folder, no right).
-  CInternetFile* OpenFile(const char* file, DWORD access = INET_GENERIC_READ,
-                          DWORD flags = FTP_TRANSFER_TYPE_BINARY, DWORD_PTR context = 1);
+  CInternetFile* OpenFile(const char* file, DWORD access = INET_GENERIC_READ, DWORD flags = FTP_TRANSFER_TYPE_BINARY,
+                          DWORD_PTR context = 1);
   void Close();
 
  private:
@@ -143,9 +143,8 @@ class CInternetSession {
                                      const char* userName = nullptr, const char* password = nullptr);
   // Logs in; null when the server cannot be reached or refuses the login. An
   // explicit TLS upgrade is used where the server offers one.
-  CFtpConnection* GetFtpConnection(const char* server, const char* userName = nullptr,
-                                   const char* password = nullptr, WORD port = INTERNET_DEFAULT_FTP_PORT,
-                                   BOOL passive = FALSE);
+  CFtpConnection* GetFtpConnection(const char* server, const char* userName = nullptr, const char* password = nullptr,
+                                   WORD port = INTERNET_DEFAULT_FTP_PORT, BOOL passive = FALSE);
   void Close() {}
 
   const CString& GetAgent() const { return mAgent; }

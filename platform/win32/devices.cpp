@@ -87,8 +87,7 @@ void UpdateMonitorLocked(Registry& r) {
       // stops it, so nobody joins it; it ends at its next look at the flag.
       std::thread(RunMonitor, stop).detach();
       r.monitorStop = stop;
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
   } else if (!wanted && r.monitorStop) {
     r.monitorStop->store(true);
     r.monitorStop.reset();

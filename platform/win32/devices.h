@@ -31,8 +31,7 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32);
 typedef void* HDEVNOTIFY;
 
 // The capture category that video and sound capture devices are reported in.
-inline constexpr GUID KSCATEGORY_CAPTURE{
-    0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+inline constexpr GUID KSCATEGORY_CAPTURE{0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
 
 // `recipient` is a window (flags DEVICE_NOTIFY_WINDOW_HANDLE); `filter` a
 // DEV_BROADCAST_DEVICEINTERFACE_A of type 5 naming the class. Null on failure.

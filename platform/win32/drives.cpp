@@ -17,8 +17,8 @@ std::string gTable;
 std::string unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7' && s[i + 2] >= '0' &&
-        s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7' && s[i + 2] >= '0' && s[i + 2] <= '7' &&
+        s[i + 3] >= '0' && s[i + 3] <= '7') {
       out += static_cast<char>(((s[i + 1] - '0') << 6) | ((s[i + 2] - '0') << 3) | (s[i + 3] - '0'));
       i += 3;
     } else {
@@ -30,9 +30,9 @@ std::string unescape(const std::string& s) {
 
 bool isPseudo(const std::string& type) {
   static const std::set<std::string> kPseudo = {
-      "proc",      "sysfs",     "devtmpfs", "devpts",   "cgroup",  "cgroup2",    "securityfs", "pstore",
-      "debugfs",   "tracefs",   "mqueue",   "hugetlbfs", "bpf",    "configfs",   "fusectl",    "autofs",
-      "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",  "ramfs",   "selinuxfs", "overlay_internal"};
+      "proc",        "sysfs",    "devtmpfs",   "devpts",    "cgroup", "cgroup2",   "securityfs",      "pstore",
+      "debugfs",     "tracefs",  "mqueue",     "hugetlbfs", "bpf",    "configfs",  "fusectl",         "autofs",
+      "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",      "ramfs",  "selinuxfs", "overlay_internal"};
   return kPseudo.count(type) > 0;
 }
 

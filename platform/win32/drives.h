@@ -9,9 +9,9 @@
 namespace win32 {
 
 struct Volume {
-  std::string root;        // mount point, no trailing '/' except for "/"
+  std::string root;  // mount point, no trailing '/' except for "/"
   std::string device;
-  std::string type;        // file-system type
+  std::string type;          // file-system type
   bool userMounted = false;  // below /media, /run/media or /mnt
 };
 

@@ -264,10 +264,9 @@ HWND CreateMessageWindow(LPCSTR title, DWORD style, const RECT& rect, WNDPROC pr
     w->handle = reinterpret_cast<HWND>(t.nextId++);
     t.windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
   }
-  CREATESTRUCTA cs{userData, rect.top, rect.left, rect.bottom - rect.top, rect.right - rect.left, w->style,
-                   w->title.c_str()};
-  if (procedure != nullptr &&
-      procedure(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+  CREATESTRUCTA cs{userData, rect.top,        rect.left, rect.bottom - rect.top, rect.right - rect.left,
+                   w->style, w->title.c_str()};
+  if (procedure != nullptr && procedure(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(w->handle);
     return nullptr;
   }
@@ -286,9 +285,9 @@ BOOL DestroyWindow(HWND handle) {
   if (w->procedure != nullptr) w->procedure(handle, WM_DESTROY, 0, 0);
   if (auto q = w->queue.lock()) {
     std::lock_guard<std::mutex> lock(q->mutex);
-    q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(),
-                                   [handle](const Timer& t) { return t.window == handle; }),
-                    q->timers.end());
+    q->timers.erase(
+        std::remove_if(q->timers.begin(), q->timers.end(), [handle](const Timer& t) { return t.window == handle; }),
+        q->timers.end());
     TimersChanged(*q);
   }
   {
@@ -500,8 +499,7 @@ bool WaitServingSentMessages(const std::function<bool()>& done, DWORD timeout) {
   bool bounded = timeout != INFINITE;
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeout : 0);
   for (;;) {
-    while (ServeOneSent(q)) {
-    }
+    while (ServeOneSent(q)) {}
     if (done()) return true;
     DWORD left = Remaining(bounded, deadline);
     if (left == 0) return false;

@@ -118,8 +118,7 @@ std::string defaultLineEnd(const std::vector<Line>& lines) {
 
 }  // namespace
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
-                               LPCSTR file) {
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size, LPCSTR file) {
   std::string content;
   std::vector<Line> lines;
   if (file && win32::ReadWholeFile(file, content)) lines = parse(content);

@@ -13,8 +13,7 @@
 // size - 1 characters, and returns the number of characters copied. A null
 // key gives the section's key names, a null section the file's section
 // names, each list as names ending in NUL and the list in one more NUL.
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
-                               LPCSTR file);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size, LPCSTR file);
 // The value read as a decimal number with an optional sign (leading digits
 // only), the default when the key is missing.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);

@@ -47,8 +47,9 @@ struct Key {
     if (Key* k = child(n)) return k;
     auto k = std::make_unique<Key>();
     k->name = n;
-    auto at = std::lower_bound(subkeys.begin(), subkeys.end(), n,
-                               [](const std::unique_ptr<Key>& a, const std::string& b) { return nameLess(a->name, b); });
+    auto at =
+        std::lower_bound(subkeys.begin(), subkeys.end(), n,
+                         [](const std::unique_ptr<Key>& a, const std::string& b) { return nameLess(a->name, b); });
     return subkeys.insert(at, std::move(k))->get();
   }
   Value* value(const std::string& n) {
@@ -205,8 +206,10 @@ void parse(const std::string& text, Key& root) {
     std::string typeText = line.substr(close + 2, colon - close - 2);
     if (typeText.empty() || typeText.find_first_not_of("0123456789") != std::string::npos) continue;
     Value v{name, static_cast<DWORD>(std::stoul(typeText)), data};
-    if (Value* old = current->value(name)) *old = v;
-    else current->values.push_back(v);
+    if (Value* old = current->value(name))
+      *old = v;
+    else
+      current->values.push_back(v);
   }
 }
 
@@ -302,8 +305,10 @@ std::string fileOf(Root root) {
       std::string folder = win32::UserRegistryFolder();
       return folder.empty() ? std::string() : folder + "/user.reg";
     }
-    case kMachine: return win32::MachineRegistryFolder() + "/machine.reg";
-    case kClasses: return win32::MachineRegistryFolder() + "/classes.reg";
+    case kMachine:
+      return win32::MachineRegistryFolder() + "/machine.reg";
+    case kClasses:
+      return win32::MachineRegistryFolder() + "/classes.reg";
   }
   return std::string();
 }

@@ -107,8 +107,7 @@ Thread* AcquireThread(HANDLE handle, win32::KernelObject** object) {
 
 }  // namespace
 
-HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
-                    LPDWORD threadId) {
+HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags, LPDWORD threadId) {
   if (routine == nullptr || win32::TakeFault(win32::EFault::kThreadCreate)) return nullptr;
   // The handle reference is taken before the thread starts, so a thread that
   // ends at once cannot free the object under us.

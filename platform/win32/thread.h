@@ -13,8 +13,8 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 // Null when the thread cannot be created. The handle is signalled when the
 // thread has ended; closing it does not stop the thread. A suspended thread
 // whose handle is closed before it was resumed never runs its routine.
-HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter,
-                    DWORD flags, LPDWORD threadId);
+HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
+                    LPDWORD threadId);
 // The previous suspend count, or 0xFFFFFFFF for a handle that is no thread.
 DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);

@@ -63,8 +63,10 @@ bool ReadVersionRecord(const std::string& path, VersionRecord& out) {
   off_t size = ::lseek(fd, 0, SEEK_END);
   if (size > 0 && readAt(fd, 0, ident, sizeof ident) && std::memcmp(ident, ELFMAG, SELFMAG) == 0 &&
       ident[EI_DATA] == ELFDATA2LSB) {
-    if (ident[EI_CLASS] == ELFCLASS64) ok = findRecord<Elf64_Ehdr, Elf64_Shdr>(fd, size, out);
-    else if (ident[EI_CLASS] == ELFCLASS32) ok = findRecord<Elf32_Ehdr, Elf32_Shdr>(fd, size, out);
+    if (ident[EI_CLASS] == ELFCLASS64)
+      ok = findRecord<Elf64_Ehdr, Elf64_Shdr>(fd, size, out);
+    else if (ident[EI_CLASS] == ELFCLASS32)
+      ok = findRecord<Elf32_Ehdr, Elf32_Shdr>(fd, size, out);
   }
   ::close(fd);
   return ok;

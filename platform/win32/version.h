@@ -28,7 +28,7 @@ bool ReadVersionRecord(const std::string& path, VersionRecord& out);
 
 }  // namespace win32
 
-#define LYRA_VERSION_RECORD(major, minor, fix, build)                                                     \
-  extern "C" __attribute__((used, section("lyra_version"), visibility("hidden")))                        \
-  const win32::VersionRecord lyra_version_record = {{'L', 'Y', 'R', 'A', 'V', 'E', 'R', '\0'}, (major), \
-                                                    (minor), (fix), (build)}
+#define LYRA_VERSION_RECORD(major, minor, fix, build)                             \
+  extern "C" __attribute__((used, section("lyra_version"), visibility("hidden"))) \
+  const win32::VersionRecord lyra_version_record = {                              \
+      {'L', 'Y', 'R', 'A', 'V', 'E', 'R', '\0'}, (major), (minor), (fix), (build)}

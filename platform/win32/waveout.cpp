@@ -36,7 +36,7 @@ struct Device {
   bool abort = false;          // the playing block is to stop now
   bool stop = false;
   bool held = false;
-  snd_pcm_t* pcm = nullptr;    // null: the null device
+  snd_pcm_t* pcm = nullptr;  // null: the null device
   WAVEFORMATEX format{};
   LPWAVECALLBACK callback = nullptr;
   DWORD_PTR instance = 0;

@@ -62,8 +62,7 @@ struct WAVEHDR {
 };
 typedef WAVEHDR* LPWAVEHDR;
 
-typedef void (*LPWAVECALLBACK)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                               DWORD_PTR param2);
+typedef void (*LPWAVECALLBACK)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 // PCM only: 1 to 8 channels, 8, 16, 24 or 32 bits, block alignment and byte
 // rate consistent with them; otherwise WAVERR_BADFORMAT.

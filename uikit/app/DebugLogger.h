@@ -9,7 +9,7 @@
 class CIniProfile;
 
 class CDebugLogger {
-public:
+ public:
   CDebugLogger();
   // Logs "End Log".
   virtual ~CDebugLogger();
@@ -29,7 +29,7 @@ public:
   static constexpr const char* kEnableValue = "Enable";
   static constexpr const char* kLogFileName = "log.ini";
 
-private:
+ private:
   CIniProfile* mLogFile = nullptr;
   LONG mLine = 0;
   static CDebugLogger* sLogger;

@@ -7,7 +7,7 @@
 #include "platform/mfc/CString.h"
 
 class StCrashGuard {
-public:
+ public:
   // A guard of no particular file: it takes a marker left without a file.
   StCrashGuard();
   // A guard of the load of file.
@@ -28,7 +28,7 @@ public:
   static constexpr const char* kRunningValue = "Running";
   static constexpr const char* kFileValue = "File";
 
-private:
+ private:
   void Enter();
   static void WriteMarker(bool running, const char* file);
 

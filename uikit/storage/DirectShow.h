@@ -3,7 +3,7 @@
 #pragma once
 
 class StDirectShow {
-public:
+ public:
   StDirectShow();
   virtual ~StDirectShow();
   // A copy would end an initialisation it never made.

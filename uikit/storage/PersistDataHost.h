@@ -9,7 +9,7 @@ class CPersistObject;
 class CPersistFileChooser;
 
 class CPersistDataHost {
-public:
+ public:
   CPersistDataHost();
   // A copy takes over the data pointer and the chooser.
   CPersistDataHost(const CPersistDataHost&) = default;
@@ -40,7 +40,7 @@ public:
   static constexpr const char* kDefaultFileName = "Data.xml";
   static constexpr const char* kDocumentKey = "Settings";
 
-private:
+ private:
   CPersistObject* mData = nullptr;
   CPersistFileChooser* mChooser = nullptr;
   bool mDefaultProtected = false;

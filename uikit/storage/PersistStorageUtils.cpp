@@ -1,6 +1,5 @@
 #include "uikit/storage/PersistStorageUtils.h"
 
-
 #include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
 #include "uikit/storage/CrashGuard.h"
@@ -118,4 +117,3 @@ bool UPersistStorage::PromptLoad(CPersistObject& obj, const char* extension, con
   chooser->ReportNotADocument(path);
   return false;
 }
-

@@ -11,7 +11,7 @@ class CPersistStorage;
 // Asks the user for storage files. The window toolkit supplies one built on
 // its file dialogs; tests supply their own.
 class CPersistFileChooser {
-public:
+ public:
   virtual ~CPersistFileChooser();
   // One filter: pattern "*.xml" shown as text "Data(*.xml)". False on Cancel.
   virtual bool ChooseSaveFile(const char* pattern, const char* text, CString& path) = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class UPersistStorage {
-public:
+ public:
   // obj.Save / obj.Load through the storage; true.
   static bool Save(CPersistObject& obj, const char* key, CPersistStorage& storage);
   static bool Load(CPersistObject& obj, const char* key, CPersistStorage& storage);
@@ -58,12 +58,12 @@ public:
   // otherwise. No crash guard.
   static bool LoadFile(CPersistObject& obj, const char* key, const char* path);
 
-private:
+ private:
   static bool GuardedLoad(CPersistObject& obj, const char* key, const CString& path);
 };
 
 class UPersistUtils {
-public:
+ public:
   // The string-field protocol: the stored length, room for it, the text,
   // cut at its first terminator. A missing key in the XML reader leaves the
   // string as it was.

@@ -8,7 +8,6 @@
 #include "winkit/IniProfile.h"
 #include "winkit/Registry.h"
 
-
 CRegistryPersistStorage::CRegistryPersistStorage(const char* section, const char* iniPath)
     : mSection(section ? section : "") {
   if (iniPath) {
@@ -76,7 +75,9 @@ void CRegistryPersistStorage::Save(const char*, float value) { SaveString(XmlVal
 void CRegistryPersistStorage::Save(const char*, double value) { SaveString(XmlValues::FormatFixed(value).c_str()); }
 void CRegistryPersistStorage::Save(const char*, LONG value) { SaveValue(static_cast<ULONG>(value)); }
 void CRegistryPersistStorage::Save(const char*, ULONG value) { SaveValue(value); }
-void CRegistryPersistStorage::Save(const char*, SHORT value) { SaveValue(static_cast<ULONG>(static_cast<LONG>(value))); }
+void CRegistryPersistStorage::Save(const char*, SHORT value) {
+  SaveValue(static_cast<ULONG>(static_cast<LONG>(value)));
+}
 void CRegistryPersistStorage::Save(const char*, USHORT value) { SaveValue(value); }
 void CRegistryPersistStorage::Save(const char*, bool value) { SaveValue(value ? 1 : 0); }
 void CRegistryPersistStorage::Save(const char*, char value) {
@@ -173,4 +174,6 @@ void CRegistryPersistStorage::Load(const char*, SHORT& value) { value = static_c
 void CRegistryPersistStorage::Load(const char*, USHORT& value) { value = static_cast<USHORT>(LoadValue()); }
 void CRegistryPersistStorage::Load(const char*, bool& value) { value = LoadValue() != 0; }
 void CRegistryPersistStorage::Load(const char*, char& value) { value = static_cast<char>(LoadValue()); }
-void CRegistryPersistStorage::Load(const char*, unsigned char& value) { value = static_cast<unsigned char>(LoadValue()); }
+void CRegistryPersistStorage::Load(const char*, unsigned char& value) {
+  value = static_cast<unsigned char>(LoadValue());
+}

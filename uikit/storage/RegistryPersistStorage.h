@@ -10,7 +10,7 @@
 class CIniProfile;
 
 class CRegistryPersistStorage : public CPersistStorage {
-public:
+ public:
   // With iniPath the values go to that INI file instead of the registry.
   CRegistryPersistStorage(const char* section, const char* iniPath);
   ~CRegistryPersistStorage() override;
@@ -66,7 +66,7 @@ public:
   // Bytes per value of a byte block.
   static constexpr ULONG kBlockBytes = 255;
 
-private:
+ private:
   CIniProfile* mProfile = nullptr;
   CString mSection;
   ULONG mCounter = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class CXmlArena {
-public:
+ public:
   // A new arena with one user (its owner).
   static CXmlArena* Create() { return new CXmlArena; }
   void AddUser() { ++mUsers; }
@@ -36,7 +36,7 @@ public:
   void NodeNeedsVisit() { mNeedsVisit = true; }
   bool NeedsVisit() const { return mNeedsVisit; }
 
-private:
+ private:
   CXmlArena() = default;
   // Hands its blocks to the next arenas.
   ~CXmlArena();

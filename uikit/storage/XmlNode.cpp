@@ -92,8 +92,8 @@ struct KeyMapTable {
   char map[256];
   KeyMapTable() {
     for (int i = 0; i < 256; ++i) map[i] = static_cast<char>(i);
-    map[static_cast<unsigned char>(' ')] = map[static_cast<unsigned char>('<')] =
-        map[static_cast<unsigned char>('>')] = '_';
+    map[static_cast<unsigned char>(' ')] = map[static_cast<unsigned char>('<')] = map[static_cast<unsigned char>('>')] =
+        '_';
   }
 };
 const KeyMapTable kKeyMap;
@@ -174,7 +174,7 @@ namespace {
 // that parsing or building a large tree again reuses memory instead of
 // faulting in fresh pages.
 class BlockCache {
-public:
+ public:
   static BlockCache& Get() {
     static BlockCache* cache = new BlockCache;  // outlives static trees
     return *cache;
@@ -196,7 +196,7 @@ public:
       if (mBlocks.size() < kLimit) mBlocks.push_back(std::move(b));
   }
 
-private:
+ private:
   static constexpr size_t kLimit = 256;  // 64 MB of blocks
   std::mutex mMutex;
   std::vector<std::unique_ptr<char[]>> mBlocks;
@@ -444,8 +444,6 @@ void CXmlNode::ChildKeyChanged(CXmlNode* child) {
   DropIndex();
 }
 
-
-
 void CXmlNode::SetKey(const char* name) {
   SetKeyText(name ? name : kEmpty, name ? std::strlen(name) : 0, nullptr);
   if (mParent) mParent->ChildKeyChanged(this);
@@ -643,7 +641,7 @@ namespace {
 
 // A name in key form, on the stack when it is short.
 class KeyBuffer {
-public:
+ public:
   explicit KeyBuffer(const char* name) {
     if (!name) name = kEmpty;
     mLength = std::strlen(name);
@@ -656,7 +654,7 @@ public:
   const char* Key() const { return mKey; }
   size_t Length() const { return mLength; }
 
-private:
+ private:
   char mSmall[128];
   std::unique_ptr<char[]> mBig;
   char* mKey = mSmall;
@@ -724,7 +722,7 @@ namespace {
 // that the bytes cleared by growing are still cached when written; the
 // string gets its final length when the sink goes.
 class Sink {
-public:
+ public:
   explicit Sink(std::string& out) : mOut(out) {
     mAt = mOut.data() + mOut.size();
     mEnd = mAt;
@@ -740,7 +738,7 @@ public:
   }
   void Advance(char* to) { mAt = to; }
 
-private:
+ private:
   void Grow(size_t n) {
     static constexpr size_t kStep = 64 * 1024;
     size_t used = static_cast<size_t>(mAt - mOut.data());

@@ -14,7 +14,7 @@ class CHandle;
 class CXmlArena;
 
 class CXmlNode {
-public:
+ public:
   CXmlNode();
   virtual ~CXmlNode();
   CXmlNode(const CXmlNode&) = delete;
@@ -91,7 +91,7 @@ public:
   // as long as this tree (fast building of large trees).
   void UseArena();
 
-protected:
+ protected:
   struct Text {
     const char* text = "";
     uint32_t length = 0;
@@ -119,7 +119,7 @@ protected:
   // Takes over an arena for this tree (one user reference).
   void AdoptArena(CXmlArena* arena);
 
-private:
+ private:
   static CXmlNode* NewNode(CXmlArena* arena);
   static void FreeText(Text& t);
   void SetText(Text& t, const char* text, size_t length, CXmlArena* arena);
@@ -160,7 +160,7 @@ private:
 };
 
 class CXmlDocument : public CXmlNode {
-public:
+ public:
   CXmlDocument() = default;
   ~CXmlDocument() override;
 
@@ -176,7 +176,7 @@ public:
 
   static const char kDeclaration[];
 
-private:
+ private:
   // Where the root's parse stopped, in data; null when no document.
   const char* ParseOwned(std::unique_ptr<char[]> data, size_t len);
 };

@@ -130,9 +130,7 @@ void CXmlPersistStorage::SaveValue(const char* key, ULONG value) { SaveNumber(ke
 
 void CXmlPersistStorage::SaveString(const char* key, const char* text) { mWriter.WriteValue(key, text); }
 
-void CXmlPersistStorage::Save(const char* key, const CHandle& value) {
-  Save(key, value.GetBuffer(), value.GetSize());
-}
+void CXmlPersistStorage::Save(const char* key, const CHandle& value) { Save(key, value.GetBuffer(), value.GetSize()); }
 
 void CXmlPersistStorage::Save(const char* key, const char* text) { SaveString(key, text); }
 

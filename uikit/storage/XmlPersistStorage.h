@@ -16,7 +16,7 @@ class CXmlNode;
 class CXmlReader;
 
 class CXmlPersistStorage : public CPersistStorage {
-public:
+ public:
   // name is not used: the root takes the key of the object saved first.
   CXmlPersistStorage(const char* name, const char* path);
   ~CXmlPersistStorage() override;
@@ -50,14 +50,14 @@ public:
   bool GetLastWriteResult() const { return mWriter.GetLastWriteResult(); }
   CXmlWriter& GetWriter() { return mWriter; }
 
-private:
+ private:
   void SaveNumber(const char* key, LONG value);
 
   CXmlWriter mWriter;
 };
 
 class CXmlPersistReader : public CPersistStorage {
-public:
+ public:
   // Reads and parses the file at once; name is not used.
   CXmlPersistReader(const char* name, const char* path);
   // Parses the given text.
@@ -104,7 +104,7 @@ public:
 
   CXmlReader& GetReader() { return *mReader; }
 
-private:
+ private:
   struct Text {
     const char* text;
     size_t length;

@@ -54,9 +54,7 @@ void CXmlReader::Clear() {
   mCurrent = nullptr;
 }
 
-CString CXmlReader::UserCounterpart(const char* path) {
-  return XmlFolders::UserCounterpart(path);
-}
+CString CXmlReader::UserCounterpart(const char* path) { return XmlFolders::UserCounterpart(path); }
 
 CString CXmlReader::ChooseReadPath(const char* path) {
   CString counterpart = UserCounterpart(path);

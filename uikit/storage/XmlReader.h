@@ -11,7 +11,7 @@ class CHandle;
 class CXmlNode;
 
 class CXmlReader {
-public:
+ public:
   CXmlReader();
   virtual ~CXmlReader();
   CXmlReader(const CXmlReader&) = delete;
@@ -47,7 +47,7 @@ public:
   // any other path.
   static CString UserCounterpart(const char* path);
 
-private:
+ private:
   void Clear();
 
   CString mPath;

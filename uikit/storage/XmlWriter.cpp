@@ -72,8 +72,7 @@ bool CXmlWriter::WriteData(const char* bytes, size_t length) {
   if (counterpart.IsEmpty()) return ReallyWriteData(mPath, bytes, length);
   if (ReallyWriteData(mPath, bytes, length)) {
     // Reads prefer the per-user copy: it must not keep an older state.
-    if (XmlFolders::Exists(counterpart) && ::unlink(counterpart) != 0)
-      ReallyWriteData(counterpart, bytes, length);
+    if (XmlFolders::Exists(counterpart) && ::unlink(counterpart) != 0) ReallyWriteData(counterpart, bytes, length);
     return true;
   }
   return ReallyWriteData(counterpart, bytes, length);

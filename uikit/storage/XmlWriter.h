@@ -11,7 +11,7 @@ class CXmlDocument;
 class CXmlNode;
 
 class CXmlWriter {
-public:
+ public:
   CXmlWriter();
   virtual ~CXmlWriter();
   CXmlWriter(const CXmlWriter&) = delete;
@@ -42,7 +42,7 @@ public:
   // Whether leaving the root last wrote its file.
   bool GetLastWriteResult() const { return mLastWriteResult; }
 
-private:
+ private:
   CString mPath;
   CXmlDocument* mRoot = nullptr;
   CXmlNode* mCurrent = nullptr;

@@ -13,7 +13,7 @@
 namespace {
 
 class DebugLogger : public storage_test::TempHome {
-protected:
+ protected:
   static void Enable(ULONG value) { CRegistry(CDebugLogger::kSection, CDebugLogger::kEnableValue).SetValue(value); }
   static std::string Line(int n) {
     return CIniProfile::ReallyRead(CDebugLogger::GetLogPath(), CDebugLogger::kSection, std::to_string(n).c_str(),
@@ -45,9 +45,7 @@ TEST_F(DebugLogger, LogsNumberedLinesAndEndsTheRun) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   // A later run overwrites from line 1; longer earlier runs leave their tail.
-  {
-    CDebugLogger logger;
-  }
+  { CDebugLogger logger; }
   EXPECT_EQ(Line(1), "End Log");
   EXPECT_EQ(Line(2), "second  line");
 }

@@ -14,7 +14,7 @@
 namespace storage_test {
 
 class CAllTypes : public CPersistObject {
-public:
+ public:
   static constexpr LONG kType = static_cast<LONG>(FourCC("xatt"));
   LONG GetObjectType() override { return kType; }
   bool IsInstanceOf(LONG type) override { return type == kType || CPersistObject::IsInstanceOf(type); }

@@ -34,8 +34,8 @@ CTaggedHandle Tagged(ULONG tag) {
 }
 
 std::string TagFile(ULONG tag) {
-  return Lines({"<Settings>", "<obj_ver>2500</obj_ver>", ("<tag>" + std::to_string(static_cast<LONG>(tag)) + "</tag>").c_str(),
-                "</Settings>"});
+  return Lines({"<Settings>", "<obj_ver>2500</obj_ver>",
+                ("<tag>" + std::to_string(static_cast<LONG>(tag)) + "</tag>").c_str(), "</Settings>"});
 }
 
 // Reads the tag through the chosen storage rule; 0 when nothing loads.
@@ -47,15 +47,13 @@ ULONG LoadedTag(bool common, const char* name) {
 }
 
 class StorageFiles : public storage_test::TempHome {
-protected:
+ protected:
   void SetUp() override {
     storage_test::TempHome::SetUp();
     StCrashGuard::StartRun();
   }
   std::string UserPath(const char* name) { return std::string(UDirectoryUtils::GetUserAppDataDirectory()) + name; }
-  std::string CommonPath(const char* name) {
-    return std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + name;
-  }
+  std::string CommonPath(const char* name) { return std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + name; }
   // What the marker of the previous run says.
   static void LeaveMarker(ULONG running, const char* file) {
     CRegistry(StCrashGuard::kSection, StCrashGuard::kRunningValue).SetValue(running);
@@ -252,7 +250,7 @@ namespace {
 
 // Answers the prompts as a user would and records what it was asked.
 class CTestChooser : public CPersistFileChooser {
-public:
+ public:
   bool ChooseSaveFile(const char* pattern, const char* text, CString& path) override {
     return Choose(pattern, text, path);
   }
@@ -267,7 +265,7 @@ public:
   std::string failures;
   int prompts = 0;
 
-private:
+ private:
   bool Choose(const char* pattern, const char* text, CString& path) {
     ++prompts;
     asked = std::string(pattern) + "|" + text;

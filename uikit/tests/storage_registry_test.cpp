@@ -17,7 +17,7 @@
 namespace {
 
 class RegistryStorage : public storage_test::TempHome {
-protected:
+ protected:
   static std::string Text(const char* section, int key, CIniProfile* ini = nullptr) {
     return CRegistry(section, key, ini).GetTextValue("<missing>");
   }

@@ -25,9 +25,7 @@ std::string Pattern(size_t n, int seed) {
   return s;
 }
 
-void Put(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void Put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::string Get(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

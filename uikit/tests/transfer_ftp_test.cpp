@@ -47,8 +47,7 @@ class FakePostback : public IVideoPostback {
     return S_OK;
   }
   HRESULT EncodeImage(const unsigned char* data, ULONG length, EColorFormat, bool, USHORT, USHORT, USHORT, USHORT,
-                      EImageType type, unsigned char quality, USHORT width, USHORT height,
-                      CHandle& picture) override {
+                      EImageType type, unsigned char quality, USHORT width, USHORT height, CHandle& picture) override {
     ++encodes;
     lastType = type;
     lastQuality = quality;

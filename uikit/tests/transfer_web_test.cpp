@@ -74,8 +74,7 @@ TEST_F(Web, EncodingAndParameters) {
   web.Reset();
   EXPECT_EQ(web.GetParams(), "");
 
-  EXPECT_EQ(CWebXml::FoldHost("HTTP://Example.COM:8080/Dir/Page.php?A=B"),
-            "http://example.com:8080/Dir/Page.php?A=B");
+  EXPECT_EQ(CWebXml::FoldHost("HTTP://Example.COM:8080/Dir/Page.php?A=B"), "http://example.com:8080/Dir/Page.php?A=B");
   EXPECT_EQ(CWebXml::FoldHost("https://WWW.Example.com?X=Y"), "https://www.example.com?X=Y");
   EXPECT_EQ(CWebXml::FoldHost("NoHost/Path"), "NoHost/Path");
 }

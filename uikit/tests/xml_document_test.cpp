@@ -61,8 +61,8 @@ TEST(XmlDocument, NestedElementsEmptyLeavesAndValueWithChildren) {
   both->AddValue("hidden", "x");  // a node with a value is written alone
   CXmlNode* nameless = doc.AddNode("");
   nameless->SetValue("never written");
-  EXPECT_EQ(DocumentText(doc), Lines({"<root>", "<both>v</both>", "<item_0>", "<name>a</name>", "</item_0>",
-                                      "</root>"}));
+  EXPECT_EQ(DocumentText(doc),
+            Lines({"<root>", "<both>v</both>", "<item_0>", "<name>a</name>", "</item_0>", "</root>"}));
 
   CXmlDocument bare;
   bare.SetKey("Settings");
@@ -159,16 +159,16 @@ std::string Outline(const CXmlNode* n) {
 TEST(XmlDocument, ParsesByTheDialectRules) {
   const ParseCase cases[] = {
       {"<r><a>1</a><b>2</b></r>", "r{a=1,b=2}"},
-      {"<r>\r\n<b>2</b>\r\n<a>1</a>\r\n</r>\r\n", "r{a=1,b=2}"},   // text between children is ignored
-      {"<a b>x</a_b>", "a_b=x"},                                     // the whole start tag is the name
-      {"<r><k /></r>", "r{k_}"},                                     // the blank before the slash stays
-      {"<r><k/>v</r>", "r{k}"},                                      // a node with children gets no value
-      {"<r> &lt;x&gt; </r>", "r= <x> "},                             // no trimming; entities decoded
-      {"<r>a & b &unknown; c</r>", "r=a & b &unknown; c"},         // other ampersands stay
-      {"<r><a>1</A></a></r>", "r{a{_A{_a{_r}}}}"},                   // only the own end tag closes
+      {"<r>\r\n<b>2</b>\r\n<a>1</a>\r\n</r>\r\n", "r{a=1,b=2}"},  // text between children is ignored
+      {"<a b>x</a_b>", "a_b=x"},                                  // the whole start tag is the name
+      {"<r><k /></r>", "r{k_}"},                                  // the blank before the slash stays
+      {"<r><k/>v</r>", "r{k}"},                                   // a node with children gets no value
+      {"<r> &lt;x&gt; </r>", "r= <x> "},                          // no trimming; entities decoded
+      {"<r>a & b &unknown; c</r>", "r=a & b &unknown; c"},        // other ampersands stay
+      {"<r><a>1</A></a></r>", "r{a{_A{_a{_r}}}}"},                // only the own end tag closes
       {"<r><a>x</a></r>trailing", "r{a=x}"},
-      {"<r><a>unterminated", "r{a}"},                                // a NUL ends every element
-      {"<r><a<b>1</b></a></r>", "r{,_a{_r},b=1}"},                   // '<' inside a start tag
+      {"<r><a>unterminated", "r{a}"},               // a NUL ends every element
+      {"<r><a<b>1</b></a></r>", "r{,_a{_r},b=1}"},  // '<' inside a start tag
       {"<Settings>", "Settings"},
   };
   for (const ParseCase& c : cases) {
@@ -210,8 +210,9 @@ TEST(XmlDocument, MarkupInValuesIsEscapedAndReadBack) {
   doc.AddValue("v", hostile);
   doc.AddValue("w", "plain");
   std::string text = DocumentText(doc);
-  EXPECT_EQ(text, Lines({"<Settings>", "<v>&lt;/v&gt;&lt;injected&gt;1&lt;/injected&gt;&lt;v&gt;&amp;amp; &gt; &lt;</v>",
-                         "<w>plain</w>", "</Settings>"}));
+  EXPECT_EQ(text,
+            Lines({"<Settings>", "<v>&lt;/v&gt;&lt;injected&gt;1&lt;/injected&gt;&lt;v&gt;&amp;amp; &gt; &lt;</v>",
+                   "<w>plain</w>", "</Settings>"}));
   auto back = ParseDocument(text);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetChildCount(), 2);
@@ -266,7 +267,8 @@ TEST(XmlDocument, RemovedChildrenOutliveTheirTree) {
 
 TEST(XmlDocument, ParsedLeavesReadWithoutNodesAndBecomeNodesWhenAskedFor) {
   std::string text20 = Lines({"<r>", "<z>last</z>", "<a>", "<b>text</b>", "<e></e>", "</a>", "<m>1</m>"});
-  for (int i = 0; i < 20; ++i) text20 += "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">\r\n";
+  for (int i = 0; i < 20; ++i)
+    text20 += "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">\r\n";
   text20 += "</r>\r\n";
   auto doc = ParseDocument(text20);
   ASSERT_NE(doc, nullptr);

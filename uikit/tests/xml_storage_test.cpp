@@ -29,7 +29,7 @@ using storage_test::CAllTypes;
 using storage_test::Stream;
 
 class XmlStorage : public storage_test::TempHome {
-protected:
+ protected:
   std::string Save(CPersistObject& o, const char* key = "Settings") {
     std::string path = Path("doc.xml");
     CXmlPersistStorage st("unused", path.c_str());
@@ -58,13 +58,13 @@ TEST_F(XmlStorage, EveryTypeIsWrittenInItsForm) {
   unsigned char hb[] = {0xDE, 0xAD};
   o.handle.Append(hb, 2);
   o.guid = UGuidUtils::GuidFromString("01234567-89AB-CDEF-0123-456789ABCDEF");
-  EXPECT_EQ(Save(o), Lines({"<Settings>", "<a_bool>1</a_bool>", "<b_uchar>255</b_uchar>", "<c_char>-5</c_char>",
-                            "<d_short>-2</d_short>", "<e_ushort>65535</e_ushort>", "<f_long>-7</f_long>",
-                            "<g_ulong>-1</g_ulong>", "<h_int64>0807060504030201</h_int64>",
-                            "<i_double>-3.250000</i_double>", "<j_float>0.500000</j_float>",
-                            "<k_text>T\xC3\xA4xt &amp; &lt;more&gt;</k_text>", "<l_bytes>0AFF0000</l_bytes>",
-                            "<m_handle>DEAD</m_handle>", "<n_guid>01234567-89AB-CDEF-0123-456789ABCDEF</n_guid>",
-                            "<obj_ver>2500</obj_ver>", "</Settings>"}));
+  EXPECT_EQ(Save(o),
+            Lines({"<Settings>", "<a_bool>1</a_bool>", "<b_uchar>255</b_uchar>", "<c_char>-5</c_char>",
+                   "<d_short>-2</d_short>", "<e_ushort>65535</e_ushort>", "<f_long>-7</f_long>",
+                   "<g_ulong>-1</g_ulong>", "<h_int64>0807060504030201</h_int64>", "<i_double>-3.250000</i_double>",
+                   "<j_float>0.500000</j_float>", "<k_text>T\xC3\xA4xt &amp; &lt;more&gt;</k_text>",
+                   "<l_bytes>0AFF0000</l_bytes>", "<m_handle>DEAD</m_handle>",
+                   "<n_guid>01234567-89AB-CDEF-0123-456789ABCDEF</n_guid>", "<obj_ver>2500</obj_ver>", "</Settings>"}));
 
   CXmlPersistReader r("unused", Path("doc.xml").c_str());
   ASSERT_TRUE(r.HasData());
@@ -158,9 +158,9 @@ TEST(XmlReaderValues, NumbersAndFlagsReadFromTheirTexts) {
 TEST(XmlReaderValues, TextsBytesAndSixtyFourBitValues) {
   std::string longText(300, 'x');
   longText[98] = 'y';
-  std::string doc = Lines({"<r>", ("<t>" + longText + "</t>").c_str(), "<h>0a0B0c0D0e0F1011121314</h>",
-                           "<odd>ABC</odd>", "<i>0100000000000000</i>", "<short>01000000000000</short>",
-                           "<d>  2.5e3</d>", "</r>"});
+  std::string doc =
+      Lines({"<r>", ("<t>" + longText + "</t>").c_str(), "<h>0a0B0c0D0e0F1011121314</h>", "<odd>ABC</odd>",
+             "<i>0100000000000000</i>", "<short>01000000000000</short>", "<d>  2.5e3</d>", "</r>"});
   CXmlPersistReader r(doc.c_str());
   r.EnterObject("Settings");
 
@@ -300,8 +300,8 @@ TEST_F(XmlStorage, TheLoadNotifiesItsListenersOnce) {
 }
 
 TEST(XmlReaderValues, AnElementOfALargerTreeLoadsAnObject) {
-  std::string doc = Lines({"<answer>", "<data>", "<obj_ver>2500</obj_ver>", "<tag>9</tag>", "</data>",
-                           "<result>1</result>", "</answer>"});
+  std::string doc = Lines(
+      {"<answer>", "<data>", "<obj_ver>2500</obj_ver>", "<tag>9</tag>", "</data>", "<result>1</result>", "</answer>"});
   CXmlDocument tree;
   ASSERT_NE(tree.Parse(doc.c_str()), nullptr);
   {
@@ -315,8 +315,9 @@ TEST(XmlReaderValues, AnElementOfALargerTreeLoadsAnObject) {
 
 TEST_F(XmlStorage, ADamagedListCountNeitherHangsNorAllocatesWithoutEnd) {
   const std::string path = Path("damaged.xml");
-  const std::string values = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings>\r\n<count>2000000000</count>\r\n"
-                             "<obj_ver>2500</obj_ver>\r\n<value_0>5</value_0>\r\n</Settings>\r\n";
+  const std::string values =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings>\r\n<count>2000000000</count>\r\n"
+      "<obj_ver>2500</obj_ver>\r\n<value_0>5</value_0>\r\n</Settings>\r\n";
   storage_test::WriteFile(path, values);
   CPersistValueList back;
   CXmlPersistReader r("unused", path.c_str());

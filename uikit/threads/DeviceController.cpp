@@ -15,8 +15,7 @@ struct CDeviceEvent {
 
 CDeviceController* CDeviceController::sController = nullptr;
 
-CDeviceDispatcher::CDeviceDispatcher()
-    : mNotification(nullptr), mRegister(nullptr), mUnregister(nullptr), mTimer(0) {}
+CDeviceDispatcher::CDeviceDispatcher() : mNotification(nullptr), mRegister(nullptr), mUnregister(nullptr), mTimer(0) {}
 
 CDeviceDispatcher::~CDeviceDispatcher() { ReleaseNotification(); }
 
@@ -71,7 +70,8 @@ void CDeviceDispatcher::OnDeviceChange(WPARAM event, LPARAM data) {
   std::memcpy(queued->data.GetBuffer(), header, size);
   COmSingleLock lock(mLock, true);
   mQueue.Add(queued);
-  if (mTimer == 0 && GetSafeHwnd() != nullptr) mTimer = SetTimer(GetSafeHwnd(), kDeviceTimerId, kDeviceTimerPeriod, nullptr);
+  if (mTimer == 0 && GetSafeHwnd() != nullptr)
+    mTimer = SetTimer(GetSafeHwnd(), kDeviceTimerId, kDeviceTimerPeriod, nullptr);
 }
 
 void CDeviceDispatcher::OnTimer(UINT_PTR id) {

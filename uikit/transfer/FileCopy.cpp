@@ -28,8 +28,7 @@ bool AllZero(const unsigned char* bytes, size_t n) {
 
 // ------------------------------------------------------------------ job
 
-CFileCopyJob::CFileCopyJob()
-    : mStart(0), mEnd(0), mCanceled(false), mOption(kFileReplaceOverwrite), mDone(0) {}
+CFileCopyJob::CFileCopyJob() : mStart(0), mEnd(0), mCanceled(false), mOption(kFileReplaceOverwrite), mDone(0) {}
 
 CFileCopyJob::~CFileCopyJob() = default;
 

@@ -50,11 +50,11 @@ bool CFtpUploader::CheckInterval(DWORD& last, USHORT seconds) {
 
 bool CFtpUploader::CheckWriteInterval() { return CheckInterval(mLastUploadTime, mInterval); }
 
-#define FTP_SETTER(Name, Type, field, value) \
-  void CFtpUploader::Name(Type v) {          \
+#define FTP_SETTER(Name, Type, field, value)   \
+  void CFtpUploader::Name(Type v) {            \
     COmSingleLock lock(mConnectionSafe, true); \
-    CloseLocked();                           \
-    field = value;                           \
+    CloseLocked();                             \
+    field = value;                             \
   }
 FTP_SETTER(SetServer, const char*, mServer, v)
 FTP_SETTER(SetPath, const char*, mPath, v)
@@ -67,8 +67,8 @@ FTP_SETTER(SetPassive, bool, mPassive, v)
 bool CFtpUploader::Open() {
   COmSingleLock lock(mConnectionSafe, true);
   if (!mConnection && !mServer.IsEmpty() && mPort > 0 && mPort <= 0xFFFF) {
-    mConnection.reset(mSession.GetFtpConnection(mServer, mUserName, mPassword, static_cast<WORD>(mPort),
-                                                mPassive ? TRUE : FALSE));
+    mConnection.reset(
+        mSession.GetFtpConnection(mServer, mUserName, mPassword, static_cast<WORD>(mPort), mPassive ? TRUE : FALSE));
   }
   bool open = mConnection != nullptr;
   SetStatus(open ? kConnected : kNotConnected);
@@ -152,8 +152,7 @@ bool FtpWriteData(CFtpUploader* uploader, const unsigned char* data, ULONG lengt
 CPointerList CFtpImageHandler::sHandlers;
 COmCriticalSection CFtpImageHandler::sHandlerSafe;
 
-CFtpImageHandler::CFtpImageHandler()
-    : mPostback(nullptr), mImageType(kImageJPG), mQuality(50), mUploading(false) {
+CFtpImageHandler::CFtpImageHandler() : mPostback(nullptr), mImageType(kImageJPG), mQuality(50), mUploading(false) {
   COmSingleLock lock(sHandlerSafe, true);
   sHandlers.Add(this);
 }
@@ -187,8 +186,7 @@ HRESULT CFtpImageHandler::QueryInterface(REFIID iid, void** object) {
 }
 
 HRESULT CFtpImageHandler::ProcessImage(const unsigned char* data, ULONG length, EColorFormat format, bool topDown,
-                                       USHORT imageWidth, USHORT imageHeight, USHORT bufferWidth,
-                                       USHORT bufferHeight) {
+                                       USHORT imageWidth, USHORT imageHeight, USHORT bufferWidth, USHORT bufferHeight) {
   COmSingleLock lock(mImageSafe, true);
   // The block is kept from frame to frame: one copy per frame, no allocation.
   mImage.SetSize(0);

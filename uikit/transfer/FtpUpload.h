@@ -103,8 +103,8 @@ class CFtpImageHandler : public CFtpUploader, public IVideoPostbackHandler {
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
-  HRESULT ProcessImage(const unsigned char* data, ULONG length, EColorFormat format, bool topDown,
-                       USHORT imageWidth, USHORT imageHeight, USHORT bufferWidth, USHORT bufferHeight) override;
+  HRESULT ProcessImage(const unsigned char* data, ULONG length, EColorFormat format, bool topDown, USHORT imageWidth,
+                       USHORT imageHeight, USHORT bufferWidth, USHORT bufferHeight) override;
 
   void SetPostback(IVideoPostback* postback);
   IVideoPostback* GetPostback() const { return mPostback; }

@@ -45,8 +45,8 @@ bool CHttpDownloadThread::Download() {
       complete = true;
       break;
     }
-    UINT n = known ? static_cast<UINT>(std::min<ULONGLONG>(static_cast<ULONGLONG>(length) - done, kBlockSize))
-                   : kBlockSize;
+    UINT n =
+        known ? static_cast<UINT>(std::min<ULONGLONG>(static_cast<ULONGLONG>(length) - done, kBlockSize)) : kBlockSize;
     UINT got = mHttpFile->Read(buffer, n);
     if (got > 0 && !mOutFile->Write(buffer, got)) break;
     done += got;

@@ -39,9 +39,7 @@ bool CTransferFile::Write(const void* bytes, size_t length) {
   return true;
 }
 
-bool CTransferFile::Skip(size_t length) {
-  return mFd >= 0 && ::lseek(mFd, static_cast<off_t>(length), SEEK_CUR) >= 0;
-}
+bool CTransferFile::Skip(size_t length) { return mFd >= 0 && ::lseek(mFd, static_cast<off_t>(length), SEEK_CUR) >= 0; }
 
 bool CTransferFile::SetSize(long long size) { return mFd >= 0 && ::ftruncate(mFd, size) == 0; }
 

@@ -12,8 +12,7 @@
 inline constexpr IID IID_IVideoPostbackHandler{
     0x8BE58398, 0x96E2, 0x4DBA, {0x92, 0xA8, 0x75, 0x94, 0x5A, 0x1B, 0x65, 0x16}};
 // {95A831A0-9DDD-4776-96E6-EE60B874A6A8}
-inline constexpr IID IID_IVideoPostback{
-    0x95A831A0, 0x9DDD, 0x4776, {0x96, 0xE6, 0xEE, 0x60, 0xB8, 0x74, 0xA6, 0xA8}};
+inline constexpr IID IID_IVideoPostback{0x95A831A0, 0x9DDD, 0x4776, {0x96, 0xE6, 0xEE, 0x60, 0xB8, 0x74, 0xA6, 0xA8}};
 
 class IVideoPostbackHandler {
  public:
@@ -22,8 +21,7 @@ class IVideoPostbackHandler {
   virtual ULONG Release() = 0;
   // One frame, on the filter's streaming thread; the result is ignored.
   virtual HRESULT ProcessImage(const unsigned char* data, ULONG length, EColorFormat format, bool topDown,
-                               USHORT imageWidth, USHORT imageHeight, USHORT bufferWidth,
-                               USHORT bufferHeight) = 0;
+                               USHORT imageWidth, USHORT imageHeight, USHORT bufferWidth, USHORT bufferHeight) = 0;
 
  protected:
   ~IVideoPostbackHandler() = default;

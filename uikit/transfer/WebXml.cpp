@@ -29,7 +29,14 @@ CString UUrlEncoder::EncodeParam(const char* text) {
       continue;
     }
     switch (c) {
-      case '!': case '\'': case '(': case ')': case '*': case '-': case '.': case '_':
+      case '!':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '-':
+      case '.':
+      case '_':
         out += static_cast<char>(c);
         break;
       default: {

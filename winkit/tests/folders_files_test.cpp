@@ -173,7 +173,9 @@ TEST(Files, WholeFiles) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {3, 3};
+    struct rlimit limit {
+      3, 3
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
     _exit(UFileUtils::WriteFile(path.c_str(), "a longer text", 13) ? 1 : 0);
   }
@@ -202,7 +204,7 @@ TEST(Files, NonExistingNamesAreReserved) {
   win32::testing::TempHome home;
   std::string base = home.Path("common/clip.avi");
   std::string first = UFileUtils::GetNonExistingFileName(base.c_str());
-  EXPECT_EQ(first, base);  // the path itself when free
+  EXPECT_EQ(first, base);         // the path itself when free
   EXPECT_TRUE(fs::exists(base));  // and now taken
   EXPECT_EQ(std::string(UFileUtils::GetNonExistingFileName(base.c_str())), home.Path("common/clip 2.avi"));
   // A planted link is never handed out.

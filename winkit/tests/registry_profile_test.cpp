@@ -110,9 +110,9 @@ TEST_F(Settings, HardwareRegistryIsReadOnly) {
   EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, "HARDWARE\\Nothing"));
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\Present", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\Present", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   DWORD v = 77;
   RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
   RegCloseKey(key);
@@ -132,8 +132,7 @@ TEST_F(Settings, KeyPathsAndEnumeration) {
   RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("dflt"), 5);
   RegCloseKey(key);
   EXPECT_EQ(USystemUtils::GetKernelVersion(), 6);
-  EXPECT_STREQ(URegistryUtils::GetRegistryTextValue(true, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\"),
-               "dflt");
+  EXPECT_STREQ(URegistryUtils::GetRegistryTextValue(true, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\"), "dflt");
   EXPECT_STREQ(URegistryUtils::GetRegistryTextValue(true, "SOFTWARE"), "");
   EXPECT_STREQ(URegistryUtils::GetRegistryTextValue(true, nullptr), "");
   EXPECT_STREQ(URegistryUtils::GetRegistryTextValue(false, "SOFTWARE\\x"), "");  // no such top key

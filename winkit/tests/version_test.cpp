@@ -115,8 +115,13 @@ TEST(DateTime, CalendarDates) {
   EXPECT_EQ(t.GetMonth(), 2);
   EXPECT_EQ(t.GetDay(), 29);
   LONGLONG before = t.GetTime();
-  for (auto bad : {std::array<WORD, 3>{2008, 2, 30}, {2007, 2, 29}, {2008, 13, 1}, {2008, 4, 31}, {1600, 1, 1},
-                   {2008, 0, 1}, {2008, 1, 0}})
+  for (auto bad : {std::array<WORD, 3>{2008, 2, 30},
+                   {2007, 2, 29},
+                   {2008, 13, 1},
+                   {2008, 4, 31},
+                   {1600, 1, 1},
+                   {2008, 0, 1},
+                   {2008, 1, 0}})
     t.SetDate(bad[0], bad[1], bad[2]);
   EXPECT_EQ(t.GetTime(), before);
   CDateTime late = t + CDateTime(CDateTime::kTicksPerDay);
@@ -133,8 +138,10 @@ TEST(DateTime, FileNameText) {
   const std::string shape = "dddd_dd_dd dd_dd_dd";
   ASSERT_EQ(text.size(), shape.size()) << text;
   for (size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == 'd') EXPECT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
-    else EXPECT_EQ(text[i], shape[i]) << text;
+    if (shape[i] == 'd')
+      EXPECT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
+    else
+      EXPECT_EQ(text[i], shape[i]) << text;
   }
 }
 

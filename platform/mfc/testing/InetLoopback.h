@@ -126,8 +126,7 @@ class HttpServer {
       }
       shutdown(client, SHUT_WR);
       char drain[256];
-      while (recv(client, drain, sizeof drain, 0) > 0) {
-      }
+      while (recv(client, drain, sizeof drain, 0) > 0) {}
       close(client);
     }
   }

@@ -23,10 +23,18 @@ TEST(CString, ExtractionClamps) {
     CString got;
     const char* want;
   } cases[] = {
-      {s.Left(5), "Hello"},     {s.Left(100), "Hello World"}, {s.Left(-1), ""},
-      {s.Right(5), "World"},    {s.Right(100), "Hello World"}, {s.Right(0), ""},
-      {s.Mid(6), "World"},      {s.Mid(6, 2), "Wo"},           {s.Mid(20), ""},
-      {s.Mid(-3, 2), "He"},     {s.Mid(9, 10), "ld"},          {s.SpanIncluding("leH"), "Hell"},
+      {s.Left(5), "Hello"},
+      {s.Left(100), "Hello World"},
+      {s.Left(-1), ""},
+      {s.Right(5), "World"},
+      {s.Right(100), "Hello World"},
+      {s.Right(0), ""},
+      {s.Mid(6), "World"},
+      {s.Mid(6, 2), "Wo"},
+      {s.Mid(20), ""},
+      {s.Mid(-3, 2), "He"},
+      {s.Mid(9, 10), "ld"},
+      {s.SpanIncluding("leH"), "Hell"},
       {s.SpanExcluding(" "), "Hello"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);

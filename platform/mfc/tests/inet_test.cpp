@@ -10,8 +10,8 @@
 #include "platform/mfc/testing/InetLoopback.h"
 
 namespace fs = std::filesystem;
-using inet_testing::FtpServer;
 using inet_testing::ClosedPort;
+using inet_testing::FtpServer;
 using inet_testing::HttpAnswer;
 using inet_testing::HttpRequest;
 using inet_testing::HttpServer;
@@ -34,8 +34,7 @@ std::string ReadAll(CInternetFile& file) {
 TEST_F(Inet, PostSendsFormInBodyAndReadsAnswerLines) {
   HttpServer server([](const HttpRequest&) { return HttpAnswer(200, "<?xml?>\r\n<a>\nlast"); });
   CInternetSession session("Agent/1.0");
-  std::unique_ptr<CHttpConnection> connection(
-      session.GetHttpConnection("127.0.0.1", static_cast<WORD>(server.Port())));
+  std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection("127.0.0.1", static_cast<WORD>(server.Port())));
   ASSERT_TRUE(connection);
   std::unique_ptr<CHttpFile> file(connection->OpenRequest("POST", "/dir/Page.php"));
   ASSERT_TRUE(file);
@@ -67,8 +66,9 @@ TEST_F(Inet, OpenUrlReadsAnswersWithAndWithoutLength) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
   HttpServer server([&](const HttpRequest& r) {
     if (r.target == "/chunked") {
-      return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-                         "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
+      return std::string(
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+          "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
     }
     if (r.target == "/moved") return HttpAnswer(302, "", true, "Location: /big\r\n");
     if (r.target == "/big") return HttpAnswer(200, big);
@@ -119,10 +119,9 @@ TEST_F(Inet, FailuresGiveNullOrShortReads) {
   EXPECT_EQ(session.OpenURL("file:///etc/passwd"), nullptr);
   // A plain server does not pass for a secure one.
   session.SetTimeouts(2, 2);
-  std::unique_ptr<CHttpConnection> connection(
-      session.GetHttpConnection("127.0.0.1", static_cast<WORD>(server.Port())));
-  std::unique_ptr<CHttpFile> secure(connection->OpenRequest("POST", "/", nullptr, 1, nullptr, nullptr,
-                                                            INTERNET_FLAG_SECURE));
+  std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection("127.0.0.1", static_cast<WORD>(server.Port())));
+  std::unique_ptr<CHttpFile> secure(
+      connection->OpenRequest("POST", "/", nullptr, 1, nullptr, nullptr, INTERNET_FLAG_SECURE));
   ASSERT_TRUE(secure);
   EXPECT_FALSE(secure->SendRequest(nullptr, 0, "a", 1));
 }

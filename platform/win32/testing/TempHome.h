@@ -36,8 +36,8 @@ class TempHome {
     buf.push_back('\0');
     if (::mkdtemp(buf.data())) mRoot = buf.data();
     namespace fs = std::filesystem;
-    for (const char* sub : {"home/.config", "home/.local/share", "home/Documents", "common", "commonfiles", "system",
-                            "machine"})
+    for (const char* sub :
+         {"home/.config", "home/.local/share", "home/Documents", "common", "commonfiles", "system", "machine"})
       fs::create_directories(fs::path(mRoot) / sub);
     std::ofstream(mRoot + "/mounts").close();
     set("HOME", mRoot + "/home");
@@ -56,8 +56,10 @@ class TempHome {
   ~TempHome() {
     clearOverrides();
     for (auto it = mSaved.rbegin(); it != mSaved.rend(); ++it) {
-      if (it->second.first) ::setenv(it->first.c_str(), it->second.second.c_str(), 1);
-      else ::unsetenv(it->first.c_str());
+      if (it->second.first)
+        ::setenv(it->first.c_str(), it->second.second.c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
     }
     std::error_code ec;
     if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ec);
@@ -74,8 +76,10 @@ class TempHome {
   void set(const char* name, const std::string& value) {
     const char* old = std::getenv(name);
     mSaved.emplace_back(name, std::make_pair(old != nullptr, std::string(old ? old : "")));
-    if (value.empty()) ::unsetenv(name);
-    else ::setenv(name, value.c_str(), 1);
+    if (value.empty())
+      ::unsetenv(name);
+    else
+      ::setenv(name, value.c_str(), 1);
   }
 
   static void clearOverrides() {

@@ -33,7 +33,7 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   EXPECT_EQ(text, "second");
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);  // mode kept
+  EXPECT_EQ(st.st_mode & 0777, 0640u);            // mode kept
   EXPECT_EQ(entriesIn(home.Path("common")), 1u);  // no temporary left
   EXPECT_FALSE(win32::WriteFileAtomically(home.Path("missing/doc.txt"), "x"));
 
@@ -42,7 +42,9 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {100, 100};
+    struct rlimit limit {
+      100, 100
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string big(10000, 'b');
     _exit(win32::WriteFileAtomically(file, big) ? 1 : 0);
@@ -126,7 +128,8 @@ TEST(Folders, FollowTheEnvironmentAndSettings) {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(win32::ProgramFolder() + "/", std::string(exe, static_cast<size_t>(n)).substr(0, win32::ProgramFolder().size() + 1));
+  EXPECT_EQ(win32::ProgramFolder() + "/",
+            std::string(exe, static_cast<size_t>(n)).substr(0, win32::ProgramFolder().size() + 1));
 }
 
 TEST(Folders, FreeSpaceReportsFailure) {

@@ -39,8 +39,7 @@ LRESULT LogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MakeWindow(Log& log, const char* title = "Test") {
-  return CreateMessageWindow(title, WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE, RECT{0, 0, 20, 20}, LogProc,
-                             &log);
+  return CreateMessageWindow(title, WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE, RECT{0, 0, 20, 20}, LogProc, &log);
 }
 
 class MessageQueue : public ::testing::Test {
@@ -179,8 +178,9 @@ TEST_F(MessageQueue, WaitOnAThreadHandleServesItsMessages) {
     HWND w;
   } arg{w};
   HANDLE t = CreateThread(
-      nullptr, 0, [](LPVOID p) -> DWORD { return static_cast<DWORD>(SendMessage(static_cast<Arg*>(p)->w, 1500, 6, 0)); },
-      &arg, 0, nullptr);
+      nullptr, 0,
+      [](LPVOID p) -> DWORD { return static_cast<DWORD>(SendMessage(static_cast<Arg*>(p)->w, 1500, 6, 0)); }, &arg, 0,
+      nullptr);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(win32::WaitServingSentMessages(t, kGuardMs), WAIT_OBJECT_0);
   DWORD code = 0;

@@ -30,7 +30,8 @@ TEST(Version, ForeignFilesHaveNone) {
   std::ofstream(home.Path("text")) << "LYRAVER\0 not an ELF file";
   EXPECT_FALSE(win32::ReadVersionRecord(home.Path("text"), r));
   // A truncated ELF header is refused, not read past.
-  std::ofstream(home.Path("short"), std::ios::binary) << "\x7f" "ELF\x02\x01";
+  std::ofstream(home.Path("short"), std::ios::binary) << "\x7f"
+                                                         "ELF\x02\x01";
   EXPECT_FALSE(win32::ReadVersionRecord(home.Path("short"), r));
 }
 

@@ -55,7 +55,7 @@ TEST_F(Profile, UpdatesKeepOtherLines) {
             "; comment\r\n[One]\r\nAlpha=11\r\nbeta=\"quoted text\"\r\ngamma=3\r\n\r\n[Two]\r\nalpha=2\r\n"
             "[Three]\r\nx=y\r\n");
 
-  ASSERT_TRUE(WritePrivateProfileStringA("one", "beta", nullptr, file.c_str()));  // delete a key
+  ASSERT_TRUE(WritePrivateProfileStringA("one", "beta", nullptr, file.c_str()));   // delete a key
   ASSERT_TRUE(WritePrivateProfileStringA("two", nullptr, nullptr, file.c_str()));  // delete a section
   EXPECT_EQ(content(), "; comment\r\n[One]\r\nAlpha=11\r\ngamma=3\r\n\r\n[Three]\r\nx=y\r\n");
 }
@@ -81,8 +81,13 @@ TEST_F(Profile, RefusesTextsThatBreakLines) {
     const char* section;
     const char* key;
     const char* value;
-  } bad[] = {{"S", "k", "x\n[Admin]\npassword=1"}, {"S\r\n[T]", "k", "v"}, {"S]", "k", "v"},
-             {"S", "a=b", "v"},     {"S", "[T]", "v"},  {"S", "", "v"}, {"S", ";c", "v"}};
+  } bad[] = {{"S", "k", "x\n[Admin]\npassword=1"},
+             {"S\r\n[T]", "k", "v"},
+             {"S]", "k", "v"},
+             {"S", "a=b", "v"},
+             {"S", "[T]", "v"},
+             {"S", "", "v"},
+             {"S", ";c", "v"}};
   for (const auto& b : bad) EXPECT_FALSE(WritePrivateProfileStringA(b.section, b.key, b.value, file.c_str()));
   EXPECT_EQ(content(), "[S]\nk=v\n");
 }

@@ -89,9 +89,9 @@ TEST_F(Registry, MissingKeysValuesAndBuffers) {
   EXPECT_EQ(size, 11u);
   DWORD disposition = 0;
   HKEY same = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\thing", 0, nullptr, 0, KEY_READ, nullptr, &same,
-                            &disposition),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\thing", 0, nullptr, 0, KEY_READ, nullptr, &same, &disposition),
+      ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   RegCloseKey(same);
   RegCloseKey(key);
@@ -231,8 +231,8 @@ TEST_F(Registry, ConcurrentProcessesLoseNothing) {
       for (int i = 0; i < kValues; ++i) {
         HKEY key = nullptr;
         std::string path = "Shared\\Child" + std::to_string(c);
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS) {
           ++failures;
           continue;
         }

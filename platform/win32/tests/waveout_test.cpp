@@ -39,8 +39,7 @@ class WaveOut : public ::testing::Test {
 TEST_F(WaveOut, RefusesWhatIsNoPcmFormat) {
   win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
   HWAVEOUT device = reinterpret_cast<HWAVEOUT>(1);
-  WAVEFORMATEX bad[] = {Pcm(0, 16, 44100), Pcm(2, 12, 44100), Pcm(2, 16, 0), Pcm(2, 16, 44100),
-                        Pcm(2, 16, 44100)};
+  WAVEFORMATEX bad[] = {Pcm(0, 16, 44100), Pcm(2, 12, 44100), Pcm(2, 16, 0), Pcm(2, 16, 44100), Pcm(2, 16, 44100)};
   bad[3].nBlockAlign = 3;
   bad[4].wFormatTag = 2;
   for (const WAVEFORMATEX& f : bad) {
