@@ -1,7 +1,7 @@
 // A picture output: picture type and quality.
 #pragma once
 
-#include "mediamodel/ImageType.h"
+#include "corekit/media/ImageType.h"
 #include "mediamodel/PropertyChange.h"
 
 class CImageOutput : public CPersistObject {

@@ -2,14 +2,9 @@
 // at which size.
 #pragma once
 
-#include "mediamodel/ImageType.h"
+#include "corekit/media/FrameCapture.h"
+#include "corekit/media/ImageType.h"
 #include "mediamodel/PropertyChange.h"
-
-enum EFrameCapture : int32_t {
-  kFrameCaptureNone = 0,
-  kFrameCaptureOnDemand = 1,
-  kFrameCaptureByTime = 2,
-};
 
 class CSnapshotOutput : public CPersistObject {
  public:
