@@ -154,30 +154,13 @@ bool ReadEntries(const std::string& path, Entries& entries) {
   return true;
 }
 
-// A private temporary file in the same folder, flushed and renamed over the
-// old one, so that the file is never readable by others nor half written.
+// Replaced as a whole through the atomic writer, private (0600) whatever the
+// old file's mode, so that it is never readable by others nor half written.
 bool WriteEntries(const std::string& path, const Entries& entries) {
   std::string text;
   for (const auto& [reference, secret] : entries) text += Escape(reference) + "\t" + Escape(secret) + "\n";
-  std::string folder = win32::FolderOf(path);
-  std::string pattern = folder + "/.secrets-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
-  return ok;
+  win32::AtomicFile file;
+  return file.Open(path, 0600) && file.Write(text) && file.Commit();
 }
 
 bool PrepareFolder(const std::string& path) {
