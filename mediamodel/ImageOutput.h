@@ -6,9 +6,9 @@
 
 class CImageOutput : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("imou");
-  static constexpr LONG kTypeChanged = MediaCode("imov");
-  static constexpr LONG kQualityChanged = MediaCode("imoy");
+  static constexpr LONG kType = FourCC("imou");
+  static constexpr LONG kTypeChanged = FourCC("imov");
+  static constexpr LONG kQualityChanged = FourCC("imoy");
 
   CImageOutput();
   CImageOutput(const CImageOutput& other);
