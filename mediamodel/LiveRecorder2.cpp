@@ -342,8 +342,7 @@ IMPLEMENT_PLAIN_DATA_PROPERTY(CDvdOutput, DiscLabel, CString, const char*, mDisc
 
 // Folders use '/' here: a '\' is taken as a separator.
 CString CDvdOutput::ValidateDirPath(const char* path) {
-  CString native = UDataPath::Native(path);
-  return native.GetLength() < kDirPathSize ? native : native.Left(kDirPathSize - 1);
+  return UDataPath::NativeBounded(path, kDirPathSize);
 }
 void CDvdOutput::SideEffectDirPathChanged() {}
 IMPLEMENT_DATA_SETTER(CDvdOutput, DirPath, const char*, mDirPath, kDirPathChanged)
