@@ -341,9 +341,7 @@ IMPLEMENT_PLAIN_DATA_PROPERTY(CDvdOutput, DriveName, CString, const char*, mDriv
 IMPLEMENT_PLAIN_DATA_PROPERTY(CDvdOutput, DiscLabel, CString, const char*, mDiscLabel, kDiscLabelChanged)
 
 // Folders use '/' here: a '\' is taken as a separator.
-CString CDvdOutput::ValidateDirPath(const char* path) {
-  return UDataPath::NativeBounded(path, kDirPathSize);
-}
+CString CDvdOutput::ValidateDirPath(const char* path) { return UDataPath::NativeBounded(path, kDirPathSize); }
 void CDvdOutput::SideEffectDirPathChanged() {}
 IMPLEMENT_DATA_SETTER(CDvdOutput, DirPath, const char*, mDirPath, kDirPathChanged)
 

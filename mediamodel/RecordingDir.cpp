@@ -43,7 +43,7 @@ struct DateField {
 
 // Year, month, day, hour, minute, second: the clock fields end where the
 // date-time setters end (23, 59, 59), so that no accepted value is refused.
-constexpr DateField kFields[] = {{0, 4, 2006, 9999}, {5, 2, 1, 12}, {8, 2, 1, 31},
+constexpr DateField kFields[] = {{0, 4, 2006, 9999}, {5, 2, 1, 12},  {8, 2, 1, 31},
                                  {11, 2, 0, 23},     {14, 2, 0, 59}, {17, 2, 0, 59}};
 
 }  // namespace
