@@ -167,10 +167,9 @@ std::vector<ClassRow> Rows() {
                         o.GetStopTime().SetMonth(12);
                         o.GetStopTime().SetSecond(9);
                       },
-                      {"start", "start time", "stop/obj ver", "stop/hour", "stop/minute", "stop/second",
-                       "stop/year", "stop/month", "stop/day", "stop time/obj ver", "stop time/hour",
-                       "stop time/minute", "stop time/second", "stop time/year", "stop time/month",
-                       "stop time/day"}),
+                      {"start", "start time", "stop/obj ver", "stop/hour", "stop/minute", "stop/second", "stop/year",
+                       "stop/month", "stop/day", "stop time/obj ver", "stop time/hour", "stop time/minute",
+                       "stop time/second", "stop time/year", "stop time/month", "stop time/day"}),
       Row<CMediaTags>("CMediaTags", FourCC("tagv"), {},
                       [](CMediaTags& o) {
                         o.AddValue("TT2", "Title");

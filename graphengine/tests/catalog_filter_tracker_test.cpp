@@ -53,8 +53,6 @@ TEST(FilterTracker, RecordsAnnounceTheirFields) {
   EXPECT_EQ(log.codes, (std::vector<LONG>{FourCC("ficl"), FourCC("ficm")}));
 }
 
-TEST(FilterTracker, TheProcessWideTrackerStartsEmpty) {
-  EXPECT_EQ(CFilterTracker::sFilterTracker.GetCount(), 0);
-}
+TEST(FilterTracker, TheProcessWideTrackerStartsEmpty) { EXPECT_EQ(CFilterTracker::sFilterTracker.GetCount(), 0); }
 
 }  // namespace

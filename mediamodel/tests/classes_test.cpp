@@ -429,86 +429,156 @@ void ConfigureBatch(CMediaBatch2& b) {
 
 std::vector<ClassCase> PeripheryCases() {
   return {
-      {"CImageFile2", FourCC("ifi2"), &CImageFile2::Create, {}, {"obj ver", "path", "info"},
+      {"CImageFile2",
+       FourCC("ifi2"),
+       &CImageFile2::Create,
+       {},
+       {"obj ver", "path", "info"},
        With<CImageFile2>([](CImageFile2& f) {
          f.GetImageFile().SetFilePath("/pictures/a.jpg");
          f.GetImageInfo().SetHeight(480);
        })},
-      {"CSlideInfo2", FourCC("slif"), &CSlideInfo2::Create, {FourCC("ifi2")},
+      {"CSlideInfo2",
+       FourCC("slif"),
+       &CSlideInfo2::Create,
+       {FourCC("ifi2")},
        {"obj ver", "path", "info", "aspect ratio", "duration"},
        With<CSlideInfo2>([](CSlideInfo2& s) { s = *std::unique_ptr<CSlideInfo2>(Slide("/pictures/b.png")); })},
-      {"CSlideShow2", FourCC("slsh"), &CSlideShow2::Create, {}, {"obj ver", "duration option", "duration", "slides",
-                                                                 "audio file"},
+      {"CSlideShow2",
+       FourCC("slsh"),
+       &CSlideShow2::Create,
+       {},
+       {"obj ver", "duration option", "duration", "slides", "audio file"},
        With<CSlideShow2>([](CSlideShow2& s) {
          s.GetAudioFile().GetFilePath().SetFilePath("/music/under.mp3");
          s.SetDurationType(kSlideDurationSpecifyEach);
          s.SetSlideDuration(2.5);
          s.AddSlide(Slide("/pictures/c.jpg"));
        })},
-      {"CAudioCdTrack2", FourCC("act2"), &CAudioCdTrack2::Create, {FourCC("mif2")},
+      {"CAudioCdTrack2",
+       FourCC("act2"),
+       &CAudioCdTrack2::Create,
+       {FourCC("mif2")},
        {"obj ver", "track", "is audio", "start", "blocks", "checked", "output"},
        With<CAudioCdTrack2>([](CAudioCdTrack2& t) { t = *std::unique_ptr<CAudioCdTrack2>(CdTrack(3)); })},
-      {"CAudioCdReader2", FourCC("acd2"), &CAudioCdReader2::Create, {}, {"obj ver", "tracks"},
+      {"CAudioCdReader2",
+       FourCC("acd2"),
+       &CAudioCdReader2::Create,
+       {},
+       {"obj ver", "tracks"},
        With<CAudioCdReader2>([](CAudioCdReader2& r) {
          r.AddTrack(CdTrack(1));
          r.AddTrack(new CAudioCdTrack2);
        })},
-      {"CRecordingDir", FourCC("rdir"), &CRecordingDir::Create, {FourCC("pspa")}, {"obj ver", "path"},
+      {"CRecordingDir",
+       FourCC("rdir"),
+       &CRecordingDir::Create,
+       {FourCC("pspa")},
+       {"obj ver", "path"},
        With<CRecordingDir>([](CRecordingDir& d) { d.SetFilePath("/recordings"); })},
-      {"CRecordingFile", FourCC("rfil"), &CRecordingFile::Create, {FourCC("name")}, {"obj ver", "name"},
+      {"CRecordingFile",
+       FourCC("rfil"),
+       &CRecordingFile::Create,
+       {FourCC("name")},
+       {"obj ver", "name"},
        With<CRecordingFile>([](CRecordingFile& f) { f.Parse("/recordings/Garden 2007_05_03 14_22_09.avi"); })},
-      {"CDxObject", FourCC("dxob"), &CDxObject::Create, {FourCC("name")},
+      {"CDxObject",
+       FourCC("dxob"),
+       &CDxObject::Create,
+       {FourCC("name")},
        {"obj ver", "name", "dx id", "is dmo", "installed", "path", "version"},
        With<CDxObject>([](CDxObject& o) { o = *std::unique_ptr<CDxObject>(DxObject("Filter")); })},
-      {"CDxCodecs", FourCC("dxcx"), &CDxCodecs::Create, {}, {"obj ver", "filters", "video codecs", "audio codecs"},
+      {"CDxCodecs",
+       FourCC("dxcx"),
+       &CDxCodecs::Create,
+       {},
+       {"obj ver", "filters", "video codecs", "audio codecs"},
        With<CDxCodecs>([](CDxCodecs& c) {
          c.GetFilters().Add(DxObject("b filter"));
          c.GetFilters().Add(DxObject("A filter"));
          c.GetVideoCodecs().Add(DxObject("video"));
          c.GetAudioCodecs().Add(DxObject("audio"));
        })},
-      {"C3DvConverterData", FourCC("dcmc"), &C3DvConverterData::Create, {kWriter},
-       Join(kWriterKeys, {"input", "input 2", "3d"}), With<C3DvConverterData>([](C3DvConverterData& d) {
+      {"C3DvConverterData",
+       FourCC("dcmc"),
+       &C3DvConverterData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input", "input 2", "3d"}),
+       With<C3DvConverterData>([](C3DvConverterData& d) {
          ConfigureWriter(d);
          d.GetInput2().GetFilePath().SetFilePath("/in/right.avi");
          d.Get3dInfo().SetAnaglyphColor(kAnaglyphGreyScale);
        })},
-      {"C3DvRecorderData", FourCC("3dvd"), &C3DvRecorderData::Create, {FourCC("3drw")},
+      {"C3DvRecorderData",
+       FourCC("3dvd"),
+       &C3DvRecorderData::Create,
+       {FourCC("3drw")},
        {"obj ver", "dv recording", "output", "file", "video recorder"},
        With<C3DvRecorderData>([](C3DvRecorderData& d) {
          d.GetFilePath().SetFilePath("/out/3d.avi");
          d.GetVideoSource().SetFrameRate(15);
        })},
-      {"CAudioCaptureData", FourCC("acad"), &CAudioCaptureData::Create, {kWriter}, Join(kWriterKeys, {"source"}),
+      {"CAudioCaptureData",
+       FourCC("acad"),
+       &CAudioCaptureData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"source"}),
        With<CAudioCaptureData>([](CAudioCaptureData& d) {
          ConfigureWriter(d);
          d.GetAudioSource().SetName("Line in");
        })},
-      {"CAudioCdRipperData", FourCC("acdd"), &CAudioCdRipperData::Create, {kBatch}, kBatchKeys,
+      {"CAudioCdRipperData",
+       FourCC("acdd"),
+       &CAudioCdRipperData::Create,
+       {kBatch},
+       kBatchKeys,
        With<CAudioCdRipperData>(ConfigureBatch)},
-      {"CAudioConverterData", FourCC("acvd"), &CAudioConverterData::Create, {kFileBatch, kBatch}, kFileBatchKeys,
+      {"CAudioConverterData",
+       FourCC("acvd"),
+       &CAudioConverterData::Create,
+       {kFileBatch, kBatch},
+       kFileBatchKeys,
        With<CAudioConverterData>([](CAudioConverterData& d) {
          ConfigureBatch(d);
          d.GetMediaList().AddFile(new CMediaFile2);
        })},
-      {"CDuocamData", FourCC("dcmd"), &CDuocamData::Create, {kWriter}, Join(kWriterKeys, {"video recorder"}),
+      {"CDuocamData",
+       FourCC("dcmd"),
+       &CDuocamData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"video recorder"}),
        With<CDuocamData>([](CDuocamData& d) {
          ConfigureWriter(d);
          d.GetVideoSource().GetVideoSource2().SetName("Right");
        })},
-      {"CFennigoData", FourCC("fngd"), &CFennigoData::Create, {kWriter}, Join(kWriterKeys, {"video recorder"}),
+      {"CFennigoData",
+       FourCC("fngd"),
+       &CFennigoData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"video recorder"}),
        With<CFennigoData>([](CFennigoData& d) {
          ConfigureWriter(d);
          d.GetVideoSource().SetTimeStamp(true);
        })},
-      {"CWordelleData", FourCC("wrdd"), &CWordelleData::Create, {}, {"obj ver", "input"},
+      {"CWordelleData",
+       FourCC("wrdd"),
+       &CWordelleData::Create,
+       {},
+       {"obj ver", "input"},
        With<CWordelleData>([](CWordelleData& d) { ConfigureFile(d.GetInput()); })},
-      {"CKestavoData", FourCC("kstd"), &CKestavoData::Create, {kDv}, Join(kDvWriterKeys, {"video recorder"}),
+      {"CKestavoData",
+       FourCC("kstd"),
+       &CKestavoData::Create,
+       {kDv},
+       Join(kDvWriterKeys, {"video recorder"}),
        With<CKestavoData>([](CKestavoData& d) {
          d.GetFilePath().SetFilePath("/out/dv.avi");
          d.GetVideoSource().SetSize(720, 576);
        })},
-      {"CScreenRecorderData", FourCC("scrd"), &CScreenRecorderData::Create, {kWriter},
+      {"CScreenRecorderData",
+       FourCC("scrd"),
+       &CScreenRecorderData::Create,
+       {kWriter},
        Join(kWriterKeys, {"Screen Recorder", "record hot key", "pause hot key", "stop hot key", "application"}),
        With<CScreenRecorderData>([](CScreenRecorderData& d) {
          ConfigureWriter(d);
@@ -517,59 +587,105 @@ std::vector<ClassCase> PeripheryCases() {
          d.GetAppControl().SetMinimize(true);
          d.GetScreenSource().SetCaptureAudio(true);
        })},
-      {"CPolimarData", FourCC("plmd"), &CPolimarData::Create, {kFileBatch, kBatch}, kFileBatchKeys,
+      {"CPolimarData",
+       FourCC("plmd"),
+       &CPolimarData::Create,
+       {kFileBatch, kBatch},
+       kFileBatchKeys,
        With<CPolimarData>(ConfigureBatch)},
-      {"CVeranthData", FourCC("vrtd"), &CVeranthData::Create, {kWriter}, Join(kWriterKeys, {"input"}),
+      {"CVeranthData",
+       FourCC("vrtd"),
+       &CVeranthData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input"}),
        With<CVeranthData>([](CVeranthData& d) {
          ConfigureWriter(d);
          ConfigureFile(d.GetInput());
        })},
-      {"CCastemirData", FourCC("cstd"), &CCastemirData::Create, {kBatch}, Join(kBatchKeys, {"input"}),
+      {"CCastemirData",
+       FourCC("cstd"),
+       &CCastemirData::Create,
+       {kBatch},
+       Join(kBatchKeys, {"input"}),
        With<CCastemirData>([](CCastemirData& d) {
          ConfigureBatch(d);
          ConfigureFile(d.GetInput());
        })},
-      {"COrlanthData", FourCC("orld"), &COrlanthData::Create, {kDv}, Join(kDvWriterKeys, {"video recorder"}),
+      {"COrlanthData",
+       FourCC("orld"),
+       &COrlanthData::Create,
+       {kDv},
+       Join(kDvWriterKeys, {"video recorder"}),
        With<COrlanthData>([](COrlanthData& d) {
          d.GetOutputType().SetSplitterType(kSplitterAviDv);
          d.GetVideoSource().SetRightOn(true);
        })},
-      {"CSonquillData", FourCC("snqd"), &CSonquillData::Create, {kWriter}, Join(kWriterKeys, {"input"}),
+      {"CSonquillData",
+       FourCC("snqd"),
+       &CSonquillData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input"}),
        With<CSonquillData>([](CSonquillData& d) {
          ConfigureWriter(d);
          d.GetInput().GetFilePath().SetFilePath("/in/song.wav");
        })},
-      {"CBrivellaData", FourCC("brvd"), &CBrivellaData::Create, {kWriter}, Join(kWriterKeys, {"slide show"}),
+      {"CBrivellaData",
+       FourCC("brvd"),
+       &CBrivellaData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"slide show"}),
        With<CBrivellaData>([](CBrivellaData& d) {
          ConfigureWriter(d);
          d.GetSlideShow().AddSlide(Slide("/pictures/d.jpg"));
        })},
-      {"CParlemoBroadcast", FourCC("pqbr"), &CParlemoBroadcast::Create, {FourCC("wbob"), FourCC("name")},
-       {"obj ver", "name", "id"}, With<CParlemoBroadcast>([](CParlemoBroadcast& b) {
+      {"CParlemoBroadcast",
+       FourCC("pqbr"),
+       &CParlemoBroadcast::Create,
+       {FourCC("wbob"), FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoBroadcast>([](CParlemoBroadcast& b) {
          b.SetName("Evening show");
          b.SetId(12);
        })},
-      {"CParlemoCategory", FourCC("pqca"), &CParlemoCategory::Create, {FourCC("name")}, {"obj ver", "name", "id"},
+      {"CParlemoCategory",
+       FourCC("pqca"),
+       &CParlemoCategory::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "id"},
        With<CParlemoCategory>([](CParlemoCategory& c) {
          c.SetName("Nature");
          c.SetId(4);
        })},
-      {"CParlemoSubCategory", FourCC("pqca"), &CParlemoSubCategory::Create, {FourCC("name")},
-       {"obj ver", "name", "id"}, With<CParlemoSubCategory>([](CParlemoSubCategory& c) {
+      {"CParlemoSubCategory",
+       FourCC("pqca"),
+       &CParlemoSubCategory::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoSubCategory>([](CParlemoSubCategory& c) {
          c.SetName("Birds");
          c.SetId(41);
        })},
-      {"CParlemoAccount", FourCC("pqac"), &CParlemoAccount::Create,
-       {FourCC("wbac"), FourCC("wbob"), FourCC("name")}, {"obj ver", "name", "id", "email"},
+      {"CParlemoAccount",
+       FourCC("pqac"),
+       &CParlemoAccount::Create,
+       {FourCC("wbac"), FourCC("wbob"), FourCC("name")},
+       {"obj ver", "name", "id", "email"},
        With<CParlemoAccount>([](CParlemoAccount& a) {
          a.SetName("viewer");
          a.SetId(99);
          a.SetEmail("viewer@example.org");
        })},
-      {"CParlemoCam", FourCC("pqcm"), &CParlemoCam::Create, {FourCC("dcmd"), kWriter},
+      {"CParlemoCam",
+       FourCC("pqcm"),
+       &CParlemoCam::Create,
+       {FourCC("dcmd"), kWriter},
        Join(kWriterKeys, {"video recorder", "broadcast"}),
        With<CParlemoCam>([](CParlemoCam& c) { c = *std::unique_ptr<CParlemoCam>(Cam("Left cam", 7)); })},
-      {"CParlemoData", FourCC("pqms"), &CParlemoData::Create, {}, {"obj ver", "account", "cams", "broadcasts"},
+      {"CParlemoData",
+       FourCC("pqms"),
+       &CParlemoData::Create,
+       {},
+       {"obj ver", "account", "cams", "broadcasts"},
        With<CParlemoData>([](CParlemoData& d) {
          d.GetAccount().SetEmail("me@example.org");
          d.AddCam(Cam("Front", 3));
