@@ -715,8 +715,9 @@ TEST_P(ClassTable, RegistryAndTypeAnswers) {
   EXPECT_EQ(object->GetObjectType(), c.type);
   EXPECT_TRUE(object->IsInstanceOf(c.type));
   for (LONG id : c.answers) EXPECT_TRUE(object->IsInstanceOf(id));
-  if (std::find(c.answers.begin(), c.answers.end(), FourCC("name")) == c.answers.end())
+  if (std::find(c.answers.begin(), c.answers.end(), FourCC("name")) == c.answers.end()) {
     EXPECT_FALSE(object->IsInstanceOf(FourCC("name")));
+  }
   EXPECT_FALSE(object->IsInstanceOf(FourCC("list")));
 }
 
