@@ -112,19 +112,19 @@ TEST(Recordings, ParseFileNames) {
       {"C:\\rec\\Garden camera 2007_05_03 14_22_09.avi", true, "Garden camera", 2007, 5, 3, 14, 22, 9},
       {"/rec/Garden camera 2007_05_03 14_22_09.avi", true, "Garden camera", 2007, 5, 3, 14, 22, 9},
       {"/rec/a_2007_05_03 14_22_09.avi", true, "a", 2007, 5, 3, 14, 22, 9},
-      {"/rec/a2007_05_03 14_22_09.avi", false, nullptr},  // 20 characters: too short for a title
+      {"/rec/a2007_05_03 14_22_09.avi", false, nullptr, 0, 0, 0, 0, 0, 0},  // 20 characters: too short for a title
       {"/rec/Hall 2007-05-03 14.22.09.mp4", true, "Hall", 2007, 5, 3, 14, 22, 9},
       {"/rec/Door 9999_12_31 23_59_59.avi", true, "Door", 9999, 12, 31, 23, 59, 59},
       {"/rec/Door 2006_01_01 00_00_00.avi", true, "Door", 2006, 1, 1, 0, 0, 0},
-      {"/rec/Door 2005_05_03 14_22_09.avi", false, "Door"},
-      {"/rec/Door 2007_13_03 14_22_09.avi", false, "Door"},
-      {"/rec/Door 2007_05_32 14_22_09.avi", false, "Door"},
-      {"/rec/Door 2007_05_00 14_22_09.avi", false, "Door"},
-      {"/rec/Door 2007_05_03 1x_22_09.avi", false, "Door"},
+      {"/rec/Door 2005_05_03 14_22_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
+      {"/rec/Door 2007_13_03 14_22_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
+      {"/rec/Door 2007_05_32 14_22_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
+      {"/rec/Door 2007_05_00 14_22_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
+      {"/rec/Door 2007_05_03 1x_22_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
       // The clock ends where the date-time setters end.
-      {"/rec/Door 2007_05_03 24_22_09.avi", false, "Door"},
-      {"/rec/Door 2007_05_03 14_60_09.avi", false, "Door"},
-      {"/rec/Door 2007_05_03 14_22_60.avi", false, "Door"},
+      {"/rec/Door 2007_05_03 24_22_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
+      {"/rec/Door 2007_05_03 14_60_09.avi", false, "Door", 0, 0, 0, 0, 0, 0},
+      {"/rec/Door 2007_05_03 14_22_60.avi", false, "Door", 0, 0, 0, 0, 0, 0},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -496,8 +496,9 @@ TEST_P(DocumentSettings, LoadingFixesItsSettingsAndKeepsTheOthers) {
       for (const auto& [fixed, value] : GetParam().loaded)
         if (fixed == setting) {
           // (Grey scale refuses remuxing, so the two cannot both be stored on.)
-          if (setting != kVideoRemux || !Read(source, kVideoGrey))
+          if (setting != kVideoRemux || !Read(source, kVideoGrey)) {
             EXPECT_NE(expected, value) << setting << ": the stored value must differ";
+          }
           expected = value;
         }
       EXPECT_EQ(Read(back, setting), expected) << setting;
