@@ -521,7 +521,7 @@ HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
   mFilters.push_back(Entry{Ptr<IBaseFilter>(filter), unique});
   ++mVersion;
   if (mClockChosen) filter->SetSyncSource(mClock.get());
-  return unique == Text(name) ? S_OK : VFW_S_DUPLICATE_NAME;
+  return name && unique != Text(name) ? VFW_S_DUPLICATE_NAME : S_OK;
 }
 
 void CFilterGraph::BreakConnections(IBaseFilter* filter) {
