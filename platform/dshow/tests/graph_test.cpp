@@ -11,6 +11,7 @@
 #include "platform/dshow/clock.h"
 #include "platform/dshow/filtergraph.h"
 #include "platform/dshow/runtime.h"
+#include "platform/dshow/tests/graph_helpers.h"
 #include "platform/dshow/tests/stub_filters.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
@@ -18,25 +19,12 @@
 namespace {
 
 using com::Ptr;
+using graphtest::As;
+using graphtest::NewGraph;
 using stub::Filter;
 using stub::Options;
 
 constexpr UINT kGraphNotify = 1152;
-
-Ptr<IFilterGraph2> NewGraph() {
-  EXPECT_TRUE(dshow::LinkRuntime());
-  Ptr<IFilterGraph2> graph;
-  EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2, graph.ReceiveVoid()),
-            S_OK);
-  return graph;
-}
-
-template <class I>
-Ptr<I> As(IUnknown* object, REFIID iid) {
-  Ptr<I> p;
-  EXPECT_EQ(p.QueryFrom(object, iid), S_OK);
-  return p;
-}
 
 // Adds a new filter and leaves the graph the only reference.
 Filter* Put(IFilterGraph* graph, Filter* filter, LPCWSTR name = nullptr) {
@@ -191,6 +179,33 @@ TEST(FilterGraph, AFilterThatFailsPauseLeavesTheGraphStopped) {
   EXPECT_EQ(control->GetState(10, &state), S_OK);
   EXPECT_EQ(state, State_Stopped);
   EXPECT_EQ(sink->state, State_Stopped);
+}
+
+TEST(FilterGraph, GetStateReportsFiltersStillOnTheirWayAndStopWhenReadyStops) {
+  stub::Log log;
+  auto graph = NewGraph();
+  Options live{0, 1};
+  live.stateResult = VFW_S_CANT_CUE;
+  Options slow{1, 0};
+  slow.stateResult = VFW_S_STATE_INTERMEDIATE;
+  Filter* src = Put(graph.get(), new Filter("src", &log, live));
+  Filter* sink = Put(graph.get(), new Filter("sink", &log, slow));
+  graph->ConnectDirect(src->output(), sink->input(), nullptr);
+  auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+  ASSERT_EQ(control->Pause(), S_OK);
+  OAFilterState state = -1;
+  EXPECT_EQ(control->GetState(10, &state), VFW_S_STATE_INTERMEDIATE);
+  EXPECT_EQ(state, State_Paused);
+  ASSERT_EQ(control->Run(), S_OK);
+  log.Take();
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(control->StopWhenReady(), S_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the wait for cueing is bounded";
+  auto lines = log.Take();
+  EXPECT_LT(IndexOf(lines, "src pause"), IndexOf(lines, "src stop"));
+  EXPECT_EQ(src->state, State_Stopped);
+  EXPECT_EQ(control->GetState(0, &state), VFW_S_STATE_INTERMEDIATE);
+  EXPECT_EQ(state, State_Stopped);
 }
 
 // The owner's side of the notification: a window on this thread that takes

@@ -141,6 +141,7 @@ struct Options {
   bool seeking = false;          // answers IMediaSeeking
   bool audio = false;            // answers IBasicAudio
   HRESULT pauseResult = S_OK;
+  HRESULT stateResult = S_OK;  // what GetState answers (intermediate, cannot cue)
 };
 
 class Filter final : public IBaseFilter, public IAMFilterMiscFlags, public IMediaSeeking, public IBasicAudio {
@@ -191,7 +192,7 @@ class Filter final : public IBaseFilter, public IAMFilterMiscFlags, public IMedi
   }
   HRESULT GetState(DWORD, FILTER_STATE* s) override {
     *s = state;
-    return S_OK;
+    return mOptions.stateResult;
   }
   HRESULT SetSyncSource(IReferenceClock* c) override {
     clock = c;
