@@ -28,12 +28,6 @@ HRESULT CPropertyBag::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG CPropertyBag::Release() {
-  ULONG left = --mRefs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CPropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog*) {
   if (!name || !value) return E_POINTER;
   std::lock_guard<std::mutex> hold(mLock);
@@ -106,12 +100,6 @@ HRESULT CObjectMoniker::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG CObjectMoniker::Release() {
-  ULONG left = --mRefs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CObjectMoniker::GetClassID(CLSID* clsid) {
   if (!clsid) return E_POINTER;
   *clsid = CLSID_ObjectMoniker;
@@ -160,12 +148,6 @@ HRESULT CEnumMoniker::QueryInterface(REFIID iid, void** object) {
   if (iid == IID_IUnknown || iid == IID_IEnumMoniker) return GetInterface(static_cast<IEnumMoniker*>(this), object);
   *object = nullptr;
   return E_NOINTERFACE;
-}
-
-ULONG CEnumMoniker::Release() {
-  ULONG left = --mRefs;
-  if (left == 0) delete this;
-  return left;
 }
 
 HRESULT CEnumMoniker::Next(ULONG count, IMoniker** monikers, ULONG* fetched) {

@@ -17,17 +17,16 @@
 #include <vector>
 
 #include "platform/com/automation.h"
+#include "platform/com/implements.h"
 
 namespace com {
 
-class CPropertyBag final : public IPropertyBag {
+class CPropertyBag final : public Implements<IPropertyBag> {
  public:
   // A new bag with one reference, the caller's.
   static CPropertyBag* Create() { return new CPropertyBag(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override;
 
   // Reading with *value VT_EMPTY gives the stored type; asking VT_BSTR of a
   // number, or a number of a text, is refused (E_FAIL) rather than guessed.
@@ -40,21 +39,18 @@ class CPropertyBag final : public IPropertyBag {
 
  private:
   CPropertyBag() = default;
-  ~CPropertyBag();
+  ~CPropertyBag() override;
 
-  std::atomic<ULONG> mRefs{1};
   std::mutex mLock;
   std::map<std::u16string, VARIANT> mValues;
 };
 
-class CObjectMoniker final : public IMoniker {
+class CObjectMoniker final : public Implements<IMoniker> {
  public:
   // Takes a reference on `bag` (may be null: BindToStorage then fails).
   static CObjectMoniker* Create(const std::string& displayName, REFCLSID clsid, IPropertyBag* bag);
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override;
 
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT BindToObject(IBindCtx* context, IMoniker* left, REFIID iid, void** object) override;
@@ -63,22 +59,19 @@ class CObjectMoniker final : public IMoniker {
 
  private:
   CObjectMoniker(const std::string& displayName, REFCLSID clsid, IPropertyBag* bag);
-  ~CObjectMoniker();
+  ~CObjectMoniker() override;
 
-  std::atomic<ULONG> mRefs{1};
   std::u16string mDisplayName;
   CLSID mClsid;
   IPropertyBag* mBag;
 };
 
-class CEnumMoniker final : public IEnumMoniker {
+class CEnumMoniker final : public Implements<IEnumMoniker> {
  public:
   // Adds a reference on each moniker.
   static CEnumMoniker* Create(const std::vector<IMoniker*>& monikers);
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override;
 
   HRESULT Next(ULONG count, IMoniker** monikers, ULONG* fetched) override;
   HRESULT Skip(ULONG count) override;
@@ -87,9 +80,8 @@ class CEnumMoniker final : public IEnumMoniker {
 
  private:
   explicit CEnumMoniker(const std::vector<IMoniker*>& monikers);
-  ~CEnumMoniker();
+  ~CEnumMoniker() override;
 
-  std::atomic<ULONG> mRefs{1};
   std::vector<IMoniker*> mItems;
   size_t mNext = 0;
 };

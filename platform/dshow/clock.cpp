@@ -44,12 +44,6 @@ HRESULT CSystemClock::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG CSystemClock::Release() {
-  ULONG left = --mRefs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CSystemClock::GetTime(REFERENCE_TIME* time) {
   if (!time) return E_POINTER;
   REFERENCE_TIME now = Now();

@@ -16,18 +16,17 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/com/implements.h"
 #include "platform/dshow/interfaces.h"
 
 namespace dshow {
 
-class CSystemClock final : public IReferenceClock {
+class CSystemClock final : public com::Implements<IReferenceClock> {
  public:
   // A new clock with one reference, the caller's.
   static CSystemClock* Create() { return new CSystemClock(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override;
 
   HRESULT GetTime(REFERENCE_TIME* time) override;
   // E_INVALIDARG for a time before 0 or a null event; the event is set once
@@ -43,7 +42,7 @@ class CSystemClock final : public IReferenceClock {
 
  private:
   CSystemClock() = default;
-  ~CSystemClock();
+  ~CSystemClock() override;
 
   struct Request {
     REFERENCE_TIME due;
@@ -54,7 +53,6 @@ class CSystemClock final : public IReferenceClock {
   HRESULT Add(const Request& request, DWORD_PTR* cookie);
   void Serve();
 
-  std::atomic<ULONG> mRefs{1};
   std::mutex mLock;
   std::condition_variable mChanged;
   std::map<DWORD_PTR, Request> mRequests;

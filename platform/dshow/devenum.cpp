@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/implements.h"
 #include "platform/com/propertybag.h"
 #include "platform/win32/registry.h"
 
@@ -170,7 +171,7 @@ void AddAudioCapture(REFCLSID category, std::vector<IMoniker*>* list) {
   }
 }
 
-class CSystemDeviceEnum final : public ICreateDevEnum {
+class CSystemDeviceEnum final : public com::Implements<ICreateDevEnum> {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
@@ -178,12 +179,6 @@ class CSystemDeviceEnum final : public ICreateDevEnum {
       return com::GetInterface(static_cast<ICreateDevEnum*>(this), object);
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override {
-    ULONG left = --mRefs;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT CreateClassEnumerator(REFCLSID category, IEnumMoniker** monikers, DWORD) override {
@@ -198,10 +193,6 @@ class CSystemDeviceEnum final : public ICreateDevEnum {
     for (IMoniker* m : list) m->Release();
     return S_OK;
   }
-
- private:
-  ~CSystemDeviceEnum() = default;
-  std::atomic<ULONG> mRefs{1};
 };
 
 IUnknown* CreateDeviceEnumObject(IUnknown* outer, HRESULT* result) {

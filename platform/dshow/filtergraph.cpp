@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/implements.h"
 #include "platform/dshow/clock.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
@@ -89,7 +90,7 @@ class CFilterGraph;
 
 // The filters of a graph as they were when the enumerator was made; out of
 // sync once the graph's list changed.
-class CEnumGraphFilters final : public IEnumFilters {
+class CEnumGraphFilters final : public com::Implements<IEnumFilters> {
  public:
   CEnumGraphFilters(IUnknown* graph, const std::atomic<uint64_t>* version, std::vector<Ptr<IBaseFilter>> filters)
       : mGraph(graph), mVersion(version), mSeen(version->load()), mFilters(std::move(filters)) {}
@@ -100,12 +101,6 @@ class CEnumGraphFilters final : public IEnumFilters {
       return com::GetInterface(static_cast<IEnumFilters*>(this), object);
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override {
-    ULONG left = --mRefs;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT Next(ULONG count, IBaseFilter** filters, ULONG* fetched) override {
     if (!filters || (count > 1 && !fetched)) return E_POINTER;
@@ -140,8 +135,6 @@ class CEnumGraphFilters final : public IEnumFilters {
   }
 
  private:
-  ~CEnumGraphFilters() = default;
-  std::atomic<ULONG> mRefs{1};
   Ptr<IUnknown> mGraph;  // keeps the version counter alive
   const std::atomic<uint64_t>* mVersion;
   uint64_t mSeen;
@@ -149,26 +142,13 @@ class CEnumGraphFilters final : public IEnumFilters {
   size_t mNext = 0;
 };
 
-class CFilterGraph final : public IFilterGraph2,
-                           public IMediaControl,
-                           public IMediaEventEx,
-                           public IMediaEventSink,
-                           public IMediaFilter,
-                           public IMediaSeeking,
-                           public IBasicAudio,
-                           public IBasicVideo,
-                           public IVideoWindow {
+class CFilterGraph final : public com::Implements<IFilterGraph2, IMediaControl, IMediaEventEx, IMediaEventSink,
+                                                  IMediaFilter, IMediaSeeking, IBasicAudio, IBasicVideo, IVideoWindow> {
  public:
   CFilterGraph() { mEventHandle = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
   // IUnknown
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override {
-    ULONG left = --mRefs;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // IFilterGraph, IGraphBuilder, IFilterGraph2
   HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) override;
@@ -356,7 +336,7 @@ class CFilterGraph final : public IFilterGraph2,
     std::u16string name;
   };
 
-  ~CFilterGraph();
+  ~CFilterGraph() override;
 
   IUnknown* Self() { return static_cast<IFilterGraph2*>(this); }
   bool Contains(IBaseFilter* filter) const;
@@ -393,7 +373,6 @@ class CFilterGraph final : public IFilterGraph2,
     return Forward<IVideoWindow>(IID_IVideoWindow, call);
   }
 
-  std::atomic<ULONG> mRefs{1};
   std::atomic<bool> mAborted{false};
 
   // Filters, connections, states, clock: the owner's calls and reconnections.

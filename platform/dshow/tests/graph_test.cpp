@@ -378,15 +378,22 @@ TEST_F(GraphEvents, TheOwnerReleasesTheGraphInsideItsNotification) {
   EXPECT_EQ(r1->state, State_Stopped);
 }
 
-TEST(FilterGraphSeeking, CombinesRenderersAndSeeksThroughAPause) {
+// A source feeding two renderers that seek.
+class GraphSeeking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (Filter* f : {src, a, b}) Put(graph.get(), f);
+    graph->ConnectDirect(src->output(0), a->input(), nullptr);
+    graph->ConnectDirect(src->output(1), b->input(), nullptr);
+  }
   stub::Log log;
-  auto graph = NewGraph();
+  Ptr<IFilterGraph2> graph = NewGraph();
   Filter* src = new Filter("src", &log, Options{0, 2});
   Filter* a = new Filter("a", &log, Options{1, 0, false, true});
   Filter* b = new Filter("b", &log, Options{1, 0, false, true});
-  for (Filter* f : {src, a, b}) Put(graph.get(), f);
-  graph->ConnectDirect(src->output(0), a->input(), nullptr);
-  graph->ConnectDirect(src->output(1), b->input(), nullptr);
+};
+
+TEST_F(GraphSeeking, CombinesRenderersAndSeeksThroughAPause) {
   a->duration = 8 * UNITS;
   b->duration = 12 * UNITS;
   b->capabilities |= AM_SEEKING_CanSeekBackwards;
@@ -424,15 +431,7 @@ TEST(FilterGraphSeeking, CombinesRenderersAndSeeksThroughAPause) {
   control->Stop();
 }
 
-TEST(FilterGraphSeeking, WithoutAClockThePositionIsTheSlowestRenderer) {
-  stub::Log log;
-  auto graph = NewGraph();
-  Filter* src = new Filter("src", &log, Options{0, 2});
-  Filter* a = new Filter("a", &log, Options{1, 0, false, true});
-  Filter* b = new Filter("b", &log, Options{1, 0, false, true});
-  for (Filter* f : {src, a, b}) Put(graph.get(), f);
-  graph->ConnectDirect(src->output(0), a->input(), nullptr);
-  graph->ConnectDirect(src->output(1), b->input(), nullptr);
+TEST_F(GraphSeeking, WithoutAClockThePositionIsTheSlowestRenderer) {
   auto media = As<IMediaFilter>(graph.get(), IID_IMediaFilter);
   ASSERT_EQ(media->SetSyncSource(nullptr), S_OK);
   auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
@@ -473,62 +472,27 @@ TEST(FilterGraph, AudioControlGoesToTheFirstFilterThatHasIt) {
 }
 
 // A stand-in for the File Source: remembers what it was asked to load.
-class FakeSource final : public IBaseFilter, public IFileSourceFilter {
+class FakeSource final : public Filter, public IFileSourceFilter {
  public:
+  static inline stub::Log log;
   static inline std::u16string loaded;
   static inline HRESULT loadResult = S_OK;
   static inline int alive = 0;
-  FakeSource() { ++alive; }
+  FakeSource() : Filter("source", &log, Options{0, 1}) { ++alive; }
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IBaseFilter)
-      return com::GetInterface(static_cast<IBaseFilter*>(this), object);
     if (iid == IID_IFileSourceFilter) return com::GetInterface(static_cast<IFileSourceFilter*>(this), object);
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return Filter::QueryInterface(iid, object);
   }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override {
-    ULONG left = --refs;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT GetClassID(CLSID* c) override {
-    *c = CLSID_AsyncReader;
-    return S_OK;
-  }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT Pause() override { return S_OK; }
-  HRESULT Run(REFERENCE_TIME) override { return S_OK; }
-  HRESULT GetState(DWORD, FILTER_STATE* s) override {
-    *s = State_Stopped;
-    return S_OK;
-  }
-  HRESULT SetSyncSource(IReferenceClock*) override { return S_OK; }
-  HRESULT GetSyncSource(IReferenceClock** c) override {
-    *c = nullptr;
-    return S_OK;
-  }
-  HRESULT EnumPins(IEnumPins** pins) override {
-    *pins = new stub::PinList({});
-    return S_OK;
-  }
-  HRESULT FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
-  HRESULT QueryFilterInfo(FILTER_INFO*) override { return E_NOTIMPL; }
-  HRESULT JoinFilterGraph(IFilterGraph*, LPCWSTR name) override {
-    joined = name ? name : u"";
-    return S_OK;
-  }
-  HRESULT QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
+  ULONG AddRef() override { return Filter::AddRef(); }
+  ULONG Release() override { return Filter::Release(); }
   HRESULT Load(LPCWSTR file, const AM_MEDIA_TYPE*) override {
     loaded = file;
     return loadResult;
   }
   HRESULT GetCurFile(LPWSTR*, AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-  std::u16string joined;
-  std::atomic<ULONG> refs{1};
 
  private:
-  ~FakeSource() { --alive; }
+  ~FakeSource() override { --alive; }
 };
 
 IUnknown* CreateFakeSource(IUnknown*, HRESULT* hr) {

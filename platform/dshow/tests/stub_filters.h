@@ -144,7 +144,7 @@ struct Options {
   HRESULT stateResult = S_OK;  // what GetState answers (intermediate, cannot cue)
 };
 
-class Filter final : public IBaseFilter, public IAMFilterMiscFlags, public IMediaSeeking, public IBasicAudio {
+class Filter : public IBaseFilter, public IAMFilterMiscFlags, public IMediaSeeking, public IBasicAudio {
  public:
   // One reference, the caller's.
   Filter(std::string name, Log* log, Options options = {}) : mName(std::move(name)), mLog(log), mOptions(options) {
@@ -314,8 +314,10 @@ class Filter final : public IBaseFilter, public IAMFilterMiscFlags, public IMedi
   LONGLONG position = 0;
   LONG volume = 0;
 
+ protected:
+  virtual ~Filter() = default;
+
  private:
-  ~Filter() = default;
   std::string mName;
   Log* mLog;
   Options mOptions;
