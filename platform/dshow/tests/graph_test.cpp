@@ -24,7 +24,8 @@ using graphtest::NewGraph;
 using stub::Filter;
 using stub::Options;
 
-constexpr UINT kGraphNotify = 1152;
+using graphtest::kGraphNotify;
+using graphtest::Owner;
 
 // Adds a new filter and leaves the graph the only reference.
 Filter* Put(IFilterGraph* graph, Filter* filter, LPCWSTR name = nullptr) {
@@ -207,37 +208,6 @@ TEST(FilterGraph, GetStateReportsFiltersStillOnTheirWayAndStopWhenReadyStops) {
   EXPECT_EQ(control->GetState(0, &state), VFW_S_STATE_INTERMEDIATE);
   EXPECT_EQ(state, State_Stopped);
 }
-
-// The owner's side of the notification: a window on this thread that takes
-// one event per message.
-struct Owner {
-  Ptr<IMediaEventEx> events;
-  Ptr<IMediaControl> control;
-  std::vector<LONG> codes;
-  int messages = 0;
-  bool releaseOnComplete = false;
-  Ptr<IFilterGraph2>* graph = nullptr;
-
-  static LRESULT Proc(HWND window, UINT message, WPARAM, LPARAM) {
-    if (message != kGraphNotify) return 0;
-    auto* self = static_cast<Owner*>(GetWindowUserData(window));
-    ++self->messages;
-    if (!self->events) return 0;  // the graph is gone: a late message finds nothing
-    LONG code;
-    LONG_PTR p1, p2;
-    if (self->events->GetEvent(&code, &p1, &p2, 0) != S_OK) return 0;
-    self->events->FreeEventParams(code, p1, p2);
-    self->codes.push_back(code);
-    if (code == EC_COMPLETE && self->releaseOnComplete) {
-      // Stop and release everything from inside the notification.
-      self->control->Stop();
-      self->events.Reset();
-      self->control.Reset();
-      self->graph->Reset();
-    }
-    return 0;
-  }
-};
 
 class GraphEvents : public ::testing::Test {
  protected:
