@@ -249,6 +249,7 @@ class GraphEvents : public ::testing::Test {
 };
 
 TEST_F(GraphEvents, CompleteIsPassedOnOnceAfterEveryRenderer) {
+  Put(graph.get(), new Filter("spare", &log, Options{1, 0}));  // never connected: not waited for
   ASSERT_EQ(owner.control->Run(), S_OK);
   r1->Complete();
   r1->Complete();  // the same renderer twice does not count for the other
