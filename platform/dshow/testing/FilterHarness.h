@@ -361,6 +361,7 @@ class TestSinkPin final : public CBaseInputPin {
   IMemAllocator* offeredAllocator = nullptr;  // handed out by GetAllocator instead of our own
   bool onlyOwnAllocator = false;              // refuse any other allocator
   bool blockUntilFlush = false;               // Receive waits for BeginFlush (bounded)
+  bool keepSamples = false;                   // holds a reference on each sample (ReleaseKept)
   bool notifiedReadOnly = false;
   int notifications = 0;
   std::atomic<int> endOfStreams{0};
@@ -389,6 +390,16 @@ class TestSinkPin final : public CBaseInputPin {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_received.clear();
   }
+  // Gives back the samples kept under keepSamples.
+  void ReleaseKept() {
+    std::vector<IMediaSample*> kept;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      kept.swap(m_kept);
+    }
+    for (IMediaSample* s : kept) s->Release();
+  }
+  ~TestSinkPin() override { ReleaseKept(); }
   bool Blocked() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_blocked;
@@ -398,6 +409,7 @@ class TestSinkPin final : public CBaseInputPin {
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::vector<ReceivedSample> m_received;
+  std::vector<IMediaSample*> m_kept;
   bool m_blocked = false;
 };
 
@@ -441,6 +453,10 @@ inline HRESULT TestSinkPin::Receive(IMediaSample* sample) {
     if (IsFlushing()) return S_FALSE;
   }
   m_received.push_back(std::move(r));
+  if (keepSamples) {
+    sample->AddRef();
+    m_kept.push_back(sample);
+  }
   m_cv.notify_all();
   return S_OK;
 }
