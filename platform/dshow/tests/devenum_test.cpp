@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/dshow/base/mapper.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
@@ -147,6 +148,24 @@ TEST_F(DeviceEnum, CompressorAndSoftwareRecordsGiveTheDisplayNamesCallersMatch) 
   ASSERT_EQ(s.size(), 1u) << "a record without a class is not listed";
   EXPECT_EQ(s[0].display, "@device:sw:" + legacy + "\\{2B1F0C4E-5A77-4C1E-9D2B-7E0F6A4C1102}");
   EXPECT_EQ(s[0].friendly, "Time Stamp");
+}
+
+TEST_F(DeviceEnum, ListsWhatTheFilterMapperWrote) {
+  REGFILTER2 info{1, MERIT_DO_NOT_USE, 0, nullptr};
+  ASSERT_EQ(
+      dshow::base::WriteFilterRecords(kEncoderClass, u"Own Encoder", CLSID_VideoCompressorCategory, u"ownenc", info),
+      S_OK);
+  ASSERT_EQ(dshow::base::WriteFilterRecords(kSoftwareClass, u"Time Stamp", CLSID_LegacyAmFilterCategory, nullptr, info),
+            S_OK);
+  auto v = List(CLSID_VideoCompressorCategory);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].display, "@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\ownenc");
+  EXPECT_EQ(v[0].friendly, "Own Encoder");
+  auto s = List(CLSID_LegacyAmFilterCategory);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].display,
+            "@device:sw:{083863F1-70DE-11D0-BD40-00A0C911CE86}\\" + dshow::base::GuidText(kSoftwareClass));
+  EXPECT_EQ(s[0].clsid, dshow::base::GuidText(kSoftwareClass));
 }
 
 TEST_F(DeviceEnum, BindingCreatesTheRecordedClassAndAnAbsentClassFails) {
