@@ -190,27 +190,10 @@ class CSystemDeviceEnum final : public com::Implements<ICreateDevEnum> {
   }
 };
 
-IUnknown* CreateDeviceEnumObject(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  *result = S_OK;
-  return new CSystemDeviceEnum();
-}
-
-com::ClassRegistrar gDeviceEnumClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumObject, "System Device Enumerator");
+com::ClassRegistrar gDeviceEnumClass(CLSID_SystemDeviceEnum,
+                                     &com::CreateUnaggregated<CSystemDeviceEnum, ICreateDevEnum>,
+                                     "System Device Enumerator");
 
 }  // namespace
-
-HRESULT CreateSystemDeviceEnum(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  HRESULT result = S_OK;
-  IUnknown* e = CreateDeviceEnumObject(nullptr, &result);
-  result = e->QueryInterface(iid, object);
-  e->Release();
-  return result;
-}
 
 }  // namespace dshow

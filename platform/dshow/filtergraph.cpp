@@ -1280,28 +1280,9 @@ HRESULT CFilterGraph::GetPreroll(LONGLONG* preroll) {
   return S_OK;
 }
 
-IUnknown* CreateGraphObject(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  *result = S_OK;
-  return static_cast<IFilterGraph2*>(new CFilterGraph());
-}
-
-com::ClassRegistrar gFilterGraphClass(CLSID_FilterGraph, &CreateGraphObject, "Filter Graph");
+com::ClassRegistrar gFilterGraphClass(CLSID_FilterGraph, &com::CreateUnaggregated<CFilterGraph, IFilterGraph2>,
+                                      "Filter Graph");
 
 }  // namespace
-
-HRESULT CreateFilterGraph(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  HRESULT result = S_OK;
-  IUnknown* graph = CreateGraphObject(nullptr, &result);
-  if (!graph) return result;
-  result = graph->QueryInterface(iid, object);
-  graph->Release();
-  return result;
-}
 
 }  // namespace dshow

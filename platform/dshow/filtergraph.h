@@ -44,10 +44,6 @@
 
 namespace dshow {
 
-// Creates a graph manager without going through the class table (what
-// CoCreateInstance(CLSID_FilterGraph) does). One reference, the caller's.
-HRESULT CreateFilterGraph(REFIID iid, void** object);
-
 // Events the queue keeps for the owner before it drops ordinary ones.
 inline constexpr size_t kGraphEventQueueLimit = 1024;
 
