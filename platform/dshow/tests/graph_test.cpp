@@ -422,6 +422,32 @@ TEST_F(GraphSeeking, WithoutAClockThePositionIsTheSlowestRenderer) {
   control->Stop();
 }
 
+TEST_F(GraphSeeking, FrameTimeIsSetOnEveryRendererOrOnNone) {
+  auto seeking = As<IMediaSeeking>(graph.get(), IID_IMediaSeeking);
+  a->frames = true;
+  EXPECT_EQ(seeking->IsFormatSupported(&TIME_FORMAT_FRAME), S_FALSE) << "one renderer cannot count frames";
+  EXPECT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), E_INVALIDARG);
+  EXPECT_EQ(a->timeFormat, TIME_FORMAT_MEDIA_TIME) << "the one that took it is set back";
+  b->frames = true;
+  ASSERT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+  EXPECT_EQ(seeking->IsUsingTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+  EXPECT_EQ(b->timeFormat, TIME_FORMAT_FRAME);
+  // In frames the position comes from the renderers, with or without a clock.
+  a->position = 250;
+  b->position = 240;
+  auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONGLONG frame = 0;
+  ASSERT_EQ(seeking->GetCurrentPosition(&frame), S_OK);
+  EXPECT_EQ(frame, 240);
+  LONGLONG next = frame + 1;
+  ASSERT_EQ(seeking->SetPositions(&next, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                  AM_SEEKING_NoPositioning),
+            S_OK);
+  EXPECT_EQ(a->position, 241);
+  control->Stop();
+}
+
 TEST(FilterGraph, AudioControlGoesToTheFirstFilterThatHasIt) {
   stub::Log log;
   auto graph = NewGraph();
