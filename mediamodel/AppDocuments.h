@@ -1,8 +1,8 @@
 // The documents of the other applications of the line: each is a writer or
 // batch (the output description and where it is saved) with the
 // application's own source, and fixes a few output settings whenever it is
-// built and again after it is loaded, so that those settings win over what a
-// file held. "Audio output" and "video output" are the first ones of the
+// built and again at the end of loading (after the members), so that those
+// settings win over what a file held. "Audio output" and "video output" are the first ones of the
 // document's media output. The documents have no properties of their own and
 // announce nothing themselves; their members do.
 #pragma once
@@ -14,7 +14,7 @@
 #include "mediamodel/MediaWriter2.h"
 #include "mediamodel/SlideShow2.h"
 
-// Converting two pictures into a 3-D video, from one or two input files.
+// Making a 3-D video from one or two input files.
 class C3DvConverterData : public CMediaWriter2 {
  public:
   static constexpr LONG kType = FourCC("dcmc");
@@ -26,7 +26,6 @@ class C3DvConverterData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CMediaFile2& GetInput() { return mInput; }
@@ -55,7 +54,6 @@ class C3DvRecorderData : public C3dRecordingWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CVideoRecorder3d2& GetVideoSource() { return mVideoSource; }
@@ -78,7 +76,6 @@ class CAudioCaptureData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CAudioSource2& GetAudioSource() { return mAudioSource; }
@@ -100,7 +97,6 @@ class CAudioCdRipperData : public CMediaBatch2 {
   ~CAudioCdRipperData() override;
 
   DECLARE_PERSISTENT_CLASS();
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CAudioCdReader2& GetCd() { return mCd; }
@@ -120,7 +116,6 @@ class CAudioConverterData : public CFileBatch2 {
   ~CAudioConverterData() override;
 
   DECLARE_PERSISTENT_CLASS();
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 };
 
@@ -136,7 +131,6 @@ class CDuocamData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CVideoRecorder3d2& GetVideoSource() { return mVideoSource; }
@@ -162,7 +156,6 @@ class CFennigoData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CVideoRecorder2& GetVideoSource() { return mVideoSource; }
@@ -209,7 +202,6 @@ class CKestavoData : public CDvWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CVideoRecorder2& GetVideoSource() { return mVideoSource; }
@@ -233,7 +225,6 @@ class CScreenRecorderData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
   // The writer's message, else the screen recorder's, else null.
   using CMediaWriter2::Validate;
@@ -265,7 +256,6 @@ class CPolimarData : public CFileBatch2 {
   ~CPolimarData() override;
 
   DECLARE_PERSISTENT_CLASS();
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 };
 
@@ -281,7 +271,6 @@ class CVeranthData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CMediaFile2& GetInput() { return mInput; }
@@ -306,7 +295,6 @@ class CCastemirData : public CMediaBatch2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CMediaFile2& GetInput() { return mInput; }
@@ -353,7 +341,6 @@ class CSonquillData : public CMediaWriter2 {
 
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
-  // The stored members, then the settings the application fixes.
   void LoadSelf(const char* key, CPersistStorage& storage) override;
 
   CMediaFile2& GetInput() { return mInput; }
