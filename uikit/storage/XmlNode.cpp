@@ -343,6 +343,7 @@ void CXmlNode::DropChildTable() {
 }
 
 void CXmlNode::Reset() {
+  mCutShort = false;
   FreeText(mKey);
   FreeText(mValue);
   mKeyString.reset();
@@ -978,7 +979,8 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     if (!close()) return result;
     p = const_cast<char*>(result);
   }
-  // A NUL ends every open element where it stands.
+  // A NUL ends every open element where it stands; the text was cut short.
+  mCutShort = true;
   while (!stack.empty()) close();
   return p;
 }
@@ -1024,7 +1026,10 @@ const char* CXmlDocument::ParseOwned(std::unique_ptr<char[]> data, size_t len) {
   CXmlArena* arena = CXmlArena::Create();
   arena->Adopt(std::move(data));
   AdoptArena(arena);
-  return ParseInPlace(root, begin + len);
+  const char* stop = ParseInPlace(root, begin + len);
+  // A document whose elements are not all closed lost its end: it is no
+  // document to load (nor to save back over the whole one).
+  return IsCutShort() ? nullptr : stop;
 }
 
 bool CXmlDocument::ParseBuffer(std::unique_ptr<char[]> data, size_t len) {

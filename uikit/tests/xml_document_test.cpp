@@ -165,11 +165,7 @@ TEST(XmlDocument, ParsesByTheDialectRules) {
       {"<r><k/>v</r>", "r{k}"},                                   // a node with children gets no value
       {"<r> &lt;x&gt; </r>", "r= <x> "},                          // no trimming; entities decoded
       {"<r>a & b &unknown; c</r>", "r=a & b &unknown; c"},        // other ampersands stay
-      {"<r><a>1</A></a></r>", "r{a{_A{_a{_r}}}}"},                // only the own end tag closes
       {"<r><a>x</a></r>trailing", "r{a=x}"},
-      {"<r><a>unterminated", "r{a}"},               // a NUL ends every element
-      {"<r><a<b>1</b></a></r>", "r{,_a{_r},b=1}"},  // '<' inside a start tag
-      {"<Settings>", "Settings"},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -190,6 +186,23 @@ TEST(XmlDocument, RefusesTextsThatAreNoDocument) {
   auto doc = ParseDocument("<?xml version=anything>\n<r>1</r>");
   ASSERT_NE(doc, nullptr);
   EXPECT_STREQ(doc->ValueText(), "1");
+}
+
+TEST(XmlDocument, ADocumentCutShortIsNoDocument) {
+  // Each text ends before all its elements are closed.
+  for (const char* text : {"<r><a>unterminated", "<Settings>", "<r>\r\n<a>1</a>\r\n", "<r><a>1</a><b>2</",
+                           "<r><a>1</a><b>2</b></r", "<r><a><b>1</b></a>", "<r><k/>", "<r><a>1</A></a></r>",
+                           "<r><a<b>1</b></a></r>"}) {  // only the own end tag closes: "</A>" opens a child
+    SCOPED_TRACE(text);
+    CXmlDocument doc;
+    EXPECT_EQ(doc.Parse((Lines({}) + text).c_str()), nullptr);
+    EXPECT_TRUE(doc.IsCutShort());
+  }
+  CXmlDocument doc;
+  ASSERT_NE(doc.Parse((Lines({}) + "<r><a>1</a></r>").c_str()), nullptr);
+  EXPECT_FALSE(doc.IsCutShort());
+  EXPECT_EQ(doc.Parse("<r>1</r>"), nullptr);  // no declaration: not cut short, just no document
+  EXPECT_FALSE(doc.IsCutShort());
 }
 
 TEST(XmlDocument, ParseReturnsWhereItStopped) {
@@ -401,11 +414,18 @@ TEST_F(XmlFiles, ReaderWithoutDataForMissingEmptyAndForeignFiles) {
 TEST_F(XmlFiles, ParsingStopsAtTheEndOfTheFileBytes) {
   // No NUL after the last byte in the file: parsing must not run beyond it.
   std::string path = Path("cut.xml");
-  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "<b>2</");
+  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "</r>");
   CXmlReader r;
   r.SetFilePath(path.c_str());
   ASSERT_TRUE(r.HasData());
-  EXPECT_EQ(Outline(r.GetTopNode()), "r{a=1,b{}}");  // "</" opens a nameless child
+  EXPECT_FALSE(r.IsCutShort());
+  EXPECT_EQ(Outline(r.GetTopNode()), "r{a=1}");
+
+  // A file that ends inside an element gives no data, and says so.
+  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "<b>2</");
+  r.SetFilePath(path.c_str());
+  EXPECT_FALSE(r.HasData());
+  EXPECT_TRUE(r.IsCutShort());
 
   CHandle h;
   EXPECT_TRUE(r.ReadData(h));
