@@ -35,12 +35,12 @@ struct TagStopTable {
 };
 const TagStopTable kTagStop;
 
-// Bytes a value may not hold as they are.
+// Bytes a value may not hold as they are: '<' would open an element, '&'
+// an entity. A '>' is an ordinary byte in a value and is written as it is.
 struct EscapeTable {
   bool escape[256] = {};
   EscapeTable() {
     escape[static_cast<unsigned char>('<')] = true;
-    escape[static_cast<unsigned char>('>')] = true;
     escape[static_cast<unsigned char>('&')] = true;
   }
 };
@@ -758,7 +758,7 @@ inline char* Put(char* p, const char* s, size_t n) {
   return p + n;
 }
 
-// "<key>value</key>" CR LF, markup bytes of the value escaped.
+// "<key>value</key>" CR LF, '<' and '&' of the value escaped.
 void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t vl) {
   char* p = out.Need(2 * kl + 7 + 5 * vl);
   *p++ = '<';
@@ -772,8 +772,6 @@ void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t
     }
     if (c == '<')
       p = Put(p, "&lt;", 4);
-    else if (c == '>')
-      p = Put(p, "&gt;", 4);
     else
       p = Put(p, "&amp;", 5);
   }

@@ -19,6 +19,8 @@
 #include "uikit/storage/XmlReader.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/Registry.h"
+#include "platform/win32/files.h"
+#include "platform/win32/registry.h"
 
 using storage_test::Exists;
 using storage_test::Lines;
@@ -180,6 +182,21 @@ TEST_F(StorageFiles, ARunThatDiesDuringALoadMakesTheNextRunSkipThatFile) {
   }
   EXPECT_EQ(LoadedTag(false, "Data.xml"), 0u);
   EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
+}
+
+TEST_F(StorageFiles, ADamagedRegistryStoreNeverKeepsTheProgramFromStarting) {
+  CTaggedHandle b = Tagged(2);
+  ASSERT_TRUE(UPersistStorage::DefaultSave(b, "Settings", "Data.xml"));
+  // The marker's own key holds numbers too large for any type, a damaged
+  // key line and garbage.
+  std::string store = win32::RegistryFileOf(HKEY_CURRENT_USER);
+  std::string text;
+  ASSERT_TRUE(win32::ReadWholeFile(store, text));
+  text += "\"Running\"=18446744073709551617:\\x01\n[\\xZZ\n\"Running\"=4:\\x01\\x00\\x00\\x00\n\x01\x02garbage\n";
+  ASSERT_TRUE(win32::WriteFileAtomically(store, text));
+  StCrashGuard::StartRun();
+  EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
+  EXPECT_EQ(Marker(), 0u);
 }
 
 TEST_F(StorageFiles, NestedGuardsKeepTheMarkerOfTheOuterLoad) {

@@ -223,15 +223,36 @@ TEST(XmlDocument, MarkupInValuesIsEscapedAndReadBack) {
   doc.AddValue("v", hostile);
   doc.AddValue("w", "plain");
   std::string text = DocumentText(doc);
-  EXPECT_EQ(text,
-            Lines({"<Settings>", "<v>&lt;/v&gt;&lt;injected&gt;1&lt;/injected&gt;&lt;v&gt;&amp;amp; &gt; &lt;</v>",
-                   "<w>plain</w>", "</Settings>"}));
+  // Only '<' and '&' take an entity; '>' is written as it stands.
+  EXPECT_EQ(text, Lines({"<Settings>", "<v>&lt;/v>&lt;injected>1&lt;/injected>&lt;v>&amp;amp; > &lt;</v>",
+                         "<w>plain</w>", "</Settings>"}));
   auto back = ParseDocument(text);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetChildCount(), 2);
   ASSERT_NE(back->FindChild("v", false), nullptr);
   EXPECT_STREQ(back->FindChild("v", false)->ValueText(), hostile);
   EXPECT_EQ(back->FindChild("injected", false), nullptr);
+}
+
+TEST(XmlDocument, ValuesWithoutLessThanOrAmpersandAreWrittenByteForByte) {
+  for (const char* value : {"a > b", ">", "->>", "x>y</z", "1 &gt; 0"}) {
+    SCOPED_TRACE(value);
+    CXmlDocument doc;
+    doc.SetKey("r");
+    doc.AddValue("v", value);
+    std::string text = DocumentText(doc);
+    std::string expected = value;
+    for (size_t at = 0; (at = expected.find_first_of("<&", at)) != std::string::npos; at += 4)
+      expected.replace(at, 1, expected[at] == '<' ? "&lt;" : "&amp;");
+    EXPECT_EQ(text, Lines({"<r>", ("<v>" + expected + "</v>").c_str(), "</r>"}));
+    auto back = ParseDocument(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->FindChild("v", false)->ValueText(), value);
+  }
+  // Files of older writers keep reading: "&gt;" still decodes.
+  auto old = ParseDocument(Lines({"<r>", "<v>a &gt; b</v>", "</r>"}));
+  ASSERT_NE(old, nullptr);
+  EXPECT_STREQ(old->FindChild("v", false)->ValueText(), "a > b");
 }
 
 TEST(XmlDocument, DeepNestingNeitherOverflowsParsingNorWritingNorDeleting) {
