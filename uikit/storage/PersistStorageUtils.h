@@ -78,6 +78,7 @@ class UPersistUtils {
   // it cannot be written (the old file stays).
   static bool Save(const char* path, CPersistObject& obj);
   // Clears obj and loads it from a binary-store file; false when the file
-  // cannot be read (obj untouched).
+  // cannot be read, or is cut short or damaged so that the store's load
+  // failed (obj holds again what it held before).
   static bool Load(const char* path, CPersistObject& obj);
 };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -261,6 +262,34 @@ TEST_F(StorageFiles, BinaryStoreFiles) {
   EXPECT_EQ(untouched.GetItemCount(), 1);
   WriteFile(Path("blocker"), "x");
   EXPECT_FALSE(UPersistUtils::Save(Path("blocker/x.dat").c_str(), list));
+}
+
+TEST_F(StorageFiles, ABinaryStoreCutAtAnyOffsetIsAFailedLoadThatKeepsTheObject) {
+  CPersistList list;
+  for (const char* bytes : {"\x01\x02", "abc", ""}) {
+    auto* h = new CPersistHandle;
+    h->SetData(bytes, static_cast<ULONG>(std::strlen(bytes)));
+    list.Add(h);
+  }
+  std::string path = Path("panel.dat");
+  ASSERT_TRUE(UPersistUtils::Save(path.c_str(), list));
+  const std::string whole = ReadFile(path);
+  ASSERT_GT(whole.size(), 8u);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    WriteFile(path, whole.substr(0, cut));
+    CPersistList mine;
+    auto* h = new CPersistHandle;
+    h->SetData("mine", 4);
+    mine.Add(h);
+    EXPECT_FALSE(UPersistUtils::Load(path.c_str(), mine));
+    ASSERT_EQ(mine.GetItemCount(), 1);
+    EXPECT_EQ(static_cast<CPersistHandle*>(mine.GetAt(0))->GetData().GetSize(), 4u);
+  }
+  WriteFile(path, whole);
+  CPersistList back;
+  EXPECT_TRUE(UPersistUtils::Load(path.c_str(), back));
+  EXPECT_EQ(back.GetItemCount(), 3);
 }
 
 namespace {
