@@ -4,6 +4,7 @@
 // Failures are answered by null, FALSE or a short count, never by throwing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/mfc/CString.h"
@@ -149,16 +150,32 @@ class CInternetSession {
 
   const CString& GetAgent() const { return mAgent; }
   DWORD_PTR GetContext() const { return mContext; }
-  // Seconds allowed to connect, and without any progress once connected.
+  // Seconds allowed to connect, and the window over which a transfer once
+  // connected must keep up its floor (below).
   void SetTimeouts(LONG connectSeconds, LONG stallSeconds);
   LONG GetConnectTimeout() const { return mConnectTimeout; }
   LONG GetStallTimeout() const { return mStallTimeout; }
+  // The least throughput, in bytes a second averaged over the stall window,
+  // below which a transfer fails: a peer that trickles a byte now and then
+  // is a stalled one. 1 (any progress at all) unless set.
+  void SetSpeedFloor(LONG bytesPerSecond);
+  LONG GetSpeedFloor() const { return mSpeedFloor; }
+  // Seconds a whole transfer may take, connecting included; 0 for no limit.
+  void SetTimeLimit(LONG seconds);
+  LONG GetTimeLimit() const { return mTimeLimit; }
+  // Asked at least ten times a second while a transfer of this session runs
+  // (also while it waits for its peer); true ends the transfer as failed.
+  void SetAbortCheck(std::function<bool()> check) { mAbort = std::move(check); }
+  const std::function<bool()>& GetAbortCheck() const { return mAbort; }
 
  private:
   CString mAgent;
   DWORD_PTR mContext;
   LONG mConnectTimeout = 30;
   LONG mStallTimeout = 60;
+  LONG mSpeedFloor = 1;
+  LONG mTimeLimit = 0;
+  std::function<bool()> mAbort;
 };
 
 namespace mfc {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -82,16 +83,42 @@ class ClosedPort {
   int mPort = 0;
 };
 
+// One accepted connection, for a handler that sends its answer bit by bit.
+class HttpClient {
+ public:
+  explicit HttpClient(int socket) : mSocket(socket) {}
+  // False once the client is gone.
+  bool Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = send(mSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // The client has closed (or reset) its side.
+  bool Closed() const {
+    pollfd p{mSocket, POLLIN | POLLRDHUP, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    char c;
+    return recv(mSocket, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int mSocket;
+};
+
 // Answers every connection with the raw bytes the handler gives, then closes.
+// A streaming handler sends them itself, as slowly as it likes.
 class HttpServer {
  public:
   using Handler = std::function<std::string(const HttpRequest&)>;
+  using StreamHandler = std::function<void(const HttpRequest&, HttpClient&)>;
+  struct Streaming {};
 
-  explicit HttpServer(Handler handler) : mHandler(std::move(handler)) {
-    mListen = BindLoopback(mPort);
-    listen(mListen, 8);
-    mThread = std::thread([this] { Serve(); });
-  }
+  explicit HttpServer(Handler handler) : mHandler(std::move(handler)) { Start(); }
+  HttpServer(Streaming, StreamHandler handler) : mStreamHandler(std::move(handler)) { Start(); }
   ~HttpServer() {
     mStop = true;
     shutdown(mListen, SHUT_RDWR);  // wakes the accept
@@ -106,6 +133,11 @@ class HttpServer {
   }
 
  private:
+  void Start() {
+    mListen = BindLoopback(mPort);
+    listen(mListen, 8);
+    mThread = std::thread([this] { Serve(); });
+  }
   void Serve() {
     while (!mStop) {
       int client = accept(mListen, nullptr, nullptr);
@@ -116,13 +148,11 @@ class HttpServer {
           std::lock_guard<std::mutex> lock(mMutex);
           mRequests.push_back(request);
         }
-        std::string answer = mHandler(request);
-        size_t sent = 0;
-        while (sent < answer.size()) {
-          ssize_t n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-          if (n <= 0) break;
-          sent += static_cast<size_t>(n);
-        }
+        HttpClient peer(client);
+        if (mStreamHandler)
+          mStreamHandler(request, peer);
+        else
+          peer.Send(mHandler(request));
       }
       shutdown(client, SHUT_WR);
       char drain[256];
@@ -158,6 +188,7 @@ class HttpServer {
   }
 
   Handler mHandler;
+  StreamHandler mStreamHandler;
   int mListen = -1;
   int mPort = 0;
   std::atomic<bool> mStop{false};
