@@ -468,13 +468,17 @@ CFtpConnection::~CFtpConnection() { Close(); }
 
 void CFtpConnection::Close() { mLink.reset(); }
 
-bool CFtpConnection::Command(const char* verb, const char* argument) {
+bool CFtpConnection::Command(const char* verb, const char* argument, const char* verb2, const char* argument2) {
   if (!mLink || mLink->busy || argument == nullptr || *argument == '\0') return false;
   // A name may not carry a second command.
   if (std::strpbrk(argument, "\r\n") != nullptr) return false;
+  if (verb2 != nullptr && (argument2 == nullptr || *argument2 == '\0' || std::strpbrk(argument2, "\r\n") != nullptr))
+    return false;
   mLink->Prepare(nullptr);
   std::string command = std::string(verb) + " " + argument;
   curl_slist* quote = curl_slist_append(nullptr, command.c_str());
+  // A second command runs only when the first one succeeded.
+  if (verb2 != nullptr) quote = curl_slist_append(quote, (std::string(verb2) + " " + argument2).c_str());
   curl_easy_setopt(mLink->easy, CURLOPT_QUOTE, quote);
   curl_easy_setopt(mLink->easy, CURLOPT_NOBODY, 1L);
   bool ok = mLink->Perform();
@@ -486,6 +490,9 @@ bool CFtpConnection::Command(const char* verb, const char* argument) {
 BOOL CFtpConnection::CreateDirectory(const char* folder) { return Command("MKD", folder) ? TRUE : FALSE; }
 BOOL CFtpConnection::RemoveDirectory(const char* folder) { return Command("RMD", folder) ? TRUE : FALSE; }
 BOOL CFtpConnection::Remove(const char* file) { return Command("DELE", file) ? TRUE : FALSE; }
+BOOL CFtpConnection::Rename(const char* existing, const char* newName) {
+  return Command("RNFR", existing, "RNTO", newName) ? TRUE : FALSE;
+}
 
 namespace {
 

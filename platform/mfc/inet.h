@@ -112,6 +112,9 @@ class CFtpConnection {
   BOOL CreateDirectory(const char* folder);
   BOOL RemoveDirectory(const char* folder);
   BOOL Remove(const char* file);
+  // RNFR and RNTO: gives a remote file a new name (replacing a file of that
+  // name where the server allows it).
+  BOOL Rename(const char* existing, const char* newName);
   // INET_GENERIC_WRITE: a new remote file (replacing an old one) that takes
   // the bytes written until Close. INET_GENERIC_READ: the remote file's bytes.
   // Null when the server refuses (missing folder, no right).
@@ -122,7 +125,7 @@ class CFtpConnection {
  private:
   friend class CInternetSession;
   explicit CFtpConnection(std::unique_ptr<CFtpLink> link);
-  bool Command(const char* verb, const char* argument);
+  bool Command(const char* verb, const char* argument, const char* verb2 = nullptr, const char* argument2 = nullptr);
   std::unique_ptr<CFtpLink> mLink;
 };
 

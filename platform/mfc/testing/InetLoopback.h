@@ -269,22 +269,22 @@ inline bool HasPythonModule(const std::string& module) {
 // pyftpdlib serving `root` to one account with full rights. Given a folder,
 // it speaks explicit TLS only (control and data), with the certificate that
 // MakeLoopbackCertificate makes there; that needs the Python OpenSSL module.
+// Given dropAfter, it drops the data connection of every upload once that
+// many bytes arrived (answering 426), keeping what arrived as a file.
 class FtpServer {
  public:
   FtpServer(const std::string& root, const std::string& user, const std::string& password,
-            const std::string& tlsFolder = "")
+            const std::string& tlsFolder = "", long dropAfter = 0)
       : mMade(tlsFolder.empty() || MakeLoopbackCertificate(tlsFolder)),
-        mChild(Arguments(root, user, password, tlsFolder)),
+        mChild(Arguments(root, user, password, tlsFolder, dropAfter)),
         mPort(std::atoi(mChild.FirstLine().c_str())) {}
   int Port() const { return mPort; }
   bool Running() const { return mMade && mChild.Started() && mPort > 0; }
 
  private:
   static std::vector<std::string> Arguments(const std::string& root, const std::string& user,
-                                            const std::string& password, const std::string& tlsFolder) {
-    std::vector<std::string> args{"/usr/bin/python3", "-c", kScript, root, user, password};
-    if (!tlsFolder.empty()) args.push_back(tlsFolder);
-    return args;
+                                            const std::string& password, const std::string& tlsFolder, long dropAfter) {
+    return {"/usr/bin/python3", "-c", kScript, root, user, password, tlsFolder, std::to_string(dropAfter)};
   }
   static constexpr const char* kScript =
       "import sys, logging\n"
@@ -295,12 +295,23 @@ class FtpServer {
       "a = DummyAuthorizer()\n"
       "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
       "h = handlers.FTPHandler\n"
-      "if len(sys.argv) > 4:\n"
+      "if sys.argv[4]:\n"
       "  h = handlers.TLS_FTPHandler\n"
       "  h.certfile = sys.argv[4] + '/cert.pem'\n"
       "  h.keyfile = sys.argv[4] + '/key.pem'\n"
       "  h.tls_control_required = True\n"
       "  h.tls_data_required = True\n"
+      "drop = int(sys.argv[5])\n"
+      "class Dropping(h.dtp_handler):\n"
+      "  def handle_read(self):\n"
+      "    super().handle_read()\n"
+      "    if self.receive and not self._closed and self.tot_bytes_received >= drop:\n"
+      "      self.transfer_finished = False\n"
+      "      self._resp = ('426 Connection closed; transfer aborted.', logging.debug)\n"
+      "      self.close()\n"
+      "  handle_read_event = handle_read\n"
+      "if drop > 0:\n"
+      "  h.dtp_handler = Dropping\n"
       "h.authorizer = a\n"
       "s = FTPServer(('127.0.0.1', 0), h)\n"
       "print(s.socket.getsockname()[1], flush=True)\n"
