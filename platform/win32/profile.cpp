@@ -223,5 +223,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   }
   std::string out;
   for (const auto& l : lines) out.append(l.text).append(l.end);
-  return win32::WriteFileAtomically(file, out) ? TRUE : FALSE;
+  return win32::WriteSettingsFile(file, out) ? TRUE : FALSE;
 }

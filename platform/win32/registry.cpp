@@ -481,7 +481,7 @@ LONG change(Root root, const std::function<LONG(Key&)>& edit) {
     return result;
   }
   std::string text = serialise(s.root);
-  if (text.size() > kMaxStore || !win32::WriteFileAtomically(file, text)) {
+  if (text.size() > kMaxStore || !win32::WriteSettingsFile(file, text)) {
     load(file, true);  // drop the change
     return ERROR_ACCESS_DENIED;
   }

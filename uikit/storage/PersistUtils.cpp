@@ -41,7 +41,7 @@ bool UPersistUtils::Save(const char* path, CPersistObject& obj) {
   obj.Save(kFileKey, store);
   ULONG size = 0;
   unsigned char* data = store.GetData(size);
-  return win32::WriteFileAtomically(path, data, size);
+  return win32::WriteSettingsFile(path, data, size);
 }
 
 bool UPersistUtils::Load(const char* path, CPersistObject& obj) {

@@ -52,6 +52,7 @@ TEST_F(Registry, CreateSetQueryAndPersist) {
   EXPECT_EQ(file, home.Path("home/.config/lyrafold/user.reg"));
   struct stat st {};
   EXPECT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the user's alone, whatever the umask
 
   // Case-insensitive names; the case of creation is kept.
   HKEY again = nullptr;
