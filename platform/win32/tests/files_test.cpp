@@ -25,6 +25,25 @@ size_t entriesIn(const std::string& folder) {
   return n;
 }
 
+// Writes a large text to the file in a child whose file size limit cuts
+// the write short; the limit's signal is ignored (the write fails) or ends
+// the child in the middle of the write. The child's wait status.
+int writeCutShort(const std::string& file, bool killed) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+    struct rlimit limit {
+      100, 100
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string big(10000, 'b');
+    _exit(win32::WriteFileAtomically(file, big) ? 1 : 0);
+  }
+  int status = -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
+}
+
 TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   win32::testing::TempHome home;
   std::string file = home.Path("common/doc.txt");
@@ -41,19 +60,7 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   EXPECT_FALSE(win32::WriteFileAtomically(home.Path("missing/doc.txt"), "x"));
 
   // A write cut short (file size limit) fails and keeps the old file.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {
-      100, 100
-    };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string big(10000, 'b');
-    _exit(win32::WriteFileAtomically(file, big) ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = writeCutShort(file, false);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_TRUE(win32::ReadWholeFile(file, text));
   EXPECT_EQ(text, "second");
@@ -66,20 +73,7 @@ TEST(Files, TemporariesOfKilledWritersGoAtTheNextWrite) {
   ASSERT_TRUE(win32::WriteFileAtomically(file, "first"));
   // A writer killed in the middle of its write (the file size limit's signal
   // ends it) leaves its temporary file.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_DFL);
-    struct rlimit limit {
-      100, 100
-    };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string big(10000, 'b');
-    win32::WriteFileAtomically(file, big);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = writeCutShort(file, true);
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(entriesIn(home.Path("home/.config")), 2u);
 
@@ -90,9 +84,13 @@ TEST(Files, TemporariesOfKilledWritersGoAtTheNextWrite) {
     pause();
     _exit(0);
   }
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, &status, 0);
   const std::string folder = home.Path("home/.config/");
   const std::string kept[] = {".doc.txt." + std::to_string(live) + ".0123456789abcdef.tmp",
-                              ".other.txt." + std::to_string(pid) + ".0123456789abcdef.tmp", ".doc.txt.lock",
+                              ".other.txt." + std::to_string(dead) + ".0123456789abcdef.tmp", ".doc.txt.lock",
                               ".doc.txt.fedcba9876543210.tmp"};  // an older writer's name, young
   for (const std::string& n : kept) std::ofstream(folder + n) << "x";
   const std::string old = folder + ".doc.txt.00000000deadbeef.tmp";  // an older writer's name, hours old
