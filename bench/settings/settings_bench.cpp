@@ -63,7 +63,7 @@ void RegistryLoadManyKeys(benchmark::State& state) {
   const long keys = state.range(0);
   std::string text = "lyra-registry 1\n";
   for (long i = 0; i < keys; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "Key%07ld", state.range(1) ? keys - 1 - i : i);
     text += std::string("[Many\\x5c") + name + "]\n\"v\"=4:\\x01\\x00\\x00\\x00\n";
   }
