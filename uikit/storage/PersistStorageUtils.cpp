@@ -86,8 +86,6 @@ bool UPersistStorage::LoadFile(CPersistObject& obj, const char* key, const char*
   return true;
 }
 
-bool UPersistStorage::IsFileHeld(const char* path) { return IsHeld(path); }
-
 bool UPersistStorage::GuardedLoad(CPersistObject& obj, const char* key, const CString& path) {
   StCrashGuard guard(path);
   if (guard.Crashed()) return false;

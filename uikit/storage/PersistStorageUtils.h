@@ -62,7 +62,6 @@ class UPersistStorage {
   // otherwise. No crash guard. A file cut short becomes held, one that
   // loads is released.
   static bool LoadFile(CPersistObject& obj, const char* key, const char* path);
-  static bool IsFileHeld(const char* path);
 
  private:
   static bool GuardedLoad(CPersistObject& obj, const char* key, const CString& path);
