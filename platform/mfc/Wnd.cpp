@@ -98,7 +98,9 @@ std::string Lower(const char* s) {
 LRESULT SlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* slot = static_cast<WindowSlot*>(GetWindowUserData(window));
   if (slot == nullptr) return 0;
-  if (message == WM_CREATE) return 0;  // the window layer sends its own, once the object is attached
+  // The queue's own WM_CREATE comes before the window is registered; the
+  // window layer sends its own once the object is attached.
+  if (message == WM_CREATE && slot->hwnd == nullptr) return 0;
   if (message == WM_DESTROY) {
     slot->destroying = true;
     if (slot->wnd != nullptr) {
