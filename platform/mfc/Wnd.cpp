@@ -310,7 +310,7 @@ void BindWindowEvents(WindowSlot* slot) {
     WindowSlot* s = WindowSlot::Of(h);
     wxSize c = s != nullptr && s->wx != nullptr ? s->wx->GetClientSize() : e.GetSize();
     UINT kind = SIZE_RESTORED;
-    if (auto* top = wxDynamicCast(s != nullptr ? s->wx : nullptr, wxTopLevelWindow)) {
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(s != nullptr ? s->wx : nullptr)) {
       if (top->IsIconized()) kind = SIZE_MINIMIZED;
       if (top->IsMaximized()) kind = SIZE_MAXIMIZED;
     }
@@ -1110,7 +1110,7 @@ BOOL CWnd::ShowWindow(int command) {
   wxWindow* wx = GetWx();
   if (wx == nullptr) return FALSE;
   BOOL was = wx->IsShown() ? TRUE : FALSE;
-  auto* top = wxDynamicCast(wx, wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx);
   switch (command) {
     case SW_HIDE:
       wx->Show(false);
@@ -1172,12 +1172,12 @@ BOOL CWnd::IsWindowEnabled() const {
 }
 
 BOOL CWnd::IsIconic() const {
-  auto* top = wxDynamicCast(GetWx(), wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(GetWx());
   return top != nullptr && top->IsIconized() ? TRUE : FALSE;
 }
 
 BOOL CWnd::IsZoomed() const {
-  auto* top = wxDynamicCast(GetWx(), wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(GetWx());
   return top != nullptr && top->IsMaximized() ? TRUE : FALSE;
 }
 
@@ -1390,7 +1390,7 @@ int CWnd::SetWindowRgn(HRGN region, BOOL redraw) {
   if (slot->region != nullptr) CRgn::DeleteHandle(slot->region);
   slot->region = region;  // the window owns it from now on
   if (slot->wx != nullptr) {
-    if (auto* top = wxDynamicCast(slot->wx, wxTopLevelWindow)) {
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(slot->wx)) {
       if (region != nullptr) top->SetShape(CRgn::ToolkitRegion(region));
     }
     if (redraw) slot->wx->Refresh();
@@ -1519,7 +1519,7 @@ CFont* CWnd::GetFont() const {
 }
 
 void CWnd::SetIcon(HICON icon, BOOL) {
-  auto* top = wxDynamicCast(GetWx(), wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(GetWx());
   if (top == nullptr || icon == nullptr) return;
   wxIcon i;
   i.CopyFromBitmap(CBitmap::ToolkitBitmap(icon));
