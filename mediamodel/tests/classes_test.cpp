@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "corekit/persist/MetaClass.h"
+#include "mediamodel/DxCodecs.h"
+#include "mediamodel/ParlemoData.h"
+#include "mediamodel/RecordingDir.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/ImageOutput.h"
 #include "mediamodel/MediaList2.h"
@@ -18,8 +23,6 @@
 #include "mediamodel/TimedAction.h"
 #include "mediamodel/VideoTrack.h"
 #include "mediamodel/tests/model_test_support.h"
-
-using model_test::Code;
 
 namespace {
 
@@ -108,7 +111,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 std::vector<ClassCase> Cases() {
   return {
       {"CAspectRatioInfo2",
-       Code("aspr"),
+       FourCC("aspr"),
        &CAspectRatioInfo2::Create,
        {},
        {"obj ver", "original", "input", "output", "scaling"},
@@ -119,7 +122,7 @@ std::vector<ClassCase> Cases() {
          a.SetScaling(kVideoScalingPanScan);
        })},
       {"CVideoTransformation",
-       Code("vitr"),
+       FourCC("vitr"),
        &CVideoTransformation::Create,
        {},
        {"obj ver", "flip", "rotate"},
@@ -128,7 +131,7 @@ std::vector<ClassCase> Cases() {
          t.SetRotate(kImageRotation180);
        })},
       {"CAudioInfo2",
-       Code("aif2"),
+       FourCC("aif2"),
        &CAudioInfo2::Create,
        {},
        {"obj ver", "sample rate", "channel", "bits per sample"},
@@ -138,7 +141,7 @@ std::vector<ClassCase> Cases() {
          a.SetBitsPerSample(24);
        })},
       {"CImageInfo2",
-       Code("iinf"),
+       FourCC("iinf"),
        &CImageInfo2::Create,
        {},
        {"obj ver", "width", "height"},
@@ -147,9 +150,9 @@ std::vector<ClassCase> Cases() {
          i.SetHeight(480);
        })},
       {"CVideoInfo2",
-       Code("vif2"),
+       FourCC("vif2"),
        &CVideoInfo2::Create,
-       {Code("iinf")},
+       {FourCC("iinf")},
        {"obj ver", "width", "height", "interlaced", "top field fist", "frame rate"},
        With<CVideoInfo2>([](CVideoInfo2& v) {
          v.SetWidth(720);
@@ -158,11 +161,11 @@ std::vector<ClassCase> Cases() {
          v.SetTopFieldFirst(true);
          v.SetFrameRate(25);
        })},
-      {"CMediaTrack", Code("mtrk"), &CMediaTrack::Create, {}, kTrackKeys, With<CMediaTrack>(ConfigureTrack)},
+      {"CMediaTrack", FourCC("mtrk"), &CMediaTrack::Create, {}, kTrackKeys, With<CMediaTrack>(ConfigureTrack)},
       {"CAudioTrack",
-       Code("atrk"),
+       FourCC("atrk"),
        &CAudioTrack::Create,
-       {Code("mtrk")},
+       {FourCC("mtrk")},
        Join(kTrackKeys, {"info"}),
        With<CAudioTrack>([](CAudioTrack& t) {
          ConfigureTrack(t);
@@ -170,15 +173,15 @@ std::vector<ClassCase> Cases() {
          t.GetAudioInfo().SetChannel(1);
        })},
       {"CSubtitleTrack",
-       Code("strk"),
+       FourCC("strk"),
        &CSubtitleTrack::Create,
-       {Code("mtrk")},
+       {FourCC("mtrk")},
        kTrackKeys,
        With<CSubtitleTrack>([](CSubtitleTrack& t) { ConfigureTrack(t); })},
       {"CVideoTrack",
-       Code("vtrk"),
+       FourCC("vtrk"),
        &CVideoTrack::Create,
-       {Code("mtrk")},
+       {FourCC("mtrk")},
        Join(kTrackKeys,
             {"info", "aspect ratio", "transformation", "crop left", "crop top", "crop right", "crop bottom"}),
        With<CVideoTrack>([](CVideoTrack& t) {
@@ -194,15 +197,15 @@ std::vector<ClassCase> Cases() {
          t.SetCropBottom(300);
        })},
       {"CTrackOutput",
-       Code("tkop"),
+       FourCC("tkop"),
        &CTrackOutput::Create,
        {},
        kTrackOutputKeys,
        With<CTrackOutput>(ConfigureTrackOutput)},
       {"CVideoOutput2",
-       Code("vop2"),
+       FourCC("vop2"),
        &CVideoOutput2::Create,
-       {Code("tkop")},
+       {FourCC("tkop")},
        Join(kTrackOutputKeys,
             {"info", "keep size", "keep frame rate", "grey scale", "video mode", "key", "latency", "settings"}),
        With<CVideoOutput2>([](CVideoOutput2& v) {
@@ -218,9 +221,9 @@ std::vector<ClassCase> Cases() {
          v.SetGreyScale(true);
        })},
       {"CAudioOutput2",
-       Code("aop2"),
+       FourCC("aop2"),
        &CAudioOutput2::Create,
-       {Code("tkop")},
+       {FourCC("tkop")},
        Join(kTrackOutputKeys, {"info", "settings", "audio mode"}),
        With<CAudioOutput2>([](CAudioOutput2& a) {
          ConfigureTrackOutput(a);
@@ -229,7 +232,7 @@ std::vector<ClassCase> Cases() {
          a.SetAudioMode(kAudioModeVoice);
        })},
       {"CImageOutput",
-       Code("imou"),
+       FourCC("imou"),
        &CImageOutput::Create,
        {},
        {"obj ver", "type", "quality"},
@@ -238,7 +241,7 @@ std::vector<ClassCase> Cases() {
          i.SetQuality(77);
        })},
       {"CWmOutput2",
-       Code("wmcd"),
+       FourCC("wmcd"),
        &CWmOutput2::Create,
        {},
        {"obj ver", "version", "profile"},
@@ -247,13 +250,13 @@ std::vector<ClassCase> Cases() {
          w.SetProfile("Windows Media Video 9 for Broadband");
        })},
       {"CRealOutput",
-       Code("rlop"),
+       FourCC("rlop"),
        &CRealOutput::Create,
        {},
        {"obj ver", "profile"},
        With<CRealOutput>([](CRealOutput& r) { r.SetProfile("Video 450k VBR"); })},
       {"CSnapshotOutput",
-       Code("snap"),
+       FourCC("snap"),
        &CSnapshotOutput::Create,
        {},
        {"obj ver", "capture", "image", "time", "resize", "width", "height"},
@@ -266,15 +269,15 @@ std::vector<ClassCase> Cases() {
          s.SetHeight(120);
        })},
       {"COutputType2",
-       Code("out2"),
+       FourCC("out2"),
        &COutputType2::Create,
        {},
        {"obj ver", "type"},
        With<COutputType2>([](COutputType2& o) { o.SetSplitterType(kSplitterMpeg4); })},
       {"CMediaOutput2",
-       Code("mdo2"),
+       FourCC("mdo2"),
        &CMediaOutput2::Create,
-       {Code("out2")},
+       {FourCC("out2")},
        {"obj ver", "type", "wants video", "wants audio", "tv", "video", "audio", "wm", "real", "snap", "loop"},
        With<CMediaOutput2>([](CMediaOutput2& m) {
          m.SetSplitterType(kSplitterRealMedia);
@@ -288,7 +291,7 @@ std::vector<ClassCase> Cases() {
          m.SetLoop(true);
        })},
       {"CMediaInfo2",
-       Code("mif2"),
+       FourCC("mif2"),
        &CMediaInfo2::Create,
        {},
        {"obj ver", "estimate", "status"},
@@ -297,22 +300,22 @@ std::vector<ClassCase> Cases() {
          m.SetStatus(kProcessDone);
        })},
       {"CMediaStream",
-       Code("mdst"),
+       FourCC("mdst"),
        &CMediaStream::Create,
-       {Code("mif2")},
+       {FourCC("mif2")},
        kStreamKeys,
        With<CMediaStream>(ConfigureStream)},
       {"CMediaFile2",
-       Code("mfl2"),
+       FourCC("mfl2"),
        &CMediaFile2::Create,
-       {Code("mdst"), Code("mif2")},
+       {FourCC("mdst"), FourCC("mif2")},
        Join(kStreamKeys, {"file source", "splitter", "splitter 2", "splitter 3", "splitter 4", "chain splitter",
                           "duration", "source type", "dvd", "path", "output", "slices"}),
        With<CMediaFile2>(ConfigureFile)},
       {"CSliceDuration2",
-       Code("sldu"),
+       FourCC("sldu"),
        &CSliceDuration2::Create,
-       {Code("dura")},
+       {FourCC("dura")},
        {"obj ver", "max", "start", "end", "link next"},
        With<CSliceDuration2>([](CSliceDuration2& d) {
          d.SetMax(10);
@@ -320,7 +323,7 @@ std::vector<ClassCase> Cases() {
          d.SetLinkNext(false);
        })},
       {"CDvdFileInfo",
-       Code("dvdf"),
+       FourCC("dvdf"),
        &CDvdFileInfo::Create,
        {},
        {"obj ver", "dvd title", "dvd first cell", "dvd last cell"},
@@ -330,7 +333,7 @@ std::vector<ClassCase> Cases() {
          d.SetLastChapter(7);
        })},
       {"CMediaList2",
-       Code("mlst"),
+       FourCC("mlst"),
        &CMediaList2::Create,
        {},
        {"obj ver", "files"},
@@ -341,7 +344,7 @@ std::vector<ClassCase> Cases() {
          l.AddFile(new CMediaFile2);
        })},
       {"CMediaOutputList",
-       Code("molt"),
+       FourCC("molt"),
        &CMediaOutputList::Create,
        {},
        {"obj ver", "outputs"},
@@ -352,12 +355,350 @@ std::vector<ClassCase> Cases() {
          l.AddOutput(new CMediaWriter2);
        })},
       {"CTimedAction",
-       Code("tmda"),
+       FourCC("tmda"),
        &CTimedAction::Create,
        {},
        {"obj ver", "interval"},
        With<CTimedAction>([](CTimedAction& t) { t.SetInterval(30); })},
   };
+}
+
+// The classes of the slide shows, the CD ripper, the recordings folder, the
+// codec inventory, the applications' documents and the web-service records.
+const std::vector<std::string> kWriterKeys = {"obj ver", "output", "file", "ftp interval", "ftp"};
+const std::vector<std::string> kBatchKeys = {"obj ver", "output", "location"};
+const std::vector<std::string> kFileBatchKeys = {"obj ver", "output", "location", "file list"};
+const std::vector<std::string> kDvWriterKeys = {"obj ver", "output", "file"};
+const LONG kWriter = FourCC("awr2"), kBatch = FourCC("meb2"), kFileBatch = FourCC("fil2"), kDv = FourCC("dvwr");
+
+CSlideInfo2* Slide(const char* path) {
+  auto* slide = new CSlideInfo2;
+  slide->GetImageFile().SetFilePath(path);
+  slide->GetImageInfo().SetWidth(640);
+  slide->GetAspectRatio().SetOriginal(1.5);
+  slide->SetDuration(5);
+  return slide;
+}
+
+CAudioCdTrack2* CdTrack(unsigned char number) {
+  auto* track = new CAudioCdTrack2;
+  track->SetTrackNumber(number);
+  track->SetIsAudioTrack(true);
+  track->SetStartAddress(150);
+  track->SetBlockCount(22050);
+  track->GetOutputFile().SetFilePath("/out/track.mp3");
+  return track;
+}
+
+CDxObject* DxObject(const char* name) {
+  auto* entry = new CDxObject;
+  entry->SetName(name);
+  entry->SetId(kSomeGuid);
+  entry->SetIsDmo(true);
+  entry->SetInstalled(true);
+  entry->SetFilePath("/usr/lib/codec.so");
+  entry->SetVersion("1.2.3.4");
+  return entry;
+}
+
+CParlemoCam* Cam(const char* camera, ULONG id) {
+  auto* cam = new CParlemoCam;
+  cam->SetNew(false);
+  cam->SetId(id);
+  cam->GetVideoSource().GetVideoSource().SetName(camera);
+  cam->GetFilePath().SetFilePath("/out/cam.avi");
+  return cam;
+}
+
+CParlemoBroadcast* Broadcast(const char* name, LONG id) {
+  auto* broadcast = new CParlemoBroadcast;
+  broadcast->SetName(name);
+  broadcast->SetId(id);
+  return broadcast;
+}
+
+void ConfigureWriter(CMediaWriter2& w) {
+  w.GetFilePath().SetFilePath("/out/result.avi");
+  w.GetMediaOutput().SetTvType(kTvPal);
+}
+
+void ConfigureBatch(CMediaBatch2& b) {
+  b.GetFilePath().SetFilePath("/out");
+  b.GetMediaOutput().SetTvType(kTvNtsc);
+}
+
+std::vector<ClassCase> PeripheryCases() {
+  return {
+      {"CImageFile2",
+       FourCC("ifi2"),
+       &CImageFile2::Create,
+       {},
+       {"obj ver", "path", "info"},
+       With<CImageFile2>([](CImageFile2& f) {
+         f.GetImageFile().SetFilePath("/pictures/a.jpg");
+         f.GetImageInfo().SetHeight(480);
+       })},
+      {"CSlideInfo2",
+       FourCC("slif"),
+       &CSlideInfo2::Create,
+       {FourCC("ifi2")},
+       {"obj ver", "path", "info", "aspect ratio", "duration"},
+       With<CSlideInfo2>([](CSlideInfo2& s) { s = *std::unique_ptr<CSlideInfo2>(Slide("/pictures/b.png")); })},
+      {"CSlideShow2",
+       FourCC("slsh"),
+       &CSlideShow2::Create,
+       {},
+       {"obj ver", "duration option", "duration", "slides", "audio file"},
+       With<CSlideShow2>([](CSlideShow2& s) {
+         s.GetAudioFile().GetFilePath().SetFilePath("/music/under.mp3");
+         s.SetDurationType(kSlideDurationSpecifyEach);
+         s.SetSlideDuration(2.5);
+         s.AddSlide(Slide("/pictures/c.jpg"));
+       })},
+      {"CAudioCdTrack2",
+       FourCC("act2"),
+       &CAudioCdTrack2::Create,
+       {FourCC("mif2")},
+       {"obj ver", "track", "is audio", "start", "blocks", "checked", "output"},
+       With<CAudioCdTrack2>([](CAudioCdTrack2& t) { t = *std::unique_ptr<CAudioCdTrack2>(CdTrack(3)); })},
+      {"CAudioCdReader2",
+       FourCC("acd2"),
+       &CAudioCdReader2::Create,
+       {},
+       {"obj ver", "tracks"},
+       With<CAudioCdReader2>([](CAudioCdReader2& r) {
+         r.AddTrack(CdTrack(1));
+         r.AddTrack(new CAudioCdTrack2);
+       })},
+      {"CRecordingDir",
+       FourCC("rdir"),
+       &CRecordingDir::Create,
+       {FourCC("pspa")},
+       {"obj ver", "path"},
+       With<CRecordingDir>([](CRecordingDir& d) { d.SetFilePath("/recordings"); })},
+      {"CRecordingFile",
+       FourCC("rfil"),
+       &CRecordingFile::Create,
+       {FourCC("name")},
+       {"obj ver", "name"},
+       With<CRecordingFile>([](CRecordingFile& f) { f.Parse("/recordings/Garden 2007_05_03 14_22_09.avi"); })},
+      {"CDxObject",
+       FourCC("dxob"),
+       &CDxObject::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "dx id", "is dmo", "installed", "path", "version"},
+       With<CDxObject>([](CDxObject& o) { o = *std::unique_ptr<CDxObject>(DxObject("Filter")); })},
+      {"CDxCodecs",
+       FourCC("dxcx"),
+       &CDxCodecs::Create,
+       {},
+       {"obj ver", "filters", "video codecs", "audio codecs"},
+       With<CDxCodecs>([](CDxCodecs& c) {
+         c.GetFilters().Add(DxObject("b filter"));
+         c.GetFilters().Add(DxObject("A filter"));
+         c.GetVideoCodecs().Add(DxObject("video"));
+         c.GetAudioCodecs().Add(DxObject("audio"));
+       })},
+      {"C3DvConverterData",
+       FourCC("dcmc"),
+       &C3DvConverterData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input", "input 2", "3d"}),
+       With<C3DvConverterData>([](C3DvConverterData& d) {
+         ConfigureWriter(d);
+         d.GetInput2().GetFilePath().SetFilePath("/in/right.avi");
+         d.Get3dInfo().SetAnaglyphColor(kAnaglyphGreyScale);
+       })},
+      {"C3DvRecorderData",
+       FourCC("3dvd"),
+       &C3DvRecorderData::Create,
+       {FourCC("3drw")},
+       {"obj ver", "dv recording", "output", "file", "video recorder"},
+       With<C3DvRecorderData>([](C3DvRecorderData& d) {
+         d.GetFilePath().SetFilePath("/out/3d.avi");
+         d.GetVideoSource().SetFrameRate(15);
+       })},
+      {"CAudioCaptureData",
+       FourCC("acad"),
+       &CAudioCaptureData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"source"}),
+       With<CAudioCaptureData>([](CAudioCaptureData& d) {
+         ConfigureWriter(d);
+         d.GetAudioSource().SetName("Line in");
+       })},
+      {"CAudioCdRipperData",
+       FourCC("acdd"),
+       &CAudioCdRipperData::Create,
+       {kBatch},
+       kBatchKeys,
+       With<CAudioCdRipperData>(ConfigureBatch)},
+      {"CAudioConverterData",
+       FourCC("acvd"),
+       &CAudioConverterData::Create,
+       {kFileBatch, kBatch},
+       kFileBatchKeys,
+       With<CAudioConverterData>([](CAudioConverterData& d) {
+         ConfigureBatch(d);
+         d.GetMediaList().AddFile(new CMediaFile2);
+       })},
+      {"CDuocamData",
+       FourCC("dcmd"),
+       &CDuocamData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"video recorder"}),
+       With<CDuocamData>([](CDuocamData& d) {
+         ConfigureWriter(d);
+         d.GetVideoSource().GetVideoSource2().SetName("Right");
+       })},
+      {"CFennigoData",
+       FourCC("fngd"),
+       &CFennigoData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"video recorder"}),
+       With<CFennigoData>([](CFennigoData& d) {
+         ConfigureWriter(d);
+         d.GetVideoSource().SetTimeStamp(true);
+       })},
+      {"CWordelleData",
+       FourCC("wrdd"),
+       &CWordelleData::Create,
+       {},
+       {"obj ver", "input"},
+       With<CWordelleData>([](CWordelleData& d) { ConfigureFile(d.GetInput()); })},
+      {"CKestavoData",
+       FourCC("kstd"),
+       &CKestavoData::Create,
+       {kDv},
+       Join(kDvWriterKeys, {"video recorder"}),
+       With<CKestavoData>([](CKestavoData& d) {
+         d.GetFilePath().SetFilePath("/out/dv.avi");
+         d.GetVideoSource().SetSize(720, 576);
+       })},
+      {"CScreenRecorderData",
+       FourCC("scrd"),
+       &CScreenRecorderData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"Screen Recorder", "record hot key", "pause hot key", "stop hot key", "application"}),
+       With<CScreenRecorderData>([](CScreenRecorderData& d) {
+         ConfigureWriter(d);
+         d.GetHotKey(1).SetKeyCode(80);
+         d.GetHotKey(2).SetShift(true);
+         d.GetAppControl().SetMinimize(true);
+         d.GetScreenSource().SetCaptureAudio(true);
+       })},
+      {"CPolimarData",
+       FourCC("plmd"),
+       &CPolimarData::Create,
+       {kFileBatch, kBatch},
+       kFileBatchKeys,
+       With<CPolimarData>(ConfigureBatch)},
+      {"CVeranthData",
+       FourCC("vrtd"),
+       &CVeranthData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input"}),
+       With<CVeranthData>([](CVeranthData& d) {
+         ConfigureWriter(d);
+         ConfigureFile(d.GetInput());
+       })},
+      {"CCastemirData",
+       FourCC("cstd"),
+       &CCastemirData::Create,
+       {kBatch},
+       Join(kBatchKeys, {"input"}),
+       With<CCastemirData>([](CCastemirData& d) {
+         ConfigureBatch(d);
+         ConfigureFile(d.GetInput());
+       })},
+      {"COrlanthData",
+       FourCC("orld"),
+       &COrlanthData::Create,
+       {kDv},
+       Join(kDvWriterKeys, {"video recorder"}),
+       With<COrlanthData>([](COrlanthData& d) {
+         d.GetOutputType().SetSplitterType(kSplitterAviDv);
+         d.GetVideoSource().SetRightOn(true);
+       })},
+      {"CSonquillData",
+       FourCC("snqd"),
+       &CSonquillData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input"}),
+       With<CSonquillData>([](CSonquillData& d) {
+         ConfigureWriter(d);
+         d.GetInput().GetFilePath().SetFilePath("/in/song.wav");
+       })},
+      {"CBrivellaData",
+       FourCC("brvd"),
+       &CBrivellaData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"slide show"}),
+       With<CBrivellaData>([](CBrivellaData& d) {
+         ConfigureWriter(d);
+         d.GetSlideShow().AddSlide(Slide("/pictures/d.jpg"));
+       })},
+      {"CParlemoBroadcast",
+       FourCC("pqbr"),
+       &CParlemoBroadcast::Create,
+       {FourCC("wbob"), FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoBroadcast>([](CParlemoBroadcast& b) {
+         b.SetName("Evening show");
+         b.SetId(12);
+       })},
+      {"CParlemoCategory",
+       FourCC("pqca"),
+       &CParlemoCategory::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoCategory>([](CParlemoCategory& c) {
+         c.SetName("Nature");
+         c.SetId(4);
+       })},
+      {"CParlemoSubCategory",
+       FourCC("pqca"),
+       &CParlemoSubCategory::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoSubCategory>([](CParlemoSubCategory& c) {
+         c.SetName("Birds");
+         c.SetId(41);
+       })},
+      {"CParlemoAccount",
+       FourCC("pqac"),
+       &CParlemoAccount::Create,
+       {FourCC("wbac"), FourCC("wbob"), FourCC("name")},
+       {"obj ver", "name", "id", "email"},
+       With<CParlemoAccount>([](CParlemoAccount& a) {
+         a.SetName("viewer");
+         a.SetId(99);
+         a.SetEmail("viewer@example.org");
+       })},
+      {"CParlemoCam",
+       FourCC("pqcm"),
+       &CParlemoCam::Create,
+       {FourCC("dcmd"), kWriter},
+       Join(kWriterKeys, {"video recorder", "broadcast"}),
+       With<CParlemoCam>([](CParlemoCam& c) { c = *std::unique_ptr<CParlemoCam>(Cam("Left cam", 7)); })},
+      {"CParlemoData",
+       FourCC("pqms"),
+       &CParlemoData::Create,
+       {},
+       {"obj ver", "account", "cams", "broadcasts"},
+       With<CParlemoData>([](CParlemoData& d) {
+         d.GetAccount().SetEmail("me@example.org");
+         d.AddCam(Cam("Front", 3));
+         d.AddCam(Cam("Back", 0));
+         d.AddBroadcast(Broadcast("Live", 5));
+       })},
+  };
+}
+
+std::vector<ClassCase> AllCases() {
+  std::vector<ClassCase> all = Cases();
+  for (ClassCase& c : PeripheryCases()) all.push_back(std::move(c));
+  return all;
 }
 
 class ClassTable : public ::testing::TestWithParam<ClassCase> {
@@ -374,8 +715,10 @@ TEST_P(ClassTable, RegistryAndTypeAnswers) {
   EXPECT_EQ(object->GetObjectType(), c.type);
   EXPECT_TRUE(object->IsInstanceOf(c.type));
   for (LONG id : c.answers) EXPECT_TRUE(object->IsInstanceOf(id));
-  EXPECT_FALSE(object->IsInstanceOf(Code("name")));
-  EXPECT_FALSE(object->IsInstanceOf(Code("list")));
+  if (std::find(c.answers.begin(), c.answers.end(), FourCC("name")) == c.answers.end()) {
+    EXPECT_FALSE(object->IsInstanceOf(FourCC("name")));
+  }
+  EXPECT_FALSE(object->IsInstanceOf(FourCC("list")));
 }
 
 TEST_P(ClassTable, KeysInSaveOrder) {
@@ -418,7 +761,7 @@ TEST_P(ClassTable, LoadAnnouncesTheWholeObjectOnce) {
   EXPECT_EQ(model_test::Codes(log), std::vector<LONG>{kObjectChangedNotify});
 }
 
-INSTANTIATE_TEST_SUITE_P(MediaModel, ClassTable, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(MediaModel, ClassTable, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
