@@ -1,8 +1,14 @@
 // The window helpers' arithmetic, which needs no display.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "platform/win32/testing/TempHome.h"
 #include "uikit/app/IpUtils.h"
 #include "uikit/app/WindowLocator.h"
+#include "uikit/app/WindowsUtils.h"
+#include "winkit/DirectoryUtils.h"
 
 namespace {
 
@@ -71,6 +77,53 @@ TEST(WindowUpdate, NestedHoldersShareOneLock) {
   EXPECT_FALSE(depth.Leave());  // an extra end changes nothing
   EXPECT_EQ(depth.Count(), 0);
   EXPECT_TRUE(depth.Enter());
+}
+
+TEST(WindowPlacement, StoredPartsAreReadBack) {
+  win32::testing::TempHome home;
+  EXPECT_FALSE(UWindowsUtils::ReadLocation().hasPosition);
+  // A window at the screen's corner has a position like any other.
+  ASSERT_TRUE(UWindowsUtils::WriteLocation(CRect(0, 0, 640, 480)));
+  auto location = UWindowsUtils::ReadLocation();
+  EXPECT_TRUE(location.hasPosition);
+  EXPECT_EQ(location.position, CPoint(0, 0));
+  EXPECT_TRUE(location.hasSize);
+  EXPECT_EQ(location.size, CSize(640, 480));
+
+  ASSERT_TRUE(UWindowsUtils::WriteLocation(CRect(-20, 35, 80, 85)));
+  location = UWindowsUtils::ReadLocation();
+  EXPECT_EQ(location.position, CPoint(-20, 35));
+  EXPECT_EQ(location.size, CSize(100, 50));
+
+  // A file with a position and no sizes.
+  const std::string file = std::string(UDirectoryUtils::GetUserAppDataDirectory()) + "window.ini";
+  std::ofstream(file) << "[Window]\nLeft=5\nTop=6\n";
+  location = UWindowsUtils::ReadLocation();
+  EXPECT_TRUE(location.hasPosition);
+  EXPECT_EQ(location.position, CPoint(5, 6));
+  EXPECT_FALSE(location.hasSize);
+  std::ofstream(file) << "[Window]\nLeft=5\nWidth=0\nHeight=0\n";
+  location = UWindowsUtils::ReadLocation();
+  EXPECT_FALSE(location.hasPosition);
+  EXPECT_FALSE(location.hasSize);
+}
+
+TEST(WindowPlacement, RestoredWindowsLandOnAScreen) {
+  const std::vector<CRect> screens = {CRect(0, 0, 1920, 1080), CRect(1920, 0, 3200, 1024)};
+  struct Case {
+    CRect window, expected;
+  } cases[] = {
+      {CRect(100, 100, 500, 400), CRect(100, 100, 500, 400)},         // wholly on the first screen
+      {CRect(2000, 50, 2400, 450), CRect(2000, 50, 2400, 450)},       // wholly on the second
+      {CRect(5000, 5000, 5400, 5300), CRect(1520, 780, 1920, 1080)},  // on none: the first screen
+      {CRect(-300, -50, 100, 250), CRect(0, 0, 400, 300)},            // partly off to the top left
+      {CRect(3000, 900, 3400, 1200), CRect(2800, 724, 3200, 1024)},   // mostly on the second
+      {CRect(0, 0, 2500, 1200), CRect(0, 0, 1920, 1080)},             // larger than its screen
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UWindowsUtils::FitOnScreens(c.window, screens), c.expected)
+        << c.window.left << "," << c.window.top << "," << c.window.right << "," << c.window.bottom;
+  EXPECT_EQ(UWindowsUtils::FitOnScreens(CRect(5, 5, 9, 9), {}), CRect(5, 5, 9, 9));
 }
 
 }  // namespace
