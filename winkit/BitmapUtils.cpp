@@ -1,5 +1,7 @@
 #include "winkit/BitmapUtils.h"
 
+#include <vector>
+
 #include "corekit/video/ColorSpace.h"
 
 uint8_t UBitmapUtils::GetBytesPerPixel(int bitsPerPixel) {
@@ -47,4 +49,16 @@ bool UBitmapUtils::MakeMonochrome(unsigned char* bits, int bitsPerPixel, int wid
     }
   }
   return true;
+}
+
+void UBitmapUtils::MakeMonochrome(HBITMAP& bitmap) {
+  if (bitmap == nullptr) return;
+  CBitmap* object = CBitmap::FromHandle(bitmap);
+  BITMAP info{};
+  if (object == nullptr || object->GetBitmap(&info) == 0 || GetBytesPerPixel(info.bmBitsPixel) == 0) return;
+  const DWORD size = static_cast<DWORD>(info.bmWidthBytes) * static_cast<DWORD>(info.bmHeight);
+  std::vector<unsigned char> bits(size);
+  if (size == 0 || object->GetBitmapBits(size, bits.data()) != size) return;
+  MakeMonochrome(bits.data(), info.bmBitsPixel, info.bmWidth, info.bmHeight, info.bmWidthBytes);
+  object->SetBitmapBits(size, bits.data());
 }

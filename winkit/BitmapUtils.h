@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/mfc/Gdi.h"
+
 class UBitmapUtils {
  public:
   // 2 for 15 and 16 bits per pixel, 3 for 24, 4 for 32, 0 otherwise.
@@ -15,4 +17,7 @@ class UBitmapUtils {
   // 32-bit blue, green, red (a 32-bit pixel keeps its fourth byte). False,
   // changing nothing, for another pixel size.
   static bool MakeMonochrome(unsigned char* bits, int bitsPerPixel, int width, int height, int bytesPerLine);
+  // The same over a bitmap's pixels; nothing without a bitmap, when it
+  // cannot be described or for another pixel size.
+  static void MakeMonochrome(HBITMAP& bitmap);
 };

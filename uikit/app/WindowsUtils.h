@@ -71,4 +71,6 @@ class UWindowsUtils {
   // overlaps most, or onto the first screen when it overlaps none; unchanged
   // when it lies wholly on one screen or there are no screens.
   static CRect FitOnScreens(const CRect& outer, const std::vector<CRect>& screens);
+  // The screen area windows can be placed on.
+  static std::vector<CRect> GetScreens();
 };
