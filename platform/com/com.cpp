@@ -135,6 +135,8 @@ void CoUninitialize() {
   if (tInitCount > 0) --tInitCount;
 }
 
+bool com::IsThreadInitialized() { return tInitCount > 0; }
+
 void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 void* CoTaskMemRealloc(void* block, size_t bytes) { return std::realloc(block, bytes ? bytes : 1); }
 void CoTaskMemFree(void* block) { std::free(block); }

@@ -34,6 +34,10 @@ void CoFreeUnusedLibraries();
 HRESULT CoInitialize(void* reserved);
 HRESULT CoInitializeEx(void* reserved, DWORD mode);
 void CoUninitialize();
+namespace com {
+// Whether the calling thread has an initialisation not yet balanced.
+bool IsThreadInitialized();
+}  // namespace com
 
 // Memory handed between objects (names, arrays of page ids): freed by the receiver.
 void* CoTaskMemAlloc(size_t bytes);

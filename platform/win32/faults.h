@@ -8,6 +8,7 @@ enum class EFault {
   kThreadCreate,  // CreateThread gives null
   kSetTimer,      // SetTimer gives 0
   kWindowCreate,  // CreateMessageWindow gives null
+  kFileWrite,     // an AtomicFile write fails, as on a full disk
   kReadPixels,    // the pixels of a bitmap cannot be read
   kFaultCount
 };

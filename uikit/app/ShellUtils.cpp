@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/win32/process.h"
-#include "uikit/app/DesktopUrlStandIn.h"
+#include "platform/desktop/url.h"
 
 namespace {
 

@@ -180,14 +180,19 @@ TEST(TaskMemory, AllocReallocFree) {
 }
 
 TEST(Initialisation, CountedPerThread) {
+  EXPECT_FALSE(com::IsThreadInitialized());
   EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  EXPECT_TRUE(com::IsThreadInitialized());
   std::thread([] {
-    EXPECT_EQ(CoInitialize(nullptr), S_OK);  // another thread starts from zero
+    EXPECT_FALSE(com::IsThreadInitialized());  // another thread starts from zero
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
     CoUninitialize();
   }).join();
   CoUninitialize();
+  EXPECT_TRUE(com::IsThreadInitialized());
   CoUninitialize();
+  EXPECT_FALSE(com::IsThreadInitialized());
   CoUninitialize();  // one too many is harmless
   EXPECT_EQ(CoInitialize(nullptr), S_OK);
   CoUninitialize();
