@@ -1,4 +1,6 @@
 #include "winkit/WaterMark.h"
+#include "winkit/BitmapUtils.h"
+#include "winkit/DcBitmap.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -157,6 +159,71 @@ TEST(BitmapLoader, PicturesAndResources) {
   EXPECT_EQ(data[(7 + 1) * 4 + 2], 255);  // red at (1, 1)
   EXPECT_FALSE(loader.Load("uikit", 31002));
   EXPECT_EQ(loader.GetBitmap(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapUtils, MonochromeOfABitmap) {
+  Picture p = MakePicture(4, 2);
+  HBITMAP bitmap = CBitmap::CreateHandle(p.width, p.height, p.bgra.data());
+  ASSERT_NE(bitmap, nullptr);
+  UBitmapUtils::MakeMonochrome(bitmap);
+  std::vector<unsigned char> bits(4 * 2 * 4);
+  ASSERT_EQ(CBitmap::FromHandle(bitmap)->GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data()), bits.size());
+  // Pure blue (luma 41) becomes the light grey of luma 128; red likewise.
+  const unsigned char grey = UColorSpace::YCbCrtoR(128, 128, 128);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(bits[i * 4 + 0], grey) << i;
+    EXPECT_EQ(bits[i * 4 + 1], grey) << i;
+    EXPECT_EQ(bits[i * 4 + 2], grey) << i;
+  }
+  HBITMAP none = nullptr;
+  UBitmapUtils::MakeMonochrome(none);
+  ::DeleteObject(bitmap);
+}
+
+TEST_F(WaterMarkFile, ResizerScalesThePictureToTheFeeder) {
+  Write(MakePicture(10, 8));
+  CBitmapResizer resizer;
+  EXPECT_EQ(resizer.GetColorList().GetItemCount(), 4);
+  resizer.SetFilePath(mPath.c_str());
+  resizer.SetColor(kColorRgb24);
+  resizer.SetBitmapWidth(20);
+  resizer.SetBitmapHeight(16);
+  resizer.SetNegativeHeight(true);
+  HBITMAP bitmap = resizer.GetBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_TRUE(resizer.IsScaled());
+  BITMAP info{};
+  CBitmap::FromHandle(bitmap)->GetBitmap(&info);
+  EXPECT_EQ(info.bmWidth, 20);
+  EXPECT_EQ(info.bmHeight, 16);
+  // The buffer holds the picture at twice its size, top line first, in RGB24.
+  const unsigned char* buffer = resizer.GetBuffer();
+  const int line = 20 * 3;
+  auto at = [&](int x, int y) { return buffer + y * line + x * 3; };
+  EXPECT_EQ(at(0, 0)[0], 255);  // blue corner
+  EXPECT_EQ(at(0, 0)[2], 0);
+  EXPECT_EQ(at(4, 4)[2], 255);  // inside the red square
+  EXPECT_EQ(at(4, 4)[0], 0);
+  // The bitmap shows the same.
+  std::vector<unsigned char> bits(20 * 16 * 4);
+  CBitmap::FromHandle(bitmap)->GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data());
+  EXPECT_EQ(bits[(4 * 20 + 4) * 4 + 2], 255);
+
+  // A new width frees the section; the same width keeps it.
+  resizer.SetBitmapWidth(20);
+  EXPECT_TRUE(resizer.IsScaled());
+  resizer.SetBitmapWidth(30);
+  EXPECT_FALSE(resizer.IsScaled());
+  EXPECT_NE(resizer.GetDc(), nullptr);
+  EXPECT_TRUE(resizer.IsScaled());
+  resizer.SetFilePath("/nonexistent.bmp");
+  EXPECT_FALSE(resizer.IsLoaded());
+  resizer.GetBitmap();
+  EXPECT_TRUE(resizer.IsLoaded()) << "a failed load counts as tried";
 }
 
 }  // namespace
