@@ -4,6 +4,29 @@
 #include <cstdlib>
 #include <cstring>
 
+// ---- CSectionDc ----
+
+CDC* CSectionDc::Get(CBitmap& section) {
+  if (!mDc) {
+    mDc = std::make_unique<CDC>();
+    if (!mDc->CreateCompatibleDC(nullptr)) {
+      mDc.reset();
+      return nullptr;
+    }
+    mSaved = mDc->SelectObject(&section);
+  }
+  return mDc.get();
+}
+
+void CSectionDc::Release() {
+  if (mDc) {
+    if (mSaved != nullptr) mDc->SelectObject(mSaved);
+    mDc->DeleteDC();
+    mDc.reset();
+  }
+  mSaved = nullptr;
+}
+
 // ---- CDcBitmap ----
 
 CDcBitmap::~CDcBitmap() { CDcBitmap::ResetBuffer(); }
@@ -34,27 +57,14 @@ void CDcBitmap::CopyBitmap(HBITMAP bitmap, int width, int height) {
 }
 
 void CDcBitmap::ResetBuffer() {
-  if (mDc) {
-    if (mSaved != nullptr) mDc->SelectObject(mSaved);
-    mDc->DeleteDC();
-    mDc.reset();
-  }
-  mSaved = nullptr;
+  mDc.Release();
   mSection.DeleteObject();
   mPixels.clear();
 }
 
 CDC* CDcBitmap::GetDc() {
   if (mSection.GetSafeHandle() == nullptr) return nullptr;
-  if (!mDc) {
-    mDc = std::make_unique<CDC>();
-    if (!mDc->CreateCompatibleDC(nullptr)) {
-      mDc.reset();
-      return nullptr;
-    }
-    mSaved = mDc->SelectObject(&mSection);
-  }
-  return mDc.get();
+  return mDc.Get(mSection);
 }
 
 // ---- CDcBitmapLoader ----
@@ -125,12 +135,7 @@ unsigned char* CDcBitmapFeeder::GetBuffer() { return CBitmapFeeder::GetBuffer();
 
 void CDcBitmapFeeder::ResetBuffer() {
   if (!HasBuffer()) return;
-  if (mDc) {
-    if (mSaved != nullptr) mDc->SelectObject(mSaved);
-    mDc->DeleteDC();
-    mDc.reset();
-  }
-  mSaved = nullptr;
+  mDc.Release();
   mSection.DeleteObject();
   CBitmapFeeder::ResetBuffer();
   SetBufferSize(0);
@@ -159,15 +164,7 @@ HBITMAP CDcBitmapFeeder::GetBitmap() { return UpdateSection() ? mSection.GetSafe
 
 CDC* CDcBitmapFeeder::GetDc() {
   if (!UpdateSection()) return nullptr;
-  if (!mDc) {
-    mDc = std::make_unique<CDC>();
-    if (!mDc->CreateCompatibleDC(nullptr)) {
-      mDc.reset();
-      return nullptr;
-    }
-    mSaved = mDc->SelectObject(&mSection);
-  }
-  return mDc.get();
+  return mDc.Get(mSection);
 }
 
 // ---- CBitmapResizer ----

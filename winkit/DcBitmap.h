@@ -18,6 +18,22 @@
 #include "winkit/BitmapFeeder.h"
 #include "winkit/BitmapLoader.h"
 
+// A memory device context with a section selected, made on first use, with
+// the object selected before it put back when it goes.
+class CSectionDc {
+ public:
+  CSectionDc() = default;
+  CSectionDc(const CSectionDc&) = delete;
+  CSectionDc& operator=(const CSectionDc&) = delete;
+  ~CSectionDc() { Release(); }
+  CDC* Get(CBitmap& section);
+  void Release();
+
+ private:
+  std::unique_ptr<CDC> mDc;
+  CBitmap* mSaved = nullptr;  // the object selected before the section
+};
+
 class CDcBitmap {
  public:
   CDcBitmap() = default;
@@ -37,8 +53,7 @@ class CDcBitmap {
  protected:
   std::vector<unsigned char> mPixels;
   CBitmap mSection;
-  std::unique_ptr<CDC> mDc;
-  CBitmap* mSaved = nullptr;
+  CSectionDc mDc;
 };
 
 // A loader whose picture is copied into a CDcBitmap of 32-bit pixels.
@@ -80,8 +95,7 @@ class CDcBitmapFeeder : public CBitmapFeeder {
 
   CValueList mColorList;
   CBitmap mSection;
-  std::unique_ptr<CDC> mDc;
-  CBitmap* mSaved = nullptr;
+  CSectionDc mDc;
   CVideoConverter mSectionConverter;
 };
 
