@@ -195,6 +195,9 @@ TEST_F(Controls, BitmapCheckBoxTogglesOnEachClick) {
   EXPECT_EQ(box.ChooseBitmap(ODS_SELECTED), &box.m_bitmapSel);
   CBitmapCheckBox bare;
   EXPECT_EQ(bare.ChooseBitmap(ODS_FOCUS), nullptr);
+  form.blink.SetTextColor(RGB(200, 0, 0));
+  form.blink.SetBkColor(RGB(255, 255, 128));
+  EXPECT_FALSE(mfc::testing::SaveScreenshot(&form, "bitmap-check-box").empty());
 }
 
 TEST(IconFlasher, AlternatesTwoIconsOnTheButton) {

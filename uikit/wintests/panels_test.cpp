@@ -186,6 +186,21 @@ TEST_F(Panels, TheDesignedHeaderEndsAtTheHiddenMarker) {
   EXPECT_FALSE(plain.GetDlgItem(kExpandMarkerId)->IsWindowVisible());
   // The expander sits at the horizontal indent.
   EXPECT_EQ(InParent(&plain.GetExpander()).left, 4);
+
+  // The rest is laid out from the template's dialog units: the marker at
+  // (4, 11) 287 × 8, the title at (17, 1), the expander 11 × 9 at y 1.
+  auto units = [&](int x, int y, int cx, int cy) {
+    CRect at(0, 0, x, y), size(0, 0, cx, cy);
+    plain.MapDialogRect(&at);
+    plain.MapDialogRect(&size);
+    return CRect(at.BottomRight(), size.BottomRight() + at.BottomRight());
+  };
+  EXPECT_EQ(marker, units(4, 11, 287, 8));
+  EXPECT_EQ(InParent(&plain.GetTitleControl()).TopLeft(), units(17, 1, 277, 8).TopLeft());
+  const CRect expander = units(3, 1, 11, 9);
+  EXPECT_EQ(InParent(&plain.GetExpander()).Size(), expander.Size());
+  EXPECT_EQ(InParent(&plain.GetExpander()).top, expander.top);
+  EXPECT_EQ(plain.GetNativeRect().Width(), units(0, 0, 302, 22).Width());
 }
 
 TEST_F(Panels, TwoPanelsMakeTheTopLevelHostFit) {
