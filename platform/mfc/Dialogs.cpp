@@ -301,7 +301,7 @@ INT_PTR CDialog::DoModal() {
     if (CWinApp* app = AfxGetApp()) parent = app->m_pMainWnd;
   }
   if (!Build(*t, parent, true)) return -1;
-  auto* dialog = wxDynamicCast(GetWx(), wxDialog);
+  auto* dialog = dynamic_cast<wxDialog*>(GetWx());
   if (!m_ended && dialog != nullptr) dialog->ShowModal();
   int result = m_result;
   if (m_hWnd != nullptr) DestroyWindow();
@@ -312,7 +312,7 @@ INT_PTR CDialog::DoModal() {
 void CDialog::EndDialog(int result) {
   m_result = result;
   m_ended = true;
-  auto* dialog = wxDynamicCast(GetWx(), wxDialog);
+  auto* dialog = dynamic_cast<wxDialog*>(GetWx());
   if (dialog != nullptr && dialog->IsModal()) {
     dialog->EndModal(result);
   } else if (!m_modal) {

@@ -98,7 +98,9 @@ std::string Lower(const char* s) {
 LRESULT SlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* slot = static_cast<WindowSlot*>(GetWindowUserData(window));
   if (slot == nullptr) return 0;
-  if (message == WM_CREATE) return 0;  // the window layer sends its own, once the object is attached
+  // The queue's own WM_CREATE comes before the window is registered; the
+  // window layer sends its own once the object is attached.
+  if (message == WM_CREATE && slot->hwnd == nullptr) return 0;
   if (message == WM_DESTROY) {
     slot->destroying = true;
     if (slot->wnd != nullptr) {
@@ -308,7 +310,7 @@ void BindWindowEvents(WindowSlot* slot) {
     WindowSlot* s = WindowSlot::Of(h);
     wxSize c = s != nullptr && s->wx != nullptr ? s->wx->GetClientSize() : e.GetSize();
     UINT kind = SIZE_RESTORED;
-    if (auto* top = wxDynamicCast(s != nullptr ? s->wx : nullptr, wxTopLevelWindow)) {
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(s != nullptr ? s->wx : nullptr)) {
       if (top->IsIconized()) kind = SIZE_MINIMIZED;
       if (top->IsMaximized()) kind = SIZE_MAXIMIZED;
     }
@@ -1108,7 +1110,7 @@ BOOL CWnd::ShowWindow(int command) {
   wxWindow* wx = GetWx();
   if (wx == nullptr) return FALSE;
   BOOL was = wx->IsShown() ? TRUE : FALSE;
-  auto* top = wxDynamicCast(wx, wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx);
   switch (command) {
     case SW_HIDE:
       wx->Show(false);
@@ -1170,12 +1172,12 @@ BOOL CWnd::IsWindowEnabled() const {
 }
 
 BOOL CWnd::IsIconic() const {
-  auto* top = wxDynamicCast(GetWx(), wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(GetWx());
   return top != nullptr && top->IsIconized() ? TRUE : FALSE;
 }
 
 BOOL CWnd::IsZoomed() const {
-  auto* top = wxDynamicCast(GetWx(), wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(GetWx());
   return top != nullptr && top->IsMaximized() ? TRUE : FALSE;
 }
 
@@ -1388,7 +1390,7 @@ int CWnd::SetWindowRgn(HRGN region, BOOL redraw) {
   if (slot->region != nullptr) CRgn::DeleteHandle(slot->region);
   slot->region = region;  // the window owns it from now on
   if (slot->wx != nullptr) {
-    if (auto* top = wxDynamicCast(slot->wx, wxTopLevelWindow)) {
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(slot->wx)) {
       if (region != nullptr) top->SetShape(CRgn::ToolkitRegion(region));
     }
     if (redraw) slot->wx->Refresh();
@@ -1517,7 +1519,7 @@ CFont* CWnd::GetFont() const {
 }
 
 void CWnd::SetIcon(HICON icon, BOOL) {
-  auto* top = wxDynamicCast(GetWx(), wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(GetWx());
   if (top == nullptr || icon == nullptr) return;
   wxIcon i;
   i.CopyFromBitmap(CBitmap::ToolkitBitmap(icon));

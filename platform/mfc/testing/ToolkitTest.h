@@ -8,7 +8,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +45,15 @@ inline bool EnsureDisplay() {
   if (pid < 0) return false;
   if (pid == 0) {
     close(fds[0]);
+    // The server ends with this program, however it ends, and keeps none of
+    // its output streams open.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int quiet = open("/dev/null", O_RDWR);
+    if (quiet >= 0) {
+      dup2(quiet, 0);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+    }
     std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
