@@ -19,7 +19,7 @@ enum class EFault {
   kWriterOpen,   // the output file cannot be created
   kWriterWrite,  // one write fails, as on a full disk
   // Bitmaps.
-  kReadPixels,    // the pixels of a bitmap cannot be read
+  kReadPixels,  // the pixels of a bitmap cannot be read
   kFaultCount
 };
 
