@@ -18,6 +18,8 @@ enum class EFault {
   // File-writing filters.
   kWriterOpen,   // the output file cannot be created
   kWriterWrite,  // one write fails, as on a full disk
+  // Bitmaps.
+  kReadPixels,  // the pixels of a bitmap cannot be read
   kFaultCount
 };
 
