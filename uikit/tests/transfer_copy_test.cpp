@@ -139,7 +139,7 @@ TEST_F(FileCopy, FailedCopyLeavesNoPartFileAndKeepsTheOldTarget) {
   // A failed copy to a new name beside the target leaves no empty file there.
   job.SetFileOption(kFileReplaceRename);
   EXPECT_FALSE(job.Copy(nullptr));
-  EXPECT_EQ(job.GetCopiedPath(), P("dst 2.bin"));
+  EXPECT_EQ(job.GetCopiedPath(), P("dst_2.bin"));
   EXPECT_EQ(Others(dir, {"src.bin", "dst.bin"}), std::vector<std::string>{});
   job.SetFileOption(kFileReplaceOverwrite);
 
@@ -173,14 +173,14 @@ TEST_F(FileCopy, ExistingTargetFollowsTheOption) {
     const char* oldAfter;
   } cases[] = {
       {kFileReplaceOverwrite, false, "dst.bin", "new"},
-      {kFileReplaceRename, false, "dst 2.bin", "old"},
+      {kFileReplaceRename, false, "dst_2.bin", "old"},
       {kFileReplaceAsk, true, "dst.bin", "new"},
       {kFileReplaceAsk, false, "", "old"},
   };
   Put(dir / "src.bin", "new");
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.option));
-    fs::remove(dir / "dst 2.bin");
+    fs::remove(dir / "dst_2.bin");
     Put(dir / "dst.bin", "old");
     RecordingPrompter prompter;
     prompter.answer = c.answer;

@@ -1,5 +1,9 @@
 #include "uikit/transfer/FileReplace.h"
 
+#include <cerrno>
+#include <string>
+
+#include "platform/win32/files.h"
 #include "winkit/FileUtils.h"
 
 CReplacePrompter::~CReplacePrompter() = default;
@@ -11,10 +15,11 @@ CString UFileReplace::GetFilePath(CReplacePrompter* prompter, const char* path, 
     case kFileReplaceOverwrite:
       return CString(path);
     case kFileReplaceRename:
-      return CString(UFileUtils::GetNonExistingFileName(path));
+      return AutoRenameFilePath(path);
     case kFileReplaceAsk:
-    default:
       return PromptReplaceFile(prompter, path);
+    default:
+      return CString();
   }
 }
 
@@ -23,4 +28,25 @@ CString UFileReplace::PromptReplaceFile(CReplacePrompter* prompter, const char* 
   CString question;
   question.Format("%s already exists. Would you like to replace the file?", path);
   return prompter->Prompt(question, true) ? CString(path) : CString();
+}
+
+CString UFileReplace::AutoRenameFilePath(const char* path) {
+  if (path == nullptr || *path == '\0') return CString();
+  std::string text(path);
+  std::string folder =
+      text.find('/') == std::string::npos ? std::string() : std::string(UFileUtils::GetPathOnly(path)) + "/";
+  std::string base = UFileUtils::GetFileNameWithoutExtension(path);
+  std::string extension = UFileUtils::GetFileExtension(path);
+  for (int n = 2; n <= 9998; ++n) {
+    std::string candidate = folder + base + "_" + std::to_string(n);
+    // A name without extension gets no trailing dot.
+    if (!extension.empty()) candidate += "." + extension;
+    // The empty file claims the name before any other writer can take it.
+    if (win32::CreateFileExclusively(candidate)) return CString(candidate.c_str());
+    if (errno == EEXIST) continue;
+    // Free but not creatable here (missing folder, no access): the caller's
+    // own write reports that.
+    if (!UFileUtils::FileExist(candidate.c_str())) return CString(candidate.c_str());
+  }
+  return CString();
 }

@@ -28,8 +28,11 @@ class UFileReplace {
   // The path to write to, "" when nothing may be written: the path itself when
   // no such file exists; otherwise by the option, the user's answer (without
   // a prompter the answer is no), the path, or a new free name beside it
-  // (reserved as an empty file). An existing file is never deleted here: the
+  // (reserved as an empty file), and "" for an unknown option. An existing file is never deleted here: the
   // writer replaces it once the new content is complete.
   static CString GetFilePath(CReplacePrompter* prompter, const char* path, EFileReplace option);
   static CString PromptReplaceFile(CReplacePrompter* prompter, const char* path);
+  // The first free name folder/base_n.extension for n = 2 .. 9998 (no dot
+  // without an extension), claimed at once as an empty file; "" when none.
+  static CString AutoRenameFilePath(const char* path);
 };
