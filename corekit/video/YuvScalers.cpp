@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "corekit/video/ColorRows.h"
 #include "corekit/video/ColorSpace.h"
 
 namespace {
@@ -956,35 +957,82 @@ void ConvertRow(const uint8_t* __restrict y, const uint8_t* __restrict u, const 
   }
 }
 
-// Blue, green, red at bytes 0, 1, 2 of 3: four pixels make three words.
-void StoreRow24(uint8_t* d, const uint32_t* p, int n) {
-  int x = 0;
-  for (; x + 4 <= n; x += 4, d += 12) {
-    const uint64_t lo = (p[x] | (p[x + 1] << 24)) | (static_cast<uint64_t>((p[x + 1] >> 8) | (p[x + 2] << 16)) << 32);
-    const uint32_t hi = (p[x + 2] >> 16) | (p[x + 3] << 8);
-    std::memcpy(d, &lo, 8);
-    std::memcpy(d + 8, &hi, 4);
+// Rows into blue, green, red pixels of 3 or 4 bytes. Each sample is picked
+// once: a luma map that is the identity reads the source line itself, chroma
+// shared by a pixel pair is picked once for the pair, and a chroma map that
+// steps one sample per pair reads the chroma line itself.
+void YuvToBgrRows(const RgbJob& j, int step) {
+  const int w = j.width;
+  const int32_t* const yx = j.yx;
+  const int32_t* const ux = j.ux;
+  const int32_t* const vx = j.vx;
+  bool half = true;
+  for (int x = 1; x < w && half; x += 2) half = ux[x] == ux[x - 1] && vx[x] == vx[x - 1];
+  const int cw = half ? (w + 1) / 2 : w;
+  const bool lumaDirect = IsIdentity(yx, w);
+  bool chromaDirect = true;
+  for (int k = 0; k < cw && chromaDirect; ++k) {
+    const int x = half ? 2 * k : k;
+    chromaDirect = ux[x] == k && vx[x] == k;
   }
-  for (; x < n; ++x, d += 3) {
-    d[0] = static_cast<uint8_t>(p[x]);
-    d[1] = static_cast<uint8_t>(p[x] >> 8);
-    d[2] = static_cast<uint8_t>(p[x] >> 16);
-  }
-}
-
-// Blue, green, red at bytes 0, 1, 2 of 4; byte 3 keeps its value.
-LYRA_VECTOR_CLONES
-void StoreRow32(uint8_t* __restrict d, const uint32_t* __restrict p, int n) {
-  for (int x = 0; x < n; ++x) {
-    uint32_t w;
-    std::memcpy(&w, d + 4 * x, 4);
-    w = (w & 0xFF000000u) | p[x];
-    std::memcpy(d + 4 * x, &w, 4);
+  std::vector<uint8_t> buf(lumaDirect ? 0 : static_cast<size_t>(w));
+  std::vector<uint8_t> bufU(chromaDirect ? 0 : static_cast<size_t>(cw)), bufV(bufU.size());
+  uint8_t* const by = buf.data();
+  uint8_t* const bu = bufU.data();
+  uint8_t* const bv = bufV.data();
+  const auto ys = std::minmax_element(yx, yx + w);
+  const auto us = std::minmax_element(ux, ux + w);
+  const int32_t y0 = *ys.first, y1 = *ys.second, u0 = *us.first, u1 = *us.second;
+  auto ahead = [](const uint8_t* row, int32_t from, int32_t to) {
+    for (int32_t o = from; o <= to; o += 64) __builtin_prefetch(row + o);
+  };
+  for (int i = 0; i < j.height; ++i) {
+    const uint8_t* const ry = j.y + j.yy[i];
+    const uint8_t* const ru = j.u + j.uy[i];
+    const uint8_t* const rv = j.v + j.vy[i];
+    if (i + 1 < j.height) {
+      ahead(j.y + j.yy[i + 1], y0, y1);
+      if (j.u + j.uy[i + 1] != ru) ahead(j.u + j.uy[i + 1], u0, u1);
+      if (j.v + j.vy[i + 1] != rv) ahead(j.v + j.vy[i + 1], u0, u1);
+    }
+    if (!lumaDirect) {
+      // Eight samples to one word: a store for every eight loads.
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        uint64_t wy = 0;
+        for (int k = 0; k < 8; ++k) wy |= static_cast<uint64_t>(ry[yx[x + k]]) << (8 * k);
+        std::memcpy(by + x, &wy, 8);
+      }
+      for (; x < w; ++x) by[x] = ry[yx[x]];
+    }
+    if (!chromaDirect) {
+      const int s = half ? 2 : 1;
+      int k = 0;
+      for (; k + 8 <= cw; k += 8) {
+        uint64_t wu = 0, wv = 0;
+        for (int m = 0; m < 8; ++m) {
+          wu |= static_cast<uint64_t>(ru[ux[(k + m) * s]]) << (8 * m);
+          wv |= static_cast<uint64_t>(rv[vx[(k + m) * s]]) << (8 * m);
+        }
+        std::memcpy(bu + k, &wu, 8);
+        std::memcpy(bv + k, &wv, 8);
+      }
+      for (; k < cw; ++k) {
+        bu[k] = ru[ux[k * s]];
+        bv[k] = rv[vx[k * s]];
+      }
+    }
+    color_rows::YuvToBgr(lumaDirect ? ry : by, chromaDirect ? ru : bu, chromaDirect ? rv : bv, half,
+                         j.dst + static_cast<ptrdiff_t>(i) * j.line, step, w);
   }
 }
 
 template <class Ch>
 void YuvToRgbFastRows(const RgbJob& j, const Ch ch) {
+  if ((ch.Step(j.step) == 3 || ch.Step(j.step) == 4) && ch.r() == 2 && ch.g() == 1 && ch.b() == 0) {
+    YuvToBgrRows(j, ch.Step(j.step));
+    return;
+  }
   const int w = j.width;
   RgbRowBuffers buf(static_cast<size_t>(w));
   uint8_t* const by = buf.y.data();
@@ -1046,16 +1094,10 @@ void YuvToRgbFastRows(const RgbJob& j, const Ch ch) {
     }
     ConvertRow(by, bu, bv, px, w);
     uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
-    if (step == 3 && ro == 2 && go == 1 && bo == 0) {
-      StoreRow24(d, px, w);
-    } else if (step == 4 && ro == 2 && go == 1 && bo == 0) {
-      StoreRow32(d, px, w);
-    } else {
-      for (int x = 0; x < w; ++x, d += step) {
-        d[ro] = static_cast<uint8_t>(px[x] >> 16);
-        d[go] = static_cast<uint8_t>(px[x] >> 8);
-        d[bo] = static_cast<uint8_t>(px[x]);
-      }
+    for (int x = 0; x < w; ++x, d += step) {
+      d[ro] = static_cast<uint8_t>(px[x] >> 16);
+      d[go] = static_cast<uint8_t>(px[x] >> 8);
+      d[bo] = static_cast<uint8_t>(px[x]);
     }
   }
 }

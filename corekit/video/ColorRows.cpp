@@ -1,0 +1,267 @@
+#include "corekit/video/ColorRows.h"
+
+#include "corekit/video/ColorSpace.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LYRA_COLOR_ROWS_AVX2 1
+#endif
+
+// The table sums in 16 bits:
+//
+// YUV to RGB: with h = (149 * Y) >> 1 the tables' (149 (Y - 16) + c) >> 7 is
+// (h + c / 2) >> 6 for the even chroma sums c here, since dropping the odd
+// bit of 149 Y never crosses a multiple of 128. Red is h + 102 V - 14248,
+// green h + 8664 - (52 V + 25 U), blue h + 129 U - 17704; each sum before the
+// subtraction fits 16 unsigned bits, and a saturating subtraction makes the
+// negative ones 0, which the clipping gives too.
+//
+// RGB to YUV: the sums stay inside 0 ... 65535 and need no clipping; the
+// coefficients are split over byte pairs whose products fit 16 signed bits
+// (129 G as 103 G + 26 G, -74 G as -37 G twice, -94 G as -47 G twice).
+
+namespace color_rows {
+
+namespace {
+
+void YuvToBgrScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step, int from,
+                    int n) {
+  for (int x = from; x < n; ++x) {
+    const int c = half ? x >> 1 : x;
+    uint8_t* p = d + static_cast<ptrdiff_t>(x) * step;
+    p[0] = UColorSpace::YCbCrtoB(y[x], u[c], v[c]);
+    p[1] = UColorSpace::YCbCrtoG(y[x], u[c], v[c]);
+    p[2] = UColorSpace::YCbCrtoR(y[x], u[c], v[c]);
+  }
+}
+
+uint8_t Blue(const uint8_t* p) { return p[0]; }
+uint8_t Green(const uint8_t* p) { return p[1]; }
+uint8_t Red(const uint8_t* p) { return p[2]; }
+
+void BgrToYuy2Scalar(const uint8_t* s, int step, uint8_t* d, int from, int n) {
+  for (int x = from; x < n; ++x) {
+    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    d[2 * x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
+    if (x & 1) {
+      const uint8_t* e = p - step;
+      d[2 * x + 1] = UColorSpace::RGBtoCr(Red(e), Green(e), Blue(e));
+    } else {
+      d[2 * x + 1] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
+    }
+  }
+}
+
+void BgrToLumaScalar(const uint8_t* s, int step, uint8_t* y, int from, int n) {
+  for (int x = from; x < n; ++x) {
+    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    y[x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
+  }
+}
+
+void BgrToHalfChromaScalar(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int from, int n) {
+  for (int x = from; x < n; x += 2) {
+    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    u[x >> 1] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
+    v[x >> 1] = UColorSpace::RGBtoCr(Red(p), Green(p), Blue(p));
+  }
+}
+
+#ifdef LYRA_COLOR_ROWS_AVX2
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+#define LYRA_AVX2 __attribute__((target("avx2")))
+
+// 16 pixels from 16-bit lanes of Y, U, V: pixels 0-7 and 8-15 as blue |
+// green << 8 | red << 16.
+LYRA_AVX2 inline void Bgr16(__m256i y, __m256i u, __m256i v, __m256i& lo, __m256i& hi) {
+  const __m256i h = _mm256_srli_epi16(_mm256_mullo_epi16(y, _mm256_set1_epi16(149)), 1);
+  __m256i r = _mm256_add_epi16(h, _mm256_mullo_epi16(v, _mm256_set1_epi16(102)));
+  r = _mm256_srli_epi16(_mm256_subs_epu16(r, _mm256_set1_epi16(14248)), 6);
+  const __m256i gc =
+      _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(52)), _mm256_mullo_epi16(u, _mm256_set1_epi16(25)));
+  __m256i g = _mm256_subs_epu16(_mm256_add_epi16(h, _mm256_set1_epi16(8664)), gc);
+  g = _mm256_srli_epi16(g, 6);
+  __m256i b = _mm256_add_epi16(h, _mm256_mullo_epi16(u, _mm256_set1_epi16(129)));
+  b = _mm256_srli_epi16(_mm256_subs_epu16(b, _mm256_set1_epi16(17704)), 6);
+  const __m256i top = _mm256_set1_epi16(255);
+  r = _mm256_min_epu16(r, top);
+  g = _mm256_min_epu16(g, top);
+  b = _mm256_min_epu16(b, top);
+  const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+  const __m256i a = _mm256_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11
+  const __m256i c = _mm256_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15
+  lo = _mm256_permute2x128_si256(a, c, 0x20);
+  hi = _mm256_permute2x128_si256(a, c, 0x31);
+}
+
+LYRA_AVX2 inline __m256i Widen(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+LYRA_AVX2 inline __m256i WidenHalf(const uint8_t* p) {
+  const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(c, c));
+}
+
+LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                            int n) {
+  int x = 0;
+  // Three bytes of each of four pixels to the front of each 16-byte half.
+  const __m256i pack24 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // A 24-bit row is stored in 16-byte pieces 12 bytes apart: the loop stops
+  // where the last piece would pass the row's end.
+  const int stop = step == 3 ? n - 17 : n - 15;
+  for (; x < stop; x += 16) {
+    const __m256i uu = half ? WidenHalf(u + x / 2) : Widen(u + x);
+    const __m256i vv = half ? WidenHalf(v + x / 2) : Widen(v + x);
+    __m256i lo, hi;
+    Bgr16(Widen(y + x), uu, vv, lo, hi);
+    if (step == 4) {
+      __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+      const __m256i o0 = _mm256_and_si256(_mm256_loadu_si256(p), keep);
+      const __m256i o1 = _mm256_and_si256(_mm256_loadu_si256(p + 1), keep);
+      _mm256_storeu_si256(p, _mm256_or_si256(o0, lo));
+      _mm256_storeu_si256(p + 1, _mm256_or_si256(o1, hi));
+    } else {
+      lo = _mm256_shuffle_epi8(lo, pack24);
+      hi = _mm256_shuffle_epi8(hi, pack24);
+      uint8_t* p = d + 3 * x;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(lo));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(lo, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(hi, 1));
+    }
+  }
+  YuvToBgrScalar(y, u, v, half, d, step, x, n);
+}
+
+// Eight pixels as blue, green, red, green bytes (the order the coefficient
+// pairs take them in), pixels 0-3 in the low half.
+LYRA_AVX2 inline __m256i Bggr8(const uint8_t* s, int step) {
+  if (step == 3) {
+    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4, 5, 4, 6, 7,
+                                       8, 7, 9, 10, 11, 10);
+    const __m256i p =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+    return _mm256_shuffle_epi8(p, m);
+  }
+  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4, 5, 6, 5, 8, 9,
+                                     10, 9, 12, 13, 14, 13);
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
+}
+
+LYRA_AVX2 inline __m256i Sum(__m256i p, __m256i coef, int bias) {
+  const __m256i s = _mm256_madd_epi16(_mm256_maddubs_epi16(p, coef), _mm256_set1_epi16(1));
+  return _mm256_srli_epi32(_mm256_add_epi32(s, _mm256_set1_epi32(bias)), 8);
+}
+
+LYRA_AVX2 inline __m256i CoefY() { return _mm256_set1_epi32(25 | 103 << 8 | 66 << 16 | 26 << 24); }
+LYRA_AVX2 inline __m256i CoefCb() {
+  return _mm256_set1_epi32(static_cast<int>(112u | static_cast<uint8_t>(-37) << 8 | static_cast<uint8_t>(-38) << 16 |
+                                            static_cast<uint32_t>(static_cast<uint8_t>(-37)) << 24));
+}
+LYRA_AVX2 inline __m256i CoefCr() {
+  return _mm256_set1_epi32(static_cast<int>(static_cast<uint8_t>(-18) | static_cast<uint8_t>(-47) << 8 | 112u << 16 |
+                                            static_cast<uint32_t>(static_cast<uint8_t>(-47)) << 24));
+}
+
+// 32-bit lanes of two eight-pixel groups to 16 words in pixel order.
+LYRA_AVX2 inline __m256i Words16(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+}
+
+// Reading eight pixels of a 24-bit row takes 28 bytes.
+int Stop(int step, int n, int group) { return step == 3 ? n - group - 1 : n - group + 1; }
+
+LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n) {
+  const __m256i cy = CoefY(), cb = CoefCb(), cr = CoefCr();
+  int x = 0;
+  for (const int stop = Stop(step, n, 16); x < stop; x += 16) {
+    const __m256i pa = Bggr8(s + x * step, step);
+    const __m256i pb = Bggr8(s + (x + 8) * step, step);
+    // Odd pixels take the red-difference sample of their left neighbour.
+    const __m256i ca = _mm256_blend_epi32(Sum(pa, cb, 32768), _mm256_slli_si256(Sum(pa, cr, 32768), 4), 0xAA);
+    const __m256i cc = _mm256_blend_epi32(Sum(pb, cb, 32768), _mm256_slli_si256(Sum(pb, cr, 32768), 4), 0xAA);
+    const __m256i wa = _mm256_or_si256(Sum(pa, cy, 4096), _mm256_slli_epi32(ca, 8));
+    const __m256i wb = _mm256_or_si256(Sum(pb, cy, 4096), _mm256_slli_epi32(cc, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
+  }
+  BgrToYuy2Scalar(s, step, d, x, n);
+}
+
+LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
+  const __m256i cy = CoefY();
+  int x = 0;
+  for (const int stop = Stop(step, n, 16); x < stop; x += 16) {
+    const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                     _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  }
+  BgrToLumaScalar(s, step, y, x, n);
+}
+
+// The values of the even pixels of two eight-pixel groups, in pixel order.
+LYRA_AVX2 inline __m256i Even8(__m256i a, __m256i b) {
+  const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  return _mm256_inserti128_si256(_mm256_permutevar8x32_epi32(a, evens),
+                                 _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(b, evens)), 1);
+}
+
+LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
+  const __m256i cb = CoefCb(), cr = CoefCr();
+  int x = 0;
+  for (const int stop = Stop(step, n, 16); x < stop; x += 16) {
+    const __m256i pa = Bggr8(s + x * step, step);
+    const __m256i pb = Bggr8(s + (x + 8) * step, step);
+    const __m256i p = _mm256_packus_epi32(Even8(Sum(pa, cb, 32768), Sum(pb, cb, 32768)),
+                                          Even8(Sum(pa, cr, 32768), Sum(pb, cr, 32768)));
+    const __m256i q = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p, p), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+    const __m128i l = _mm256_castsi256_si128(q);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
+  }
+  BgrToHalfChromaScalar(s, step, u, v, x, n);
+}
+
+#endif
+
+}  // namespace
+
+void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
+              int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return YuvToBgrAvx2(y, u, v, halfChroma, dst, bytesPerPixel, n);
+#endif
+  YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
+}
+
+void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToYuy2Avx2(src, bytesPerPixel, dst, n);
+#endif
+  BgrToYuy2Scalar(src, bytesPerPixel, dst, 0, n);
+}
+
+void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToLumaAvx2(src, bytesPerPixel, y, n);
+#endif
+  BgrToLumaScalar(src, bytesPerPixel, y, 0, n);
+}
+
+void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToHalfChromaAvx2(src, bytesPerPixel, u, v, n);
+#endif
+  BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
+}
+
+}  // namespace color_rows
