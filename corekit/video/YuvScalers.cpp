@@ -542,8 +542,31 @@ struct RgbGather {
   }
 };
 
-void RgbLumaRows(const PlaneJob& j, const RgbBases& s) {
+// Blue, green and red of a 24/32-bit source at bytes 0, 1, 2 of a pixel.
+bool IsBgr(const RgbBases& s) { return s.g == s.b + 1 && s.r == s.b + 2; }
+
+// The map steps one source pixel (of bpp bytes) per sample, times every.
+bool StepsPixels(const int32_t* t, int n, int bpp, int every) {
+  for (int j = 0; j < n; ++j)
+    if (t[j] != j * every * bpp) return false;
+  return true;
+}
+
+// Rows of a plane whose map reads the source pixels in order: the row kernel
+// reads the line itself.
+bool ContiguousLuma(const PlaneJob& j, const RgbBases& s, int bpp) {
+  return j.step == 1 && !j.twoBytes && !j.extraCol && IsBgr(s) && StepsPixels(j.xt, j.cols, bpp, 1);
+}
+
+void RgbLumaRows(const PlaneJob& j, const RgbBases& s, int bpp) {
   if (IsEmpty(j, j.extraCol)) return;
+  if (ContiguousLuma(j, s, bpp)) {
+    const int rows = j.rows + (j.extraRow ? 1 : 0);
+    for (int i = 0; i < rows; ++i)
+      color_rows::BgrToLuma(s.b + (i < j.rows ? j.yt[i] : j.yLast), bpp, j.dst + static_cast<ptrdiff_t>(i) * j.line,
+                            j.cols);
+    return;
+  }
   RgbGather g(static_cast<size_t>(j.cols) + 1);
   std::vector<uint8_t> y(static_cast<size_t>(j.cols) + 1);
   const int rows = j.rows + (j.extraRow ? 1 : 0);
@@ -559,9 +582,18 @@ void RgbLumaRows(const PlaneJob& j, const RgbBases& s) {
 
 // The U and V maps of a 24/32-bit source are alike, so one pick serves both
 // planes; they differ only in whether an odd last sample fits.
-void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su) {
+void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su, int bpp) {
   const bool extra = u.extraCol || v.extraCol;
   if (IsEmpty(u, extra) || !v.dst) return;
+  if (!extra && u.step == 1 && v.step == 1 && IsBgr(su) && StepsPixels(u.xt, u.cols, bpp, 2)) {
+    // Every second source pixel in order: the row kernel reads the line itself.
+    const int rows = u.rows + (u.extraRow ? 1 : 0);
+    for (int i = 0; i < rows; ++i)
+      color_rows::BgrToHalfChroma(su.b + (i < u.rows ? u.yt[i] : u.yLast), bpp,
+                                  u.dst + static_cast<ptrdiff_t>(i) * u.line,
+                                  v.dst + static_cast<ptrdiff_t>(i) * v.line, 2 * u.cols - 1);
+    return;
+  }
   RgbGather g(static_cast<size_t>(u.cols) + 1);
   std::vector<uint8_t> cb(static_cast<size_t>(u.cols) + 1), cr(static_cast<size_t>(u.cols) + 1);
   const int rows = u.rows + (u.extraRow ? 1 : 0);
@@ -572,6 +604,23 @@ void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su) {
     StoreSamples(u.dst + static_cast<ptrdiff_t>(i) * u.line, u.step, false, cb.data(), u.cols + (u.extraCol ? 1 : 0));
     StoreSamples(v.dst + static_cast<ptrdiff_t>(i) * v.line, v.step, false, cr.data(), v.cols + (v.extraCol ? 1 : 0));
   }
+}
+
+// Y0 U Y1 V words of packed 4:2:2 rows whose luma map reads the source
+// pixels in order and whose chroma takes each pair's left pixel from the same
+// line: each source pixel is read once and each pair written as one word.
+bool Yuy2Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int bpp) {
+  const PlaneJob &y = t.y, &u = t.u, &v = t.v;
+  if (y.twoBytes || !IsBgr(sy) || !StepsPixels(y.xt, y.cols, bpp, 1)) return false;
+  if (y.step != 2 || u.step != 4 || v.step != 4 || u.dst != y.dst + 1 || v.dst != y.dst + 3) return false;
+  if (y.extraCol || u.extraCol || v.extraCol || y.extraRow || u.extraRow || v.extraRow) return false;
+  if (y.cols != 2 * u.cols || v.cols != u.cols || u.rows != y.rows || v.rows != y.rows) return false;
+  if (u.line != y.line || v.line != y.line || su.b != sy.b || su.g != sy.g || su.r != sy.r) return false;
+  if (y.xt == nullptr || u.xt == nullptr || u.yt == nullptr || !StepsPixels(u.xt, u.cols, bpp, 2)) return false;
+  if (!std::equal(y.yt, y.yt + y.rows, u.yt)) return false;
+  for (int i = 0; i < y.rows; ++i)
+    color_rows::BgrToYuy2(sy.b + y.yt[i], bpp, y.dst + static_cast<ptrdiff_t>(i) * y.line, y.cols);
+  return true;
 }
 
 }  // namespace
@@ -641,10 +690,13 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey) {
   const RgbBases su = bases(mRedUXMap, mRedUYMap, mGreenUXMap, mGreenUYMap, mBlueUXMap, mBlueUYMap);
   const RgbBases sv = bases(mRedVXMap, mRedVYMap, mGreenVXMap, mGreenVYMap, mBlueVXMap, mBlueVYMap);
   const bool masked = HasMask();
+  if (!masked && !grey && t.hasChroma && layout == EYuvTargetLayout::k422 && !IsEmpty(t.y, false) &&
+      Yuy2Rows(t, sy, su, mInputBytePerPixel))
+    return;
   if (masked)
     WritePlane(*this, t.y, RgbSource<kCompY>{sy.r, sy.g, sy.b});
   else
-    RgbLumaRows(t.y, sy);
+    RgbLumaRows(t.y, sy, mInputBytePerPixel);
   if (!t.hasChroma) return;
   if (grey) {
     t.u.masked = t.v.masked = false;
@@ -656,7 +708,7 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey) {
     WritePlane(*this, t.u, RgbSource<kCompCb>{su.r, su.g, su.b});
     WritePlane(*this, t.v, RgbSource<kCompCr>{sv.r, sv.g, sv.b});
   } else {
-    RgbChromaRows(t.u, t.v, su);
+    RgbChromaRows(t.u, t.v, su, mInputBytePerPixel);
   }
 }
 
