@@ -108,36 +108,47 @@ LYRA_AVX2 inline __m256i WidenHalf(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(c, c));
 }
 
-LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                            int n) {
-  int x = 0;
+// Start of the last whole group of a row: the loops end with a group that
+// ends at the row's end (writing again what the group before it wrote) and
+// leave at most a pixel or two to the table loop. A 24-bit group of 16 pixels
+// reads and writes 4 bytes past its pixels.
+int LastGroup(int n, int step, int group) { return (n - group - (step == 3 ? 2 : 0)) & ~1; }
+
+LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                                 int x) {
   // Three bytes of each of four pixels to the front of each 16-byte half.
   const __m256i pack24 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
                                           9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // A 24-bit row is stored in 16-byte pieces 12 bytes apart: the loop stops
-  // where the last piece would pass the row's end.
-  const int stop = step == 3 ? n - 17 : n - 15;
-  for (; x < stop; x += 16) {
-    const __m256i uu = half ? WidenHalf(u + x / 2) : Widen(u + x);
-    const __m256i vv = half ? WidenHalf(v + x / 2) : Widen(v + x);
-    __m256i lo, hi;
-    Bgr16(Widen(y + x), uu, vv, lo, hi);
-    if (step == 4) {
-      __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-      const __m256i o0 = _mm256_and_si256(_mm256_loadu_si256(p), keep);
-      const __m256i o1 = _mm256_and_si256(_mm256_loadu_si256(p + 1), keep);
-      _mm256_storeu_si256(p, _mm256_or_si256(o0, lo));
-      _mm256_storeu_si256(p + 1, _mm256_or_si256(o1, hi));
-    } else {
-      lo = _mm256_shuffle_epi8(lo, pack24);
-      hi = _mm256_shuffle_epi8(hi, pack24);
-      uint8_t* p = d + 3 * x;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(lo));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(lo, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(hi));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(hi, 1));
-    }
+  const __m256i uu = half ? WidenHalf(u + x / 2) : Widen(u + x);
+  const __m256i vv = half ? WidenHalf(v + x / 2) : Widen(v + x);
+  __m256i lo, hi;
+  Bgr16(Widen(y + x), uu, vv, lo, hi);
+  if (step == 4) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+    const __m256i o0 = _mm256_and_si256(_mm256_loadu_si256(p), keep);
+    const __m256i o1 = _mm256_and_si256(_mm256_loadu_si256(p + 1), keep);
+    _mm256_storeu_si256(p, _mm256_or_si256(o0, lo));
+    _mm256_storeu_si256(p + 1, _mm256_or_si256(o1, hi));
+  } else {
+    // Four 16-byte pieces 12 bytes apart, each over the unused end of the last.
+    lo = _mm256_shuffle_epi8(lo, pack24);
+    hi = _mm256_shuffle_epi8(hi, pack24);
+    uint8_t* p = d + 3 * x;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(hi, 1));
+  }
+}
+
+LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                            int n) {
+  int x = 0;
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) YuvToBgr16(y, u, v, half, d, step, x);
+    YuvToBgr16(y, u, v, half, d, step, last);
+    x = last + 16;
   }
   YuvToBgrScalar(y, u, v, half, d, step, x, n);
 }
@@ -178,55 +189,77 @@ LYRA_AVX2 inline __m256i Words16(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
 }
 
-// Reading eight pixels of a 24-bit row takes 28 bytes.
-int Stop(int step, int n, int group) { return step == 3 ? n - group - 1 : n - group + 1; }
+// Eight pixels with each pair's left pixel twice, as blue, green, red, green.
+LYRA_AVX2 inline __m256i LeftBggr8(const uint8_t* s, int step) {
+  if (step == 3) {
+    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8,
+                                       7, 6, 7, 8, 7);
+    const __m256i p =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+    return _mm256_shuffle_epi8(p, m);
+  }
+  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10,
+                                     9, 8, 9, 10, 9);
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
+}
+
+// Cb of each pair's left pixel in its even lane, Cr in its odd lane.
+LYRA_AVX2 inline __m256i PairChroma(const uint8_t* s, int step) {
+  const __m256i coef = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  return Sum(LeftBggr8(s, step), coef, 32768);
+}
+
+LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x) {
+  const __m256i cy = CoefY();
+  const uint8_t* a = s + x * step;
+  const uint8_t* b = a + 8 * step;
+  const __m256i wa = _mm256_or_si256(Sum(Bggr8(a, step), cy, 4096), _mm256_slli_epi32(PairChroma(a, step), 8));
+  const __m256i wb = _mm256_or_si256(Sum(Bggr8(b, step), cy, 4096), _mm256_slli_epi32(PairChroma(b, step), 8));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
+}
 
 LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n) {
-  const __m256i cy = CoefY(), cb = CoefCb(), cr = CoefCr();
   int x = 0;
-  for (const int stop = Stop(step, n, 16); x < stop; x += 16) {
-    const __m256i pa = Bggr8(s + x * step, step);
-    const __m256i pb = Bggr8(s + (x + 8) * step, step);
-    // Odd pixels take the red-difference sample of their left neighbour.
-    const __m256i ca = _mm256_blend_epi32(Sum(pa, cb, 32768), _mm256_slli_si256(Sum(pa, cr, 32768), 4), 0xAA);
-    const __m256i cc = _mm256_blend_epi32(Sum(pb, cb, 32768), _mm256_slli_si256(Sum(pb, cr, 32768), 4), 0xAA);
-    const __m256i wa = _mm256_or_si256(Sum(pa, cy, 4096), _mm256_slli_epi32(ca, 8));
-    const __m256i wb = _mm256_or_si256(Sum(pb, cy, 4096), _mm256_slli_epi32(cc, 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) BgrToYuy216(s, step, d, x);
+    BgrToYuy216(s, step, d, last);
+    x = last + 16;
   }
   BgrToYuy2Scalar(s, step, d, x, n);
 }
 
-LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
+LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
   const __m256i cy = CoefY();
+  const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+}
+
+LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
   int x = 0;
-  for (const int stop = Stop(step, n, 16); x < stop; x += 16) {
-    const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
-                     _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) BgrToLuma16(s, step, y, x);
+    BgrToLuma16(s, step, y, last);
+    x = last + 16;
   }
   BgrToLumaScalar(s, step, y, x, n);
 }
 
-// The values of the even pixels of two eight-pixel groups, in pixel order.
-LYRA_AVX2 inline __m256i Even8(__m256i a, __m256i b) {
-  const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  return _mm256_inserti128_si256(_mm256_permutevar8x32_epi32(a, evens),
-                                 _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(b, evens)), 1);
+LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
+  const __m256i w = Words16(PairChroma(s + x * step, step), PairChroma(s + (x + 8) * step, step));
+  const __m128i c = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+  const __m128i l = _mm_shuffle_epi8(c, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
 }
 
 LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
-  const __m256i cb = CoefCb(), cr = CoefCr();
   int x = 0;
-  for (const int stop = Stop(step, n, 16); x < stop; x += 16) {
-    const __m256i pa = Bggr8(s + x * step, step);
-    const __m256i pb = Bggr8(s + (x + 8) * step, step);
-    const __m256i p = _mm256_packus_epi32(Even8(Sum(pa, cb, 32768), Sum(pb, cb, 32768)),
-                                          Even8(Sum(pa, cr, 32768), Sum(pb, cr, 32768)));
-    const __m256i q = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p, p), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
-    const __m128i l = _mm256_castsi256_si128(q);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) BgrToHalfChroma16(s, step, u, v, x);
+    BgrToHalfChroma16(s, step, u, v, last);
+    x = last + 16;
   }
   BgrToHalfChromaScalar(s, step, u, v, x, n);
 }
