@@ -153,6 +153,71 @@ LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v
   YuvToBgrScalar(y, u, v, half, d, step, x, n);
 }
 
+// The same with 512-bit registers, 32 pixels a group: byte-masked stores
+// write blue, green, red alone, so nothing is read back or stored twice.
+bool HasAvx512() {
+  static const bool has =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
+#define LYRA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+LYRA_AVX512 inline __m512i Widen32(const uint8_t* p) {
+  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+LYRA_AVX512 inline __m512i WidenHalf32(const uint8_t* p) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm512_cvtepu8_epi16(_mm256_set_m128i(_mm_unpackhi_epi8(c, c), _mm_unpacklo_epi8(c, c)));
+}
+
+LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d,
+                                   int step, int x) {
+  const __m512i yy = Widen32(y + x);
+  const __m512i uu = half ? WidenHalf32(u + x / 2) : Widen32(u + x);
+  const __m512i vv = half ? WidenHalf32(v + x / 2) : Widen32(v + x);
+  const __m512i h = _mm512_srli_epi16(_mm512_mullo_epi16(yy, _mm512_set1_epi16(149)), 1);
+  __m512i r = _mm512_add_epi16(h, _mm512_mullo_epi16(vv, _mm512_set1_epi16(102)));
+  r = _mm512_srli_epi16(_mm512_subs_epu16(r, _mm512_set1_epi16(14248)), 6);
+  const __m512i gc =
+      _mm512_add_epi16(_mm512_mullo_epi16(vv, _mm512_set1_epi16(52)), _mm512_mullo_epi16(uu, _mm512_set1_epi16(25)));
+  __m512i g = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, _mm512_set1_epi16(8664)), gc), 6);
+  __m512i b = _mm512_add_epi16(h, _mm512_mullo_epi16(uu, _mm512_set1_epi16(129)));
+  b = _mm512_srli_epi16(_mm512_subs_epu16(b, _mm512_set1_epi16(17704)), 6);
+  const __m512i top = _mm512_set1_epi16(255);
+  r = _mm512_min_epu16(r, top);
+  g = _mm512_min_epu16(g, top);
+  b = _mm512_min_epu16(b, top);
+  const __m512i bg = _mm512_or_si512(b, _mm512_slli_epi16(g, 8));
+  const __m512i a = _mm512_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11, 16-19, 24-27
+  const __m512i c = _mm512_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15, 20-23, 28-31
+  const __m512i lo = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), c);
+  const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), c);
+  if (step == 4) {
+    const __mmask64 bgr = 0x7777777777777777ull;
+    _mm512_mask_storeu_epi8(d + 4 * x, bgr, lo);
+    _mm512_mask_storeu_epi8(d + 4 * x + 64, bgr, hi);
+  } else {
+    // Sixteen pixels of four bytes to 48 bytes of three.
+    const __m512i pack = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54, 53,
+                                         52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26,
+                                         25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    const __mmask64 bytes48 = (1ull << 48) - 1;
+    _mm512_mask_storeu_epi8(d + 3 * x, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, lo));
+    _mm512_mask_storeu_epi8(d + 3 * x + 48, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, hi));
+  }
+}
+
+LYRA_AVX512 void YuvToBgrAvx512(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                                int n) {
+  const int last = (n - 32) & ~1;
+  int x = 0;
+  for (; x < last; x += 32) YuvToBgr32(y, u, v, half, d, step, x);
+  YuvToBgr32(y, u, v, half, d, step, last);
+  YuvToBgrScalar(y, u, v, half, d, step, last + 32, n);
+}
+
 // Eight pixels as blue, green, red, green bytes (the order the coefficient
 // pairs take them in), pixels 0-3 in the low half.
 LYRA_AVX2 inline __m256i Bggr8(const uint8_t* s, int step) {
@@ -271,6 +336,7 @@ LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
+  if (n >= 32 && HasAvx512()) return YuvToBgrAvx512(y, u, v, halfChroma, dst, bytesPerPixel, n);
   if (HasAvx2()) return YuvToBgrAvx2(y, u, v, halfChroma, dst, bytesPerPixel, n);
 #endif
   YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
