@@ -1,5 +1,9 @@
 #include "corekit/video/ColorRows.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 #include "corekit/video/ColorSpace.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -167,24 +171,37 @@ LYRA_AVX512 inline __m512i Widen32(const uint8_t* p) {
   return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
 }
 
-LYRA_AVX512 inline __m512i WidenHalf32(const uint8_t* p) {
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return _mm512_cvtepu8_epi16(_mm256_set_m128i(_mm_unpackhi_epi8(c, c), _mm_unpacklo_epi8(c, c)));
+// 16 words, each given to two lanes.
+LYRA_AVX512 inline __m512i Twice(__m256i t) {
+  const __m512i twice = _mm512_set_epi16(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5,
+                                         4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
+  return _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(t));
 }
 
 LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d,
                                    int step, int x) {
   const __m512i yy = Widen32(y + x);
-  const __m512i uu = half ? WidenHalf32(u + x / 2) : Widen32(u + x);
-  const __m512i vv = half ? WidenHalf32(v + x / 2) : Widen32(v + x);
+  // The chroma terms: 102 V, 52 V + 25 U, 129 U.
+  __m512i rc, gc, bc;
+  if (half) {
+    // Summed once for the 16 pairs, then each term given to both pixels.
+    const __m256i uu = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
+    const __m256i vv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
+    rc = Twice(_mm256_mullo_epi16(vv, _mm256_set1_epi16(102)));
+    gc = Twice(
+        _mm256_add_epi16(_mm256_mullo_epi16(vv, _mm256_set1_epi16(52)), _mm256_mullo_epi16(uu, _mm256_set1_epi16(25))));
+    bc = Twice(_mm256_mullo_epi16(uu, _mm256_set1_epi16(129)));
+  } else {
+    const __m512i uu = Widen32(u + x);
+    const __m512i vv = Widen32(v + x);
+    rc = _mm512_mullo_epi16(vv, _mm512_set1_epi16(102));
+    gc = _mm512_add_epi16(_mm512_mullo_epi16(vv, _mm512_set1_epi16(52)), _mm512_mullo_epi16(uu, _mm512_set1_epi16(25)));
+    bc = _mm512_mullo_epi16(uu, _mm512_set1_epi16(129));
+  }
   const __m512i h = _mm512_srli_epi16(_mm512_mullo_epi16(yy, _mm512_set1_epi16(149)), 1);
-  __m512i r = _mm512_add_epi16(h, _mm512_mullo_epi16(vv, _mm512_set1_epi16(102)));
-  r = _mm512_srli_epi16(_mm512_subs_epu16(r, _mm512_set1_epi16(14248)), 6);
-  const __m512i gc =
-      _mm512_add_epi16(_mm512_mullo_epi16(vv, _mm512_set1_epi16(52)), _mm512_mullo_epi16(uu, _mm512_set1_epi16(25)));
+  __m512i r = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, rc), _mm512_set1_epi16(14248)), 6);
   __m512i g = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, _mm512_set1_epi16(8664)), gc), 6);
-  __m512i b = _mm512_add_epi16(h, _mm512_mullo_epi16(uu, _mm512_set1_epi16(129)));
-  b = _mm512_srli_epi16(_mm512_subs_epu16(b, _mm512_set1_epi16(17704)), 6);
+  __m512i b = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, bc), _mm512_set1_epi16(17704)), 6);
   const __m512i top = _mm512_set1_epi16(255);
   r = _mm512_min_epu16(r, top);
   g = _mm512_min_epu16(g, top);
@@ -332,6 +349,90 @@ LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8
 #endif
 
 }  // namespace
+
+#ifdef LYRA_COLOR_ROWS_AVX2
+namespace {
+
+LYRA_AVX512 void PickGroups(const uint8_t* line, uint8_t* out, const int32_t* base, const int32_t* span,
+                            const uint8_t* index, int group, int n, bool& words) {
+  words = false;
+  for (int g = 0, x = 0; x < n; ++g, x += group) {
+    if (base[g] == INT32_MIN) {
+      words = true;
+      continue;
+    }
+    // Only the bytes up to the group's highest offset are read.
+    const int s = span[g];
+    const __mmask64 lo = s >= 63 ? ~0ull : (2ull << s) - 1;
+    const __mmask64 hi = s < 64 ? 0 : (s >= 127 ? ~0ull : (2ull << (s - 64)) - 1);
+    const uint8_t* p = line + base[g];
+    const __m512i a = _mm512_maskz_loadu_epi8(lo, p);
+    const __m512i b = _mm512_maskz_loadu_epi8(hi, p + 64);
+    const __m512i i = _mm512_loadu_si512(index + x);
+    const int m = std::min(group, n - x);
+    const __mmask64 keep = m >= 64 ? ~0ull : (1ull << m) - 1;
+    _mm512_mask_storeu_epi8(out + x, keep, _mm512_permutex2var_epi8(a, i, b));
+  }
+}
+
+}  // namespace
+#endif
+
+CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static_cast<size_t>(std::max(n, 0))) {
+  for (int k = 0; k < n; ++k) mTable[k] = table[static_cast<ptrdiff_t>(k) * every];
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (n <= 0 || !HasAvx512()) return;
+  // The larger group where most groups fit in 128 bytes.
+  auto fits = [&](int group) {
+    int ok = 0, all = 0;
+    for (int x = 0; x < n; x += group, ++all) {
+      const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + std::min(n, x + group));
+      ok += *mm.second - *mm.first < 128;
+    }
+    return 2 * ok >= all;
+  };
+  mGroup = fits(64) ? 64 : (fits(32) ? 32 : 0);
+  if (mGroup == 0) return;
+  // Index bytes for whole 64-byte loads past the last output.
+  mIndex.assign(static_cast<size_t>(n) + 64, 0);
+  for (int x = 0; x < n; x += mGroup) {
+    const int e = std::min(n, x + mGroup);
+    const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + e);
+    const int32_t lo = *mm.first, span = *mm.second - *mm.first;
+    mBase.push_back(span < 128 ? lo : INT32_MIN);
+    mSpan.push_back(span);
+    if (span < 128)
+      for (int k = x; k < e; ++k) mIndex[k] = static_cast<uint8_t>(mTable[k] - lo);
+  }
+#endif
+}
+
+void CBytePicker::PickWords(const uint8_t* line, uint8_t* out, int from, int to) const {
+  const int32_t* t = mTable.data();
+  int x = from;
+  // Eight samples to one word: a store for every eight loads.
+  for (; x + 8 <= to; x += 8) {
+    uint64_t w = 0;
+    for (int k = 0; k < 8; ++k) w |= static_cast<uint64_t>(line[t[x + k]]) << (8 * k);
+    std::memcpy(out + x, &w, 8);
+  }
+  for (; x < to; ++x) out[x] = line[t[x]];
+}
+
+void CBytePicker::Pick(const uint8_t* line, uint8_t* out) const {
+  const int n = static_cast<int>(mTable.size());
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (mGroup != 0) {
+    bool words = false;
+    PickGroups(line, out, mBase.data(), mSpan.data(), mIndex.data(), mGroup, n, words);
+    if (words)
+      for (int g = 0, x = 0; x < n; ++g, x += mGroup)
+        if (mBase[g] == INT32_MIN) PickWords(line, out, x, std::min(n, x + mGroup));
+    return;
+  }
+#endif
+  PickWords(line, out, 0, n);
+}
 
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace color_rows {
 
@@ -22,5 +23,24 @@ void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n);
 void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n);
 // The chroma of every second pixel (0, 2, 4 ...), (n + 1) / 2 bytes each.
 void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n);
+
+// Picks the bytes of a line at the offsets of a table: out[k] is
+// line[table[k * every]]. Planned once per table: groups of 64 or 32 outputs
+// whose offsets lie within 128 bytes are picked by one byte permute where the
+// processor has one, the others eight loads to one word.
+class CBytePicker {
+ public:
+  CBytePicker(const int32_t* table, int n, int every = 1);
+  void Pick(const uint8_t* line, uint8_t* out) const;
+
+ private:
+  void PickWords(const uint8_t* line, uint8_t* out, int from, int to) const;
+
+  std::vector<int32_t> mTable;
+  int mGroup = 0;               // outputs a permute makes, 0 without permutes
+  std::vector<int32_t> mBase;   // per group: the lowest offset, or INT32_MIN for word picks
+  std::vector<int32_t> mSpan;   // per group: highest offset - lowest
+  std::vector<uint8_t> mIndex;  // per output: offset - its group's base
+};
 
 }  // namespace color_rows

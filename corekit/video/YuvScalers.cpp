@@ -1032,6 +1032,9 @@ void YuvToBgrRows(const RgbJob& j, int step) {
   uint8_t* const by = buf.data();
   uint8_t* const bu = bufU.data();
   uint8_t* const bv = bufV.data();
+  const color_rows::CBytePicker pickY(yx, lumaDirect ? 0 : w);
+  const color_rows::CBytePicker pickU(ux, chromaDirect ? 0 : cw, half ? 2 : 1);
+  const color_rows::CBytePicker pickV(vx, chromaDirect ? 0 : cw, half ? 2 : 1);
   const auto ys = std::minmax_element(yx, yx + w);
   const auto us = std::minmax_element(ux, ux + w);
   const int32_t y0 = *ys.first, y1 = *ys.second, u0 = *us.first, u1 = *us.second;
@@ -1047,32 +1050,10 @@ void YuvToBgrRows(const RgbJob& j, int step) {
       if (j.u + j.uy[i + 1] != ru) ahead(j.u + j.uy[i + 1], u0, u1);
       if (j.v + j.vy[i + 1] != rv) ahead(j.v + j.vy[i + 1], u0, u1);
     }
-    if (!lumaDirect) {
-      // Eight samples to one word: a store for every eight loads.
-      int x = 0;
-      for (; x + 8 <= w; x += 8) {
-        uint64_t wy = 0;
-        for (int k = 0; k < 8; ++k) wy |= static_cast<uint64_t>(ry[yx[x + k]]) << (8 * k);
-        std::memcpy(by + x, &wy, 8);
-      }
-      for (; x < w; ++x) by[x] = ry[yx[x]];
-    }
+    if (!lumaDirect) pickY.Pick(ry, by);
     if (!chromaDirect) {
-      const int s = half ? 2 : 1;
-      int k = 0;
-      for (; k + 8 <= cw; k += 8) {
-        uint64_t wu = 0, wv = 0;
-        for (int m = 0; m < 8; ++m) {
-          wu |= static_cast<uint64_t>(ru[ux[(k + m) * s]]) << (8 * m);
-          wv |= static_cast<uint64_t>(rv[vx[(k + m) * s]]) << (8 * m);
-        }
-        std::memcpy(bu + k, &wu, 8);
-        std::memcpy(bv + k, &wv, 8);
-      }
-      for (; k < cw; ++k) {
-        bu[k] = ru[ux[k * s]];
-        bv[k] = rv[vx[k * s]];
-      }
+      pickU.Pick(ru, bu);
+      pickV.Pick(rv, bv);
     }
     color_rows::YuvToBgr(lumaDirect ? ry : by, chromaDirect ? ru : bu, chromaDirect ? rv : bv, half,
                          j.dst + static_cast<ptrdiff_t>(i) * j.line, step, w);
