@@ -12,6 +12,7 @@
 #include "platform/mfc/testing/InetLoopback.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/ticks.h"
 #include "uikit/transfer/HttpDownload.h"
 #include "uikit/transfer/WebXml.h"
 
@@ -230,6 +231,80 @@ TEST_F(Download, CancelledDownloadLeavesTheOutputAlone) {
   EXPECT_FALSE(thread.IsOk());
   EXPECT_EQ(Get(out), "old");
   EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(Download, AServerThatTricklesTripsTheSpeedFloor) {
+  // One byte every half second: always some progress, far below any use.
+  HttpServer server(HttpServer::Streaming{}, [](const HttpRequest&, inet_testing::HttpClient& client) {
+    if (!client.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n")) return;
+    for (DWORD waited = 0; waited < kGuardMs && !client.Closed(); waited += 500) {
+      if (!client.Send("t")) return;
+      Sleep(500);
+    }
+  });
+  fs::path out = dir / "setup.exe";
+  std::ofstream(out) << "old";
+  CHttpDownloadThread thread;
+  thread.SetUrl((server.Base() + "/setup.exe").c_str());
+  thread.SetOutPath(out.string().c_str());
+  thread.SetSpeedFloor(100, 2);  // 100 bytes a second over 2 seconds
+  DWORD start = GetTickCount();
+  ASSERT_TRUE(Run(thread));
+  EXPECT_LT(GetTickCount() - start, 10000u);  // bounded: the floor tripped, the trickle did not run on
+  EXPECT_FALSE(thread.IsOk());
+  EXPECT_EQ(Get(out), "old");
+  EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(Download, TheTimeLimitEndsADownloadThatKeepsItsFloor) {
+  // Fast enough for the floor, too long as a whole.
+  HttpServer server(HttpServer::Streaming{}, [](const HttpRequest&, inet_testing::HttpClient& client) {
+    if (!client.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n")) return;
+    for (DWORD waited = 0; waited < kGuardMs && !client.Closed(); waited += 50) {
+      if (!client.Send(std::string(10000, 'f'))) return;
+      Sleep(50);
+    }
+  });
+  fs::path out = dir / "setup.exe";
+  CHttpDownloadThread thread;
+  thread.SetUrl((server.Base() + "/setup.exe").c_str());
+  thread.SetOutPath(out.string().c_str());
+  thread.SetSpeedFloor(100, 2);
+  thread.SetTimeLimit(2);
+  DWORD start = GetTickCount();
+  ASSERT_TRUE(Run(thread));
+  EXPECT_LT(GetTickCount() - start, 10000u);
+  EXPECT_FALSE(thread.IsOk());
+  EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(Download, ACancelEndsAStalledDownloadWithinASecond) {
+  // The server stalls before its headers, or after the first part of the body.
+  for (bool headers : {false, true}) {
+    SCOPED_TRACE(headers ? "stalled in the body" : "stalled before the headers");
+    std::atomic<bool> sent{false};
+    HttpServer server(HttpServer::Streaming{}, [&](const HttpRequest&, inet_testing::HttpClient& client) {
+      if (headers && !client.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" +
+                                  std::string(20000, 's')))
+        return;
+      sent = true;
+      for (DWORD waited = 0; waited < kGuardMs && !client.Closed(); waited += 10) Sleep(10);
+    });
+    fs::path out = dir / "setup.exe";
+    std::ofstream(out) << "old";
+    CHttpDownloadThread thread;
+    thread.SetUrl((server.Base() + "/setup.exe").c_str());
+    thread.SetOutPath(out.string().c_str());
+    ASSERT_TRUE(thread.Execute(0));
+    ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return sent && (!headers || thread.GetDone() > 0); }, kGuardMs));
+    Sleep(200);  // the download now waits for bytes that do not come
+    thread.Cancel();
+    EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return !thread.IsRunning(); }, 1000));
+    ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return !thread.IsRunning(); }, kGuardMs));
+    EXPECT_FALSE(thread.IsOk());
+    EXPECT_EQ(Get(out), "old");
+    EXPECT_EQ(FileCount(), 1u);
+  }
 }
 
 TEST_F(Download, UnreachableAddressFails) {
