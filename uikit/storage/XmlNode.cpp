@@ -258,6 +258,96 @@ struct CXmlNode::ChildIndex {
       prefixes[prefixCount++] = Prefix(tag);
   }
 
+  // Keys that end in a decimal number (a list's "item_12", "type_12"): per
+  // text before the number, the position of the first child of each number,
+  // so that such a key is found without a probe among the slots.
+  struct Numbered {
+    char stem[16];
+    uint32_t stemLength;
+    std::vector<uint32_t> at;  // position + 1, 0: none of that number
+    bool complete = true;      // every child of the stem has its number here
+  };
+  static constexpr uint32_t kStems = 4;
+  static constexpr uint32_t kDigits = 9;
+  std::vector<Numbered> numbered;
+  uint32_t expected = 0;  // children the index was built for
+  uint32_t inserted = 0;
+
+  // The stem length and number of a key "<stem><digits>" whose number is
+  // written without leading zeros; false for any other key.
+  static bool SplitNumber(const char* key, size_t n, size_t& stem, uint32_t& number) {
+    size_t j = n;
+    while (j > 0 && key[j - 1] >= '0' && key[j - 1] <= '9') --j;
+    const size_t digits = n - j;
+    if (digits == 0 || digits > kDigits || j >= sizeof(Numbered::stem) || (digits > 1 && key[j] == '0')) return false;
+    uint32_t v = 0;
+    for (size_t i = j; i < n; ++i) v = v * 10 + static_cast<uint32_t>(key[i] - '0');
+    stem = j;
+    number = v;
+    return true;
+  }
+  Numbered* FindStem(const char* key, size_t stem) {
+    for (Numbered& m : numbered)
+      if (m.stemLength == stem && std::memcmp(m.stem, key, stem) == 0) return &m;
+    return nullptr;
+  }
+  // Records a numbered key; false when the slots must hold it.
+  bool NoteNumber(const char* key, size_t n, uint32_t at) {
+    size_t stem;
+    uint32_t number;
+    if (!SplitNumber(key, n, stem, number)) return false;
+    Numbered* m = FindStem(key, stem);
+    if (!m) {
+      if (numbered.size() == kStems) return false;
+      m = &numbered.emplace_back();
+      std::memcpy(m->stem, key, stem);
+      m->stemLength = static_cast<uint32_t>(stem);
+    }
+    // Numbers far beyond the children there are go through the slots.
+    if (number >= 2 * static_cast<size_t>(std::max(inserted, expected)) + 1024) {
+      m->complete = false;
+      return false;
+    }
+    if (number >= m->at.size()) m->at.resize(std::max<size_t>(number + 1, m->at.size() * 2), 0);
+    if (!m->at[number]) m->at[number] = at + 1;
+    return true;
+  }
+  static void Ahead(const void* p, size_t bytes) {
+    for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(static_cast<const char*>(p) + o);
+  }
+  // Lists are read item after item, each item's entry, node, child table and
+  // texts far from the last one's: fetched ahead in stages, each stage using
+  // only what an earlier lookup fetched.
+  static void FetchAhead(const ChildEntry* children, const std::vector<uint32_t>& at, uint32_t number) {
+    auto entry = [&](uint32_t k) -> const ChildEntry* {
+      return k < at.size() && at[k] ? &children[at[k] - 1] : nullptr;
+    };
+    if (const ChildEntry* e = entry(number + 3)) __builtin_prefetch(e);
+    if (const ChildEntry* e = entry(number + 2); e && !e->leaf) Ahead(e->node, sizeof(CXmlNode));
+    if (const ChildEntry* e = entry(number + 1); e && !e->leaf) {
+      const CXmlNode* n = e->node;
+      Ahead(n->mChildren, std::min<size_t>(n->mChildCount * sizeof(ChildEntry), 512));
+      if (n->mChildCount) Ahead(EntryKey(n->mChildren[0]), 256);
+    }
+  }
+  // The position of the child of a numbered key: true with at (-1 when
+  // there is none), false when the slots must tell.
+  bool FindNumbered(const ChildEntry* children, const char* key, size_t n, int& at) {
+    size_t stem;
+    uint32_t number;
+    if (numbered.empty() || !SplitNumber(key, n, stem, number)) return false;
+    Numbered* m = FindStem(key, stem);
+    if (!m) return false;
+    if (number < m->at.size() && m->at[number]) {
+      at = static_cast<int>(m->at[number]) - 1;
+      FetchAhead(children, m->at, number);
+      return true;
+    }
+    if (!m->complete) return false;
+    at = -1;
+    return true;
+  }
+
   // The slot of the key: a free one, or the one of the first child added
   // under that key.
   Entry& Slot(const ChildEntry* children, const char* key, size_t n, uint32_t hash) {
@@ -272,6 +362,7 @@ struct CXmlNode::ChildIndex {
   // The position of the child of that key, or -1.
   int Find(const ChildEntry* children, const char* key, size_t n) {
     if (!MayHold(KeyTag(key, n))) return -1;
+    if (int at; FindNumbered(children, key, n, at)) return at;
     Entry& e = Slot(children, key, n, Hash(key, n));
     return static_cast<int>(e.child) - 1;
   }
@@ -280,6 +371,8 @@ struct CXmlNode::ChildIndex {
     NotePrefix(c.tag);
     const char* key = EntryKey(c);
     size_t n = EntryKeyLength(c);
+    ++inserted;
+    if (NoteNumber(key, n, at)) return;
     uint32_t hash = Hash(key, n);
     Entry& e = Slot(children, key, n, hash);
     if (e.child) return;
@@ -293,6 +386,7 @@ struct CXmlNode::ChildIndex {
     size_t size = 64;
     while (Full(count, size)) size *= 2;
     index->slots.assign(size, Entry{0, 0});
+    index->expected = count;
     for (uint32_t i = 0; i < count; ++i) index->Insert(children, i);
     return index;
   }
@@ -664,7 +758,59 @@ class KeyBuffer {
 
 }  // namespace
 
+// Names looked up again and again (an object's field names, one per load of
+// each object) keep their key form, length and tag, and where the last node
+// held them. A name is known by its address and bytes both, so a buffer
+// reused for other names is taken for what it holds now.
+struct CXmlNode::LookupKey {
+  static constexpr size_t kLongest = 31;
+  const char* name = nullptr;
+  char raw[kLongest + 1];
+  char key[kLongest + 1];
+  uint32_t length = 0;
+  uint32_t hint = 0;  // position in the last small table that held it
+  uint64_t tag = 0;
+
+  // The entry for name, or null for a long name.
+  static LookupKey* For(const char* name) {
+    thread_local LookupKey cache[64];
+    LookupKey& k = cache[(reinterpret_cast<uintptr_t>(name) >> 3) & 63];
+    if (k.name == name && std::strncmp(name, k.raw, k.length + 1) == 0) return &k;
+    const size_t n = std::strlen(name);
+    if (n > kLongest) return nullptr;
+    std::memcpy(k.raw, name, n + 1);
+    CopyKey(k.key, name, n);
+    k.name = name;
+    k.length = static_cast<uint32_t>(n);
+    k.tag = KeyTag(k.key, n);
+    k.hint = 0;
+    return &k;
+  }
+};
+
+int CXmlNode::FindChildIndex(LookupKey& k) const {
+  if (mChildCount > kIndexThreshold) return FindChildIndex(k.key, k.length);
+  // In a table in key order equal keys stand together: the hinted child is
+  // the first of its key when the one before it has another.
+  const uint32_t h = k.hint;
+  if (!mUnsorted && h < mChildCount && SameKey(mChildren[h], k.tag, k.key, k.length) &&
+      (h == 0 || !SameKey(mChildren[h - 1], k.tag, k.key, k.length)))
+    return static_cast<int>(h);
+  for (uint32_t i = 0; i < mChildCount; ++i)
+    if (SameKey(mChildren[i], k.tag, k.key, k.length)) {
+      k.hint = i;
+      return static_cast<int>(i);
+    }
+  return -1;
+}
+
 CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
+  if (LookupKey* k = name ? LookupKey::For(name) : nullptr) {
+    int at = FindChildIndex(*k);
+    if (at >= 0) return ChildNode(mChildren[at]);
+    if (!create) return nullptr;
+    return AddChild(k->key, k->length, nullptr, 0);
+  }
   KeyBuffer key(name);
   int at = FindChildIndex(key.Key(), key.Length());
   if (at >= 0) return ChildNode(mChildren[at]);
@@ -673,8 +819,13 @@ CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
 }
 
 bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length) const {
-  KeyBuffer key(name);
-  int at = FindChildIndex(key.Key(), key.Length());
+  int at;
+  if (LookupKey* k = name ? LookupKey::For(name) : nullptr) {
+    at = FindChildIndex(*k);
+  } else {
+    KeyBuffer key(name);
+    at = FindChildIndex(key.Key(), key.Length());
+  }
   if (at < 0) return false;
   const ChildEntry& e = mChildren[at];
   if (e.leaf) {

@@ -140,6 +140,8 @@ class CXmlNode {
   CXmlNode* ChildNode(ChildEntry& e) const;
   // The index of the child of that name, or -1.
   int FindChildIndex(const char* key, size_t n) const;
+  struct LookupKey;
+  int FindChildIndex(LookupKey& key) const;
   void DropChildTable();
   void DropIndex() const;
   void ChildKeyChanged(CXmlNode* child);
