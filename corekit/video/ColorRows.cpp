@@ -213,6 +213,9 @@ LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uin
   const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), c);
   if (step == 4) {
     const __mmask64 bgr = 0x7777777777777777ull;
+    // The lines a byte-masked store must read first, asked for well ahead.
+    __builtin_prefetch(d + 4 * x + 2048, 1);
+    __builtin_prefetch(d + 4 * x + 2048 + 64, 1);
     _mm512_mask_storeu_epi8(d + 4 * x, bgr, lo);
     _mm512_mask_storeu_epi8(d + 4 * x + 64, bgr, hi);
   } else {
@@ -221,6 +224,8 @@ LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uin
                                          52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26,
                                          25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
     const __mmask64 bytes48 = (1ull << 48) - 1;
+    __builtin_prefetch(d + 3 * x + 1536, 1);
+    __builtin_prefetch(d + 3 * x + 1536 + 64, 1);
     _mm512_mask_storeu_epi8(d + 3 * x, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, lo));
     _mm512_mask_storeu_epi8(d + 3 * x + 48, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, hi));
   }
@@ -346,6 +351,48 @@ LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8
   BgrToHalfChromaScalar(s, step, u, v, x, n);
 }
 
+// Eight pixels' bytes as they lie, for the shuffles of Bggr8 and LeftBggr8.
+LYRA_AVX2 inline __m256i Raw8(const uint8_t* s, int step) {
+  if (step == 3)
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+}
+
+LYRA_AVX2 inline void BgrToLumaAndHalfChroma16(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
+  const __m256i luma = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4,
+                                                    5, 4, 6, 7, 8, 7, 9, 10, 11, 10)
+                                 : _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4,
+                                                    5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13);
+  const __m256i left = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2,
+                                                    1, 6, 7, 8, 7, 6, 7, 8, 7)
+                                 : _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1,
+                                                    2, 1, 8, 9, 10, 9, 8, 9, 10, 9);
+  const __m256i cy = CoefY();
+  const __m256i cc = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  const __m256i a = Raw8(s + x * step, step);
+  const __m256i b = Raw8(s + (x + 8) * step, step);
+  const __m256i w = Words16(Sum(_mm256_shuffle_epi8(a, luma), cy, 4096), Sum(_mm256_shuffle_epi8(b, luma), cy, 4096));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  const __m256i c = Words16(Sum(_mm256_shuffle_epi8(a, left), cc, 32768), Sum(_mm256_shuffle_epi8(b, left), cc, 32768));
+  const __m128i p = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+  const __m128i l = _mm_shuffle_epi8(p, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
+}
+
+LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
+  int x = 0;
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) BgrToLumaAndHalfChroma16(s, step, y, u, v, x);
+    BgrToLumaAndHalfChroma16(s, step, y, u, v, last);
+    x = last + 16;
+  }
+  BgrToLumaScalar(s, step, y, x, n);
+  BgrToHalfChromaScalar(s, step, u, v, x, n);
+}
+
 #endif
 
 }  // namespace
@@ -461,6 +508,14 @@ void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t*
 #ifdef LYRA_COLOR_ROWS_AVX2
   if (HasAvx2()) return BgrToHalfChromaAvx2(src, bytesPerPixel, u, v, n);
 #endif
+  BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
+}
+
+void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToLumaAndHalfChromaAvx2(src, bytesPerPixel, y, u, v, n);
+#endif
+  BgrToLumaScalar(src, bytesPerPixel, y, 0, n);
   BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
 }
 

@@ -23,6 +23,8 @@ void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n);
 void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n);
 // The chroma of every second pixel (0, 2, 4 ...), (n + 1) / 2 bytes each.
 void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n);
+// Both from one read of the line.
+void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, uint8_t* u, uint8_t* v, int n);
 
 // Picks the bytes of a line at the offsets of a table: out[k] is
 // line[table[k * every]]. Planned once per table: groups of 64 or 32 outputs

@@ -623,6 +623,28 @@ bool Yuy2Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int b
   return true;
 }
 
+// Planar 4:2:0 rows whose chroma lines are the even luma lines: each such
+// line is read once for its luma and its chroma.
+bool I420Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int bpp) {
+  const PlaneJob &y = t.y, &u = t.u, &v = t.v;
+  if (!ContiguousLuma(y, sy, bpp) || y.extraRow || u.extraRow || v.extraRow || u.extraCol || v.extraCol) return false;
+  if (u.step != 1 || v.step != 1 || u.cols != (y.cols + 1) / 2 || v.cols != u.cols || v.rows != u.rows) return false;
+  if (2 * u.rows > y.rows || su.b != sy.b || su.g != sy.g || su.r != sy.r || u.xt == nullptr || u.yt == nullptr)
+    return false;
+  if (!StepsPixels(u.xt, u.cols, bpp, 2)) return false;
+  for (int i = 0; i < u.rows; ++i)
+    if (u.yt[i] != y.yt[2 * i]) return false;
+  for (int i = 0; i < y.rows; ++i) {
+    uint8_t* dy = y.dst + static_cast<ptrdiff_t>(i) * y.line;
+    if (i % 2 == 0 && i / 2 < u.rows)
+      color_rows::BgrToLumaAndHalfChroma(sy.b + y.yt[i], bpp, dy, u.dst + static_cast<ptrdiff_t>(i / 2) * u.line,
+                                         v.dst + static_cast<ptrdiff_t>(i / 2) * v.line, y.cols);
+    else
+      color_rows::BgrToLuma(sy.b + y.yt[i], bpp, dy, y.cols);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- CRgbtoYuvVideoScaler -----------------------------------------------------------
@@ -692,6 +714,9 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey) {
   const bool masked = HasMask();
   if (!masked && !grey && t.hasChroma && layout == EYuvTargetLayout::k422 && !IsEmpty(t.y, false) &&
       Yuy2Rows(t, sy, su, mInputBytePerPixel))
+    return;
+  if (!masked && !grey && t.hasChroma && layout == EYuvTargetLayout::k420 && !IsEmpty(t.y, false) &&
+      I420Rows(t, sy, su, mInputBytePerPixel))
     return;
   if (masked)
     WritePlane(*this, t.y, RgbSource<kCompY>{sy.r, sy.g, sy.b});
@@ -1041,11 +1066,14 @@ void YuvToBgrRows(const RgbJob& j, int step) {
   auto ahead = [](const uint8_t* row, int32_t from, int32_t to) {
     for (int32_t o = from; o <= to; o += 64) __builtin_prefetch(row + o);
   };
+  // Lines read whole and one after another need no fetching ahead.
+  bool inOrder = lumaDirect && chromaDirect;
+  for (int i = 1; i < j.height && inOrder; ++i) inOrder = j.yy[i] - j.yy[i - 1] == j.yy[1] - j.yy[0];
   for (int i = 0; i < j.height; ++i) {
     const uint8_t* const ry = j.y + j.yy[i];
     const uint8_t* const ru = j.u + j.uy[i];
     const uint8_t* const rv = j.v + j.vy[i];
-    if (i + 1 < j.height) {
+    if (i + 1 < j.height && !inOrder) {
       ahead(j.y + j.yy[i + 1], y0, y1);
       if (j.u + j.uy[i + 1] != ru) ahead(j.u + j.uy[i + 1], u0, u1);
       if (j.v + j.vy[i + 1] != rv) ahead(j.v + j.vy[i + 1], u0, u1);
