@@ -298,6 +298,7 @@ LYRA_AVX2 inline __m256i PairChroma(const uint8_t* s, int step) {
 }
 
 LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x) {
+  __builtin_prefetch(s + x * step + 2048);
   const __m256i cy = CoefY();
   const uint8_t* a = s + x * step;
   const uint8_t* b = a + 8 * step;
@@ -317,6 +318,7 @@ LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n) {
 }
 
 LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
+  __builtin_prefetch(s + x * step + 2048);
   const __m256i cy = CoefY();
   const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
@@ -370,6 +372,7 @@ LYRA_AVX2 inline void BgrToLumaAndHalfChroma16(const uint8_t* s, int step, uint8
                                                     2, 1, 8, 9, 10, 9, 8, 9, 10, 9);
   const __m256i cy = CoefY();
   const __m256i cc = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  __builtin_prefetch(s + x * step + 2048);
   const __m256i a = Raw8(s + x * step, step);
   const __m256i b = Raw8(s + (x + 8) * step, step);
   const __m256i w = Words16(Sum(_mm256_shuffle_epi8(a, luma), cy, 4096), Sum(_mm256_shuffle_epi8(b, luma), cy, 4096));
