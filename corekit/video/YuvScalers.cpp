@@ -169,6 +169,9 @@ void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src) {
   const bool two = job.twoBytes;
   bool copy = false;
   if constexpr (std::is_same_v<Src, PlaneSource>) copy = !masked && !two && step == 1 && IsIdentity(xt, cols);
+  // Bytes of a plane picked into a plane: through the byte picker.
+  const bool pick = std::is_same_v<Src, PlaneSource> && !masked && !two && step == 1 && !copy;
+  const color_rows::CBytePicker picker(xt, pick ? cols : 0);
   std::vector<int32_t> maskCols;
   const int32_t* mxt = nullptr;
   if (masked) {
@@ -198,8 +201,11 @@ void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src) {
       continue;
     }
     if constexpr (std::is_same_v<Src, PlaneSource>) {
-      if (copy) {
-        std::memcpy(d, src.row, static_cast<size_t>(cols));
+      if (copy || pick) {
+        if (copy)
+          std::memcpy(d, src.row, static_cast<size_t>(cols));
+        else
+          picker.Pick(src.row, d);
         if (job.extraCol) d[cols] = src(job.xLast);
         continue;
       }
