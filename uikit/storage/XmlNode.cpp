@@ -1,6 +1,7 @@
 #include "uikit/storage/XmlNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -9,31 +10,13 @@
 #include "corekit/persist/Handle.h"
 #include "uikit/storage/XmlArena.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char kEmpty[] = "";
-
-// Bytes that end a run of value text while parsing.
-struct StopTable {
-  bool stop[256] = {};
-  StopTable() {
-    stop[0] = true;
-    stop[static_cast<unsigned char>('<')] = true;
-  }
-};
-const StopTable kParseStop;
-
-// Bytes that matter inside a start tag.
-struct TagStopTable {
-  bool stop[256] = {};
-  TagStopTable() {
-    stop[0] = true;
-    stop[static_cast<unsigned char>('<')] = true;
-    stop[static_cast<unsigned char>('>')] = true;
-    stop[static_cast<unsigned char>('/')] = true;
-  }
-};
-const TagStopTable kTagStop;
 
 // Bytes a value may not hold as they are: '<' would open an element, '&'
 // an entity. A '>' is an ordinary byte in a value and is written as it is.
@@ -45,6 +28,34 @@ struct EscapeTable {
   }
 };
 const EscapeTable kEscape;
+
+// The first byte at or after p that is NUL or one of the stops. The text
+// ends in a NUL; the search reads whole aligned 16-byte pieces, which never
+// reach into a page the text does not touch.
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+template <char... kStops>
+inline char* SkipTo(char* p) {
+  const __m128i zero = _mm_setzero_si128();
+  auto hits = [&](const char* at) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i m = _mm_cmpeq_epi8(v, zero);
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(kStops)))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+  };
+  char* a = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{15});
+  if (unsigned m = hits(a) >> (p - a)) return p + __builtin_ctz(m);
+  for (;;) {
+    a += 16;
+    if (unsigned m = hits(a)) return a + __builtin_ctz(m);
+  }
+}
+#else
+template <char... kStops>
+inline char* SkipTo(char* p) {
+  while (*p && ((*p != kStops) && ...)) ++p;
+  return p;
+}
+#endif
 
 inline int CompareKeys(const char* a, size_t la, const char* b, size_t lb) {
   int c = std::memcmp(a, b, std::min(la, lb));
@@ -758,37 +769,26 @@ class KeyBuffer {
 
 }  // namespace
 
-// Names looked up again and again (an object's field names, one per load of
-// each object) keep their key form, length and tag, and where the last node
-// held them. A name is known by its address and bytes both, so a buffer
-// reused for other names is taken for what it holds now.
-struct CXmlNode::LookupKey {
-  static constexpr size_t kLongest = 31;
-  const char* name = nullptr;
-  char raw[kLongest + 1];
-  char key[kLongest + 1];
-  uint32_t length = 0;
-  uint32_t hint = 0;  // position in the last small table that held it
-  uint64_t tag = 0;
-
-  // The entry for name, or null for a long name.
-  static LookupKey* For(const char* name) {
-    thread_local LookupKey cache[64];
-    LookupKey& k = cache[(reinterpret_cast<uintptr_t>(name) >> 3) & 63];
-    if (k.name == name && std::strncmp(name, k.raw, k.length + 1) == 0) return &k;
-    const size_t n = std::strlen(name);
-    if (n > kLongest) return nullptr;
-    std::memcpy(k.raw, name, n + 1);
-    CopyKey(k.key, name, n);
-    k.name = name;
-    k.length = static_cast<uint32_t>(n);
-    k.tag = KeyTag(k.key, n);
-    k.hint = 0;
-    return &k;
+CXmlLookupKeys::Key* CXmlLookupKeys::For(const char* name) {
+  Key& k = mKeys[(reinterpret_cast<uintptr_t>(name) >> 3) & 63];
+  if (k.name == name) {
+    // The same bytes up to and with the NUL.
+    uint32_t i = 0;
+    while (i < k.length && name[i] == k.raw[i]) ++i;
+    if (i == k.length && name[i] == 0) return &k;
   }
-};
+  const size_t n = std::strlen(name);
+  if (n > Key::kLongest) return nullptr;
+  std::memcpy(k.raw, name, n + 1);
+  CopyKey(k.key, name, n);
+  k.name = name;
+  k.length = static_cast<uint32_t>(n);
+  k.tag = CXmlNode::KeyTag(k.key, n);
+  k.hint = 0;
+  return &k;
+}
 
-int CXmlNode::FindChildIndex(LookupKey& k) const {
+int CXmlNode::FindChildIndex(CXmlLookupKeys::Key& k) const {
   if (mChildCount > kIndexThreshold) return FindChildIndex(k.key, k.length);
   // In a table in key order equal keys stand together: the hinted child is
   // the first of its key when the one before it has another.
@@ -805,12 +805,6 @@ int CXmlNode::FindChildIndex(LookupKey& k) const {
 }
 
 CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
-  if (LookupKey* k = name ? LookupKey::For(name) : nullptr) {
-    int at = FindChildIndex(*k);
-    if (at >= 0) return ChildNode(mChildren[at]);
-    if (!create) return nullptr;
-    return AddChild(k->key, k->length, nullptr, 0);
-  }
   KeyBuffer key(name);
   int at = FindChildIndex(key.Key(), key.Length());
   if (at >= 0) return ChildNode(mChildren[at]);
@@ -818,14 +812,16 @@ CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
   return AddChild(key.Key(), key.Length(), nullptr, 0);
 }
 
-bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length) const {
-  int at;
-  if (LookupKey* k = name ? LookupKey::For(name) : nullptr) {
-    at = FindChildIndex(*k);
-  } else {
-    KeyBuffer key(name);
-    at = FindChildIndex(key.Key(), key.Length());
-  }
+CXmlNode* CXmlNode::FindChild(const char* name, bool create, CXmlLookupKeys& keys) {
+  CXmlLookupKeys::Key* k = name ? keys.For(name) : nullptr;
+  if (!k) return FindChild(name, create);
+  int at = FindChildIndex(*k);
+  if (at >= 0) return ChildNode(mChildren[at]);
+  if (!create) return nullptr;
+  return AddChild(k->key, k->length, nullptr, 0);
+}
+
+bool CXmlNode::EntryValue(int at, const char*& text, size_t& length) const {
   if (at < 0) return false;
   const ChildEntry& e = mChildren[at];
   if (e.leaf) {
@@ -836,6 +832,17 @@ bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& lengt
     length = e.node->mValue.length;
   }
   return true;
+}
+
+bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length) const {
+  KeyBuffer key(name);
+  return EntryValue(FindChildIndex(key.Key(), key.Length()), text, length);
+}
+
+bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length, CXmlLookupKeys& keys) const {
+  CXmlLookupKeys::Key* k = name ? keys.For(name) : nullptr;
+  if (!k) return FindChildValue(name, text, length);
+  return EntryValue(FindChildIndex(*k), text, length);
 }
 
 CXmlNode* CXmlNode::GetChild(int index) const {
@@ -1057,7 +1064,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     Frame& f = stack.back();
     if (f.keyLength == 0) {
       // Until the start tag is closed, '/' and '>' matter.
-      while (!kTagStop.stop[static_cast<unsigned char>(*p)]) ++p;
+      p = SkipTo<'<', '>', '/'>(p);
       char c = *p;
       if (c == 0) break;
       if (c == '/') {
@@ -1096,7 +1103,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
         continue;
       }
     } else {
-      while (!kParseStop.stop[static_cast<unsigned char>(*p)]) ++p;
+      p = SkipTo<'<'>(p);
       if (*p == 0) break;
     }
     // At a '<'. An end tag not yet known matches at once.

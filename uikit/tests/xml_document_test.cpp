@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -157,21 +158,24 @@ TEST(XmlDocument, RepeatedLookupsFindTheFirstOfEqualKeysInEachElement) {
                            "<c><w>3</w><x>3</x><y>c</y></c><d><z>4</z><y>d1</y><x>4</x><y>d2</y></d></r>");
   ASSERT_NE(doc, nullptr);
   static const char kY[] = "y";
+  CXmlLookupKeys keys;
   const char* want[] = {"a", "b1", "c", "d1", "b1", "a"};
   const char* node[] = {"a", "b", "c", "d", "b", "a"};
   for (int i = 0; i < 6; ++i) {
     const char* text = nullptr;
     size_t length = 0;
-    ASSERT_TRUE(doc->FindChild(node[i], false)->FindChildValue(kY, text, length)) << i;
+    ASSERT_TRUE(doc->FindChild(node[i], false, keys)->FindChildValue(kY, text, length, keys)) << i;
     EXPECT_EQ(std::string(text, length), want[i]) << i;
   }
   // One buffer holding one name after another.
   char name[8] = "x";
-  EXPECT_STREQ(doc->FindChild("c", false)->FindChild(name, false)->ValueText(), "3");
+  EXPECT_STREQ(doc->FindChild("c", false)->FindChild(name, false, keys)->ValueText(), "3");
   name[0] = 'w';
-  EXPECT_STREQ(doc->FindChild("c", false)->FindChild(name, false)->ValueText(), "3");
+  EXPECT_STREQ(doc->FindChild("c", false)->FindChild(name, false, keys)->ValueText(), "3");
   name[0] = 'z';
-  EXPECT_EQ(doc->FindChild("c", false)->FindChild(name, false), nullptr);
+  EXPECT_EQ(doc->FindChild("c", false)->FindChild(name, false, keys), nullptr);
+  std::strcpy(name, "y");
+  EXPECT_STREQ(doc->FindChild("d", false)->FindChild(name, false, keys)->ValueText(), "d1");
 }
 
 TEST(XmlDocument, KeysTurnBlanksIntoUnderscores) {
