@@ -1,7 +1,6 @@
 #include "uikit/storage/XmlNode.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,13 +9,31 @@
 #include "corekit/persist/Handle.h"
 #include "uikit/storage/XmlArena.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 const char kEmpty[] = "";
+
+// Bytes that end a run of value text while parsing.
+struct StopTable {
+  bool stop[256] = {};
+  StopTable() {
+    stop[0] = true;
+    stop[static_cast<unsigned char>('<')] = true;
+  }
+};
+const StopTable kParseStop;
+
+// Bytes that matter inside a start tag.
+struct TagStopTable {
+  bool stop[256] = {};
+  TagStopTable() {
+    stop[0] = true;
+    stop[static_cast<unsigned char>('<')] = true;
+    stop[static_cast<unsigned char>('>')] = true;
+    stop[static_cast<unsigned char>('/')] = true;
+  }
+};
+const TagStopTable kTagStop;
 
 // Bytes a value may not hold as they are: '<' would open an element, '&'
 // an entity. A '>' is an ordinary byte in a value and is written as it is.
@@ -28,34 +45,6 @@ struct EscapeTable {
   }
 };
 const EscapeTable kEscape;
-
-// The first byte at or after p that is NUL or one of the stops. The text
-// ends in a NUL; the search reads whole aligned 16-byte pieces, which never
-// reach into a page the text does not touch.
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
-template <char... kStops>
-inline char* SkipTo(char* p) {
-  const __m128i zero = _mm_setzero_si128();
-  auto hits = [&](const char* at) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i m = _mm_cmpeq_epi8(v, zero);
-    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(kStops)))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
-  };
-  char* a = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{15});
-  if (unsigned m = hits(a) >> (p - a)) return p + __builtin_ctz(m);
-  for (;;) {
-    a += 16;
-    if (unsigned m = hits(a)) return a + __builtin_ctz(m);
-  }
-}
-#else
-template <char... kStops>
-inline char* SkipTo(char* p) {
-  while (*p && ((*p != kStops) && ...)) ++p;
-  return p;
-}
-#endif
 
 inline int CompareKeys(const char* a, size_t la, const char* b, size_t lb) {
   int c = std::memcmp(a, b, std::min(la, lb));
@@ -269,96 +258,6 @@ struct CXmlNode::ChildIndex {
       prefixes[prefixCount++] = Prefix(tag);
   }
 
-  // Keys that end in a decimal number (a list's "item_12", "type_12"): per
-  // text before the number, the position of the first child of each number,
-  // so that such a key is found without a probe among the slots.
-  struct Numbered {
-    char stem[16];
-    uint32_t stemLength;
-    std::vector<uint32_t> at;  // position + 1, 0: none of that number
-    bool complete = true;      // every child of the stem has its number here
-  };
-  static constexpr uint32_t kStems = 4;
-  static constexpr uint32_t kDigits = 9;
-  std::vector<Numbered> numbered;
-  uint32_t expected = 0;  // children the index was built for
-  uint32_t inserted = 0;
-
-  // The stem length and number of a key "<stem><digits>" whose number is
-  // written without leading zeros; false for any other key.
-  static bool SplitNumber(const char* key, size_t n, size_t& stem, uint32_t& number) {
-    size_t j = n;
-    while (j > 0 && key[j - 1] >= '0' && key[j - 1] <= '9') --j;
-    const size_t digits = n - j;
-    if (digits == 0 || digits > kDigits || j >= sizeof(Numbered::stem) || (digits > 1 && key[j] == '0')) return false;
-    uint32_t v = 0;
-    for (size_t i = j; i < n; ++i) v = v * 10 + static_cast<uint32_t>(key[i] - '0');
-    stem = j;
-    number = v;
-    return true;
-  }
-  Numbered* FindStem(const char* key, size_t stem) {
-    for (Numbered& m : numbered)
-      if (m.stemLength == stem && std::memcmp(m.stem, key, stem) == 0) return &m;
-    return nullptr;
-  }
-  // Records a numbered key; false when the slots must hold it.
-  bool NoteNumber(const char* key, size_t n, uint32_t at) {
-    size_t stem;
-    uint32_t number;
-    if (!SplitNumber(key, n, stem, number)) return false;
-    Numbered* m = FindStem(key, stem);
-    if (!m) {
-      if (numbered.size() == kStems) return false;
-      m = &numbered.emplace_back();
-      std::memcpy(m->stem, key, stem);
-      m->stemLength = static_cast<uint32_t>(stem);
-    }
-    // Numbers far beyond the children there are go through the slots.
-    if (number >= 2 * static_cast<size_t>(std::max(inserted, expected)) + 1024) {
-      m->complete = false;
-      return false;
-    }
-    if (number >= m->at.size()) m->at.resize(std::max<size_t>(number + 1, m->at.size() * 2), 0);
-    if (!m->at[number]) m->at[number] = at + 1;
-    return true;
-  }
-  static void Ahead(const void* p, size_t bytes) {
-    for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(static_cast<const char*>(p) + o);
-  }
-  // Lists are read item after item, each item's entry, node, child table and
-  // texts far from the last one's: fetched ahead in stages, each stage using
-  // only what an earlier lookup fetched.
-  static void FetchAhead(const ChildEntry* children, const std::vector<uint32_t>& at, uint32_t number) {
-    auto entry = [&](uint32_t k) -> const ChildEntry* {
-      return k < at.size() && at[k] ? &children[at[k] - 1] : nullptr;
-    };
-    if (const ChildEntry* e = entry(number + 3)) __builtin_prefetch(e);
-    if (const ChildEntry* e = entry(number + 2); e && !e->leaf) Ahead(e->node, sizeof(CXmlNode));
-    if (const ChildEntry* e = entry(number + 1); e && !e->leaf) {
-      const CXmlNode* n = e->node;
-      Ahead(n->mChildren, std::min<size_t>(n->mChildCount * sizeof(ChildEntry), 512));
-      if (n->mChildCount) Ahead(EntryKey(n->mChildren[0]), 256);
-    }
-  }
-  // The position of the child of a numbered key: true with at (-1 when
-  // there is none), false when the slots must tell.
-  bool FindNumbered(const ChildEntry* children, const char* key, size_t n, int& at) {
-    size_t stem;
-    uint32_t number;
-    if (numbered.empty() || !SplitNumber(key, n, stem, number)) return false;
-    Numbered* m = FindStem(key, stem);
-    if (!m) return false;
-    if (number < m->at.size() && m->at[number]) {
-      at = static_cast<int>(m->at[number]) - 1;
-      FetchAhead(children, m->at, number);
-      return true;
-    }
-    if (!m->complete) return false;
-    at = -1;
-    return true;
-  }
-
   // The slot of the key: a free one, or the one of the first child added
   // under that key.
   Entry& Slot(const ChildEntry* children, const char* key, size_t n, uint32_t hash) {
@@ -373,7 +272,6 @@ struct CXmlNode::ChildIndex {
   // The position of the child of that key, or -1.
   int Find(const ChildEntry* children, const char* key, size_t n) {
     if (!MayHold(KeyTag(key, n))) return -1;
-    if (int at; FindNumbered(children, key, n, at)) return at;
     Entry& e = Slot(children, key, n, Hash(key, n));
     return static_cast<int>(e.child) - 1;
   }
@@ -382,8 +280,6 @@ struct CXmlNode::ChildIndex {
     NotePrefix(c.tag);
     const char* key = EntryKey(c);
     size_t n = EntryKeyLength(c);
-    ++inserted;
-    if (NoteNumber(key, n, at)) return;
     uint32_t hash = Hash(key, n);
     Entry& e = Slot(children, key, n, hash);
     if (e.child) return;
@@ -397,7 +293,6 @@ struct CXmlNode::ChildIndex {
     size_t size = 64;
     while (Full(count, size)) size *= 2;
     index->slots.assign(size, Entry{0, 0});
-    index->expected = count;
     for (uint32_t i = 0; i < count; ++i) index->Insert(children, i);
     return index;
   }
@@ -769,41 +664,6 @@ class KeyBuffer {
 
 }  // namespace
 
-CXmlLookupKeys::Key* CXmlLookupKeys::For(const char* name) {
-  Key& k = mKeys[(reinterpret_cast<uintptr_t>(name) >> 3) & 63];
-  if (k.name == name) {
-    // The same bytes up to and with the NUL.
-    uint32_t i = 0;
-    while (i < k.length && name[i] == k.raw[i]) ++i;
-    if (i == k.length && name[i] == 0) return &k;
-  }
-  const size_t n = std::strlen(name);
-  if (n > Key::kLongest) return nullptr;
-  std::memcpy(k.raw, name, n + 1);
-  CopyKey(k.key, name, n);
-  k.name = name;
-  k.length = static_cast<uint32_t>(n);
-  k.tag = CXmlNode::KeyTag(k.key, n);
-  k.hint = 0;
-  return &k;
-}
-
-int CXmlNode::FindChildIndex(CXmlLookupKeys::Key& k) const {
-  if (mChildCount > kIndexThreshold) return FindChildIndex(k.key, k.length);
-  // In a table in key order equal keys stand together: the hinted child is
-  // the first of its key when the one before it has another.
-  const uint32_t h = k.hint;
-  if (!mUnsorted && h < mChildCount && SameKey(mChildren[h], k.tag, k.key, k.length) &&
-      (h == 0 || !SameKey(mChildren[h - 1], k.tag, k.key, k.length)))
-    return static_cast<int>(h);
-  for (uint32_t i = 0; i < mChildCount; ++i)
-    if (SameKey(mChildren[i], k.tag, k.key, k.length)) {
-      k.hint = i;
-      return static_cast<int>(i);
-    }
-  return -1;
-}
-
 CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
   KeyBuffer key(name);
   int at = FindChildIndex(key.Key(), key.Length());
@@ -812,16 +672,9 @@ CXmlNode* CXmlNode::FindChild(const char* name, bool create) {
   return AddChild(key.Key(), key.Length(), nullptr, 0);
 }
 
-CXmlNode* CXmlNode::FindChild(const char* name, bool create, CXmlLookupKeys& keys) {
-  CXmlLookupKeys::Key* k = name ? keys.For(name) : nullptr;
-  if (!k) return FindChild(name, create);
-  int at = FindChildIndex(*k);
-  if (at >= 0) return ChildNode(mChildren[at]);
-  if (!create) return nullptr;
-  return AddChild(k->key, k->length, nullptr, 0);
-}
-
-bool CXmlNode::EntryValue(int at, const char*& text, size_t& length) const {
+bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length) const {
+  KeyBuffer key(name);
+  int at = FindChildIndex(key.Key(), key.Length());
   if (at < 0) return false;
   const ChildEntry& e = mChildren[at];
   if (e.leaf) {
@@ -832,17 +685,6 @@ bool CXmlNode::EntryValue(int at, const char*& text, size_t& length) const {
     length = e.node->mValue.length;
   }
   return true;
-}
-
-bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length) const {
-  KeyBuffer key(name);
-  return EntryValue(FindChildIndex(key.Key(), key.Length()), text, length);
-}
-
-bool CXmlNode::FindChildValue(const char* name, const char*& text, size_t& length, CXmlLookupKeys& keys) const {
-  CXmlLookupKeys::Key* k = name ? keys.For(name) : nullptr;
-  if (!k) return FindChildValue(name, text, length);
-  return EntryValue(FindChildIndex(*k), text, length);
 }
 
 CXmlNode* CXmlNode::GetChild(int index) const {
@@ -1064,7 +906,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     Frame& f = stack.back();
     if (f.keyLength == 0) {
       // Until the start tag is closed, '/' and '>' matter.
-      p = SkipTo<'<', '>', '/'>(p);
+      while (!kTagStop.stop[static_cast<unsigned char>(*p)]) ++p;
       char c = *p;
       if (c == 0) break;
       if (c == '/') {
@@ -1103,7 +945,7 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
         continue;
       }
     } else {
-      p = SkipTo<'<'>(p);
+      while (!kParseStop.stop[static_cast<unsigned char>(*p)]) ++p;
       if (*p == 0) break;
     }
     // At a '<'. An end tag not yet known matches at once.

@@ -13,28 +13,6 @@
 class CHandle;
 class CXmlArena;
 
-// Names looked up again and again (an object's field names, once per load of
-// each object) with their key form, length and tag made once, and where the
-// last element held them. A name is known by its address and bytes both, so
-// a buffer reused for other names is taken for what it holds now.
-class CXmlLookupKeys {
- public:
-  struct Key {
-    static constexpr size_t kLongest = 31;
-    const char* name = nullptr;
-    char raw[kLongest + 1];
-    char key[kLongest + 1];
-    uint32_t length = 0;
-    uint32_t hint = 0;  // position in the last small table that held it
-    uint64_t tag = 0;
-  };
-  // The entry for name, or null for a long name.
-  Key* For(const char* name);
-
- private:
-  Key mKeys[64];
-};
-
 class CXmlNode {
  public:
   CXmlNode();
@@ -84,13 +62,11 @@ class CXmlNode {
   // The child of that name (the first added of equal names); created empty
   // when missing and create is set, else null.
   CXmlNode* FindChild(const char* name, bool create);
-  CXmlNode* FindChild(const char* name, bool create, CXmlLookupKeys& keys);
 
   int GetChildCount() const { return static_cast<int>(mChildCount); }
   // The value of the child of that name (the first added of equal names)
   // without making a node for it; false when there is no such child.
   bool FindChildValue(const char* name, const char*& text, size_t& length) const;
-  bool FindChildValue(const char* name, const char*& text, size_t& length, CXmlLookupKeys& keys) const;
   // Children in key order; null out of range.
   CXmlNode* GetChild(int index) const;
 
@@ -164,9 +140,6 @@ class CXmlNode {
   CXmlNode* ChildNode(ChildEntry& e) const;
   // The index of the child of that name, or -1.
   int FindChildIndex(const char* key, size_t n) const;
-  int FindChildIndex(CXmlLookupKeys::Key& key) const;
-  bool EntryValue(int at, const char*& text, size_t& length) const;
-  friend class CXmlLookupKeys;
   void DropChildTable();
   void DropIndex() const;
   void ChildKeyChanged(CXmlNode* child);

@@ -206,8 +206,9 @@ unsigned char* CXmlPersistReader::GetData(ULONG&) { return nullptr; }
 void CXmlPersistReader::SetData(const unsigned char*, ULONG) {}
 
 std::optional<CXmlPersistReader::Text> CXmlPersistReader::Find(const char* key) const {
+  CXmlNode* current = mReader->GetCurrentNode();
   Text found{nullptr, 0};
-  if (!mReader->FindValue(key, found.text, found.length) || !found.length) return std::nullopt;
+  if (!current || !current->FindChildValue(key, found.text, found.length) || !found.length) return std::nullopt;
   return found;
 }
 

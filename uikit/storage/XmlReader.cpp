@@ -111,11 +111,7 @@ void CXmlReader::EnterNode(const char* name) {
     mCurrent = mTop;
     return;
   }
-  mCurrent = mCurrent->FindChild(name, true, mKeys);
-}
-
-bool CXmlReader::FindValue(const char* name, const char*& text, size_t& length) {
-  return mCurrent && mCurrent->FindChildValue(name, text, length, mKeys);
+  mCurrent = mCurrent->FindChild(name, true);
 }
 
 void CXmlReader::LeaveNode() {
@@ -128,5 +124,5 @@ CString CXmlReader::ReadValue(const char* name) {
   if (!mCurrent) return CString();
   const char* text = nullptr;
   size_t length = 0;
-  return mCurrent->FindChildValue(name, text, length, mKeys) ? CString(text, static_cast<int>(length)) : CString();
+  return mCurrent->FindChildValue(name, text, length) ? CString(text, static_cast<int>(length)) : CString();
 }

@@ -7,9 +7,8 @@
 
 #include "platform/mfc/CString.h"
 
-#include "uikit/storage/XmlNode.h"
-
 class CHandle;
+class CXmlNode;
 
 class CXmlReader {
  public:
@@ -43,9 +42,6 @@ class CXmlReader {
   CXmlNode* GetCurrentNode() const { return mCurrent; }
   // The current node's child of that name; "" when there is none.
   CString ReadValue(const char* name);
-  // The value of the current node's child of that name without a copy;
-  // false when there is no current node or no such child.
-  bool FindValue(const char* name, const char*& text, size_t& length);
 
   // The file a read of path takes: the per-user copy of a file in the common
   // data folder when that copy exists, else path itself.
@@ -62,7 +58,6 @@ class CXmlReader {
   bool mOwnsTop = false;
   CXmlNode* mCurrent = nullptr;
   bool mCutShort = false;
-  CXmlLookupKeys mKeys;
 };
 
 // Reads a whole regular file into a new buffer with a NUL after its bytes.

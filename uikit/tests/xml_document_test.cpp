@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -112,70 +111,6 @@ TEST(XmlDocument, LookupsInLargeNodesFindTheFirstOfEqualKeys) {
   EXPECT_EQ(back->GetChildCount(), 201);
   EXPECT_STREQ(back->FindChild("item 199", false)->ValueText(), "199");
   EXPECT_STREQ(back->FindChild("item 150", false)->ValueText(), "150");
-}
-
-// Keys ending in a number are found by their number in large nodes: only the
-// same digits match, the first added of equal keys wins, and numbers far out,
-// many stems and keys added later are still found.
-TEST(XmlDocument, NumberedKeysInLargeNodes) {
-  CXmlDocument doc;
-  doc.SetKey("r");
-  for (int i = 0; i < 100; ++i) doc.AddValue(("item " + std::to_string(i)).c_str(), std::to_string(i).c_str());
-  doc.AddValue("item 007", "padded");
-  doc.AddValue("item 12", "second 12");
-  doc.AddValue("item 4000000", "far");
-  for (const char* stem : {"a ", "b ", "c ", "d ", "e "}) doc.AddValue((std::string(stem) + "5").c_str(), stem);
-  doc.AddValue("item 0x", "not a number");
-  ASSERT_NE(doc.FindChild("item 1", false), nullptr);  // builds the index
-  doc.AddValue("item 100", "added");
-  doc.AddValue("item 7000", "added far");
-  EXPECT_STREQ(doc.FindChild("item 7", false)->ValueText(), "7");
-  EXPECT_STREQ(doc.FindChild("item 007", false)->ValueText(), "padded");
-  EXPECT_STREQ(doc.FindChild("item 12", false)->ValueText(), "12");
-  EXPECT_STREQ(doc.FindChild("item 4000000", false)->ValueText(), "far");
-  EXPECT_STREQ(doc.FindChild("item 100", false)->ValueText(), "added");
-  EXPECT_STREQ(doc.FindChild("item 7000", false)->ValueText(), "added far");
-  EXPECT_STREQ(doc.FindChild("item 0x", false)->ValueText(), "not a number");
-  EXPECT_STREQ(doc.FindChild("e 5", false)->ValueText(), "e ");
-  for (const char* missing : {"item 101", "item 0007", "item 4000001", "e 6", "item", "item 99999999999"})
-    EXPECT_EQ(doc.FindChild(missing, false), nullptr) << missing;
-  // The same through a parsed file, whose tables are made by the parse.
-  auto back = ParseDocument(DocumentText(doc));
-  ASSERT_NE(back, nullptr);
-  for (int i = 0; i < 100; ++i) {
-    const std::string want = i == 12 ? "12" : std::to_string(i);
-    ASSERT_STREQ(back->FindChild(("item " + std::to_string(i)).c_str(), false)->ValueText(), want.c_str()) << i;
-  }
-  EXPECT_STREQ(back->FindChild("item 4000000", false)->ValueText(), "far");
-  EXPECT_EQ(back->FindChild("item 101", false), nullptr);
-}
-
-// A name looked up in one element after another (the fields of a list's
-// objects) still finds the first of equal keys in each, wherever it stands.
-TEST(XmlDocument, RepeatedLookupsFindTheFirstOfEqualKeysInEachElement) {
-  auto doc = ParseDocument(std::string(CXmlDocument::kDeclaration) +
-                           "\r\n<r><a><x>1</x><y>a</y><z>1</z></a><b><y>b1</y><y>b2</y><z>2</z></b>"
-                           "<c><w>3</w><x>3</x><y>c</y></c><d><z>4</z><y>d1</y><x>4</x><y>d2</y></d></r>");
-  ASSERT_NE(doc, nullptr);
-  static const char kY[] = "y";
-  CXmlLookupKeys keys;
-  const char* want[] = {"a", "b1", "c", "d1", "b1", "a"};
-  const char* node[] = {"a", "b", "c", "d", "b", "a"};
-  for (int i = 0; i < 6; ++i) {
-    const char* text = nullptr;
-    size_t length = 0;
-    ASSERT_TRUE(doc->FindChild(node[i], false, keys)->FindChildValue(kY, text, length, keys)) << i;
-    EXPECT_EQ(std::string(text, length), want[i]) << i;
-  }
-  // One buffer holding one name after another.
-  char name[8] = "x";
-  EXPECT_STREQ(doc->FindChild("c", false)->FindChild(name, false, keys)->ValueText(), "3");
-  name[0] = 'w';
-  EXPECT_STREQ(doc->FindChild("c", false)->FindChild(name, false, keys)->ValueText(), "3");
-  name[0] = 'z';
-  EXPECT_EQ(doc->FindChild("c", false)->FindChild(name, false, keys), nullptr);
-  std::strcpy(name, "y");
-  EXPECT_STREQ(doc->FindChild("d", false)->FindChild(name, false, keys)->ValueText(), "d1");
 }
 
 TEST(XmlDocument, KeysTurnBlanksIntoUnderscores) {
