@@ -21,6 +21,9 @@
 #ifndef ERROR_WRITE_FAULT
 #define ERROR_WRITE_FAULT 29L
 #endif
+#ifndef ERROR_READ_FAULT
+#define ERROR_READ_FAULT 30L
+#endif
 #ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87L
 #endif
@@ -32,4 +35,7 @@
 #endif
 #ifndef ERROR_KEY_HAS_CHILDREN
 #define ERROR_KEY_HAS_CHILDREN 1020L
+#endif
+#ifndef ERROR_TIMEOUT
+#define ERROR_TIMEOUT 1460L
 #endif
