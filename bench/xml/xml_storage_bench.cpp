@@ -171,13 +171,19 @@ void BM_PugiLoad(benchmark::State& state) {
   SetBytes(state);
 }
 
-// pugixml's parse alone: the file's bytes already in memory.
-void BM_PugiParse(benchmark::State& state) {
+// The document's bytes.
+std::string DocumentBytes(benchmark::State& state) {
   std::string path = DocumentPath();
   std::string bytes(std::filesystem::file_size(path), '\0');
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("read failed");
   if (f) std::fclose(f);
+  return bytes;
+}
+
+// pugixml's parse alone: the file's bytes already in memory.
+void BM_PugiParse(benchmark::State& state) {
+  const std::string bytes = DocumentBytes(state);
   for (auto _ : state) {
     pugi::xml_document doc;
     if (!doc.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("pugixml parse failed");
@@ -188,11 +194,7 @@ void BM_PugiParse(benchmark::State& state) {
 // pugixml's fastest parse: in place in a copy of the bytes (the copy made
 // outside the timing).
 void BM_PugiParseInPlace(benchmark::State& state) {
-  std::string path = DocumentPath();
-  std::string bytes(std::filesystem::file_size(path), '\0');
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("read failed");
-  if (f) std::fclose(f);
+  const std::string bytes = DocumentBytes(state);
   std::string work = bytes;
   for (auto _ : state) {
     state.PauseTiming();

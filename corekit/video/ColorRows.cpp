@@ -118,6 +118,19 @@ LYRA_AVX2 inline __m256i WidenHalf(const uint8_t* p) {
 // reads and writes 4 bytes past its pixels.
 int LastGroup(int n, int step, int group) { return (n - group - (step == 3 ? 2 : 0)) & ~1; }
 
+// Runs group(x) over the 16-pixel groups of a row of n pixels; returns the
+// first pixel left for the table loop.
+template <class Group>
+LYRA_AVX2 inline int Groups16(int n, int step, const Group& group) {
+  int x = 0;
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) group(x);
+    group(last);
+    x = last + 16;
+  }
+  return x;
+}
+
 LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
                                  int x) {
   // Three bytes of each of four pixels to the front of each 16-byte half.
@@ -146,15 +159,17 @@ LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8
   }
 }
 
+struct YuvToBgrGroup {
+  const uint8_t *y, *u, *v;
+  bool half;
+  uint8_t* d;
+  int step;
+  LYRA_AVX2 void operator()(int x) const { YuvToBgr16(y, u, v, half, d, step, x); }
+};
+
 LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
                             int n) {
-  int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) YuvToBgr16(y, u, v, half, d, step, x);
-    YuvToBgr16(y, u, v, half, d, step, last);
-    x = last + 16;
-  }
-  YuvToBgrScalar(y, u, v, half, d, step, x, n);
+  YuvToBgrScalar(y, u, v, half, d, step, Groups16(n, step, YuvToBgrGroup{y, u, v, half, d, step}), n);
 }
 
 // The same with 512-bit registers, 32 pixels a group: byte-masked stores
@@ -307,14 +322,15 @@ LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x)
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
 }
 
+struct Yuy2Group {
+  const uint8_t* s;
+  int step;
+  uint8_t* d;
+  LYRA_AVX2 void operator()(int x) const { BgrToYuy216(s, step, d, x); }
+};
+
 LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n) {
-  int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) BgrToYuy216(s, step, d, x);
-    BgrToYuy216(s, step, d, last);
-    x = last + 16;
-  }
-  BgrToYuy2Scalar(s, step, d, x, n);
+  BgrToYuy2Scalar(s, step, d, Groups16(n, step, Yuy2Group{s, step, d}), n);
 }
 
 LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
@@ -325,14 +341,15 @@ LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x)
                    _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
 }
 
+struct LumaGroup {
+  const uint8_t* s;
+  int step;
+  uint8_t* y;
+  LYRA_AVX2 void operator()(int x) const { BgrToLuma16(s, step, y, x); }
+};
+
 LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
-  int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) BgrToLuma16(s, step, y, x);
-    BgrToLuma16(s, step, y, last);
-    x = last + 16;
-  }
-  BgrToLumaScalar(s, step, y, x, n);
+  BgrToLumaScalar(s, step, y, Groups16(n, step, LumaGroup{s, step, y}), n);
 }
 
 LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
@@ -343,14 +360,15 @@ LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, 
   _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
 }
 
+struct HalfChromaGroup {
+  const uint8_t* s;
+  int step;
+  uint8_t *u, *v;
+  LYRA_AVX2 void operator()(int x) const { BgrToHalfChroma16(s, step, u, v, x); }
+};
+
 LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
-  int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) BgrToHalfChroma16(s, step, u, v, x);
-    BgrToHalfChroma16(s, step, u, v, last);
-    x = last + 16;
-  }
-  BgrToHalfChromaScalar(s, step, u, v, x, n);
+  BgrToHalfChromaScalar(s, step, u, v, Groups16(n, step, HalfChromaGroup{s, step, u, v}), n);
 }
 
 // Eight pixels' bytes as they lie, for the shuffles of Bggr8 and LeftBggr8.
@@ -385,13 +403,15 @@ LYRA_AVX2 inline void BgrToLumaAndHalfChroma16(const uint8_t* s, int step, uint8
   _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
 }
 
+struct LumaAndHalfChromaGroup {
+  const uint8_t* s;
+  int step;
+  uint8_t *y, *u, *v;
+  LYRA_AVX2 void operator()(int x) const { BgrToLumaAndHalfChroma16(s, step, y, u, v, x); }
+};
+
 LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
-  int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) BgrToLumaAndHalfChroma16(s, step, y, u, v, x);
-    BgrToLumaAndHalfChroma16(s, step, y, u, v, last);
-    x = last + 16;
-  }
+  const int x = Groups16(n, step, LumaAndHalfChromaGroup{s, step, y, u, v});
   BgrToLumaScalar(s, step, y, x, n);
   BgrToHalfChromaScalar(s, step, u, v, x, n);
 }
