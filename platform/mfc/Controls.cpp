@@ -848,21 +848,44 @@ int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
   return CB_ERR;
 }
 
+// The list operations combo boxes and list boxes share (CB_ERR and LB_ERR are both -1).
+constexpr int kNoItem = -1;
+
+bool ValidIndex(const wxControlWithItems* c, int index) {
+  return c != nullptr && index >= 0 && index < static_cast<int>(c->GetCount());
+}
+int ItemCount(const wxControlWithItems* c) { return c != nullptr ? static_cast<int>(c->GetCount()) : kNoItem; }
+int Selection(const wxControlWithItems* c) {
+  if (c == nullptr) return kNoItem;
+  int s = c->GetSelection();
+  return s == wxNOT_FOUND ? kNoItem : s;
+}
+int Append(wxControlWithItems* c, LPCTSTR text) { return c != nullptr ? c->Append(Wx(text)) : kNoItem; }
+int Insert(wxControlWithItems* c, int index, LPCTSTR text) {
+  if (c == nullptr) return kNoItem;
+  if (index < 0 || index > static_cast<int>(c->GetCount())) return c->Append(Wx(text));
+  return c->Insert(Wx(text), static_cast<unsigned>(index));
+}
+CString ItemText(const wxControlWithItems* c, int index) {
+  return ValidIndex(c, index) ? CString(Std(c->GetString(static_cast<unsigned>(index)))) : CString();
+}
+DWORD_PTR ItemData(const wxControlWithItems* c, int index) {
+  if (!ValidIndex(c, index)) return static_cast<DWORD_PTR>(kNoItem);
+  return reinterpret_cast<DWORD_PTR>(c->GetClientData(static_cast<unsigned>(index)));
+}
+int SetData(wxControlWithItems* c, int index, DWORD_PTR data) {
+  if (!ValidIndex(c, index)) return kNoItem;
+  c->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
+  return 0;
+}
+
 }  // namespace
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("ComboBox", "", style, rect, parent, id);
 }
-int CComboBox::GetCount() const {
-  wxControlWithItems* c = ItemsOf(this);
-  return c != nullptr ? static_cast<int>(c->GetCount()) : CB_ERR;
-}
-int CComboBox::GetCurSel() const {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr) return CB_ERR;
-  int s = c->GetSelection();
-  return s == wxNOT_FOUND ? CB_ERR : s;
-}
+int CComboBox::GetCount() const { return ItemCount(ItemsOf(this)); }
+int CComboBox::GetCurSel() const { return Selection(ItemsOf(this)); }
 int CComboBox::SetCurSel(int index) {
   wxControlWithItems* c = ItemsOf(this);
   if (c == nullptr) return CB_ERR;
@@ -878,18 +901,8 @@ int CComboBox::SetCurSel(int index) {
   slot->quiet = false;
   return index;
 }
-int CComboBox::AddString(LPCTSTR text) {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr) return CB_ERR;
-  // Sorted combos place it; the others append it.
-  return c->Append(Wx(text));
-}
-int CComboBox::InsertString(int index, LPCTSTR text) {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr) return CB_ERR;
-  if (index < 0 || index > static_cast<int>(c->GetCount())) return c->Append(Wx(text));
-  return c->Insert(Wx(text), static_cast<unsigned>(index));
-}
+int CComboBox::AddString(LPCTSTR text) { return Append(ItemsOf(this), text); }
+int CComboBox::InsertString(int index, LPCTSTR text) { return Insert(ItemsOf(this), index, text); }
 int CComboBox::DeleteString(UINT index) {
   wxControlWithItems* c = ItemsOf(this);
   if (c == nullptr || index >= c->GetCount()) return CB_ERR;
@@ -916,28 +929,14 @@ int CComboBox::GetLBText(int index, LPTSTR text) const {
   if (text != nullptr) std::strcpy(text, s.c_str());
   return index < 0 || index >= GetCount() ? CB_ERR : s.GetLength();
 }
-void CComboBox::GetLBText(int index, CString& text) const {
-  wxControlWithItems* c = ItemsOf(this);
-  text.Empty();
-  if (c != nullptr && index >= 0 && index < static_cast<int>(c->GetCount()))
-    text = Std(c->GetString(static_cast<unsigned>(index)));
-}
+void CComboBox::GetLBText(int index, CString& text) const { text = ItemText(ItemsOf(this), index); }
 int CComboBox::GetLBTextLen(int index) const {
   CString s;
   GetLBText(index, s);
   return index < 0 || index >= GetCount() ? CB_ERR : s.GetLength();
 }
-DWORD_PTR CComboBox::GetItemData(int index) const {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr || index < 0 || index >= static_cast<int>(c->GetCount())) return static_cast<DWORD_PTR>(CB_ERR);
-  return reinterpret_cast<DWORD_PTR>(c->GetClientData(static_cast<unsigned>(index)));
-}
-int CComboBox::SetItemData(int index, DWORD_PTR data) {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr || index < 0 || index >= static_cast<int>(c->GetCount())) return CB_ERR;
-  c->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
-  return 0;
-}
+DWORD_PTR CComboBox::GetItemData(int index) const { return ItemData(ItemsOf(this), index); }
+int CComboBox::SetItemData(int index, DWORD_PTR data) { return SetData(ItemsOf(this), index, data); }
 void* CComboBox::GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
 int CComboBox::SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
 int CComboBox::FindString(int start, LPCTSTR text) const { return FindIn(ItemsOf(this), start, text, false); }
@@ -1017,16 +1016,8 @@ wxListBox* ListOf(const CWnd* w) { return dynamic_cast<wxListBox*>(w->GetWx()); 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("ListBox", "", style, rect, parent, id);
 }
-int CListBox::GetCount() const {
-  wxListBox* l = ListOf(this);
-  return l != nullptr ? static_cast<int>(l->GetCount()) : LB_ERR;
-}
-int CListBox::GetCurSel() const {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr) return LB_ERR;
-  int s = l->GetSelection();
-  return s == wxNOT_FOUND ? LB_ERR : s;
-}
+int CListBox::GetCount() const { return ItemCount(ListOf(this)); }
+int CListBox::GetCurSel() const { return Selection(ListOf(this)); }
 int CListBox::SetCurSel(int index) {
   wxListBox* l = ListOf(this);
   if (l == nullptr) return LB_ERR;
@@ -1076,16 +1067,8 @@ int CListBox::GetSelItems(int max, LPINT items) const {
   for (int i = 0; i < n; ++i) items[i] = s[static_cast<size_t>(i)];
   return n;
 }
-int CListBox::AddString(LPCTSTR text) {
-  wxListBox* l = ListOf(this);
-  return l != nullptr ? l->Append(Wx(text)) : LB_ERR;
-}
-int CListBox::InsertString(int index, LPCTSTR text) {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr) return LB_ERR;
-  if (index < 0 || index > static_cast<int>(l->GetCount())) return l->Append(Wx(text));
-  return l->Insert(Wx(text), static_cast<unsigned>(index));
-}
+int CListBox::AddString(LPCTSTR text) { return Append(ListOf(this), text); }
+int CListBox::InsertString(int index, LPCTSTR text) { return Insert(ListOf(this), index, text); }
 int CListBox::DeleteString(UINT index) {
   wxListBox* l = ListOf(this);
   if (l == nullptr || index >= l->GetCount()) return LB_ERR;
@@ -1101,28 +1084,14 @@ int CListBox::GetText(int index, LPTSTR text) const {
   if (text != nullptr) std::strcpy(text, s.c_str());
   return s.GetLength();
 }
-void CListBox::GetText(int index, CString& text) const {
-  wxListBox* l = ListOf(this);
-  text.Empty();
-  if (l != nullptr && index >= 0 && index < static_cast<int>(l->GetCount()))
-    text = Std(l->GetString(static_cast<unsigned>(index)));
-}
+void CListBox::GetText(int index, CString& text) const { text = ItemText(ListOf(this), index); }
 int CListBox::GetTextLen(int index) const {
   CString s;
   GetText(index, s);
   return s.GetLength();
 }
-DWORD_PTR CListBox::GetItemData(int index) const {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr || index < 0 || index >= static_cast<int>(l->GetCount())) return static_cast<DWORD_PTR>(LB_ERR);
-  return reinterpret_cast<DWORD_PTR>(l->GetClientData(static_cast<unsigned>(index)));
-}
-int CListBox::SetItemData(int index, DWORD_PTR data) {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr || index < 0 || index >= static_cast<int>(l->GetCount())) return LB_ERR;
-  l->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
-  return 0;
-}
+DWORD_PTR CListBox::GetItemData(int index) const { return ItemData(ListOf(this), index); }
+int CListBox::SetItemData(int index, DWORD_PTR data) { return SetData(ListOf(this), index, data); }
 int CListBox::FindString(int start, LPCTSTR text) const { return FindIn(ListOf(this), start, text, false); }
 int CListBox::FindStringExact(int start, LPCTSTR text) const { return FindIn(ListOf(this), start, text, true); }
 int CListBox::GetTopIndex() const {
