@@ -1,6 +1,7 @@
 // Everything of the class library that shows windows.
 #pragma once
 
+#include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Gdi.h"

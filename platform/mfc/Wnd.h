@@ -149,13 +149,13 @@ struct NotifyCall {
 // Notifications (WM_NOTIFY): void fn(NMHDR*, LRESULT*).
 #define ON_NOTIFY(code, id, fn)                                                        \
   {                                                                                    \
-    WM_NOTIFY, static_cast<UINT>(code), MFC_ID(id), MFC_ID(id),                        \
+    WM_NOTIFY, MFC_CODE(code), MFC_ID(id), MFC_ID(id),                                 \
         MFC_ENTRY_THUNK(self->fn(reinterpret_cast<NMHDR*>(m.lParam), r); return true;) \
   }                                                                                    \
   ,
 #define ON_NOTIFY_RANGE(code, id, idLast, fn)                                                                        \
   {                                                                                                                  \
-    WM_NOTIFY, static_cast<UINT>(code), MFC_ID(id), MFC_ID(idLast),                                                  \
+    WM_NOTIFY, MFC_CODE(code), MFC_ID(id), MFC_ID(idLast),                                                           \
         MFC_ENTRY_THUNK(NMHDR* h = reinterpret_cast<NMHDR*>(m.lParam); self->fn(static_cast<UINT>(h->idFrom), h, r); \
                         return true;)                                                                                \
   }                                                                                                                  \
@@ -171,13 +171,13 @@ struct NotifyCall {
   ,
 #define ON_NOTIFY_REFLECT(code, fn)                                                    \
   {                                                                                    \
-    WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0xFFFF,                   \
+    WM_REFLECT_BASE + WM_NOTIFY, MFC_CODE(code), 0, 0xFFFF,                            \
         MFC_ENTRY_THUNK(self->fn(reinterpret_cast<NMHDR*>(m.lParam), r); return true;) \
   }                                                                                    \
   ,
 #define ON_NOTIFY_REFLECT_EX(code, fn)                                                    \
   {                                                                                       \
-    WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0xFFFF,                      \
+    WM_REFLECT_BASE + WM_NOTIFY, MFC_CODE(code), 0, 0xFFFF,                               \
         MFC_ENTRY_THUNK(return self->fn(reinterpret_cast<NMHDR*>(m.lParam), r) != FALSE;) \
   }                                                                                       \
   ,
