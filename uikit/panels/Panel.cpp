@@ -30,6 +30,20 @@ void CPanel::FitInWindow(CWnd* host) {
   MoveWindow(&client, TRUE);
 }
 
+bool CPanel::CreateInWindow(CTabCtrl* tab) {
+  if (!CreateInWindow(static_cast<CWnd*>(tab), false)) return false;
+  FitInWindow(tab);
+  return true;
+}
+
+void CPanel::FitInWindow(CTabCtrl* tab) {
+  if (tab == nullptr || GetSafeHwnd() == nullptr) return;
+  CRect client;
+  tab->GetClientRect(&client);
+  tab->AdjustRect(FALSE, &client);
+  MoveWindow(&client, TRUE);
+}
+
 void CPanel::SetEnable(bool enable) {
   if (enable == mEnabled) return;
   mEnabled = enable;

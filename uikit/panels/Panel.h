@@ -58,7 +58,10 @@ class CPanel : public CDialog, public CBroadcaster {
   // Creates the panel from its template, re-parents it to the host and hides
   // it; fits it over the host's client area when asked.
   bool CreateInWindow(CWnd* host, bool fit);
+  // In a tab control's display area (always fitted).
+  bool CreateInWindow(CTabCtrl* tab);
   void FitInWindow(CWnd* host);
+  void FitInWindow(CTabCtrl* tab);
   CRect& GetNativeRect() { return mNativeRect; }
   // Stores the state, calls OnEnable, then broadcasts 775342; nothing when
   // the state does not change.

@@ -370,6 +370,49 @@ TEST_F(Panels, PanelsDestroyedFirstAreForgotten) {
   EXPECT_EQ(copy.GetBroadcasterCount(), 0);
 }
 
+// A controller that sums its object up in a fixed text.
+class TextController : public CObjectController2 {
+ public:
+  explicit TextController(const char* text, bool valid = true) : mText(text), mValid(valid) {}
+  char* GetText() override { return const_cast<char*>(mText); }
+  bool IsValid() override { return mValid; }
+  const char* mText;
+  bool mValid;
+};
+
+TEST_F(Panels, ObjectPanelsSumUpTheirControllers) {
+  TestObjectPanel panel(30);
+  TextController first("44.1 kHz", false), second("Stereo");
+  bool complete = true;
+  EXPECT_STREQ(panel.GetDetailedText(complete), "");
+  EXPECT_TRUE(complete) << "without a first controller complete stays as set";
+  panel.SetController2(&second);
+  EXPECT_STREQ(panel.GetDetailedText(complete), "Stereo");
+  panel.SetController(&first);
+  EXPECT_STREQ(panel.GetDetailedText(complete), "44.1 kHz, Stereo");
+  EXPECT_FALSE(complete);
+  // The panel hears its controllers' changes and passes a summary change on.
+  struct TextListener : public CListener {
+    int count = 0;
+    bool ListenToMessage(LONG message, const void* p, const void* q) override {
+      if (message == kPanelTextMessage) ++count;
+      return CListener::ListenToMessage(message, p, q);
+    }
+  } listener;
+  panel.AddListener(&listener);
+  second.Broadcast(kControllerObjectChangedMessage, nullptr, nullptr);
+  EXPECT_EQ(listener.count, 1);
+  panel.SetEnable(false);
+  second.Broadcast(kControllerObjectChangedMessage, nullptr, nullptr);
+  EXPECT_EQ(listener.count, 1) << "a disabled panel's summary is not shown";
+  // Auto show: enabled exactly while the first controller has an object.
+  panel.SetAutoShow(true);
+  EXPECT_FALSE(panel.IsEnabled());
+  panel.SetController(nullptr);
+  panel.SetController2(nullptr);
+  EXPECT_EQ(first.GetListenerCount(), 0);
+}
+
 TEST_F(Panels, NothingHappensWithoutAParent) {
   CDialogPanelManager manager;
   FixedExpandPanel e;
