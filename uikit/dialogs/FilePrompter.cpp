@@ -304,3 +304,22 @@ CString UMediaFileExtension::GetImageFileExtension(const char* formatName) {
   if (name == "JPG" || name == "JPEG") return "Images\\n.jpg";
   return "err";
 }
+
+bool CFilePrompterChooser::ChooseSaveFile(const char* pattern, const char* text, CString& path) {
+  CFilePrompter prompter;
+  prompter.AddFilter(pattern, text);
+  prompter.SetDefault(path);
+  CString extension;
+  if (!prompter.PromptSaveAs() || prompter.GetSelectedCount() == 0) return false;
+  path = prompter.GetFile(0, extension);
+  return true;
+}
+
+bool CFilePrompterChooser::ChooseOpenFile(const char* pattern, const char* text, CString& path) {
+  CFilePrompter prompter;
+  prompter.AddFilter(pattern, text);
+  CString extension;
+  if (!prompter.PromptOpen(false) || prompter.GetSelectedCount() == 0) return false;
+  path = prompter.GetFile(0, extension);
+  return true;
+}

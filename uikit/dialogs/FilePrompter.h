@@ -4,6 +4,7 @@
 
 #include "corekit/persist/PointerList.h"
 #include "platform/mfc/CString.h"
+#include "uikit/storage/PersistStorageUtils.h"
 
 class CRegistry;
 
@@ -92,4 +93,11 @@ class UMediaFileExtension {
   // "BMP", "GIF", "JPG" or "JPEG" (case counts): "Images\n.bmp" and so on,
   // with a backslash and the letter n; else "err".
   static CString GetImageFileExtension(const char* formatName);
+};
+
+// The document host's chooser: the open and save dialogs with one filter.
+class CFilePrompterChooser : public CPersistFileChooser {
+ public:
+  bool ChooseSaveFile(const char* pattern, const char* text, CString& path) override;
+  bool ChooseOpenFile(const char* pattern, const char* text, CString& path) override;
 };

@@ -1,0 +1,268 @@
+// The start of an application built on the toolkit: its application object
+// and its persistent main dialog, with the About box and the links menus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "corekit/persist/PersistObject.h"
+#include "corekit/persist/PersistStorage.h"
+#include "platform/mfc/CommandIds.h"
+#include "platform/mfc/TrayIcon.h"
+#include "platform/mfc/testing/ToolkitTest.h"
+#include "platform/win32/testing/TempHome.h"
+#include "uikit/app/MainWindows.h"
+#include "uikit/app/OmbrelleApp.h"
+#include "uikit/app/WebLinks.h"
+#include "uikit/dialogs/CommonDialogs.h"
+#include "uikit/storage/PersistStorageUtils.h"
+#include "winkit/ApplicationUtils.h"
+#include "winkit/DirectoryUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT kMainTemplate = 30001;
+
+class CTestApp : public COmbrelleApp {
+ public:
+  CTestApp() { mApplicationId.SetId(34921); }
+};
+
+class CTestDocument : public CPersistObject {
+ public:
+  static constexpr LONG kType = FourCC("xtdc");
+  LONG GetObjectType() override { return kType; }
+  bool IsInstanceOf(LONG type) override { return type == kType || CPersistObject::IsInstanceOf(type); }
+  CPersistObject* Clone() override { return new CTestDocument(*this); }
+  void SaveSelf(const char* key, CPersistStorage& st) override {
+    CPersistObject::SaveSelf(key, st);
+    st.Save("Playlist", playlist.c_str());
+  }
+  void LoadSelf(const char* key, CPersistStorage& st) override {
+    CPersistObject::LoadSelf(key, st);
+    UPersistUtils::Load(st, "Playlist", playlist);
+  }
+  CString playlist;
+};
+
+class CMainDialog : public CPersistentAppDialog {
+ public:
+  CMainDialog() : CPersistentAppDialog(kMainTemplate, nullptr) { SetData(&document); }
+  BOOL OnInitDialog() override {
+    mBar.CreateMenu();
+    for (const char* name : {"File", "Edit", "Help"}) {
+      CMenu popup;
+      popup.CreatePopupMenu();
+      popup.AppendMenu(MF_STRING, ID_APP_ABOUT, "Item");
+      mBar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), name);
+    }
+    SetMenu(&mBar);
+    return CPersistentAppDialog::OnInitDialog();
+  }
+  void Close() override { closed = true; }
+  CTestDocument document;
+  bool closed = false;
+
+ private:
+  CMenu mBar;
+};
+
+const char* const kLinks =
+    "[Link]\nClipper=https://clipper.example/\n"
+    "[Category 0]\nname=Video\n0=Clipper\n1=Lyrafold\n"
+    "[Download 0]\n0=Download DX\n"
+    "[Download DX]\ndefault=1\n";
+
+std::string MenuTexts(CMenu* menu) {
+  std::string out;
+  for (int i = 0; menu != nullptr && i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    out += (i > 0 ? "," : "") + std::string(text);
+  }
+  return out;
+}
+
+class AppDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = std::make_unique<win32::testing::TempHome>();
+    DialogTemplate t;
+    t.id = kMainTemplate;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    t.cx = 220, t.cy = 90;
+    t.caption = "Main";
+    t.items = {dlg::LText("Playlists", -1, 7, 7, 100, 10), dlg::DefPushButton("Sync", IDOK, 163, 69, 50, 14)};
+    RegisterDialogTemplate(t);
+    std::string links(UWebAddresses::GetLinksFile());
+    fs::create_directories(fs::path(links).parent_path());
+    std::ofstream(links) << kLinks;
+  }
+  void TearDown() override { home.reset(); }
+  std::unique_ptr<win32::testing::TempHome> home;
+};
+
+TEST_F(AppDialog, StartsRemembersItsPlaceAndSavesItsDocument) {
+  CTestApp app;
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_STREQ(app.m_pszAppName, UApplicationUtils::GetShortApplicationName(34921));
+  EXPECT_STREQ(app.m_pszRegistryKey, "Ombrelle");
+  EXPECT_NE(app.GetDebugLogger(), nullptr);
+
+  const std::string userFolder = UDirectoryUtils::GetUserAppDataDirectory();
+  const fs::path data = fs::path(userFolder) / "Data.xml";
+  const fs::path location = fs::path(userFolder) / "window.ini";
+  CRect moved;
+  {
+    CMainDialog main;
+    ASSERT_TRUE(main.Create(kMainTemplate, nullptr));
+    main.ShowWindow(SW_SHOW);
+    mfc::testing::Settle();
+    CString title;
+    main.GetWindowText(title);
+    EXPECT_EQ(std::string(title), std::string(UApplicationUtils::GetApplicationNameWithVersion()));
+    EXPECT_NE(std::string(title).find("Lyrafold"), std::string::npos) << std::string(title);
+    EXPECT_TRUE(main.IsTracking());
+
+    // The links menus from links.ini, before the last item of the bar.
+    CMenu* bar = main.GetMenu();
+    EXPECT_EQ(MenuTexts(bar), "File,Edit,Download,Demo,Help");
+    EXPECT_EQ(MenuTexts(bar->GetSubMenu(2)), "Download DX");
+    EXPECT_EQ(MenuTexts(bar->GetSubMenu(3)->GetSubMenu(0)), "Clipper");  // its own link is left out
+    // The About item joins the system menu where the window has one.
+    if (CMenu* system = main.GetSystemMenu(FALSE)) {
+      EXPECT_EQ(system->GetMenuItemID(system->GetMenuItemCount() - 1), ID_APP_ABOUT);
+    }
+
+    EXPECT_FALSE(fs::exists(location));
+    main.SetWindowPos(nullptr, 140, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    mfc::testing::Settle(100);
+    EXPECT_TRUE(fs::exists(location)) << "moving stores the place";
+    main.GetWindowRect(&moved);
+    EXPECT_FALSE(mfc::testing::SaveScreenshot(&main, "main-dialog").empty());
+
+    main.document.playlist = "Road trip";
+    main.SendMessage(WM_CLOSE);
+    EXPECT_TRUE(main.closed);
+    EXPECT_TRUE(fs::exists(data)) << "closing saves the document";
+    main.DestroyWindow();
+  }
+  {
+    // The next start finds its place and its document again.
+    CMainDialog again;
+    ASSERT_TRUE(again.Create(kMainTemplate, nullptr));
+    mfc::testing::Settle();
+    CRect placed;
+    again.GetWindowRect(&placed);
+    std::ifstream ini(location);
+    std::string stored((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(placed.left, moved.left) << stored;
+    EXPECT_EQ(placed.top, moved.top);
+    EXPECT_EQ(std::string(again.document.playlist), "Road trip");
+    again.DestroyWindow();
+  }
+  app.ExitInstance();
+  EXPECT_EQ(app.GetDebugLogger(), nullptr);
+}
+
+// The About box, closed by itself once it has shown.
+class CAboutProbe : public CAboutDialog {
+ public:
+  BOOL OnInitDialog() override {
+    BOOL result = CAboutDialog::OnInitDialog();
+    GetWindowText(caption);
+    columns = GetComponents().GetHeaderCtrl() != nullptr ? GetComponents().GetHeaderCtrl()->GetItemCount() : -1;
+    CString product;
+    GetDlgItemText(kAboutProductId, product);
+    productText = product;
+    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return result;
+  }
+  CString caption;
+  int columns = 0;
+  std::string productText;
+};
+
+TEST_F(AppDialog, AboutBoxNamesTheApplication) {
+  StApplicationId id(34921);
+  CAboutProbe about;
+  std::string name = UApplicationUtils::GetApplicationName(34921);
+  about.SetTitle(("About " + name).c_str());
+  about.SetProduct(name.c_str());
+  EXPECT_EQ(about.DoModal(), IDOK);
+  EXPECT_EQ(std::string(about.caption), "About " + name);
+  EXPECT_EQ(about.productText, name);
+  EXPECT_EQ(about.columns, 2);
+}
+
+// Answers the question once: ticks "Apply to All" when asked to, then Yes.
+class CRepeatProbe : public CRepeatPrompter {
+ public:
+  BOOL OnInitDialog() override {
+    BOOL result = CRepeatPrompter::OnInitDialog();
+    ++shown;
+    auto* box = static_cast<CButton*>(GetDlgItem(kApplyToAllId));
+    offered = (box->GetStyle() & WS_VISIBLE) != 0;
+    if (tick) {
+      box->SetCheck(BST_CHECKED);
+      PostMessage(WM_COMMAND, MAKEWPARAM(kApplyToAllId, BN_CLICKED), 0);
+    }
+    PostMessage(WM_COMMAND, MAKEWPARAM(answerYes ? IDYES : IDNO, BN_CLICKED), 0);
+    return result;
+  }
+  int shown = 0;
+  bool offered = false;
+  bool tick = false;
+  bool answerYes = true;
+};
+
+TEST_F(AppDialog, RepeatPrompterRemembersAnAnswerForAll) {
+  CRepeatProbe prompter;
+  prompter.answerYes = false;
+  EXPECT_FALSE(prompter.Prompt("First?", true));
+  EXPECT_TRUE(prompter.offered);
+  prompter.tick = true;
+  prompter.answerYes = true;
+  EXPECT_TRUE(prompter.Prompt("Second?", true));
+  EXPECT_EQ(prompter.shown, 2);
+  // Ticked: answered without asking until reset.
+  prompter.answerYes = false;
+  EXPECT_TRUE(prompter.Prompt("Third?", true));
+  EXPECT_EQ(prompter.shown, 2);
+  prompter.Reset();
+  prompter.tick = false;
+  EXPECT_FALSE(prompter.Prompt("Fourth?", false));
+  EXPECT_FALSE(prompter.offered);
+  EXPECT_EQ(prompter.shown, 3);
+}
+
+TEST_F(AppDialog, IconRotatorAndTray) {
+  CIconRotator empty;
+  empty.SetRotate(true);  // no icons: nothing to rotate, no period to divide
+  EXPECT_FALSE(empty.IsRotating());
+  EXPECT_EQ(empty.GetIcon(), nullptr);
+
+  CMainDialog main;
+  ASSERT_TRUE(main.Create(kMainTemplate, nullptr));
+  main.SetTipText(std::string(200, 't').c_str());
+  main.SetTrayIcon();
+  std::vector<NOTIFYICONDATA> icons = GetNotifyIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].uID, 100u);
+  EXPECT_EQ(icons[0].uCallbackMessage, 0x402u);
+  EXPECT_EQ(std::string(icons[0].szTip).size(), 127u);
+  main.ResetTrayIcon();
+  EXPECT_TRUE(GetNotifyIcons().empty());
+  main.DestroyWindow();
+
+  CPopupMenu popup;
+  popup.AddItem("First", 1);
+  popup.AddItem("Second", 2);
+  EXPECT_EQ(popup.GetMenu().GetMenuItemID(0), 2u);
+}
+
+}  // namespace
