@@ -17,6 +17,8 @@
 #include "uikit/app/OmbrelleApp.h"
 #include "uikit/app/WebLinks.h"
 #include "uikit/dialogs/CommonDialogs.h"
+#include "uikit/dialogs/ProgressDialogs.h"
+#include "winkit/WindowsProgressAction.h"
 #include "uikit/storage/PersistStorageUtils.h"
 #include "winkit/ApplicationUtils.h"
 #include "winkit/DirectoryUtils.h"
@@ -263,6 +265,61 @@ TEST_F(AppDialog, IconRotatorAndTray) {
   popup.AddItem("First", 1);
   popup.AddItem("Second", 2);
   EXPECT_EQ(popup.GetMenu().GetMenuItemID(0), 2u);
+}
+
+class CountingAction : public CWindowsProgressAction {
+ public:
+  char* GetText() override { return const_cast<char*>("Converting track 2 of 5"); }
+  double GetProgress() override { return 0.4; }
+  double GetPassedTime() override { return 125; }
+  double GetEstimateTime() override { return 187; }
+  char* GetDetailText() override { return const_cast<char*>("Song.m4a"); }
+  double GetDetailProgress() override { return 0.75; }
+};
+
+class Recorder : public CListener {
+ public:
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kProgressCancelMessage) ++cancels;
+    if (message == kProgressSkipMessage) ++skips;
+    return CListener::ListenToMessage(message, p, q);
+  }
+  int cancels = 0, skips = 0;
+};
+
+TEST_F(AppDialog, ProgressDialogShowsTheRunAndAnnouncesCancel) {
+  CountingAction action;
+  CProgressDialog progress(50);
+  Recorder recorder;
+  progress.AddListener(&recorder);
+  progress.SetAction(&action, false);
+  progress.Start("Sync");
+  ASSERT_NE(progress.GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(progress.GetDlgItem(kProgressSkipId)->IsWindowVisible());
+  mfc::RunToolkitLoopUntil(
+      [&] {
+        CString text;
+        progress.GetDlgItemText(kProgressMainTextId, text);
+        return !text.IsEmpty();
+      },
+      5000);
+  CString text, time;
+  progress.GetDlgItemText(kProgressMainTextId, text);
+  progress.GetDlgItemText(kProgressMainTimeId, time);
+  EXPECT_EQ(std::string(text), "Converting track 2 of 5");
+  EXPECT_EQ(std::string(time), "00:02:05");
+  EXPECT_EQ(static_cast<CProgressCtrl*>(progress.GetDlgItem(kProgressMainBarId))->GetPos(), 40);
+  EXPECT_EQ(static_cast<CProgressCtrl*>(progress.GetDlgItem(kProgressDetailBarId))->GetPos(), 75);
+  mfc::testing::Settle(300);
+  EXPECT_FALSE(mfc::testing::SaveScreenshot(&progress, "progress-dialog").empty());
+
+  progress.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_EQ(recorder.cancels, 1);
+  EXPECT_NE(progress.GetSafeHwnd(), nullptr) << "open until the run ends it";
+  EXPECT_FALSE(progress.GetTimer().IsActive());
+  progress.End();
+  EXPECT_EQ(progress.GetSafeHwnd(), nullptr);
+  progress.RemoveListener(&recorder);
 }
 
 }  // namespace
