@@ -90,7 +90,7 @@ BOOL COmbrelleApp::InitInstance() {
   SetRegistryKey(kMakerKey);
   if (m_pszRegistryKey == nullptr || *m_pszRegistryKey == '\0') return FailStart("its settings key cannot be set");
   delete mDebugLogger;
-  mDebugLogger = new (std::nothrow) CDebugLogger;
+  mDebugLogger = CreateDebugLogger();
   if (mDebugLogger == nullptr) return FailStart("the debug logger cannot be created");
   // A missing splash picture shows no splash; the start goes on.
   if (mSplashBitmap != 0) CSplashWindow::SplashWindow(mSplashBitmap, 2);
@@ -98,6 +98,8 @@ BOOL COmbrelleApp::InitInstance() {
   std::srand(static_cast<unsigned>(::GetTickCount()));
   return TRUE;
 }
+
+CDebugLogger* COmbrelleApp::CreateDebugLogger() { return new (std::nothrow) CDebugLogger; }
 
 int COmbrelleApp::ExitInstance() {
   if (mDebugLogger != nullptr) {

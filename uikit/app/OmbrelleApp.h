@@ -39,6 +39,8 @@ class COmbrelleApp : public CWinApp, public CListener {
  protected:
   // A failed step: the message box, then the start ends.
   BOOL FailStart(const char* step);
+  // Null when the logger cannot be made.
+  virtual CDebugLogger* CreateDebugLogger();
 
   afx_msg void OnAppAbout();
   afx_msg void OnHelpFinder();

@@ -171,6 +171,21 @@ TEST_F(AppDialog, StartsRemembersItsPlaceAndSavesItsDocument) {
   EXPECT_EQ(app.GetDebugLogger(), nullptr);
 }
 
+TEST_F(AppDialog, AFailedStartStepEndsTheStartWithAMessage) {
+  class CNoLoggerApp : public CTestApp {
+   protected:
+    CDebugLogger* CreateDebugLogger() override { return nullptr; }
+  } app;
+  std::string shown;
+  SetMessageBoxHook([&](const char* text, const char*, UINT) {
+    shown = text;
+    return IDOK;
+  });
+  EXPECT_FALSE(app.InitInstance());
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(shown, "The program cannot start: the debug logger cannot be created.");
+}
+
 // The About box, closed by itself once it has shown.
 class CAboutProbe : public CAboutDialog {
  public:
