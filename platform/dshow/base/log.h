@@ -43,19 +43,19 @@ void ReloadLogSettings();
 }  // namespace dshow::base
 
 // Returns `code` from the calling function when `pointer` is null, logging it.
-#define CheckPointer(log, pointer, code)                                        \
-  do {                                                                          \
-    if ((pointer) == nullptr) {                                                 \
-      (log).Log("%s: null %s, giving %s", __func__, #pointer, #code);           \
-      return (code);                                                            \
-    }                                                                           \
+#define CheckPointer(log, pointer, code)                              \
+  do {                                                                \
+    if ((pointer) == nullptr) {                                       \
+      (log).Log("%s: null %s, giving %s", __func__, #pointer, #code); \
+      return (code);                                                  \
+    }                                                                 \
   } while (0)
 
 // Returns E_INVALIDARG from the calling function when `condition` does not hold.
-#define CheckArgument(log, condition)                                           \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
+#define CheckArgument(log, condition)                                                \
+  do {                                                                               \
+    if (!(condition)) {                                                              \
       (log).Log("%s: argument fails %s, giving E_INVALIDARG", __func__, #condition); \
-      return E_INVALIDARG;                                                      \
-    }                                                                           \
+      return E_INVALIDARG;                                                           \
+    }                                                                                \
   } while (0)

@@ -54,6 +54,6 @@ class CFilterMapper2 final : public CUnknown, public IFilterMapper2 {
   HRESULT CreateCategory(REFCLSID category, DWORD merit, LPCWSTR description) override;
   HRESULT UnregisterFilter(const CLSID* category, LPCOLESTR instance, REFCLSID filter) override;
   // `category` null: the default filter category. `moniker`, if given, gets null.
-  HRESULT RegisterFilter(REFCLSID filter, LPCWSTR name, IMoniker** moniker, const CLSID* category,
-                         LPCOLESTR instance, const REGFILTER2* info) override;
+  HRESULT RegisterFilter(REFCLSID filter, LPCWSTR name, IMoniker** moniker, const CLSID* category, LPCOLESTR instance,
+                         const REGFILTER2* info) override;
 };

@@ -62,9 +62,7 @@ class Reader final : public CAsyncReader {
 class PullPin final : public CBasePin {
  public:
   PullPin(CBaseFilter* filter, CCritSec* lock) : CBasePin("Pull pin", filter, lock, nullptr, u"Input", PINDIR_INPUT) {}
-  HRESULT CheckMediaType(const CMediaType* type) override {
-    return *type->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE;
-  }
+  HRESULT CheckMediaType(const CMediaType* type) override { return *type->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE; }
   HRESULT CheckConnect(IPin* pin) override {
     HRESULT hr = CBasePin::CheckConnect(pin);
     if (FAILED(hr)) return hr;

@@ -164,9 +164,9 @@ TEST(Registration, MapperObjectWritesCategoriesAndNamedInstances) {
   EXPECT_EQ(ReadString(category, "FriendlyName"), "Audio Compressors");
   REGFILTER2 info{1, MERIT_SW_COMPRESSOR, 0, nullptr};
   IMoniker* moniker = reinterpret_cast<IMoniker*>(1);
-  ASSERT_EQ(mapper->RegisterFilter(CLSID_TestInPlace, u"Lame", &moniker, &CLSID_AudioCompressorCategory, u"Lame MP3",
-                                   &info),
-            S_OK);
+  ASSERT_EQ(
+      mapper->RegisterFilter(CLSID_TestInPlace, u"Lame", &moniker, &CLSID_AudioCompressorCategory, u"Lame MP3", &info),
+      S_OK);
   EXPECT_EQ(moniker, nullptr);
   EXPECT_EQ(ReadString(category + "\\Instance\\Lame MP3", "FriendlyName"), "Lame");
   EXPECT_EQ(ReadDword(category + "\\Instance\\Lame MP3", "Merit"), static_cast<DWORD>(MERIT_SW_COMPRESSOR));

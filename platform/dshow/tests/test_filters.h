@@ -20,7 +20,8 @@ inline const GUID kTestFilter = com::MakeGuid("6D3F0E6A-3C1B-4E0A-9E51-0B7C2D9A4
 // In place: counts samples and optionally writes into them.
 class CountingInPlace final : public CTransInPlaceFilter {
  public:
-  CountingInPlace(bool modifies, HRESULT* hr) : CTransInPlaceFilter("Counting In Place", nullptr, kTestFilter, hr, modifies) {}
+  CountingInPlace(bool modifies, HRESULT* hr)
+      : CTransInPlaceFilter("Counting In Place", nullptr, kTestFilter, hr, modifies) {}
   HRESULT CheckInputType(const CMediaType* type) override {
     return refuseVideo && *type->Type() == MEDIATYPE_Video ? VFW_E_TYPE_NOT_ACCEPTED : S_OK;
   }
