@@ -117,8 +117,8 @@ bool CMediaType::MatchesPartial(const CMediaType* partial) const {
   if (partial->subtype != GUID_NULL && subtype != partial->subtype) return false;
   if (partial->formattype != GUID_NULL) {
     if (formattype != partial->formattype) return false;
-    if (partial->cbFormat != 0) {
-      if (cbFormat != partial->cbFormat) return false;
+    if (partial->cbFormat != 0 && partial->pbFormat) {
+      if (cbFormat != partial->cbFormat || !pbFormat) return false;
       if (std::memcmp(pbFormat, partial->pbFormat, cbFormat) != 0) return false;
     }
   }
