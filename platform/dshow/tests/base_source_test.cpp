@@ -33,6 +33,10 @@ TEST(SourceStream, StartsStopsAndPausesRepeatedly) {
   Bounded([&] {
     for (int i = 0; i < 30; ++i) {
       ASSERT_EQ(h.Pause(), S_OK);
+      // Paused, the stream delivers already (the other rounds stop at once).
+      if (i == 0) {
+        ASSERT_TRUE(h.Sink().WaitFor(1));
+      }
       if (i % 2) {
         ASSERT_EQ(h.Run(), S_OK);
       }

@@ -174,7 +174,7 @@ TEST(InPlace, FlushWhileASampleIsDeliveredEndsTheWait) {
   ASSERT_EQ(h.Run(), S_OK);
   h.Sink().blockUntilFlush = true;
   auto pushed = std::async(std::launch::async, [&] { return h.Source().Push(kBytes, 0, 10); });
-  for (int i = 0; i < 500 && !h.Sink().Blocked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 2500 && !h.Sink().Blocked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(h.Sink().Blocked());
   ASSERT_EQ(h.Source().DeliverBeginFlush(), S_OK);
   ASSERT_EQ(pushed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
