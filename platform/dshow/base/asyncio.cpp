@@ -226,7 +226,8 @@ HRESULT CAsyncOutputPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
 }
 
 HRESULT CAsyncOutputPin::GetMediaType(int position, CMediaType* type) {
-  if (position < 0) return E_INVALIDARG;
+  CheckPointer(Log(), type, E_POINTER);
+  CheckArgument(Log(), position >= 0);
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   return type->Set(m_pReader->OfferedType());
 }

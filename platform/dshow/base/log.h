@@ -12,6 +12,8 @@
 //   CheckPointer(m_log, p, E_POINTER) returns E_POINTER from the caller.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/win32/types.h"
@@ -25,15 +27,16 @@ class LogCategory {
 
   // A new name (the one the graph gave the filter): the setting is looked up again.
   void Rename(const std::string& name);
-  bool Enabled() const { return m_enabled; }
+  bool Enabled() const { return m_enabled.load(std::memory_order_relaxed); }
   void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
-  const std::string& Name() const { return m_name; }
+  std::string Name() const;
 
  private:
+  mutable std::mutex m_mutex;  // the name may change while another thread logs
   std::string m_name;
   std::string m_className;
   const void* m_instance;
-  bool m_enabled = false;
+  std::atomic<bool> m_enabled{false};
 };
 
 // Whether a category of that name is switched on by LYRA_LOG.

@@ -229,3 +229,27 @@ TEST_F(RendererFixture, PositionWithoutAClockIsTheLatestRenderedEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererFixture, StreamTimeFollowsTheSteppedClock) {
+  FilterHarness& h = *harness;
+  REFERENCE_TIME now = 0;
+  EXPECT_EQ(renderer->StreamTime(&now), VFW_E_NO_CLOCK);
+  h.UseClock(true);
+  h.Clock().Step(1000);
+  ASSERT_EQ(h.Run(400), S_OK);
+  EXPECT_EQ(renderer->StreamTime(&now), S_OK);
+  EXPECT_EQ(now, 600);
+  h.Clock().Step(250);
+  EXPECT_EQ(renderer->StreamTime(&now), S_OK);
+  EXPECT_EQ(now, 850);
+  com::Ptr<IReferenceClock> clock;
+  ASSERT_EQ(renderer->GetSyncSource(clock.Receive()), S_OK);
+  EXPECT_EQ(clock.get(), static_cast<IReferenceClock*>(&h.Clock()));
+  clock.Reset();
+  h.UseClock(false);
+  EXPECT_EQ(h.Clock().Refs(), 1);
+}
+
+}  // namespace
