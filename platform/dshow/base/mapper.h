@@ -35,6 +35,12 @@ HRESULT WriteFilterRecords(REFCLSID filter, LPCWSTR name, const CLSID& category,
 HRESULT RemoveFilterRecords(const CLSID& category, LPCWSTR instance, REFCLSID filter);
 HRESULT WriteCategory(REFCLSID category, DWORD merit, LPCWSTR description);
 
+// The mapper in the class table's shape (com::CreateFunction): its
+// non-delegating IUnknown with one reference, for the runtime library to
+// register under CLSID_FilterMapper2. Modules do not register it: their copy
+// would leave the table when they are unloaded.
+IUnknown* CreateFilterMapper2(IUnknown* outer, HRESULT* result);
+
 // Registry helpers on HKEY_CLASSES_ROOT-like roots (paths with '\').
 HRESULT SetStringValue(HKEY root, const std::string& key, const char* name, const std::string& value);
 HRESULT SetDwordValue(HKEY root, const std::string& key, const char* name, DWORD value);
