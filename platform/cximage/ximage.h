@@ -10,17 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dshow/mediatype.h"  // RGBQUAD
 #include "platform/win32/types.h"
 
-#pragma pack(push, 1)
-struct RGBQUAD {
-  BYTE rgbBlue;
-  BYTE rgbGreen;
-  BYTE rgbRed;
-  BYTE rgbReserved;
-};
-#pragma pack(pop)
-static_assert(sizeof(RGBQUAD) == 4);
 
 #define CXIMAGE_FORMAT_UNKNOWN 0
 #define CXIMAGE_FORMAT_BMP 1
