@@ -8,6 +8,15 @@ enum class EFault {
   kThreadCreate,  // CreateThread gives null
   kSetTimer,      // SetTimer gives 0
   kWindowCreate,  // CreateMessageWindow gives null
+  // The media runtime's allocators.
+  kAllocatorCommit,     // IMemAllocator::Commit gives E_OUTOFMEMORY
+  kAllocatorGetBuffer,  // IMemAllocator::GetBuffer gives E_OUTOFMEMORY
+  // Codec filters: opening a decoder or encoder, and one call on a frame.
+  kDecoderOpen,    // the codec cannot be opened (the filter refuses its input type)
+  kDecoderDecode,  // one frame fails to decode or encode (the stream ends with an error)
+  // File-writing filters.
+  kWriterOpen,   // the output file cannot be created
+  kWriterWrite,  // one write fails, as on a full disk
   kFaultCount
 };
 
