@@ -1,0 +1,307 @@
+// Whole graphs on generated files: File Source, the demux under a splitter's
+// class id, null renderers on every pin, run without a clock to EC_COMPLETE.
+// Durations, byte counts, pin types, a seek, and bad files of every kind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/filters/FfmpegDemux.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/com/com.h"
+#include "platform/dshow/interfaces.h"
+#include "platform/dshow/runtime.h"
+
+namespace {
+
+using codecs::testing::ClipSpec;
+using com::Ptr;
+namespace fs = std::filesystem;
+
+const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+template <class I>
+Ptr<I> As(IUnknown* object, REFIID iid) {
+  Ptr<I> p;
+  p.QueryFrom(object, iid);
+  return p;
+}
+
+std::vector<Ptr<IPin>> Pins(IBaseFilter* filter, PIN_DIRECTION want) {
+  std::vector<Ptr<IPin>> out;
+  Ptr<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.Receive()))) return out;
+  IPin* pin = nullptr;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION d;
+    pin->QueryDirection(&d);
+    if (d == want) out.emplace_back(pin);
+    pin->Release();
+  }
+  return out;
+}
+
+struct Rendered {
+  GUID major, subtype;
+  DWORD code;  // FOURCC or wave tag
+  codecs::CNullRenderer* renderer;
+  Ptr<IBaseFilter> filter;
+};
+
+// One graph: source, demux, a renderer on each demux pin.
+class SourceGraph {
+ public:
+  explicit SourceGraph(const std::string& path, REFCLSID splitter = kAviSplitter) {
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    if (!graph) return;
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    loadResult = graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive());
+    if (FAILED(loadResult)) return;
+    CoCreateInstance(splitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    graph->AddFilter(demux.get(), u"Splitter");
+    connectResult = graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                         Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr);
+    if (FAILED(connectResult)) return;
+    for (auto& out : Pins(demux.get(), PINDIR_OUTPUT)) {
+      Ptr<IEnumMediaTypes> types;
+      out->EnumMediaTypes(types.Receive());
+      AM_MEDIA_TYPE* mt = nullptr;
+      types->Next(1, &mt, nullptr);
+      const bool video = mt->majortype == MEDIATYPE_Video;
+      DWORD code = mt->subtype.Data1;
+      Rendered r{mt->majortype, mt->subtype, code, nullptr, {}};
+      DeleteMediaType(mt);
+      HRESULT hr = S_OK;
+      r.renderer =
+          new codecs::CNullRenderer(nullptr, &hr, video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender);
+      r.renderer->NonDelegatingAddRef();
+      r.filter.QueryFrom(r.renderer->GetInner(), IID_IBaseFilter);
+      r.renderer->NonDelegatingRelease();
+      graph->AddFilter(r.filter.get(), video ? u"Video Renderer" : u"Audio Renderer");
+      pinResults.push_back(graph->ConnectDirect(out.get(), Pins(r.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
+      if (video)
+        videoSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
+      else if (!audioSeeker)
+        audioSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
+      rendered.push_back(std::move(r));
+    }
+  }
+  ~SourceGraph() {
+    if (graph) As<IMediaControl>(graph.get(), IID_IMediaControl)->Stop();
+  }
+
+  // Runs to the end: the event that ended the run (EC_COMPLETE, EC_ERRORABORT), 0 on a time-out.
+  LONG Run(LONG milliseconds = 20000) {
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    if (FAILED(control->Run())) return -1;
+    auto events = As<IMediaEvent>(graph.get(), IID_IMediaEvent);
+    LONG code = 0;
+    if (events->WaitForCompletion(milliseconds, &code) != S_OK) {
+      // An abort ends the run before every renderer completed.
+      LONG_PTR p1, p2;
+      while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+        events->FreeEventParams(code, p1, p2);
+        if (code == EC_ERRORABORT) break;
+      }
+      if (code != EC_ERRORABORT) code = 0;
+    }
+    control->Stop();
+    return code;
+  }
+
+  const Rendered* Find(const GUID& major) const {
+    for (auto& r : rendered)
+      if (r.major == major) return &r;
+    return nullptr;
+  }
+
+  Ptr<IGraphBuilder> graph;
+  Ptr<IBaseFilter> source, demux;
+  HRESULT loadResult = E_FAIL, connectResult = E_FAIL;
+  std::vector<HRESULT> pinResults;
+  std::vector<Rendered> rendered;
+  Ptr<IMediaSeeking> videoSeeker, audioSeeker;
+};
+
+class SourceGraphs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/lyra-codecs-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static std::string Clip(const std::string& name, const ClipSpec& spec) {
+    const std::string path = (fs::path(dir_) / name).string();
+    if (!fs::exists(path)) {
+      std::string error;
+      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
+    }
+    return path;
+  }
+  static std::string dir_;
+};
+std::string SourceGraphs::dir_;
+
+constexpr DWORD F(const char (&s)[5]) { return MAKEFOURCC(s[0], s[1], s[2], s[3]); }
+
+struct Case {
+  const char* file;
+  ClipSpec spec;
+  DWORD videoCode;  // 0: no video pin
+  DWORD audioCode;
+};
+
+TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
+  const Case cases[] = {
+      {"tone.wav", {"wav", "", "pcm_s16le"}, 0, WAVE_FORMAT_PCM},
+      {"tone.mp3", {"mp3", "", "libmp3lame"}, 0, WAVE_FORMAT_MPEGLAYER3},
+      {"clip.mp4", {"mp4", "libx264", "aac"}, F("avc1"), WAVE_FORMAT_AAC},  // the file's own code
+      {"tone.m4a", {"ipod", "", "aac"}, 0, WAVE_FORMAT_AAC},
+      {"clip.avi", {"avi", "mpeg4", "libmp3lame"}, F("FMP4"), WAVE_FORMAT_MPEGLAYER3},
+      {"clip.mpg", {"mpeg", "mpeg1video", "mp2"}, MEDIASUBTYPE_MPEG1Payload.Data1, WAVE_FORMAT_MPEG},
+      {"clip.wmv", {"asf", "wmv2", "wmav2"}, F("WMV2"), WAVE_FORMAT_WMAUDIO2},
+      {"tone.ogg", {"ogg", "", "libvorbis"}, 0, WAVE_FORMAT_VORBIS},
+      {"tone.flac", {"flac", "", "flac"}, 0, WAVE_FORMAT_FLAC},
+      {"clip.dv", {"dv", "dvvideo", "pcm_s16le", 2.0, 720, 576, 25, 25, 48000, 2}, F("dvsd"), WAVE_FORMAT_PCM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Clip(c.file, c.spec);
+    SourceGraph g(path);
+    ASSERT_EQ(g.loadResult, S_OK);
+    ASSERT_EQ(g.connectResult, S_OK);
+    ASSERT_EQ(g.rendered.size(), size_t(c.videoCode ? 2 : 1));
+    for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
+    const Rendered* audio = g.Find(MEDIATYPE_Audio);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->code, c.audioCode);
+    const Rendered* video = g.Find(MEDIATYPE_Video);
+    if (c.videoCode) {
+      ASSERT_NE(video, nullptr);
+      EXPECT_EQ(video->code, c.videoCode);
+    }
+    LONGLONG duration = 0;
+    ASSERT_EQ(g.audioSeeker->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(duration / 1e7, c.spec.seconds, 0.15);
+
+    ASSERT_EQ(g.Run(), EC_COMPLETE);
+    EXPECT_TRUE(audio->renderer->SawEndOfStream());
+    EXPECT_GT(audio->renderer->Samples(), 0);
+    // The last sample ends at the clip's end, within a frame of either kind.
+    EXPECT_NEAR(audio->renderer->LastStop() / 1e7, c.spec.seconds, 0.1);
+    if (video) {
+      EXPECT_NEAR(video->renderer->LastStop() / 1e7, c.spec.seconds, 1.0 / c.spec.fps + 0.01);
+      EXPECT_NEAR(video->renderer->Samples(), c.spec.seconds * c.spec.fps, 1);
+    }
+    if (c.audioCode == WAVE_FORMAT_PCM) {
+      EXPECT_EQ(audio->renderer->Bytes(), int64_t(c.spec.seconds * c.spec.sampleRate) * 2 * c.spec.channels);
+    }
+  }
+}
+
+TEST_F(SourceGraphs, EachPinHasTheTypeTheTableGives) {
+  const std::string path = Clip("clip.mp4", {"mp4", "libx264", "aac"});
+  SourceGraph g(path);
+  ASSERT_EQ(g.connectResult, S_OK);
+  for (const Rendered& r : g.rendered) {
+    const CMediaType& connected = r.renderer->ConnectedType();
+    AVCodecParameters* par = avcodec_parameters_alloc();
+    ASSERT_TRUE(codecs::ParametersFromMediaType(connected, par));
+    EXPECT_EQ(par->codec_id, r.major == MEDIATYPE_Video ? AV_CODEC_ID_H264 : AV_CODEC_ID_AAC);
+    EXPECT_GT(par->extradata_size, 0);  // the avcC record, the audio configuration
+    avcodec_parameters_free(&par);
+  }
+}
+
+TEST_F(SourceGraphs, ASeekStartsAtTheKeyFrameAtOrBeforeIt) {
+  ClipSpec spec{"mp4", "libx264", "aac", 12.0};
+  spec.gop = 50;  // key frames every 2 s
+  const std::string path = Clip("long.mp4", spec);
+  SourceGraph g(path);
+  ASSERT_EQ(g.connectResult, S_OK);
+  ASSERT_TRUE(g.videoSeeker);
+  DWORD caps = 0;
+  g.videoSeeker->GetCapabilities(&caps);
+  EXPECT_EQ(caps, 63u);
+  LONGLONG at = 10 * 10000000LL, stop = 0;
+  ASSERT_EQ(g.videoSeeker->SetPositions(&at, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, &stop,
+                                        AM_SEEKING_NoPositioning),
+            S_OK);
+  ASSERT_EQ(g.Run(), EC_COMPLETE);
+  const Rendered* video = g.Find(MEDIATYPE_Video);
+  // Key frames at 0, 2, ... 10 s: the first sample is the one at 10 s, times relative to the seek.
+  EXPECT_LE(video->renderer->FirstStart(), 0);
+  EXPECT_GT(video->renderer->FirstStart(), -2 * 10000000LL);
+  EXPECT_NEAR(video->renderer->Samples(), 2 * 25, 2);
+  EXPECT_NEAR(video->renderer->LastStop() / 1e7, 2.0, 0.05);
+}
+
+TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
+  const std::string good[] = {
+      Clip("tone.wav", {"wav", "", "pcm_s16le"}),       Clip("clip.mp4", {"mp4", "libx264", "aac"}),
+      Clip("clip.avi", {"avi", "mpeg4", "libmp3lame"}), Clip("clip.mpg", {"mpeg", "mpeg1video", "mp2"}),
+      Clip("tone.mp3", {"mp3", "", "libmp3lame"}),      Clip("tone.ogg", {"ogg", "", "libvorbis"}),
+      Clip("tone.flac", {"flac", "", "flac"}),          Clip("clip.wmv", {"asf", "wmv2", "wmav2"})};
+  std::mt19937 random(7);
+  auto write = [](const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::vector<std::string> bad;
+  const std::string empty = (fs::path(dir_) / "empty.avi").string();
+  write(empty, {});
+  bad.push_back(empty);
+  std::vector<char> garbage(65536);
+  for (char& b : garbage) b = static_cast<char>(random());
+  const std::string noise = (fs::path(dir_) / "noise.mp4").string();
+  write(noise, garbage);
+  bad.push_back(noise);
+  for (const std::string& path : good) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (double part : {0.02, 0.5}) {  // cut in the header, cut in the middle
+      const std::string cut = path + ".cut" + std::to_string(int(part * 100)) + fs::path(path).extension().string();
+      write(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * part)));
+      bad.push_back(cut);
+    }
+    std::vector<char> flipped = bytes;  // noise over the middle third
+    for (size_t i = flipped.size() / 3; i < 2 * flipped.size() / 3; ++i) flipped[i] = static_cast<char>(random());
+    const std::string hit = path + ".noise" + fs::path(path).extension().string();
+    write(hit, flipped);
+    bad.push_back(hit);
+  }
+  size_t refused = 0, ran = 0;
+  for (const std::string& path : bad) {
+    SCOPED_TRACE(path);
+    SourceGraph g(path);
+    ASSERT_EQ(g.loadResult, S_OK);
+    if (FAILED(g.connectResult)) {
+      ++refused;  // refused at connection: the error result
+      continue;
+    }
+    const LONG code = g.Run(15000);
+    EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
+    ++ran;
+  }
+  // Files cut in the middle still open and play what they hold.
+  EXPECT_GT(ran, 5u);
+  EXPECT_GT(refused, 2u);
+  // A missing file fails the source itself.
+  SourceGraph missing((fs::path(dir_) / "missing.avi").string());
+  EXPECT_TRUE(FAILED(missing.loadResult));
+}
+
+}  // namespace
