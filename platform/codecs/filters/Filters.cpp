@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/NullRenderer.h"
@@ -37,6 +38,54 @@ const FilterEntry kSplitters[] = {
 };
 constexpr size_t kSplitterCount = sizeof kSplitters / sizeof kSplitters[0];
 
+// The filter rows of the default decoder lists (video, then audio); the DMO
+// rows go through the DMO wrapper, the LPCM row is the system's own filter.
+const FilterEntry kDecoders[] = {
+    {MakeGuid("301056D0-6DFF-11D2-9EEB-006008039E37"), "MJPEG Decoder"},
+    {MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7"), "ffdShow Decoder"},
+    {MakeGuid("30355649-0000-0010-8000-00AA00389B71"), "Indeo 51 Decoder"},
+    {MakeGuid("31345649-0000-0010-8000-00AA00389B71"), "Indeo 32 Decoder"},
+    {MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770"), "AVI Decoder"},
+    {MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42"), "Microsoft DV Decoder"},
+    {MakeGuid("521FB373-7654-49F2-BDB1-0C6E6660714F"), "Windows Media 8 Video Decoder"},
+    {MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE"), "Windows Media Video"},
+    {MakeGuid("82CCD3E0-F71A-11D0-9FE5-00609778EA66"), "MPEG-4 Decoder"},
+    {MakeGuid("0E6772C0-DD80-11D4-B58F-A86B66D0611C"), "3ivx Video Decoder"},
+    {MakeGuid("238D0F23-5DC9-45A6-9BE2-666160C324DD"), "Real Video Decoder"},
+    {MakeGuid("78766964-0000-0010-8000-00AA00389B71"), "Divx Decoder"},
+    {MakeGuid("82CCD3E0-F71A-11D0-9FE5-00609778AAAA"), "Divx MPEG-4 Video Decoder"},
+    {MakeGuid("64697678-0000-0010-8000-00AA00389B71"), "Xvid MPEG-4 Video Decoder"},
+    {MakeGuid("E9935DAE-640E-4F2B-9A72-C78525D2ECB9"), "Radlight Theora Video Decoder"},
+    {MakeGuid("01CFC007-C263-420A-80DC-2988DA4C6105"), "VP6 Video Decoder"},
+    {MakeGuid("C204438D-6E1A-4309-B09C-0C0F749863AF"), "VP7 Video Decoder"},
+    {MakeGuid("BC4EB321-771F-4E9F-AF67-37C631ECA106"), "Moonlight MPEG-2 Decoder 4"},
+    {MakeGuid("F50B3F13-19C4-11CF-AA9A-02608C9BABA2"), "Moonlight MPEG-2 Decoder"},
+    {MakeGuid("2BE4D140-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG-2 Decoder"},
+    {MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C"), "MPEG-1 Decoder"},
+    {MakeGuid("9BC1B781-85E3-11D2-98D0-0080C84E9C39"), "Cyberlink Video Decoder"},
+    {MakeGuid("7CEEEECF-3FEE-4548-B529-C254CAF4D182"), "FLV Video Decoder"},
+    {MakeGuid("38BE3000-DBF4-11D0-860E-00A024CFEF6D"), "MPEG Layer-3 Audio Decoder"},
+    {MakeGuid("22E24591-49D0-11D2-BB50-006008320064"), "Windows Media Audio Decoder"},
+    {MakeGuid("2BE4D130-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG Audio Decoder"},
+    {MakeGuid("4A2286E0-7BEF-11CE-9BD9-0000E202599C"), "MPEG-1 Audio Decoder"},
+    {MakeGuid("7E2E0DC1-31FD-11D2-9C21-00104B3801F6"), "InterVideo Audio Decoder"},
+    {MakeGuid("A753A1EC-973E-4718-AF8E-A3F554D45C44"), "AC-3 Audio Decoder"},
+    {MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55"), "ffdShow Audio Decoder"},
+    {MakeGuid("6AC7C19E-8CA0-4E3D-9A9F-2881DE29E0AC"), "Core AAC Audio Decoder"},
+    {MakeGuid("5DBB7F32-16AF-41C8-9D4B-7D47654B7650"), "Core AAC Audio Decoder 2"},
+    {MakeGuid("941A4793-A705-4312-8DFC-C11CA05F397E"), "Real Audio Decoder"},
+    {MakeGuid("68D0B5CF-3EC6-4113-86DF-8A34456B3A0C"), "3ivx Audio Decoder"},
+    {MakeGuid("4009F700-AEBA-11D1-8344-00C04FB92EB7"), "ACE LP Audio Decoder"},
+    {MakeGuid("21336D1A-35E8-4169-A2EF-5D0AC2A37A97"), "Radlight Vorbis Audio Decoder"},
+    {MakeGuid("A2A37EB7-2D72-42D7-AE30-CBDABC12A1CE"), "Radlight Speex Audio Decoder"},
+    {MakeGuid("0835DC4B-AA01-48C3-A42D-FD62C530A3E1"), "Core Vorbis Audio Decoder"},
+    {MakeGuid("02391F44-2767-4E6A-A484-9B47B506F3A4"), "OGG Vorbis Audio Decoder"},
+    {MakeGuid("52003641-6800-11D2-9CF9-00C04FCB385A"), "Sharp G.726 Audio Decoder"},
+    {MakeGuid("6AC7C10E-8CA0-4E3D-9A9F-2881DE29E0AC"), "Core Flac Audio Decoder"},
+    {MakeGuid("680EF885-41CF-4F81-AA06-B724BC963A31"), "TTA Audio Decoder"},
+};
+constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
+
 // The class table's shape: the non-delegating IUnknown with one reference.
 IUnknown* Hand(CUnknown* object, HRESULT* result) {
   if (!object) return nullptr;
@@ -56,14 +105,17 @@ IUnknown* Build(IUnknown* outer, HRESULT* result, Make make) {
   return Hand(object, result);
 }
 
-template <size_t I>
-IUnknown* CreateSplitter(IUnknown* outer, HRESULT* result) {
-  return Build(outer, result, [](IUnknown* o, HRESULT* r) { return CFfmpegDemux::Create(o, r, kSplitters[I].clsid); });
+// One class, many ids: a factory per row that creates the class under its row's id.
+typedef CUnknown* (*MakeUnder)(IUnknown*, HRESULT*, REFCLSID);
+
+template <const FilterEntry* Table, MakeUnder Make, size_t I>
+IUnknown* CreateUnder(IUnknown* outer, HRESULT* result) {
+  return Build(outer, result, [](IUnknown* o, HRESULT* r) { return Make(o, r, Table[I].clsid); });
 }
 
-template <size_t... I>
-void RegisterSplitters(std::index_sequence<I...>) {
-  (com::RegisterClass(kSplitters[I].clsid, &CreateSplitter<I>, kSplitters[I].name), ...);
+template <const FilterEntry* Table, MakeUnder Make, size_t... I>
+void RegisterRows(std::index_sequence<I...>) {
+  (com::RegisterClass(Table[I].clsid, &CreateUnder<Table, Make, I>, Table[I].name), ...);
 }
 
 IUnknown* CreateFileSource(IUnknown* outer, HRESULT* result) {
@@ -80,11 +132,17 @@ const FilterEntry* SplitterEntries(size_t* count) {
   return kSplitters;
 }
 
+const FilterEntry* DecoderEntries(size_t* count) {
+  if (count) *count = kDecoderCount;
+  return kDecoders;
+}
+
 void RegisterFilters() {
   static std::once_flag once;
   std::call_once(once, [] {
     com::RegisterClass(CLSID_AsyncReader, &CreateFileSource, "File Source (Async.)");
-    RegisterSplitters(std::make_index_sequence<kSplitterCount>{});
+    RegisterRows<kSplitters, &CFfmpegDemux::Create>(std::make_index_sequence<kSplitterCount>{});
+    RegisterRows<kDecoders, &CFfmpegDecoder::Create>(std::make_index_sequence<kDecoderCount>{});
     com::RegisterClass(CLSID_DSoundRender, &CreateSound, "Default DirectSound Device");
     com::RegisterClass(CLSID_VideoRenderer, &CreateVideo, "Video Renderer");
     com::RegisterClass(CLSID_VideoMixingRenderer, &CreateVideo, "Video Mixing Renderer 7");

@@ -16,6 +16,8 @@ struct FilterEntry {
 
 // The splitters whose class ids the demux answers to.
 const FilterEntry* SplitterEntries(size_t* count);
+// The decoders whose class ids the decoder answers to.
+const FilterEntry* DecoderEntries(size_t* count);
 
 void RegisterFilters();
 

@@ -28,6 +28,8 @@ using com::Ptr;
 namespace fs = std::filesystem;
 
 const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");  // "ffdShow Decoder"
+const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");  // "ffdShow Audio Decoder"
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -62,7 +64,7 @@ struct Rendered {
 // One graph: source, demux, a renderer on each demux pin.
 class SourceGraph {
  public:
-  explicit SourceGraph(const std::string& path, REFCLSID splitter = kAviSplitter) {
+  explicit SourceGraph(const std::string& path, bool decode = false, REFCLSID splitter = kAviSplitter) {
     dshow::LinkRuntime();
     codecs::RegisterFilters();
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
@@ -84,7 +86,17 @@ class SourceGraph {
       const bool video = mt->majortype == MEDIATYPE_Video;
       DWORD code = mt->subtype.Data1;
       Rendered r{mt->majortype, mt->subtype, code, nullptr, {}};
+      const bool raw = mt->subtype == MEDIASUBTYPE_PCM;
       DeleteMediaType(mt);
+      Ptr<IPin> end = out;
+      if (decode && !raw) {
+        Ptr<IBaseFilter> decoder;
+        CoCreateInstance(video ? kVideoDecoder : kAudioDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                         decoder.ReceiveVoid());
+        graph->AddFilter(decoder.get(), video ? u"Video Decoder" : u"Audio Decoder");
+        pinResults.push_back(graph->ConnectDirect(out.get(), Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr));
+        end = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
+      }
       HRESULT hr = S_OK;
       r.renderer =
           new codecs::CNullRenderer(nullptr, &hr, video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender);
@@ -92,7 +104,7 @@ class SourceGraph {
       r.filter.QueryFrom(r.renderer->GetInner(), IID_IBaseFilter);
       r.renderer->NonDelegatingRelease();
       graph->AddFilter(r.filter.get(), video ? u"Video Renderer" : u"Audio Renderer");
-      pinResults.push_back(graph->ConnectDirect(out.get(), Pins(r.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
+      pinResults.push_back(graph->ConnectDirect(end.get(), Pins(r.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
       if (video)
         videoSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
       else if (!audioSeeker)
@@ -165,20 +177,21 @@ struct Case {
   DWORD audioCode;
 };
 
+const Case kCases[] = {
+    {"tone.wav", {"wav", "", "pcm_s16le"}, 0, WAVE_FORMAT_PCM},
+    {"tone.mp3", {"mp3", "", "libmp3lame"}, 0, WAVE_FORMAT_MPEGLAYER3},
+    {"clip.mp4", {"mp4", "libx264", "aac"}, F("avc1"), WAVE_FORMAT_AAC},  // the file's own code
+    {"tone.m4a", {"ipod", "", "aac"}, 0, WAVE_FORMAT_AAC},
+    {"clip.avi", {"avi", "mpeg4", "libmp3lame"}, F("FMP4"), WAVE_FORMAT_MPEGLAYER3},
+    {"clip.mpg", {"mpeg", "mpeg1video", "mp2"}, MEDIASUBTYPE_MPEG1Payload.Data1, WAVE_FORMAT_MPEG},
+    {"clip.wmv", {"asf", "wmv2", "wmav2"}, F("WMV2"), WAVE_FORMAT_WMAUDIO2},
+    {"tone.ogg", {"ogg", "", "libvorbis"}, 0, WAVE_FORMAT_VORBIS},
+    {"tone.flac", {"flac", "", "flac"}, 0, WAVE_FORMAT_FLAC},
+    {"clip.dv", {"dv", "dvvideo", "pcm_s16le", 2.0, 720, 576, 25, 25, 48000, 2}, F("dvsd"), WAVE_FORMAT_PCM},
+};
+
 TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
-  const Case cases[] = {
-      {"tone.wav", {"wav", "", "pcm_s16le"}, 0, WAVE_FORMAT_PCM},
-      {"tone.mp3", {"mp3", "", "libmp3lame"}, 0, WAVE_FORMAT_MPEGLAYER3},
-      {"clip.mp4", {"mp4", "libx264", "aac"}, F("avc1"), WAVE_FORMAT_AAC},  // the file's own code
-      {"tone.m4a", {"ipod", "", "aac"}, 0, WAVE_FORMAT_AAC},
-      {"clip.avi", {"avi", "mpeg4", "libmp3lame"}, F("FMP4"), WAVE_FORMAT_MPEGLAYER3},
-      {"clip.mpg", {"mpeg", "mpeg1video", "mp2"}, MEDIASUBTYPE_MPEG1Payload.Data1, WAVE_FORMAT_MPEG},
-      {"clip.wmv", {"asf", "wmv2", "wmav2"}, F("WMV2"), WAVE_FORMAT_WMAUDIO2},
-      {"tone.ogg", {"ogg", "", "libvorbis"}, 0, WAVE_FORMAT_VORBIS},
-      {"tone.flac", {"flac", "", "flac"}, 0, WAVE_FORMAT_FLAC},
-      {"clip.dv", {"dv", "dvvideo", "pcm_s16le", 2.0, 720, 576, 25, 25, 48000, 2}, F("dvsd"), WAVE_FORMAT_PCM},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
     const std::string path = Clip(c.file, c.spec);
     SourceGraph g(path);
@@ -209,6 +222,29 @@ TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
     }
     if (c.audioCode == WAVE_FORMAT_PCM) {
       EXPECT_EQ(audio->renderer->Bytes(), int64_t(c.spec.seconds * c.spec.sampleRate) * 2 * c.spec.channels);
+    }
+  }
+}
+
+TEST_F(SourceGraphs, DecodersTurnEveryPinIntoPcmAndPictures) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    SourceGraph g(Clip(c.file, c.spec), true);
+    ASSERT_EQ(g.connectResult, S_OK);
+    for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
+    ASSERT_EQ(g.Run(), EC_COMPLETE);
+    const Rendered* audio = g.Find(MEDIATYPE_Audio);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->renderer->ConnectedType().subtype == MEDIASUBTYPE_PCM);
+    // Lossy codecs add their priming and the last frame's padding: a few frames at most.
+    const double frames = audio->renderer->Bytes() / (2.0 * c.spec.channels);
+    EXPECT_GE(frames, c.spec.seconds * c.spec.sampleRate - 1152);
+    EXPECT_LE(frames, c.spec.seconds * c.spec.sampleRate + 4096);
+    if (const Rendered* video = g.Find(MEDIATYPE_Video)) {
+      EXPECT_TRUE(video->renderer->ConnectedType().subtype == MEDIASUBTYPE_I420);
+      EXPECT_NEAR(video->renderer->Samples(), c.spec.seconds * c.spec.fps, 1);
+      const int64_t picture = int64_t(c.spec.width) * c.spec.height * 3 / 2;
+      EXPECT_EQ(video->renderer->Bytes(), picture * video->renderer->Samples());
     }
   }
 }

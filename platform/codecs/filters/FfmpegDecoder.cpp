@@ -1,0 +1,356 @@
+#include "platform/codecs/filters/FfmpegDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/codecs/ffmpeg/MediaTypeTable.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+}
+
+namespace codecs {
+
+namespace {
+
+constexpr AVRational kUnits{1, 10000000};
+
+bool IsRaw(const AVCodecParameters& par) {
+  if (par.codec_id == AV_CODEC_ID_RAWVIDEO) return true;
+  const AVCodecDescriptor* d = avcodec_descriptor_get(par.codec_id);
+  return d && par.codec_type == AVMEDIA_TYPE_AUDIO && par.codec_id >= AV_CODEC_ID_PCM_S16LE &&
+         par.codec_id < AV_CODEC_ID_ADPCM_IMA_QT && par.codec_id != AV_CODEC_ID_PCM_ALAW &&
+         par.codec_id != AV_CODEC_ID_PCM_MULAW;
+}
+
+}  // namespace
+
+// ---- Input ---------------------------------------------------------------
+
+CDecoderInputPin::CDecoderInputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result)
+    : CBaseInputPin("Decoder input", filter, lock, result, u"In"), m_decoder(filter) {}
+
+HRESULT CDecoderInputPin::CheckMediaType(const CMediaType* type) {
+  if (!type) return E_POINTER;
+  AVCodecParameters* par = avcodec_parameters_alloc();
+  if (!par) return E_OUTOFMEMORY;
+  HRESULT hr = VFW_E_TYPE_NOT_ACCEPTED;
+  if (ParametersFromMediaType(*type, par) && !IsRaw(*par) && avcodec_find_decoder(par->codec_id)) hr = S_OK;
+  avcodec_parameters_free(&par);
+  return hr;
+}
+
+HRESULT CDecoderInputPin::SetMediaType(const CMediaType* type) {
+  HRESULT hr = CBaseInputPin::SetMediaType(type);
+  if (FAILED(hr)) return hr;
+  return m_decoder->OpenDecoder(*type);
+}
+
+HRESULT CDecoderInputPin::BreakConnect() {
+  m_decoder->CloseDecoder();
+  return CBaseInputPin::BreakConnect();
+}
+
+HRESULT CDecoderInputPin::Receive(IMediaSample* sample) {
+  std::lock_guard<std::mutex> hold(m_decoder->m_receiveLock);
+  HRESULT hr = CBaseInputPin::Receive(sample);
+  if (hr != S_OK) return hr;
+  if (m_decoder->m_aborted) return S_FALSE;
+  if (!m_decoder->m_output.IsConnected()) return S_OK;
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) return E_OUTOFMEMORY;
+  packet->data = data;
+  packet->size = sample->GetActualDataLength();
+  REFERENCE_TIME start = 0, stop = 0;
+  const HRESULT times = sample->GetTime(&start, &stop);
+  if (SUCCEEDED(times)) {
+    packet->pts = start;
+    if (stop > start) packet->duration = stop - start;
+  }
+  if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
+  hr = m_decoder->Decode(packet);
+  av_packet_free(&packet);
+  return hr;
+}
+
+HRESULT CDecoderInputPin::EndOfStream() {
+  {
+    std::lock_guard<std::mutex> hold(m_decoder->m_receiveLock);
+    if (CheckStreaming() == S_OK && !m_decoder->m_aborted) m_decoder->Decode(nullptr);
+  }
+  return m_decoder->m_output.DeliverEndOfStream();
+}
+
+HRESULT CDecoderInputPin::BeginFlush() {
+  CBaseInputPin::BeginFlush();
+  return m_decoder->m_output.DeliverBeginFlush();
+}
+
+HRESULT CDecoderInputPin::EndFlush() {
+  {
+    std::lock_guard<std::mutex> hold(m_decoder->m_receiveLock);
+    if (m_decoder->m_ctx) avcodec_flush_buffers(m_decoder->m_ctx);
+    m_decoder->m_aborted = false;
+    m_decoder->m_failures = 0;
+  }
+  CBaseInputPin::EndFlush();
+  return m_decoder->m_output.DeliverEndFlush();
+}
+
+HRESULT CDecoderInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  CBasePin::NewSegment(start, stop, rate);
+  return m_decoder->m_output.DeliverNewSegment(start, stop, rate);
+}
+
+// ---- Output --------------------------------------------------------------
+
+CDecoderOutputPin::CDecoderOutputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result)
+    : CBaseOutputPin("Decoder output", filter, lock, result, u"Out"), m_decoder(filter) {}
+
+HRESULT CDecoderOutputPin::CheckConnect(IPin* pin) {
+  if (!m_decoder->m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+  return CBaseOutputPin::CheckConnect(pin);
+}
+
+HRESULT CDecoderOutputPin::CheckMediaType(const CMediaType* type) {
+  if (!type) return E_POINTER;
+  return m_decoder->m_outType.IsValid() && *type == m_decoder->m_outType ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CDecoderOutputPin::GetMediaType(int position, CMediaType* type) {
+  if (position < 0) return E_INVALIDARG;
+  if (!m_decoder->m_outType.IsValid()) return E_UNEXPECTED;
+  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  return type->Set(m_decoder->m_outType);
+}
+
+HRESULT CDecoderOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+  ALLOCATOR_PROPERTIES want = *request;
+  want.cBuffers = std::max<LONG>(want.cBuffers, 4);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_decoder->m_outBuffer);
+  want.cbAlign = std::max<LONG>(want.cbAlign, 1);
+  return dshow::base::RequestBuffers(allocator, want);
+}
+
+// ---- The filter ----------------------------------------------------------
+
+CFfmpegDecoder::CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid)
+    : CBaseFilter("FFmpeg decoder", outer, &m_lock, clsid, result),
+      m_input(this, &m_lock, result),
+      m_output(this, &m_lock, result) {}
+
+CFfmpegDecoder::~CFfmpegDecoder() { CloseDecoder(); }
+
+CUnknown* CFfmpegDecoder::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid) {
+  auto* filter = new (std::nothrow) CFfmpegDecoder(outer, result, clsid);
+  if (!filter && result) *result = E_OUTOFMEMORY;
+  return filter;
+}
+
+CBasePin* CFfmpegDecoder::GetPin(int n) {
+  if (n == 0) return &m_input;
+  if (n == 1) return &m_output;
+  return nullptr;
+}
+
+HRESULT CFfmpegDecoder::OpenDecoder(const CMediaType& type) {
+  CloseDecoder();
+  av_log_set_level(AV_LOG_QUIET);
+  AVCodecParameters* par = avcodec_parameters_alloc();
+  if (!par) return E_OUTOFMEMORY;
+  HRESULT hr = VFW_E_TYPE_NOT_ACCEPTED;
+  const AVCodec* codec = nullptr;
+  if (ParametersFromMediaType(type, par) && (codec = avcodec_find_decoder(par->codec_id))) {
+    m_ctx = avcodec_alloc_context3(codec);
+    if (m_ctx && avcodec_parameters_to_context(m_ctx, par) >= 0) {
+      m_ctx->pkt_timebase = kUnits;
+      m_ctx->thread_count = 1;
+      if (avcodec_open2(m_ctx, codec, nullptr) >= 0) hr = S_OK;
+    }
+  }
+  m_video = par->codec_type == AVMEDIA_TYPE_VIDEO;
+  if (SUCCEEDED(hr)) {
+    AVCodecParameters* out = avcodec_parameters_alloc();
+    AM_MEDIA_TYPE mt;
+    if (m_video) {
+      m_width = par->width;
+      m_height = par->height;
+      out->codec_type = AVMEDIA_TYPE_VIDEO;
+      out->codec_id = AV_CODEC_ID_RAWVIDEO;
+      out->format = AV_PIX_FMT_YUV420P;
+      out->width = m_width;
+      out->height = m_height;
+      const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+      m_frameTime = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : 400000;
+      const AVRational rate{10000000, static_cast<int>(std::min<REFERENCE_TIME>(m_frameTime, 1 << 30))};
+      hr = MediaTypeFromParameters(*out, rate, &mt);
+      const int64_t chroma = int64_t((m_width + 1) / 2) * ((m_height + 1) / 2);
+      m_outBuffer = static_cast<LONG>(std::min<int64_t>(int64_t(m_width) * m_height + 2 * chroma, 1 << 30));
+    } else {
+      m_rate = par->sample_rate;
+      m_channels = par->ch_layout.nb_channels;
+      out->codec_type = AVMEDIA_TYPE_AUDIO;
+      out->codec_id = AV_CODEC_ID_PCM_S16LE;
+      out->sample_rate = m_rate;
+      av_channel_layout_copy(&out->ch_layout, &par->ch_layout);
+      hr = MediaTypeFromParameters(*out, AVRational{0, 1}, &mt);
+      m_outBuffer = std::max(m_rate * m_channels * 2, 1 << 18);  // one second, at least 256 KB
+    }
+    if (SUCCEEDED(hr)) {
+      m_outType = mt;
+      FreeMediaType(mt);
+    }
+    avcodec_parameters_free(&out);
+  }
+  avcodec_parameters_free(&par);
+  m_frame = av_frame_alloc();
+  if (FAILED(hr) || !m_frame) {
+    CloseDecoder();
+    return FAILED(hr) ? hr : E_OUTOFMEMORY;
+  }
+  m_next = 0;
+  m_failures = 0;
+  m_aborted = false;
+  return S_OK;
+}
+
+void CFfmpegDecoder::CloseDecoder() {
+  avcodec_free_context(&m_ctx);
+  av_frame_free(&m_frame);
+  swr_free(&m_swr);
+  m_outType.InitMediaType();
+  m_outType.majortype = GUID_NULL;
+}
+
+HRESULT CFfmpegDecoder::Decode(const AVPacket* packet) {
+  if (!m_ctx) return VFW_E_NOT_CONNECTED;
+  int sent = avcodec_send_packet(m_ctx, packet);
+  if (sent < 0 && sent != AVERROR_EOF) {
+    // A broken packet is skipped; a stream of nothing but broken ones ends.
+    if (++m_failures >= 500) {
+      m_aborted = true;
+      NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+  while (true) {
+    const int got = avcodec_receive_frame(m_ctx, m_frame);
+    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
+    if (got < 0) {
+      ++m_failures;
+      break;
+    }
+    m_failures = 0;
+    const HRESULT hr = DeliverFrame(m_frame);
+    av_frame_unref(m_frame);
+    if (hr != S_OK) return hr;
+  }
+  if (!packet) avcodec_flush_buffers(m_ctx);  // ready for the next run
+  return S_OK;
+}
+
+HRESULT CFfmpegDecoder::DeliverFrame(const AVFrame* frame) {
+  return m_video ? DeliverVideo(frame) : DeliverAudio(frame);
+}
+
+HRESULT CFfmpegDecoder::DeliverVideo(const AVFrame* frame) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+  const bool planarYuv = d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
+                         (d->flags & AV_PIX_FMT_FLAG_PLANAR) && d->nb_components >= 3 && d->comp[0].depth == 8;
+  if (!planarYuv || frame->width != m_width || frame->height != m_height) {
+    m_aborted = true;
+    NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
+    return E_FAIL;
+  }
+  IMediaSample* sample = nullptr;
+  HRESULT hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  BYTE* out = nullptr;
+  sample->GetPointer(&out);
+  const int cw = (m_width + 1) / 2, ch = (m_height + 1) / 2;
+  for (int y = 0; y < m_height; ++y)
+    std::memcpy(out + size_t(y) * m_width, frame->data[0] + size_t(y) * frame->linesize[0], size_t(m_width));
+  // Chroma picked to 4:2:0 from whatever subsampling the decoder gives.
+  const int sx = d->log2_chroma_w, sy = d->log2_chroma_h;
+  for (int p = 1; p <= 2; ++p) {
+    BYTE* plane = out + size_t(m_width) * m_height + size_t(p - 1) * cw * ch;
+    const int sourceWidth = (m_width + (1 << sx) - 1) >> sx, sourceHeight = (m_height + (1 << sy) - 1) >> sy;
+    for (int y = 0; y < ch; ++y) {
+      const int fromY = std::min(((y * 2) >> sy), sourceHeight - 1);
+      const BYTE* row = frame->data[p] + size_t(fromY) * frame->linesize[p];
+      for (int x = 0; x < cw; ++x) plane[size_t(y) * cw + x] = row[std::min((x * 2) >> sx, sourceWidth - 1)];
+    }
+  }
+  sample->SetActualDataLength(m_outBuffer);
+  REFERENCE_TIME start = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : m_next;
+  REFERENCE_TIME stop = start + (frame->pkt_duration > 0 ? frame->pkt_duration : m_frameTime);
+  m_next = stop;
+  sample->SetTime(&start, &stop);
+  sample->SetSyncPoint(TRUE);
+  hr = m_output.Deliver(sample);
+  sample->Release();
+  return hr;
+}
+
+HRESULT CFfmpegDecoder::DeliverAudio(const AVFrame* frame) {
+  if (!m_swr) {
+    AVChannelLayout out;
+    av_channel_layout_copy(&out, &frame->ch_layout);
+    if (out.nb_channels != m_channels) {
+      av_channel_layout_uninit(&out);
+      av_channel_layout_default(&out, m_channels);
+    }
+    if (swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, m_rate, const_cast<AVChannelLayout*>(&frame->ch_layout),
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        swr_init(m_swr) < 0) {
+      av_channel_layout_uninit(&out);
+      swr_free(&m_swr);
+      m_aborted = true;
+      NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
+      return E_FAIL;
+    }
+    av_channel_layout_uninit(&out);
+  }
+  REFERENCE_TIME start = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : m_next;
+  const uint8_t** in = const_cast<const uint8_t**>(frame->extended_data);
+  int inSamples = frame->nb_samples;
+  // Later pieces take what the converter holds; a null source would end it.
+  const uint8_t* none[AV_NUM_DATA_POINTERS] = {};
+  const int block = m_channels * 2;
+  // Large frames go out in pieces of at most one buffer.
+  while (true) {
+    IMediaSample* sample = nullptr;
+    HRESULT hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    BYTE* out = nullptr;
+    sample->GetPointer(&out);
+    const int capacity = sample->GetSize() / block;
+    const int made = swr_convert(m_swr, &out, capacity, in, inSamples);
+    in = none;
+    inSamples = 0;
+    if (made <= 0) {
+      sample->Release();
+      return made < 0 ? E_FAIL : S_OK;
+    }
+    sample->SetActualDataLength(made * block);
+    REFERENCE_TIME stop = start + av_rescale(made, 10000000, m_rate);
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(TRUE);
+    m_next = stop;
+    start = stop;
+    hr = m_output.Deliver(sample);
+    sample->Release();
+    if (hr != S_OK) return hr;
+    if (made < capacity) return S_OK;
+  }
+}
+
+}  // namespace codecs
