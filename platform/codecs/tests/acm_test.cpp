@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/codecs/acm/msacm.h"
@@ -117,9 +118,12 @@ TEST(Acm, RateChannelAndBitChanges) {
       {Pcm(8000, 1, 16), Pcm(96000, 2, 32)},  {Pcm(44100, 2, 16), Pcm(44100, 2, 8)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.src.nSamplesPerSec << "/" << c.src.nChannels << "/" << c.src.wBitsPerSample
-                                    << " -> " << c.dst.nSamplesPerSec << "/" << c.dst.nChannels << "/"
-                                    << c.dst.wBitsPerSample);
+    // Packed fields are copied before they are printed.
+    auto text = [](const WAVEFORMATEX& f) {
+      return std::to_string(DWORD{f.nSamplesPerSec}) + "/" + std::to_string(WORD{f.nChannels}) + "/" +
+             std::to_string(WORD{f.wBitsPerSample});
+    };
+    SCOPED_TRACE(text(c.src) + " -> " + text(c.dst));
     const std::vector<BYTE> tone = Tone(c.src);
     // Pieces that split frames, an output buffer of four seconds.
     const Converted run = Convert(c.src, c.dst, tone, 10007, c.dst.nAvgBytesPerSec * 4);
