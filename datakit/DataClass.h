@@ -36,9 +36,6 @@ bool Store(CPersistObject& owner, Field& field, const Value& value, LONG changeC
     return UDataClass::IsAnyOf(type, {typeId __VA_OPT__(, ) __VA_ARGS__}) || CPersistObject::IsInstanceOf(type); \
   }
 
-// Four-character code as the signed 32-bit value that type ids and change codes are.
-#define DATA_CODE(text) static_cast<LONG>(FourCC(text))
-
 // Defines the setter of a property: validate through the virtual slot, store
 // and announce when changed, then run the side effect; true when it changed.
 #define IMPLEMENT_DATA_SETTER(Class, Property, Type, field, changeCode)                        \

@@ -9,16 +9,16 @@
 // reference, and the password is kept in the secret store under it.
 class CFtpInfo2 : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("ftp2");
-  static constexpr LONG kServerChanged = DATA_CODE("ftp3");
-  static constexpr LONG kUserNameChanged = DATA_CODE("ftp5");
-  static constexpr LONG kPasswordChanged = DATA_CODE("ftp6");
-  static constexpr LONG kPortChanged = DATA_CODE("ftp7");
-  static constexpr LONG kPassiveChanged = DATA_CODE("ftp8");
-  static constexpr LONG kPath1Changed = DATA_CODE("ftp9");
-  static constexpr LONG kPath2Changed = DATA_CODE("ftp:");
-  static constexpr LONG kPath3Changed = DATA_CODE("ftp;");
-  static constexpr LONG kPath4Changed = DATA_CODE("ftp<");
+  static constexpr LONG kType = FourCC("ftp2");
+  static constexpr LONG kServerChanged = FourCC("ftp3");
+  static constexpr LONG kUserNameChanged = FourCC("ftp5");
+  static constexpr LONG kPasswordChanged = FourCC("ftp6");
+  static constexpr LONG kPortChanged = FourCC("ftp7");
+  static constexpr LONG kPassiveChanged = FourCC("ftp8");
+  static constexpr LONG kPath1Changed = FourCC("ftp9");
+  static constexpr LONG kPath2Changed = FourCC("ftp:");
+  static constexpr LONG kPath3Changed = FourCC("ftp;");
+  static constexpr LONG kPath4Changed = FourCC("ftp<");
   static constexpr ULONG kDefaultPort = 21;
   // What a stored password reference begins with.
   static constexpr const char* kSecretReferencePrefix = "secret-store:";
@@ -100,8 +100,8 @@ class CFtpInfo2 : public CPersistObject {
 
 class CAppControl : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("hotk");
-  static constexpr LONG kMinimizeChanged = DATA_CODE("hotl");
+  static constexpr LONG kType = FourCC("hotk");
+  static constexpr LONG kMinimizeChanged = FourCC("hotl");
 
   CAppControl();
   CAppControl(const CAppControl& other);
@@ -127,11 +127,11 @@ class CAppControl : public CPersistObject {
 // Modifier flags and a virtual-key code; Ctrl+Alt+Esc by default.
 class CHotKey2 : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("htk2");
-  static constexpr LONG kCtlChanged = DATA_CODE("htk3");
-  static constexpr LONG kAltChanged = DATA_CODE("htk4");
-  static constexpr LONG kShiftChanged = DATA_CODE("htk5");
-  static constexpr LONG kKeyCodeChanged = DATA_CODE("htk6");
+  static constexpr LONG kType = FourCC("htk2");
+  static constexpr LONG kCtlChanged = FourCC("htk3");
+  static constexpr LONG kAltChanged = FourCC("htk4");
+  static constexpr LONG kShiftChanged = FourCC("htk5");
+  static constexpr LONG kKeyCodeChanged = FourCC("htk6");
   static constexpr unsigned char kEscapeKey = 27;
 
   CHotKey2();
@@ -176,8 +176,8 @@ class CHotKey2 : public CPersistObject {
 // An object of a web service: a name and the service's id for it.
 class CWebObject : public CNamedObject {
  public:
-  static constexpr LONG kType = DATA_CODE("wbob");
-  static constexpr LONG kIdChanged = DATA_CODE("wboc");
+  static constexpr LONG kType = FourCC("wbob");
+  static constexpr LONG kIdChanged = FourCC("wboc");
 
   CWebObject();
   CWebObject(const CWebObject& other);
@@ -204,10 +204,10 @@ class CWebObject : public CNamedObject {
 // never saved.
 class CWebAccount : public CWebObject {
  public:
-  static constexpr LONG kType = DATA_CODE("wbac");
-  static constexpr LONG kEmailChanged = DATA_CODE("wbaf");
-  static constexpr LONG kPasswordChanged = DATA_CODE("wbag");
-  static constexpr LONG kNewChanged = DATA_CODE("wbah");
+  static constexpr LONG kType = FourCC("wbac");
+  static constexpr LONG kEmailChanged = FourCC("wbaf");
+  static constexpr LONG kPasswordChanged = FourCC("wbag");
+  static constexpr LONG kNewChanged = FourCC("wbah");
 
   CWebAccount();
   CWebAccount(const CWebAccount& other);
@@ -245,8 +245,8 @@ class CWebAccount : public CWebObject {
 
 class CWebDescription : public CWebObject {
  public:
-  static constexpr LONG kType = DATA_CODE("wbds");
-  static constexpr LONG kDescriptionChanged = DATA_CODE("wbdt");
+  static constexpr LONG kType = FourCC("wbds");
+  static constexpr LONG kDescriptionChanged = FourCC("wbdt");
 
   CWebDescription();
   CWebDescription(const CWebDescription& other);

@@ -7,7 +7,7 @@
 
 class CMediaTags : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("tagv");
+  static constexpr LONG kType = FourCC("tagv");
   static constexpr const char* kValuesTag = "values";
   static constexpr const char* kAlbumTag = "TAL";
 

@@ -9,8 +9,8 @@
 
 class CNamedObject : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("name");
-  static constexpr LONG kNameChanged = DATA_CODE("namf");
+  static constexpr LONG kType = FourCC("name");
+  static constexpr LONG kNameChanged = FourCC("namf");
 
   CNamedObject();
   CNamedObject(const CNamedObject& other);
@@ -36,7 +36,7 @@ class CNamedObject : public CPersistObject {
 // A name with a byte buffer, saved as a nested object under "data".
 class CNamedData : public CNamedObject {
  public:
-  static constexpr LONG kType = DATA_CODE("namd");
+  static constexpr LONG kType = FourCC("namd");
 
   CNamedData();
   CNamedData(const CNamedData& other);
@@ -58,8 +58,8 @@ class CNamedData : public CNamedObject {
 // A name with a text value.
 class CNamedValue : public CNamedObject {
  public:
-  static constexpr LONG kType = DATA_CODE("namo");
-  static constexpr LONG kValueChanged = DATA_CODE("namp");
+  static constexpr LONG kType = FourCC("namo");
+  static constexpr LONG kValueChanged = FourCC("namp");
 
   CNamedValue();
   CNamedValue(const CNamedValue& other);

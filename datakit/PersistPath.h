@@ -24,8 +24,8 @@ class UDataPath {
 // A folder path, kept with a '/' at its end.
 class CPersistPath : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("pspa");
-  static constexpr LONG kFilePathChanged = DATA_CODE("pspb");
+  static constexpr LONG kType = FourCC("pspa");
+  static constexpr LONG kFilePathChanged = FourCC("pspb");
 
   CPersistPath();
   CPersistPath(const CPersistPath& other);
@@ -52,8 +52,8 @@ class CPersistPath : public CPersistObject {
 // A second folder beside the first, under the same rule.
 class CDualPersistPath : public CPersistPath {
  public:
-  static constexpr LONG kType = DATA_CODE("dpsf");
-  static constexpr LONG kFilePath2Changed = DATA_CODE("dpsg");
+  static constexpr LONG kType = FourCC("dpsf");
+  static constexpr LONG kFilePath2Changed = FourCC("dpsg");
 
   CDualPersistPath();
   CDualPersistPath(const CDualPersistPath& other);
@@ -80,8 +80,8 @@ class CDualPersistPath : public CPersistPath {
 // A file path.
 class CPersistFile2 : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("psf2");
-  static constexpr LONG kFilePathChanged = DATA_CODE("psf3");
+  static constexpr LONG kType = FourCC("psf2");
+  static constexpr LONG kFilePathChanged = FourCC("psf3");
 
   CPersistFile2();
   CPersistFile2(const CPersistFile2& other);
@@ -119,10 +119,10 @@ class CPersistFile2 : public CPersistObject {
 // and the range that the input stage is given.
 class CPersistMultiFile2 : public CPersistFile2 {
  public:
-  static constexpr LONG kType = DATA_CODE("pmf2");
-  static constexpr LONG kIsMultiFileChanged = DATA_CODE("pmf3");
-  static constexpr LONG kStartChanged = DATA_CODE("pmf4");
-  static constexpr LONG kEndChanged = DATA_CODE("pmf5");
+  static constexpr LONG kType = FourCC("pmf2");
+  static constexpr LONG kIsMultiFileChanged = FourCC("pmf3");
+  static constexpr LONG kStartChanged = FourCC("pmf4");
+  static constexpr LONG kEndChanged = FourCC("pmf5");
 
   CPersistMultiFile2();
   CPersistMultiFile2(const CPersistMultiFile2& other);
@@ -172,9 +172,9 @@ class CPersistMultiFile2 : public CPersistFile2 {
 // An output file with its naming and replace policy.
 class CSaveFile2 : public CPersistFile2 {
  public:
-  static constexpr LONG kType = DATA_CODE("svf2");
-  static constexpr LONG kAutoNamingChanged = DATA_CODE("svf4");
-  static constexpr LONG kFileReplaceChanged = DATA_CODE("svf5");
+  static constexpr LONG kType = FourCC("svf2");
+  static constexpr LONG kAutoNamingChanged = FourCC("svf4");
+  static constexpr LONG kFileReplaceChanged = FourCC("svf5");
 
   CSaveFile2();
   CSaveFile2(const CSaveFile2& other);
@@ -209,8 +209,8 @@ class CSaveFile2 : public CPersistFile2 {
 // An output folder; its FilePath is the folder.
 class CSaveDir2 : public CSaveFile2 {
  public:
-  static constexpr LONG kType = DATA_CODE("svd2");
-  static constexpr LONG kSameDirectoryChanged = DATA_CODE("svd4");
+  static constexpr LONG kType = FourCC("svd2");
+  static constexpr LONG kSameDirectoryChanged = FourCC("svd4");
 
   CSaveDir2();
   CSaveDir2(const CSaveDir2& other);

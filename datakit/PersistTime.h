@@ -7,11 +7,11 @@
 
 class CPersistTime : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("ptim");
-  static constexpr LONG kHourChanged = DATA_CODE("ptin");
+  static constexpr LONG kType = FourCC("ptim");
+  static constexpr LONG kHourChanged = FourCC("ptin");
   // The minute and the second share one code.
-  static constexpr LONG kMinuteChanged = DATA_CODE("ptio");
-  static constexpr LONG kSecondChanged = DATA_CODE("ptio");
+  static constexpr LONG kMinuteChanged = FourCC("ptio");
+  static constexpr LONG kSecondChanged = FourCC("ptio");
 
   CPersistTime();
   CPersistTime(const CPersistTime& other);
@@ -53,7 +53,7 @@ class CPersistTime : public CPersistObject {
 // A length of time: the hour has no upper limit.
 class CPersistDuration : public CPersistTime {
  public:
-  static constexpr LONG kType = DATA_CODE("pdur");
+  static constexpr LONG kType = FourCC("pdur");
 
   CPersistDuration();
   CPersistDuration(const CPersistDuration& other);
@@ -67,10 +67,10 @@ class CPersistDuration : public CPersistTime {
 // A calendar date with a clock time; the day follows the month and the year.
 class CPersistDateTime : public CPersistTime {
  public:
-  static constexpr LONG kType = DATA_CODE("pdtm");
-  static constexpr LONG kYearChanged = DATA_CODE("pdtn");
-  static constexpr LONG kMonthChanged = DATA_CODE("pdto");
-  static constexpr LONG kDayChanged = DATA_CODE("pdtp");
+  static constexpr LONG kType = FourCC("pdtm");
+  static constexpr LONG kYearChanged = FourCC("pdtn");
+  static constexpr LONG kMonthChanged = FourCC("pdto");
+  static constexpr LONG kDayChanged = FourCC("pdtp");
 
   CPersistDateTime();
   CPersistDateTime(const CPersistDateTime& other);
@@ -123,10 +123,10 @@ class CPersistDateTime : public CPersistTime {
 // A calendar date without checks.
 class CPersistDate : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("pdat");
-  static constexpr LONG kYearChanged = DATA_CODE("pdau");
-  static constexpr LONG kMonthChanged = DATA_CODE("pdav");
-  static constexpr LONG kDayChanged = DATA_CODE("pdaw");
+  static constexpr LONG kType = FourCC("pdat");
+  static constexpr LONG kYearChanged = FourCC("pdau");
+  static constexpr LONG kMonthChanged = FourCC("pdav");
+  static constexpr LONG kDayChanged = FourCC("pdaw");
 
   CPersistDate();
   CPersistDate(const CPersistDate& other);
@@ -165,10 +165,10 @@ class CPersistDate : public CPersistObject {
 // length is known) and in order.
 class CDuration : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("dura");
-  static constexpr LONG kMaxChanged = DATA_CODE("durb");
-  static constexpr LONG kStartChanged = DATA_CODE("durc");
-  static constexpr LONG kEndChanged = DATA_CODE("durd");
+  static constexpr LONG kType = FourCC("dura");
+  static constexpr LONG kMaxChanged = FourCC("durb");
+  static constexpr LONG kStartChanged = FourCC("durc");
+  static constexpr LONG kEndChanged = FourCC("durd");
 
   CDuration();
   CDuration(const CDuration& other);

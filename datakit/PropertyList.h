@@ -7,8 +7,8 @@
 
 class CPropertyValue : public CNamedObject {
  public:
-  static constexpr LONG kType = DATA_CODE("prpv");
-  static constexpr LONG kValueChanged = DATA_CODE("prpw");
+  static constexpr LONG kType = FourCC("prpv");
+  static constexpr LONG kValueChanged = FourCC("prpw");
 
   CPropertyValue();
   CPropertyValue(const CPropertyValue& other);
@@ -33,7 +33,7 @@ class CPropertyValue : public CNamedObject {
 
 class CPropertyList : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("plst");
+  static constexpr LONG kType = FourCC("plst");
 
   CPropertyList();
   CPropertyList(const CPropertyList& other);

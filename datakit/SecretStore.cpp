@@ -8,81 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 
-#include <libsecret/secret.h>
-
+#include "platform/desktop/secrets.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folders.h"
 
 namespace {
-
-// One attribute, the reference, names a secret in the desktop store.
-const SecretSchema* Schema() {
-  static SecretSchema schema = [] {
-    SecretSchema s;
-    std::memset(&s, 0, sizeof(s));
-    s.name = "org.lyrafold.Secret";
-    s.flags = SECRET_SCHEMA_NONE;
-    s.attributes[0].name = "reference";
-    s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
-    return s;
-  }();
-  return &schema;
-}
-
-enum class Answer { kFound, kMissing, kNoService };
-
-// The bus on which the secret service failed once: it is not asked again, so
-// that a bus without the service does not hold up every save.
-std::mutex sFailedBusLock;
-std::string sFailedBus;
-
-void ServiceFailed(GError* error) {
-  g_error_free(error);
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  std::lock_guard<std::mutex> lock(sFailedBusLock);
-  sFailedBus = bus ? bus : "";
-}
-
-Answer DesktopLookup(const char* reference, CString& secret) {
-  if (!USecretStore::UsesDesktopStore()) return Answer::kNoService;
-  GError* error = nullptr;
-  gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "reference", reference, nullptr);
-  if (error) {
-    ServiceFailed(error);
-    return Answer::kNoService;
-  }
-  if (!found) return Answer::kMissing;
-  secret = found;
-  secret_password_free(found);
-  return Answer::kFound;
-}
-
-bool DesktopStore(const char* reference, const char* secret) {
-  if (!USecretStore::UsesDesktopStore()) return false;
-  GError* error = nullptr;
-  std::string label = std::string("Lyrafold: ") + reference;
-  gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &error,
-                                           "reference", reference, nullptr);
-  if (error) {
-    ServiceFailed(error);
-    return false;
-  }
-  return ok;
-}
-
-// False only when the service answered with an error.
-bool DesktopRemove(const char* reference) {
-  if (!USecretStore::UsesDesktopStore()) return true;
-  GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, "reference", reference, nullptr);
-  if (error) {
-    ServiceFailed(error);
-    return false;
-  }
-  return true;
-}
 
 // The fallback file: one "reference TAB secret" line per entry, with '\\',
 // TAB and line breaks escaped.
@@ -154,30 +85,13 @@ bool ReadEntries(const std::string& path, Entries& entries) {
   return true;
 }
 
-// A private temporary file in the same folder, flushed and renamed over the
-// old one, so that the file is never readable by others nor half written.
+// Replaced as a whole through the atomic writer, private (0600) whatever the
+// old file's mode, so that it is never readable by others nor half written.
 bool WriteEntries(const std::string& path, const Entries& entries) {
   std::string text;
   for (const auto& [reference, secret] : entries) text += Escape(reference) + "\t" + Escape(secret) + "\n";
-  std::string folder = win32::FolderOf(path);
-  std::string pattern = folder + "/.secrets-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
-  return ok;
+  win32::AtomicFile file;
+  return file.Open(path, 0600) && file.Write(text) && file.Commit();
 }
 
 bool PrepareFolder(const std::string& path) {
@@ -220,14 +134,7 @@ bool FileLookup(const char* reference, CString& secret) {
 
 }  // namespace
 
-bool USecretStore::UsesDesktopStore() {
-  const char* mode = std::getenv("LYRA_SECRET_STORE");
-  if (mode && !std::strcmp(mode, "file")) return false;
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!bus || !*bus) return false;
-  std::lock_guard<std::mutex> lock(sFailedBusLock);
-  return sFailedBus != bus;
-}
+bool USecretStore::UsesDesktopStore() { return desktop::SecretServiceUsable(); }
 
 std::string USecretStore::FallbackPath() {
   std::string home = win32::DataHome();
@@ -238,7 +145,7 @@ bool USecretStore::Store(const char* reference, const char* secret) {
   if (!reference || !*reference || !secret) return false;
   CString kept;
   if (Lookup(reference, kept) && kept == secret) return true;
-  if (DesktopStore(reference, secret)) {
+  if (desktop::StoreSecret(reference, std::string("Lyrafold: ") + reference, secret)) {
     UpdateFile(reference, nullptr);  // no stale copy stays behind
     return true;
   }
@@ -247,12 +154,16 @@ bool USecretStore::Store(const char* reference, const char* secret) {
 
 bool USecretStore::Lookup(const char* reference, CString& secret) {
   if (!reference || !*reference) return false;
-  if (DesktopLookup(reference, secret) == Answer::kFound) return true;
+  std::string found;
+  if (desktop::LookupSecret(reference, found) == desktop::SecretAnswer::kFound) {
+    secret = found.c_str();
+    return true;
+  }
   return FileLookup(reference, secret);
 }
 
 bool USecretStore::Remove(const char* reference) {
   if (!reference || !*reference) return true;
-  bool desktop = DesktopRemove(reference);
-  return UpdateFile(reference, nullptr) && desktop;
+  bool cleared = desktop::ClearSecret(reference);
+  return UpdateFile(reference, nullptr) && cleared;
 }

@@ -8,11 +8,11 @@
 
 class CAspectRatioInfo2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("aspr");
-  static constexpr LONG kOriginalChanged = MediaCode("aspr");
-  static constexpr LONG kInputChanged = MediaCode("asps");
-  static constexpr LONG kOutputChanged = MediaCode("aspt");
-  static constexpr LONG kScalingChanged = MediaCode("aspu");
+  static constexpr LONG kType = FourCC("aspr");
+  static constexpr LONG kOriginalChanged = FourCC("aspr");
+  static constexpr LONG kInputChanged = FourCC("asps");
+  static constexpr LONG kOutputChanged = FourCC("aspt");
+  static constexpr LONG kScalingChanged = FourCC("aspu");
 
   CAspectRatioInfo2();
   CAspectRatioInfo2(const CAspectRatioInfo2& other);

@@ -5,10 +5,10 @@
 
 class CAudioInfo2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("aif2");
-  static constexpr LONG kSampleRateChanged = MediaCode("aif3");
-  static constexpr LONG kChannelChanged = MediaCode("aif4");
-  static constexpr LONG kBitsPerSampleChanged = MediaCode("aif5");
+  static constexpr LONG kType = FourCC("aif2");
+  static constexpr LONG kSampleRateChanged = FourCC("aif3");
+  static constexpr LONG kChannelChanged = FourCC("aif4");
+  static constexpr LONG kBitsPerSampleChanged = FourCC("aif5");
 
   CAudioInfo2();
   CAudioInfo2(const CAudioInfo2& other);

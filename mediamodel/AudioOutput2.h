@@ -7,9 +7,9 @@
 
 class CAudioOutput2 : public CTrackOutput {
  public:
-  static constexpr LONG kType = MediaCode("aop2");
-  static constexpr LONG kAutoSettingsChanged = MediaCode("aop3");
-  static constexpr LONG kAudioModeChanged = MediaCode("aop4");
+  static constexpr LONG kType = FourCC("aop2");
+  static constexpr LONG kAutoSettingsChanged = FourCC("aop3");
+  static constexpr LONG kAudioModeChanged = FourCC("aop4");
 
   CAudioOutput2();
   CAudioOutput2(const CAudioOutput2& other);

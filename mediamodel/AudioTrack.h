@@ -6,7 +6,7 @@
 
 class CAudioTrack : public CMediaTrack {
  public:
-  static constexpr LONG kType = MediaCode("atrk");
+  static constexpr LONG kType = FourCC("atrk");
 
   CAudioTrack();
   CAudioTrack(const CAudioTrack& other);

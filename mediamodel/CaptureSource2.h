@@ -18,7 +18,7 @@ enum EScreenCapture : LONG {
 // A capture device by its friendly name (empty: none chosen).
 class CCaptureSource2 : public CNamedObject {
  public:
-  static constexpr LONG kType = MediaCode("cpsr");
+  static constexpr LONG kType = FourCC("cpsr");
 
   CCaptureSource2();
   CCaptureSource2(const CCaptureSource2& other);
@@ -29,10 +29,10 @@ class CCaptureSource2 : public CNamedObject {
 
 class CAudioSource2 : public CCaptureSource2 {
  public:
-  static constexpr LONG kType = MediaCode("asr2");
-  static constexpr LONG kConnectorChanged = MediaCode("asr4");
-  static constexpr LONG kAutoVolumeChanged = MediaCode("asr5");
-  static constexpr LONG kVolumeChanged = MediaCode("asr6");
+  static constexpr LONG kType = FourCC("asr2");
+  static constexpr LONG kConnectorChanged = FourCC("asr4");
+  static constexpr LONG kAutoVolumeChanged = FourCC("asr5");
+  static constexpr LONG kVolumeChanged = FourCC("asr6");
 
   CAudioSource2();
   CAudioSource2(const CAudioSource2& other);
@@ -69,7 +69,7 @@ class CAudioSource2 : public CCaptureSource2 {
 
 class CDvSource2 : public CCaptureSource2 {
  public:
-  static constexpr LONG kType = MediaCode("dvs2");
+  static constexpr LONG kType = FourCC("dvs2");
 
   CDvSource2();
   CDvSource2(const CDvSource2& other);
@@ -81,7 +81,7 @@ class CDvSource2 : public CCaptureSource2 {
 // A camera; a kind of DV source.
 class CVideoSource2 : public CDvSource2 {
  public:
-  static constexpr LONG kType = MediaCode("vsr2");
+  static constexpr LONG kType = FourCC("vsr2");
 
   CVideoSource2();
   CVideoSource2(const CVideoSource2& other);
@@ -92,15 +92,15 @@ class CVideoSource2 : public CDvSource2 {
 
 class CScreenSource2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("scc2");
-  static constexpr LONG kCaptureChanged = MediaCode("scc3");
-  static constexpr LONG kXChanged = MediaCode("scc4");
-  static constexpr LONG kYChanged = MediaCode("scc5");
-  static constexpr LONG kWidthChanged = MediaCode("scc6");
-  static constexpr LONG kHeightChanged = MediaCode("scc7");
-  static constexpr LONG kFrameRateChanged = MediaCode("scc8");
-  static constexpr LONG kCaptureCursorChanged = MediaCode("scc9");
-  static constexpr LONG kWindowChanged = MediaCode("scc:");
+  static constexpr LONG kType = FourCC("scc2");
+  static constexpr LONG kCaptureChanged = FourCC("scc3");
+  static constexpr LONG kXChanged = FourCC("scc4");
+  static constexpr LONG kYChanged = FourCC("scc5");
+  static constexpr LONG kWidthChanged = FourCC("scc6");
+  static constexpr LONG kHeightChanged = FourCC("scc7");
+  static constexpr LONG kFrameRateChanged = FourCC("scc8");
+  static constexpr LONG kCaptureCursorChanged = FourCC("scc9");
+  static constexpr LONG kWindowChanged = FourCC("scc:");
 
   CScreenSource2();
   CScreenSource2(const CScreenSource2& other);

@@ -12,8 +12,8 @@
 
 class CMediaConversionData : public CMediaWriter2 {
  public:
-  static constexpr LONG kType = MediaCode("mcdt");
-  static constexpr LONG kCopyFileChanged = MediaCode("mcdu");
+  static constexpr LONG kType = FourCC("mcdt");
+  static constexpr LONG kCopyFileChanged = FourCC("mcdu");
 
   // Wants video; the first audio output in music mode.
   CMediaConversionData();
@@ -43,7 +43,7 @@ class CMediaConversionData : public CMediaWriter2 {
 
 class CConversionList : public TOwnedItemList<CMediaConversionData> {
  public:
-  static constexpr LONG kType = MediaCode("clst");
+  static constexpr LONG kType = FourCC("clst");
 
   CConversionList();
   CConversionList(const CConversionList& other);
@@ -71,7 +71,7 @@ class CConversionList : public TOwnedItemList<CMediaConversionData> {
 
 class CConversionBatch : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("cvbc");
+  static constexpr LONG kType = FourCC("cvbc");
 
   CConversionBatch();
   CConversionBatch(const CConversionBatch& other);
@@ -101,7 +101,7 @@ class CConversionBatch : public CPersistObject {
 // Output writers with the one input file they write from.
 class CMediaConversionOutputs : public CMediaOutputList {
  public:
-  static constexpr LONG kType = MediaCode("mcou");
+  static constexpr LONG kType = FourCC("mcou");
 
   CMediaConversionOutputs();
   CMediaConversionOutputs(const CMediaConversionOutputs& other);
@@ -125,9 +125,9 @@ class CMediaConversionOutputs : public CMediaOutputList {
 // for that id; lists would store an upload under its own stored id.
 class CImageUpload : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("vop2");
-  static constexpr LONG kUploadingChanged = MediaCode("vop3");
-  static constexpr LONG kStatusChanged = MediaCode("vop4");
+  static constexpr LONG kType = FourCC("vop2");
+  static constexpr LONG kUploadingChanged = FourCC("vop3");
+  static constexpr LONG kStatusChanged = FourCC("vop4");
   static constexpr const char* kUploadingText = "Uploading. Click \"Stop\" to stop uploading.";
   static constexpr const char* kReadyText = "Ready. Click \"Start\" to start uploading.";
 
@@ -137,7 +137,7 @@ class CImageUpload : public CPersistObject {
   CImageUpload& operator=(const CImageUpload& other);
   ~CImageUpload() override;
 
-  static constexpr LONG kStoredType = MediaCode("imup");
+  static constexpr LONG kStoredType = FourCC("imup");
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;

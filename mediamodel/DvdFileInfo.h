@@ -5,10 +5,10 @@
 
 class CDvdFileInfo : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("dvdf");
-  static constexpr LONG kTitleChanged = MediaCode("dvdh");
-  static constexpr LONG kFirstChapterChanged = MediaCode("dvdi");
-  static constexpr LONG kLastChapterChanged = MediaCode("dvdj");
+  static constexpr LONG kType = FourCC("dvdf");
+  static constexpr LONG kTitleChanged = FourCC("dvdh");
+  static constexpr LONG kFirstChapterChanged = FourCC("dvdi");
+  static constexpr LONG kLastChapterChanged = FourCC("dvdj");
 
   CDvdFileInfo();
   CDvdFileInfo(const CDvdFileInfo& other);

@@ -5,9 +5,9 @@
 
 class CImageInfo2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("iinf");
-  static constexpr LONG kWidthChanged = MediaCode("iing");
-  static constexpr LONG kHeightChanged = MediaCode("iinh");
+  static constexpr LONG kType = FourCC("iinf");
+  static constexpr LONG kWidthChanged = FourCC("iing");
+  static constexpr LONG kHeightChanged = FourCC("iinh");
 
   CImageInfo2();
   CImageInfo2(const CImageInfo2& other);

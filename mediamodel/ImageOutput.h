@@ -1,14 +1,14 @@
 // A picture output: picture type and quality.
 #pragma once
 
-#include "mediamodel/ImageType.h"
+#include "corekit/media/ImageType.h"
 #include "mediamodel/PropertyChange.h"
 
 class CImageOutput : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("imou");
-  static constexpr LONG kTypeChanged = MediaCode("imov");
-  static constexpr LONG kQualityChanged = MediaCode("imoy");
+  static constexpr LONG kType = FourCC("imou");
+  static constexpr LONG kTypeChanged = FourCC("imov");
+  static constexpr LONG kQualityChanged = FourCC("imoy");
 
   CImageOutput();
   CImageOutput(const CImageOutput& other);

@@ -7,8 +7,8 @@
 
 class CLiveRecorder2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("lvr2");
-  static constexpr LONG kCaptureAudioChanged = MediaCode("lvr3");
+  static constexpr LONG kType = FourCC("lvr2");
+  static constexpr LONG kCaptureAudioChanged = FourCC("lvr3");
 
   CLiveRecorder2();
   CLiveRecorder2(const CLiveRecorder2& other);
@@ -35,7 +35,7 @@ class CLiveRecorder2 : public CPersistObject {
 
 class CScreenRecorder2 : public CLiveRecorder2 {
  public:
-  static constexpr LONG kType = MediaCode("scr2");
+  static constexpr LONG kType = FourCC("scr2");
 
   CScreenRecorder2();
   CScreenRecorder2(const CScreenRecorder2& other);
@@ -59,10 +59,10 @@ class CScreenRecorder2 : public CLiveRecorder2 {
 
 class CVideoRecorder2 : public CLiveRecorder2 {
  public:
-  static constexpr LONG kType = MediaCode("vca2");
-  static constexpr LONG kSizeChanged = MediaCode("vca3");
-  static constexpr LONG kFrameRateChanged = MediaCode("vca4");
-  static constexpr LONG kTimeStampChanged = MediaCode("vca5");
+  static constexpr LONG kType = FourCC("vca2");
+  static constexpr LONG kSizeChanged = FourCC("vca3");
+  static constexpr LONG kFrameRateChanged = FourCC("vca4");
+  static constexpr LONG kTimeStampChanged = FourCC("vca5");
 
   CVideoRecorder2();
   CVideoRecorder2(const CVideoRecorder2& other);
@@ -110,9 +110,9 @@ enum EAnaglyphFilter : LONG { kAnaglyphCyan = 0, kAnaglyphBlue = 1, kAnaglyphGre
 
 class C3dInfo2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("3di ");
-  static constexpr LONG kAnaglyphColorChanged = MediaCode("3di!");
-  static constexpr LONG kAnaglyphFilterChanged = MediaCode("3di\"");
+  static constexpr LONG kType = FourCC("3di ");
+  static constexpr LONG kAnaglyphColorChanged = FourCC("3di!");
+  static constexpr LONG kAnaglyphFilterChanged = FourCC("3di\"");
 
   C3dInfo2();
   C3dInfo2(const C3dInfo2& other);
@@ -145,9 +145,9 @@ class C3dInfo2 : public CPersistObject {
 
 class CVideoRecorder3d2 : public CVideoRecorder2 {
  public:
-  static constexpr LONG kType = MediaCode("v3d2");
-  static constexpr LONG kLeftOnChanged = MediaCode("v3d3");
-  static constexpr LONG kRightOnChanged = MediaCode("v3d4");
+  static constexpr LONG kType = FourCC("v3d2");
+  static constexpr LONG kLeftOnChanged = FourCC("v3d3");
+  static constexpr LONG kRightOnChanged = FourCC("v3d4");
 
   CVideoRecorder3d2();
   CVideoRecorder3d2(const CVideoRecorder3d2& other);
@@ -194,10 +194,10 @@ class CVideoRecorder3d2 : public CVideoRecorder2 {
 
 class CDvRecording : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("dvrc");
-  static constexpr LONG kRecordToTapeChanged = MediaCode("dvrd");
-  static constexpr LONG kRecordToFileChanged = MediaCode("dvre");
-  static constexpr LONG kRecordTo3dvChanged = MediaCode("dvrf");
+  static constexpr LONG kType = FourCC("dvrc");
+  static constexpr LONG kRecordToTapeChanged = FourCC("dvrd");
+  static constexpr LONG kRecordToFileChanged = FourCC("dvre");
+  static constexpr LONG kRecordTo3dvChanged = FourCC("dvrf");
 
   CDvRecording();
   CDvRecording(const CDvRecording& other);
@@ -237,12 +237,12 @@ enum EOutputMedia : LONG { kOutputMediaDefault = 1 };
 
 class CDvdOutput : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("dvdo");
-  static constexpr LONG kOutputMediaChanged = MediaCode("dvdo");
-  static constexpr LONG kThemeChanged = MediaCode("dvdp");
-  static constexpr LONG kDriveNameChanged = MediaCode("dvdq");
-  static constexpr LONG kDiscLabelChanged = MediaCode("dvdr");
-  static constexpr LONG kDirPathChanged = MediaCode("dvds");
+  static constexpr LONG kType = FourCC("dvdo");
+  static constexpr LONG kOutputMediaChanged = FourCC("dvdo");
+  static constexpr LONG kThemeChanged = FourCC("dvdp");
+  static constexpr LONG kDriveNameChanged = FourCC("dvdq");
+  static constexpr LONG kDiscLabelChanged = FourCC("dvdr");
+  static constexpr LONG kDirPathChanged = FourCC("dvds");
   static constexpr int kDirPathSize = 260;  // with the terminator
 
   CDvdOutput();

@@ -10,20 +10,20 @@
 // entry for that id; lists would store the options under their own id.
 class CiTunesSync : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("lyft");
-  static constexpr LONG kUserPlayListOnlyChanged = MediaCode("lyfu");
-  static constexpr LONG kSyncVideoChanged = MediaCode("lyfv");
-  static constexpr LONG kSyncAudioChanged = MediaCode("lyfw");
-  static constexpr LONG kSyncPodcastsChanged = MediaCode("lyfx");
-  static constexpr LONG kSyncPhotosChanged = MediaCode("lyfy");
-  static constexpr LONG kRandomFillChanged = MediaCode("lyfz");
+  static constexpr LONG kType = FourCC("lyft");
+  static constexpr LONG kUserPlayListOnlyChanged = FourCC("lyfu");
+  static constexpr LONG kSyncVideoChanged = FourCC("lyfv");
+  static constexpr LONG kSyncAudioChanged = FourCC("lyfw");
+  static constexpr LONG kSyncPodcastsChanged = FourCC("lyfx");
+  static constexpr LONG kSyncPhotosChanged = FourCC("lyfy");
+  static constexpr LONG kRandomFillChanged = FourCC("lyfz");
 
   CiTunesSync();
   CiTunesSync(const CiTunesSync& other);
   CiTunesSync& operator=(const CiTunesSync& other);
   ~CiTunesSync() override;
 
-  static constexpr LONG kStoredType = MediaCode("itsy");
+  static constexpr LONG kStoredType = FourCC("itsy");
   DECLARE_PERSISTENT_CLASS();
   void SaveSelf(const char* key, CPersistStorage& storage) override;
   void LoadSelf(const char* key, CPersistStorage& storage) override;
@@ -75,8 +75,8 @@ class CiTunesSync : public CPersistObject {
 
 class CPlayListData : public CNamedObject {
  public:
-  static constexpr LONG kType = MediaCode("plls");
-  static constexpr LONG kCheckedChanged = MediaCode("pllu");
+  static constexpr LONG kType = FourCC("plls");
+  static constexpr LONG kCheckedChanged = FourCC("pllu");
 
   CPlayListData();
   CPlayListData(const CPlayListData& other);
@@ -104,8 +104,8 @@ class CPlayListData : public CNamedObject {
 
 class CLyrafoldData : public CZandoroData {
  public:
-  static constexpr LONG kType = MediaCode("lyft");
-  static constexpr LONG kDriveChanged = MediaCode("lyft");
+  static constexpr LONG kType = FourCC("lyft");
+  static constexpr LONG kDriveChanged = FourCC("lyft");
   static constexpr const char* kStoreName = "Settings";
   static constexpr const char* kFileName = "Data.xml";
   static constexpr const char* kDeviceNotFoundText =

@@ -15,14 +15,14 @@ enum EMediaSource : int32_t {
 
 class CMediaFile2 : public CMediaStream {
  public:
-  static constexpr LONG kType = MediaCode("mfl2");
-  static constexpr LONG kMediaSourceChanged = MediaCode("mfl3");
-  static constexpr LONG kFileSourceIdChanged = MediaCode("mfl7");
+  static constexpr LONG kType = FourCC("mfl2");
+  static constexpr LONG kMediaSourceChanged = FourCC("mfl3");
+  static constexpr LONG kFileSourceIdChanged = FourCC("mfl7");
   // Splitter k announces this code + k, so 1 and 2 share the codes of the
   // chain flag and the duration.
-  static constexpr LONG kSplitterIdChanged = MediaCode("mfl8");
-  static constexpr LONG kChainSplitterChanged = MediaCode("mfl9");
-  static constexpr LONG kDurationChanged = MediaCode("mfl:");
+  static constexpr LONG kSplitterIdChanged = FourCC("mfl8");
+  static constexpr LONG kChainSplitterChanged = FourCC("mfl9");
+  static constexpr LONG kDurationChanged = FourCC("mfl:");
   static constexpr int kSplitterCount = 4;
 
   CMediaFile2();

@@ -14,9 +14,9 @@ enum EProcessStatus : int32_t {
 
 class CMediaInfo2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("mif2");
-  static constexpr LONG kEstimatedSizeChanged = MediaCode("mif:");
-  static constexpr LONG kStatusChanged = MediaCode("mif<");
+  static constexpr LONG kType = FourCC("mif2");
+  static constexpr LONG kEstimatedSizeChanged = FourCC("mif:");
+  static constexpr LONG kStatusChanged = FourCC("mif<");
 
   CMediaInfo2();
   CMediaInfo2(const CMediaInfo2& other);

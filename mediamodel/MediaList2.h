@@ -6,7 +6,7 @@
 
 class CMediaList2 : public TOwnedItemList<CMediaFile2> {
  public:
-  static constexpr LONG kType = MediaCode("mlst");
+  static constexpr LONG kType = FourCC("mlst");
 
   CMediaList2();
   CMediaList2(const CMediaList2& other);

@@ -11,11 +11,11 @@
 
 class CMediaOutput2 : public COutputType2 {
  public:
-  static constexpr LONG kType = MediaCode("mdo2");
-  static constexpr LONG kWantsVideoChanged = MediaCode("mdo3");
-  static constexpr LONG kWantsAudioChanged = MediaCode("mdo4");
-  static constexpr LONG kTvTypeChanged = MediaCode("mdo5");
-  static constexpr LONG kLoopChanged = MediaCode("mdo7");
+  static constexpr LONG kType = FourCC("mdo2");
+  static constexpr LONG kWantsVideoChanged = FourCC("mdo3");
+  static constexpr LONG kWantsAudioChanged = FourCC("mdo4");
+  static constexpr LONG kTvTypeChanged = FourCC("mdo5");
+  static constexpr LONG kLoopChanged = FourCC("mdo7");
 
   CMediaOutput2();
   CMediaOutput2(const CMediaOutput2& other);

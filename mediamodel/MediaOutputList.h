@@ -6,7 +6,7 @@
 
 class CMediaOutputList : public TOwnedItemList<CMediaWriter2> {
  public:
-  static constexpr LONG kType = MediaCode("molt");
+  static constexpr LONG kType = FourCC("molt");
 
   CMediaOutputList();
   CMediaOutputList(const CMediaOutputList& other);

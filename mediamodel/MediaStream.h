@@ -11,11 +11,11 @@
 
 class CMediaStream : public CMediaInfo2 {
  public:
-  static constexpr LONG kType = MediaCode("mdst");
-  static constexpr LONG kSelectVideoChanged = MediaCode("mdsu");
-  static constexpr LONG kSelectAudioChanged = MediaCode("mdsv");
-  static constexpr LONG kShowSubtitleChanged = MediaCode("mdsw");
-  static constexpr LONG kSelectSubtitleChanged = MediaCode("mdsx");
+  static constexpr LONG kType = FourCC("mdst");
+  static constexpr LONG kSelectVideoChanged = FourCC("mdsu");
+  static constexpr LONG kSelectAudioChanged = FourCC("mdsv");
+  static constexpr LONG kShowSubtitleChanged = FourCC("mdsw");
+  static constexpr LONG kSelectSubtitleChanged = FourCC("mdsx");
 
   CMediaStream();
   CMediaStream(const CMediaStream& other);

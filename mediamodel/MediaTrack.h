@@ -6,12 +6,12 @@
 
 class CMediaTrack : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("mtrk");
-  static constexpr LONG kSubtypeChanged = MediaCode("mtrl");
-  static constexpr LONG kFourccChanged = MediaCode("mtrm");
-  static constexpr LONG kUncompressedChanged = MediaCode("mtrn");
-  static constexpr LONG kDecoderChanged = MediaCode("mtro");
-  static constexpr LONG kDecoder2Changed = MediaCode("mtrp");
+  static constexpr LONG kType = FourCC("mtrk");
+  static constexpr LONG kSubtypeChanged = FourCC("mtrl");
+  static constexpr LONG kFourccChanged = FourCC("mtrm");
+  static constexpr LONG kUncompressedChanged = FourCC("mtrn");
+  static constexpr LONG kDecoderChanged = FourCC("mtro");
+  static constexpr LONG kDecoder2Changed = FourCC("mtrp");
 
   CMediaTrack();
   CMediaTrack(const CMediaTrack& other);

@@ -13,7 +13,7 @@
 
 class CMediaWriter2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("awr2");
+  static constexpr LONG kType = FourCC("awr2");
 
   CMediaWriter2();
   CMediaWriter2(const CMediaWriter2& other);
@@ -45,7 +45,7 @@ class CMediaWriter2 : public CPersistObject {
 
 class CMediaBatch2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("meb2");
+  static constexpr LONG kType = FourCC("meb2");
 
   CMediaBatch2();
   CMediaBatch2(const CMediaBatch2& other);
@@ -71,7 +71,7 @@ class CMediaBatch2 : public CPersistObject {
 
 class CFileBatch2 : public CMediaBatch2 {
  public:
-  static constexpr LONG kType = MediaCode("fil2");
+  static constexpr LONG kType = FourCC("fil2");
 
   CFileBatch2();
   CFileBatch2(const CFileBatch2& other);
@@ -91,7 +91,7 @@ class CFileBatch2 : public CMediaBatch2 {
 
 class CDvWriter2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("dvwr");
+  static constexpr LONG kType = FourCC("dvwr");
 
   CDvWriter2();
   CDvWriter2(const CDvWriter2& other);
@@ -117,7 +117,7 @@ class CDvWriter2 : public CPersistObject {
 
 class C3dRecordingWriter2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("3drw");
+  static constexpr LONG kType = FourCC("3drw");
 
   C3dRecordingWriter2();
   C3dRecordingWriter2(const C3dRecordingWriter2& other);

@@ -7,8 +7,8 @@
 
 class COutputType2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("out2");
-  static constexpr LONG kSplitterTypeChanged = MediaCode("out2");
+  static constexpr LONG kType = FourCC("out2");
+  static constexpr LONG kSplitterTypeChanged = FourCC("out2");
 
   COutputType2();
   COutputType2(const COutputType2& other);

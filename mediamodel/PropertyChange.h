@@ -8,9 +8,6 @@
 #include "datakit/DataClass.h"
 #include "platform/mfc/CString.h"
 
-// A four-character change code or type id as a signed 32-bit value.
-constexpr LONG MediaCode(const char (&s)[5]) { return static_cast<LONG>(FourCC(s)); }
-
 // False (nothing stored, nothing sent) when the value equals the field.
 template <typename T, typename V>
 inline bool StoreProperty(CPersistObject& object, T& field, const V& value, LONG code) {

@@ -5,8 +5,8 @@
 
 class CRealOutput : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("rlop");
-  static constexpr LONG kProfileChanged = MediaCode("rlop");
+  static constexpr LONG kType = FourCC("rlop");
+  static constexpr LONG kProfileChanged = FourCC("rlop");
 
   CRealOutput();
   CRealOutput(const CRealOutput& other);

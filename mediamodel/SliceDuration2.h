@@ -7,8 +7,8 @@
 
 class CSliceDuration2 : public CDuration {
  public:
-  static constexpr LONG kType = MediaCode("sldu");
-  static constexpr LONG kLinkNextChanged = MediaCode("sldv");
+  static constexpr LONG kType = FourCC("sldu");
+  static constexpr LONG kLinkNextChanged = FourCC("sldv");
 
   CSliceDuration2();
   CSliceDuration2(const CSliceDuration2& other);

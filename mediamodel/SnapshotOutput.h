@@ -2,24 +2,19 @@
 // at which size.
 #pragma once
 
-#include "mediamodel/ImageType.h"
+#include "corekit/media/FrameCapture.h"
+#include "corekit/media/ImageType.h"
 #include "mediamodel/PropertyChange.h"
-
-enum EFrameCapture : int32_t {
-  kFrameCaptureNone = 0,
-  kFrameCaptureOnDemand = 1,
-  kFrameCaptureByTime = 2,
-};
 
 class CSnapshotOutput : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("snap");
-  static constexpr LONG kFrameCaptureChanged = MediaCode("snap");
-  static constexpr LONG kImageTypeChanged = MediaCode("snaq");
-  static constexpr LONG kCapturePositionChanged = MediaCode("snar");
-  static constexpr LONG kResizeChanged = MediaCode("snas");
-  static constexpr LONG kWidthChanged = MediaCode("snat");
-  static constexpr LONG kHeightChanged = MediaCode("snau");
+  static constexpr LONG kType = FourCC("snap");
+  static constexpr LONG kFrameCaptureChanged = FourCC("snap");
+  static constexpr LONG kImageTypeChanged = FourCC("snaq");
+  static constexpr LONG kCapturePositionChanged = FourCC("snar");
+  static constexpr LONG kResizeChanged = FourCC("snas");
+  static constexpr LONG kWidthChanged = FourCC("snat");
+  static constexpr LONG kHeightChanged = FourCC("snau");
 
   CSnapshotOutput();
   CSnapshotOutput(const CSnapshotOutput& other);

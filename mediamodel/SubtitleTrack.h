@@ -5,7 +5,7 @@
 
 class CSubtitleTrack : public CMediaTrack {
  public:
-  static constexpr LONG kType = MediaCode("strk");
+  static constexpr LONG kType = FourCC("strk");
 
   CSubtitleTrack();
   CSubtitleTrack(const CSubtitleTrack& other);

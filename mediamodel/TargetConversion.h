@@ -14,23 +14,23 @@ enum EMediaType : int32_t {
 
 class CTargetConversion : public CMediaOutput2 {
  public:
-  static constexpr LONG kType = MediaCode("targ");
-  static constexpr LONG kActiveChanged = MediaCode("tarw");
-  static constexpr LONG kQuarnelIdChanged = MediaCode("tarf");
-  static constexpr LONG kPlatformChanged = MediaCode("targ");
-  static constexpr LONG kNameChanged = MediaCode("tarh");
-  static constexpr LONG kNotesChanged = MediaCode("tari");
-  static constexpr LONG kMediaTypeChanged = MediaCode("tark");
-  static constexpr LONG kMaxVideoPixelsChanged = MediaCode("tarl");
-  static constexpr LONG kMinVideoPixelsChanged = MediaCode("tarm");
-  static constexpr LONG kHorizontalAlignmentChanged = MediaCode("tarn");
-  static constexpr LONG kVerticalAlignmentChanged = MediaCode("taro");
-  static constexpr LONG kMaxBitrateChanged = MediaCode("tarp");
-  static constexpr LONG kDiscreteVideoChanged = MediaCode("tarq");
-  static constexpr LONG kDiscreteFrameRateChanged = MediaCode("tarr");
-  static constexpr LONG kDiscreteAudioChanged = MediaCode("tars");
-  static constexpr LONG kCanSyncChanged = MediaCode("taru");
-  static constexpr LONG kAutoRotationChanged = MediaCode("tarv");
+  static constexpr LONG kType = FourCC("targ");
+  static constexpr LONG kActiveChanged = FourCC("tarw");
+  static constexpr LONG kQuarnelIdChanged = FourCC("tarf");
+  static constexpr LONG kPlatformChanged = FourCC("targ");
+  static constexpr LONG kNameChanged = FourCC("tarh");
+  static constexpr LONG kNotesChanged = FourCC("tari");
+  static constexpr LONG kMediaTypeChanged = FourCC("tark");
+  static constexpr LONG kMaxVideoPixelsChanged = FourCC("tarl");
+  static constexpr LONG kMinVideoPixelsChanged = FourCC("tarm");
+  static constexpr LONG kHorizontalAlignmentChanged = FourCC("tarn");
+  static constexpr LONG kVerticalAlignmentChanged = FourCC("taro");
+  static constexpr LONG kMaxBitrateChanged = FourCC("tarp");
+  static constexpr LONG kDiscreteVideoChanged = FourCC("tarq");
+  static constexpr LONG kDiscreteFrameRateChanged = FourCC("tarr");
+  static constexpr LONG kDiscreteAudioChanged = FourCC("tars");
+  static constexpr LONG kCanSyncChanged = FourCC("taru");
+  static constexpr LONG kAutoRotationChanged = FourCC("tarv");
 
   CTargetConversion();
   CTargetConversion(const CTargetConversion& other);

@@ -9,20 +9,20 @@
 
 class CTargetPlatform : public CNamedObject {
  public:
-  static constexpr LONG kType = MediaCode("tpla");
-  static constexpr LONG kQuarnelIdChanged = MediaCode("tpla");
-  static constexpr LONG kCanSyncChanged = MediaCode("tplb");
-  static constexpr LONG kActiveChanged = MediaCode("tplc");
-  static constexpr LONG kLyrafoldActiveChanged = MediaCode("tpld");
-  static constexpr LONG kQuarnelActiveChanged = MediaCode("tple");
-  static constexpr LONG kSyncTextChanged = MediaCode("tplf");
-  static constexpr LONG kDefaultPlayListChanged = MediaCode("tplg");
-  static constexpr LONG kNotesChanged = MediaCode("tplh");
-  static constexpr LONG kRootDirChanged = MediaCode("tpli");
-  static constexpr LONG kVideoDirChanged = MediaCode("tplj");
-  static constexpr LONG kAudioDirChanged = MediaCode("tplk");
-  static constexpr LONG kPictureDirChanged = MediaCode("tpll");
-  static constexpr LONG kRingtoneDirChanged = MediaCode("tplm");
+  static constexpr LONG kType = FourCC("tpla");
+  static constexpr LONG kQuarnelIdChanged = FourCC("tpla");
+  static constexpr LONG kCanSyncChanged = FourCC("tplb");
+  static constexpr LONG kActiveChanged = FourCC("tplc");
+  static constexpr LONG kLyrafoldActiveChanged = FourCC("tpld");
+  static constexpr LONG kQuarnelActiveChanged = FourCC("tple");
+  static constexpr LONG kSyncTextChanged = FourCC("tplf");
+  static constexpr LONG kDefaultPlayListChanged = FourCC("tplg");
+  static constexpr LONG kNotesChanged = FourCC("tplh");
+  static constexpr LONG kRootDirChanged = FourCC("tpli");
+  static constexpr LONG kVideoDirChanged = FourCC("tplj");
+  static constexpr LONG kAudioDirChanged = FourCC("tplk");
+  static constexpr LONG kPictureDirChanged = FourCC("tpll");
+  static constexpr LONG kRingtoneDirChanged = FourCC("tplm");
 
   // The kinds of folder a device keeps.
   enum EFolder { kVideoFolder, kAudioFolder, kPictureFolder, kRingtoneFolder };
@@ -137,7 +137,7 @@ class CTargetPlatform : public CNamedObject {
 
 class CTargetDecisions : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("decn");
+  static constexpr LONG kType = FourCC("decn");
   static constexpr const char* kStoreName = "Targets";
   static constexpr const char* kFileName = "Targets.xml";
 

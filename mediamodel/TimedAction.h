@@ -5,8 +5,8 @@
 
 class CTimedAction : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("tmda");
-  static constexpr LONG kIntervalChanged = MediaCode("tmdd");
+  static constexpr LONG kType = FourCC("tmda");
+  static constexpr LONG kIntervalChanged = FourCC("tmdd");
 
   CTimedAction();
   CTimedAction(const CTimedAction& other);

@@ -26,14 +26,14 @@ enum EAudioMode : int32_t {
 
 class CTrackOutput : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("tkop");
-  static constexpr LONG kRemuxChanged = MediaCode("tkop");
-  static constexpr LONG kDisplayNameChanged = MediaCode("tkoq");
-  static constexpr LONG kEncoderControlChanged = MediaCode("tkou");
-  static constexpr LONG kBitrateChanged = MediaCode("tkos");
-  static constexpr LONG kQualityChanged = MediaCode("tkot");
-  static constexpr LONG kComplexityChanged = MediaCode("tkov");
-  static constexpr LONG kRegulateTimecodeChanged = MediaCode("tkow");
+  static constexpr LONG kType = FourCC("tkop");
+  static constexpr LONG kRemuxChanged = FourCC("tkop");
+  static constexpr LONG kDisplayNameChanged = FourCC("tkoq");
+  static constexpr LONG kEncoderControlChanged = FourCC("tkou");
+  static constexpr LONG kBitrateChanged = FourCC("tkos");
+  static constexpr LONG kQualityChanged = FourCC("tkot");
+  static constexpr LONG kComplexityChanged = FourCC("tkov");
+  static constexpr LONG kRegulateTimecodeChanged = FourCC("tkow");
 
   CTrackOutput();
   CTrackOutput(const CTrackOutput& other);

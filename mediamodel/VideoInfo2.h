@@ -5,11 +5,11 @@
 
 class CVideoInfo2 : public CImageInfo2 {
  public:
-  static constexpr LONG kType = MediaCode("vif2");
+  static constexpr LONG kType = FourCC("vif2");
   // Interlaced and top field first announce the same code.
-  static constexpr LONG kInterlacedChanged = MediaCode("vif4");
-  static constexpr LONG kTopFieldFirstChanged = MediaCode("vif4");
-  static constexpr LONG kFrameRateChanged = MediaCode("vif5");
+  static constexpr LONG kInterlacedChanged = FourCC("vif4");
+  static constexpr LONG kTopFieldFirstChanged = FourCC("vif4");
+  static constexpr LONG kFrameRateChanged = FourCC("vif5");
 
   CVideoInfo2();
   CVideoInfo2(const CVideoInfo2& other);

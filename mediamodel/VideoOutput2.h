@@ -16,14 +16,14 @@ enum EDiscType : int32_t {
 
 class CVideoOutput2 : public CTrackOutput {
  public:
-  static constexpr LONG kType = MediaCode("vop2");
-  static constexpr LONG kKeepSizeChanged = MediaCode("vop3");
-  static constexpr LONG kKeepFrameRateChanged = MediaCode("vop4");
-  static constexpr LONG kKeyFrameChanged = MediaCode("vop6");
-  static constexpr LONG kSettingsChanged = MediaCode("vop7");
-  static constexpr LONG kVideoModeChanged = MediaCode("vop8");
-  static constexpr LONG kLatencyChanged = MediaCode("vop9");
-  static constexpr LONG kGreyScaleChanged = MediaCode("vop:");
+  static constexpr LONG kType = FourCC("vop2");
+  static constexpr LONG kKeepSizeChanged = FourCC("vop3");
+  static constexpr LONG kKeepFrameRateChanged = FourCC("vop4");
+  static constexpr LONG kKeyFrameChanged = FourCC("vop6");
+  static constexpr LONG kSettingsChanged = FourCC("vop7");
+  static constexpr LONG kVideoModeChanged = FourCC("vop8");
+  static constexpr LONG kLatencyChanged = FourCC("vop9");
+  static constexpr LONG kGreyScaleChanged = FourCC("vop:");
 
   CVideoOutput2();
   CVideoOutput2(const CVideoOutput2& other);

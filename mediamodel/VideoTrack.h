@@ -10,11 +10,11 @@
 
 class CVideoTrack : public CMediaTrack {
  public:
-  static constexpr LONG kType = MediaCode("vtrk");
-  static constexpr LONG kCropLeftChanged = MediaCode("vtrl");
-  static constexpr LONG kCropTopChanged = MediaCode("vtrm");
-  static constexpr LONG kCropRightChanged = MediaCode("vtrn");
-  static constexpr LONG kCropBottomChanged = MediaCode("vtro");
+  static constexpr LONG kType = FourCC("vtrk");
+  static constexpr LONG kCropLeftChanged = FourCC("vtrl");
+  static constexpr LONG kCropTopChanged = FourCC("vtrm");
+  static constexpr LONG kCropRightChanged = FourCC("vtrn");
+  static constexpr LONG kCropBottomChanged = FourCC("vtro");
 
   CVideoTrack();
   CVideoTrack(const CVideoTrack& other);

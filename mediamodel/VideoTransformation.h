@@ -7,9 +7,9 @@
 
 class CVideoTransformation : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("vitr");
-  static constexpr LONG kFlipChanged = MediaCode("vitr");
-  static constexpr LONG kRotateChanged = MediaCode("vits");
+  static constexpr LONG kType = FourCC("vitr");
+  static constexpr LONG kFlipChanged = FourCC("vitr");
+  static constexpr LONG kRotateChanged = FourCC("vits");
 
   CVideoTransformation();
   CVideoTransformation(const CVideoTransformation& other);

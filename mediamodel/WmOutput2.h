@@ -5,9 +5,9 @@
 
 class CWmOutput2 : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("wmcd");
-  static constexpr LONG kVersionChanged = MediaCode("wmcd");
-  static constexpr LONG kProfileChanged = MediaCode("wmce");
+  static constexpr LONG kType = FourCC("wmcd");
+  static constexpr LONG kVersionChanged = FourCC("wmcd");
+  static constexpr LONG kProfileChanged = FourCC("wmce");
 
   CWmOutput2();
   CWmOutput2(const CWmOutput2& other);

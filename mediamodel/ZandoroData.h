@@ -9,10 +9,10 @@
 
 class CTargetDevice : public CPersistObject {
  public:
-  static constexpr LONG kType = MediaCode("tdev");
-  static constexpr LONG kQualityChanged = MediaCode("tdew");
-  static constexpr LONG kVideoMaxBitrateChanged = MediaCode("tdex");
-  static constexpr LONG kAudioMaxBitrateChanged = MediaCode("tdey");
+  static constexpr LONG kType = FourCC("tdev");
+  static constexpr LONG kQualityChanged = FourCC("tdew");
+  static constexpr LONG kVideoMaxBitrateChanged = FourCC("tdex");
+  static constexpr LONG kAudioMaxBitrateChanged = FourCC("tdey");
 
   CTargetDevice();
   CTargetDevice(const CTargetDevice& other);
@@ -52,15 +52,15 @@ class CTargetDevice : public CPersistObject {
 // A device profile; its name is the device's platform name.
 class CPortableMediaConversion : public CNamedObject {
  public:
-  static constexpr LONG kType = MediaCode("pmed");
-  static constexpr LONG kVideoTargetChanged = MediaCode("pmek");
-  static constexpr LONG kAudioTargetChanged = MediaCode("pmel");
-  static constexpr LONG kCopyCompatibleVideoChanged = MediaCode("pmee");
-  static constexpr LONG kCopyCompatibleAudioChanged = MediaCode("pmef");
-  static constexpr LONG kAddToSyncChanged = MediaCode("pmeg");
-  static constexpr LONG kAddToPlayListChanged = MediaCode("pmeh");
-  static constexpr LONG kCreateAlbumFolderChanged = MediaCode("pmei");
-  static constexpr LONG kPlayListChanged = MediaCode("pmej");
+  static constexpr LONG kType = FourCC("pmed");
+  static constexpr LONG kVideoTargetChanged = FourCC("pmek");
+  static constexpr LONG kAudioTargetChanged = FourCC("pmel");
+  static constexpr LONG kCopyCompatibleVideoChanged = FourCC("pmee");
+  static constexpr LONG kCopyCompatibleAudioChanged = FourCC("pmef");
+  static constexpr LONG kAddToSyncChanged = FourCC("pmeg");
+  static constexpr LONG kAddToPlayListChanged = FourCC("pmeh");
+  static constexpr LONG kCreateAlbumFolderChanged = FourCC("pmei");
+  static constexpr LONG kPlayListChanged = FourCC("pmej");
 
   CPortableMediaConversion();
   CPortableMediaConversion(const CPortableMediaConversion& other);
@@ -145,8 +145,8 @@ class CPortableMediaConversion : public CNamedObject {
 
 class CZandoroData : public CConversionBatch {
  public:
-  static constexpr LONG kType = MediaCode("zndd");
-  static constexpr LONG kDeviceChanged = MediaCode("znde");
+  static constexpr LONG kType = FourCC("zndd");
+  static constexpr LONG kDeviceChanged = FourCC("znde");
   static constexpr USHORT kFirstPspNumber = 10001;
 
   CZandoroData();

@@ -23,7 +23,7 @@ namespace {
 // A media file entry with the kinds of fields documents hold.
 class CBenchItem : public CPersistObject {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("bnch"));
+  static constexpr LONG kType = FourCC("bnch");
   LONG GetObjectType() override { return kType; }
   static CPersistObject* Create() { return new CBenchItem; }
 

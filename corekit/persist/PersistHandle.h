@@ -5,7 +5,7 @@
 
 class CPersistHandle : public CPersistObject {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("pshd"));
+  static constexpr LONG kType = FourCC("pshd");
   static constexpr const char* kPersistHandleDataTag = "data";
 
   CPersistHandle();
@@ -29,9 +29,9 @@ class CPersistHandle : public CPersistObject {
 
 class CTaggedHandle : public CPersistHandle {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("tghd"));
+  static constexpr LONG kType = FourCC("tghd");
   static constexpr const char* kTaggedHandleTagTag = "tag";
-  static constexpr LONG kTagChangedNotify = static_cast<LONG>(FourCC("tghe"));
+  static constexpr LONG kTagChangedNotify = FourCC("tghe");
 
   CTaggedHandle();
   CTaggedHandle(const CTaggedHandle& other);

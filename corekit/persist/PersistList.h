@@ -8,14 +8,14 @@
 
 class CPersistList : public CPersistObject {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("list"));
+  static constexpr LONG kType = FourCC("list");
   static constexpr const char* kPersistListCountTag = "count";
   static constexpr const char* kPersistListTypeTag = "type %d";
   static constexpr const char* kPersistListItemTag = "item %d";
   // value 1 = the item, value 2 = its index
-  static constexpr LONG kItemAddedNotify = static_cast<LONG>(FourCC("lisu"));
+  static constexpr LONG kItemAddedNotify = FourCC("lisu");
   // value 1 = the item, value 2 = 0
-  static constexpr LONG kItemRemovedNotify = static_cast<LONG>(FourCC("lisv"));
+  static constexpr LONG kItemRemovedNotify = FourCC("lisv");
 
   explicit CPersistList(bool owning = true);
   // Takes over the owning flag, child class id and callbacks; fills with clones.
@@ -62,13 +62,13 @@ class CPersistList : public CPersistObject {
 
 class CPersistValueList : public CPersistObject {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("vals"));
+  static constexpr LONG kType = FourCC("vals");
   static constexpr const char* kPersistValueListCountTag = "count";
   static constexpr const char* kPersistValueListValueTag = "value %d";
   // value 1 = the value, value 2 = the index passed to AddAt or -1 from Add
-  static constexpr LONG kValueAddedNotify = static_cast<LONG>(FourCC("valt"));
+  static constexpr LONG kValueAddedNotify = FourCC("valt");
   // value 1 = the value, value 2 = 0
-  static constexpr LONG kValueRemovedNotify = static_cast<LONG>(FourCC("valu"));
+  static constexpr LONG kValueRemovedNotify = FourCC("valu");
 
   CPersistValueList();
   CPersistValueList(const CPersistValueList& other);
@@ -98,7 +98,7 @@ class CPersistValueList : public CPersistObject {
 // An owning list of tagged byte blocks looked up by tag.
 class CTaggedCollection : public CPersistList {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("tgcl"));
+  static constexpr LONG kType = FourCC("tgcl");
 
   CTaggedCollection();
   CTaggedCollection(const CTaggedCollection& other);

@@ -9,10 +9,10 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-constexpr LONG kLisu = static_cast<LONG>(FourCC("lisu"));
-constexpr LONG kLisv = static_cast<LONG>(FourCC("lisv"));
-constexpr LONG kValt = static_cast<LONG>(FourCC("valt"));
-constexpr LONG kValu = static_cast<LONG>(FourCC("valu"));
+constexpr LONG kLisu = FourCC("lisu");
+constexpr LONG kLisv = FourCC("lisv");
+constexpr LONG kValt = FourCC("valt");
+constexpr LONG kValu = FourCC("valu");
 
 CPersistHandle* NewHandle(const char* bytes, ULONG length) {
   CPersistHandle* h = new CPersistHandle;
@@ -339,7 +339,7 @@ TEST(PersistValueList, LoadInsertsWithoutNotifying) {
 
 TEST(TaggedCollection, AddTagReplacesTheBytes) {
   CTaggedCollection tags;
-  EXPECT_EQ(tags.GetObjectType(), static_cast<LONG>(FourCC("tgcl")));
+  EXPECT_EQ(tags.GetObjectType(), FourCC("tgcl"));
   EXPECT_TRUE(tags.IsInstanceOf(CPersistList::kType));
   CTaggedHandle* first = tags.AddTag(9, "one", 3);
   CTaggedHandle* second = tags.AddTag(9, "second", 6);

@@ -90,7 +90,7 @@ TEST(TaggedHandle, TypeSetterAndRoundTrip) {
   EXPECT_TRUE(log.entries.empty());
   EXPECT_TRUE(handle.SetTag(7));
   ASSERT_EQ(log.entries.size(), 1u);
-  EXPECT_EQ(log.entries[0].code, static_cast<LONG>(FourCC("tghe")));
+  EXPECT_EQ(log.entries[0].code, FourCC("tghe"));
   handle.SetData("abc", 3);
 
   CTaggedHandle loaded;
@@ -134,7 +134,7 @@ TEST(ClassRegistry, CreatesEveryRegisteredClass) {
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetObjectType(), type);
   }
-  EXPECT_EQ(CMetaClassController::CreateOne(static_cast<LONG>(FourCC("nope"))), nullptr);
+  EXPECT_EQ(CMetaClassController::CreateOne(FourCC("nope")), nullptr);
   EXPECT_EQ(CMetaClassController::CreateOne(0), nullptr);
 }
 

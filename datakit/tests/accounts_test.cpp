@@ -16,7 +16,6 @@
 #include "datakit/SecretStore.h"
 
 using data_test::ClassCase;
-using data_test::Code;
 using data_test::Make;
 using data_test::On;
 using data_test::SetterCase;
@@ -40,66 +39,66 @@ TEST_F(Accounts, ClassesHaveTheirIdsAndKeys) {
   const ClassCase cases[] = {
       {"ftp",
        Make<CFtpInfo2>,
-       Code("ftp2"),
-       {Code("ftp2")},
+       FourCC("ftp2"),
+       {FourCC("ftp2")},
        {"server", "user name", "password", "port", "passive", "path 1", "path 2", "path 3", "path 4"}},
-      {"app control", Make<CAppControl>, Code("hotk"), {Code("hotk")}, {"minimize"}},
-      {"hot key", Make<CHotKey2>, Code("htk2"), {Code("htk2")}, {"ctl", "alt", "shift", "key"}},
-      {"web object", Make<CWebObject>, Code("wbob"), {Code("wbob"), Code("name")}, {"name", "id"}},
+      {"app control", Make<CAppControl>, FourCC("hotk"), {FourCC("hotk")}, {"minimize"}},
+      {"hot key", Make<CHotKey2>, FourCC("htk2"), {FourCC("htk2")}, {"ctl", "alt", "shift", "key"}},
+      {"web object", Make<CWebObject>, FourCC("wbob"), {FourCC("wbob"), FourCC("name")}, {"name", "id"}},
       {"web account",
        Make<CWebAccount>,
-       Code("wbac"),
-       {Code("wbac"), Code("wbob"), Code("name")},
+       FourCC("wbac"),
+       {FourCC("wbac"), FourCC("wbob"), FourCC("name")},
        {"name", "id", "email"}},
       {"web description",
        Make<CWebDescription>,
-       Code("wbds"),
-       {Code("wbds"), Code("wbob"), Code("name")},
+       FourCC("wbds"),
+       {FourCC("wbds"), FourCC("wbob"), FourCC("name")},
        {"name", "id", "description"}},
   };
   for (const ClassCase& c : cases) data_test::CheckClass(c);
-  EXPECT_FALSE(CWebObject().IsInstanceOf(Code("wbac")));
+  EXPECT_FALSE(CWebObject().IsInstanceOf(FourCC("wbac")));
 }
 
 TEST_F(Accounts, SettersValidateAndAnnounceTheirCodes) {
   const SetterCase cases[] = {
-      {"server", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetServer("a"); }), true, {Code("ftp3")}},
-      {"user", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetUserName("u"); }), true, {Code("ftp5")}},
+      {"server", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetServer("a"); }), true, {FourCC("ftp3")}},
+      {"user", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetUserName("u"); }), true, {FourCC("ftp5")}},
       {"password",
        Make<CFtpInfo2>,
        On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPassword("p"); }),
        true,
-       {Code("ftp6")}},
+       {FourCC("ftp6")}},
       {"port 0 is 21", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPort(0); }), false, {}},
       {"port",
        Make<CFtpInfo2>,
        On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPort(2121) && f.GetPort() == 2121; }),
        true,
-       {Code("ftp7")}},
+       {FourCC("ftp7")}},
       {"passive",
        Make<CFtpInfo2>,
        On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPassive(true); }),
        true,
-       {Code("ftp8")}},
-      {"path 1", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath1("x"); }), true, {Code("ftp9")}},
-      {"path 2", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath2("x"); }), true, {Code("ftp:")}},
-      {"path 3", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath3("x"); }), true, {Code("ftp;")}},
-      {"path 4", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath4("x"); }), true, {Code("ftp<")}},
+       {FourCC("ftp8")}},
+      {"path 1", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath1("x"); }), true, {FourCC("ftp9")}},
+      {"path 2", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath2("x"); }), true, {FourCC("ftp:")}},
+      {"path 3", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath3("x"); }), true, {FourCC("ftp;")}},
+      {"path 4", Make<CFtpInfo2>, On<CFtpInfo2>([](CFtpInfo2& f) { return f.SetPath4("x"); }), true, {FourCC("ftp<")}},
       {"minimize",
        Make<CAppControl>,
        On<CAppControl>([](CAppControl& a) { return a.SetMinimize(true); }),
        true,
-       {Code("hotl")}},
+       {FourCC("hotl")}},
       {"ctl default", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetCtl(true); }), false, {}},
-      {"alt", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetAlt(false); }), true, {Code("htk4")}},
-      {"shift", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetShift(true); }), true, {Code("htk5")}},
-      {"key", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetKeyCode(13); }), true, {Code("htk6")}},
-      {"id", Make<CWebObject>, On<CWebObject>([](CWebObject& w) { return w.SetId(7); }), true, {Code("wboc")}},
+      {"alt", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetAlt(false); }), true, {FourCC("htk4")}},
+      {"shift", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetShift(true); }), true, {FourCC("htk5")}},
+      {"key", Make<CHotKey2>, On<CHotKey2>([](CHotKey2& k) { return k.SetKeyCode(13); }), true, {FourCC("htk6")}},
+      {"id", Make<CWebObject>, On<CWebObject>([](CWebObject& w) { return w.SetId(7); }), true, {FourCC("wboc")}},
       {"email cleaned",
        Make<CWebAccount>,
        On<CWebAccount>([](CWebAccount& w) { return w.SetEmail(" a = b@c\t") && w.GetEmail() == "ab@c\t"; }),
        true,
-       {Code("wbaf")}},
+       {FourCC("wbaf")}},
       {"email of spaces",
        Make<CWebAccount>,
        On<CWebAccount>([](CWebAccount& w) { return w.SetEmail("   "); }),
@@ -109,12 +108,12 @@ TEST_F(Accounts, SettersValidateAndAnnounceTheirCodes) {
        Make<CWebAccount>,
        On<CWebAccount>([](CWebAccount& w) { return w.SetPassword("p w=") && w.GetPassword() == "pw"; }),
        true,
-       {Code("wbag")}},
+       {FourCC("wbag")}},
       {"description",
        Make<CWebDescription>,
        On<CWebDescription>([](CWebDescription& w) { return w.SetDescription("d"); }),
        true,
-       {Code("wbdt")}},
+       {FourCC("wbdt")}},
   };
   for (const SetterCase& c : cases) data_test::CheckSetter(c);
   CHotKey2 key;
@@ -230,7 +229,7 @@ TEST_F(Accounts, NewWebAccountForgetsItsTextsButKeepsItsId) {
   data_test::CodeLog log;
   account.AddListener(&log);
   EXPECT_TRUE(account.SetNew(true));
-  EXPECT_EQ(log.codes, std::vector<LONG>{Code("wbah")});
+  EXPECT_EQ(log.codes, std::vector<LONG>{FourCC("wbah")});
   EXPECT_EQ(account.GetName(), "");
   EXPECT_EQ(account.GetEmail(), "");
   EXPECT_EQ(account.GetPassword(), "");

@@ -17,7 +17,6 @@
 #include "datakit/PersistTime.h"
 #include "datakit/PropertyList.h"
 
-using data_test::Code;
 using data_test::SavedPaths;
 using data_test::Stream;
 
@@ -51,30 +50,30 @@ ClassRow Row(const char* name, LONG type, std::vector<LONG> ancestors, std::func
 }
 
 std::vector<ClassRow> Rows() {
-  const LONG name = Code("name"), ptim = Code("ptim"), psf2 = Code("psf2"), svf2 = Code("svf2");
+  const LONG name = FourCC("name"), ptim = FourCC("ptim"), psf2 = FourCC("psf2"), svf2 = FourCC("svf2");
   return {
-      Row<CNamedObject>("CNamedObject", Code("name"), {}, [](CNamedObject& o) { o.SetName("Clip \xC3\xA9t\xC3\xA9"); },
-                        {"name"}),
-      Row<CNamedData>("CNamedData", Code("namd"), {name},
+      Row<CNamedObject>("CNamedObject", FourCC("name"), {},
+                        [](CNamedObject& o) { o.SetName("Clip \xC3\xA9t\xC3\xA9"); }, {"name"}),
+      Row<CNamedData>("CNamedData", FourCC("namd"), {name},
                       [](CNamedData& o) {
                         o.SetName("blob");
                         o.GetData().SetData("\x00\x01\xFF", 3);
                       },
                       // the storage writes a handle as its size and its bytes
                       {"name", "data/obj ver", "data/data size", "data/data data"}),
-      Row<CNamedValue>("CNamedValue", Code("namo"), {name},
+      Row<CNamedValue>("CNamedValue", FourCC("namo"), {name},
                        [](CNamedValue& o) {
                          o.SetName("TT2");
                          o.SetValue("A <title> & more");
                        },
                        {"name", "value"}),
-      Row<CPropertyValue>("CPropertyValue", Code("prpv"), {name},
+      Row<CPropertyValue>("CPropertyValue", FourCC("prpv"), {name},
                           [](CPropertyValue& o) {
                             o.SetName("  Width");
                             o.SetValue("720");
                           },
                           {"name", "Value"}),
-      Row<CPropertyList>("CPropertyList", Code("plst"), {},
+      Row<CPropertyList>("CPropertyList", FourCC("plst"), {},
                          [](CPropertyList& o) {
                            o.AddProperty("b", "2");
                            o.AddProperty("a", "1");
@@ -82,17 +81,17 @@ std::vector<ClassRow> Rows() {
                          {"Values/obj ver", "Values/count", "Values/type 0", "Values/item 0/obj ver",
                           "Values/item 0/name", "Values/item 0/Value", "Values/type 1", "Values/item 1/obj ver",
                           "Values/item 1/name", "Values/item 1/Value"}),
-      Row<CPersistPath>("CPersistPath", Code("pspa"), {}, [](CPersistPath& o) { o.SetFilePath("/media/video"); },
+      Row<CPersistPath>("CPersistPath", FourCC("pspa"), {}, [](CPersistPath& o) { o.SetFilePath("/media/video"); },
                         {"path"}),
-      Row<CDualPersistPath>("CDualPersistPath", Code("dpsf"), {},
+      Row<CDualPersistPath>("CDualPersistPath", FourCC("dpsf"), {},
                             [](CDualPersistPath& o) {
                               o.SetFilePath("/a");
                               o.SetFilePath2("/b");
                             },
                             {"path", "dppa"}),
-      Row<CPersistFile2>("CPersistFile2", Code("psf2"), {}, [](CPersistFile2& o) { o.SetFilePath("/v/clip.avi"); },
+      Row<CPersistFile2>("CPersistFile2", FourCC("psf2"), {}, [](CPersistFile2& o) { o.SetFilePath("/v/clip.avi"); },
                          {"path"}),
-      Row<CPersistMultiFile2>("CPersistMultiFile2", Code("pmf2"), {psf2},
+      Row<CPersistMultiFile2>("CPersistMultiFile2", FourCC("pmf2"), {psf2},
                               [](CPersistMultiFile2& o) {
                                 o.SetFilePath("/v/VTS_01_1.VOB");
                                 o.SetIsMultiFile(true);
@@ -104,14 +103,14 @@ std::vector<ClassRow> Rows() {
                               },
                               {"path", "multi file", "start", "end", "segments/obj ver", "segments/count",
                                "segments/type 0", "segments/item 0/obj ver", "segments/item 0/path"}),
-      Row<CSaveFile2>("CSaveFile2", Code("svf2"), {psf2},
+      Row<CSaveFile2>("CSaveFile2", FourCC("svf2"), {psf2},
                       [](CSaveFile2& o) {
                         o.SetFilePath("/out/a.mp4");
                         o.SetAutoNaming(true);
                         o.SetFileReplace(kFileReplaceRename);
                       },
                       {"path", "auto rename", "replace"}),
-      Row<CSaveDir2>("CSaveDir2", Code("svd2"), {svf2, psf2},
+      Row<CSaveDir2>("CSaveDir2", FourCC("svd2"), {svf2, psf2},
                      [](CSaveDir2& o) {
                        o.SetFilePath("/out");
                        o.SetAutoNaming(true);
@@ -119,21 +118,21 @@ std::vector<ClassRow> Rows() {
                        o.SetSameDirectory(true);
                      },
                      {"path", "auto rename", "replace", "same dir"}),
-      Row<CPersistTime>("CPersistTime", Code("ptim"), {},
+      Row<CPersistTime>("CPersistTime", FourCC("ptim"), {},
                         [](CPersistTime& o) {
                           o.SetHour(23);
                           o.SetMinute(59);
                           o.SetSecond(58);
                         },
                         {"hour", "minute", "second"}),
-      Row<CPersistDuration>("CPersistDuration", Code("pdur"), {ptim},
+      Row<CPersistDuration>("CPersistDuration", FourCC("pdur"), {ptim},
                             [](CPersistDuration& o) {
                               o.SetHour(300);
                               o.SetMinute(1);
                               o.SetSecond(2);
                             },
                             {"hour", "minute", "second"}),
-      Row<CPersistDateTime>("CPersistDateTime", Code("pdtm"), {ptim},
+      Row<CPersistDateTime>("CPersistDateTime", FourCC("pdtm"), {ptim},
                             [](CPersistDateTime& o) {
                               o.SetYear(2024);
                               o.SetMonth(2);
@@ -143,21 +142,21 @@ std::vector<ClassRow> Rows() {
                               o.SetSecond(15);
                             },
                             {"hour", "minute", "second", "year", "month", "day"}),
-      Row<CPersistDate>("CPersistDate", Code("pdat"), {},
+      Row<CPersistDate>("CPersistDate", FourCC("pdat"), {},
                         [](CPersistDate& o) {
                           o.SetYear(1999);
                           o.SetMonth(13);
                           o.SetDay(0);
                         },
                         {"year", "month", "day"}),
-      Row<CDuration>("CDuration", Code("dura"), {},
+      Row<CDuration>("CDuration", FourCC("dura"), {},
                      [](CDuration& o) {
                        o.SetMax(100.5);
                        o.SetEnd(80.25);
                        o.SetStart(10.125);
                      },
                      {"max", "start", "end"}),
-      Row<CMediaTags>("CMediaTags", Code("tagv"), {},
+      Row<CMediaTags>("CMediaTags", FourCC("tagv"), {},
                       [](CMediaTags& o) {
                         o.AddValue("TT2", "Title");
                         o.AddValue("TAL", "Album");
@@ -189,7 +188,7 @@ TEST_P(DataClasses, RegisteredUnderItsTypeId) {
 TEST_P(DataClasses, AnswersItsOwnAndTheListedAncestorIdsOnly) {
   const ClassRow& row = GetParam();
   std::unique_ptr<CPersistObject> o(row.make());
-  std::vector<LONG> everyId = {Code("list"), Code("pshd"), 0};
+  std::vector<LONG> everyId = {FourCC("list"), FourCC("pshd"), 0};
   for (const ClassRow& other : Rows()) everyId.push_back(other.type);
   for (LONG id : everyId) {
     bool expected = id == row.type;
@@ -225,7 +224,7 @@ TEST_P(DataClasses, CopyAssignmentAndCloneCopyEveryFieldButNoListeners) {
   EXPECT_EQ(clone->GetListenerCount(), 0);
   EXPECT_EQ(assigned->GetListenerCount(), 1);  // keeps its own
   // Assignment of plain fields announces nothing (lists announce their items).
-  for (LONG code : assignedLog.codes) EXPECT_TRUE(code == Code("lisu") || code == Code("lisv"));
+  for (LONG code : assignedLog.codes) EXPECT_TRUE(code == FourCC("lisu") || code == FourCC("lisv"));
   EXPECT_TRUE(log.codes.empty());
 }
 
@@ -288,44 +287,45 @@ SetterRow Setter(const char* name, std::function<bool(T&)> set, std::vector<LONG
 
 std::vector<SetterRow> SetterRows() {
   return {
-      Setter<CNamedObject>("Name", [](CNamedObject& o) { return o.SetName("n"); }, {Code("namf")}),
-      Setter<CNamedData>("DataName", [](CNamedData& o) { return o.SetName("n"); }, {Code("namf")}),
-      Setter<CNamedValue>("NamedValue", [](CNamedValue& o) { return o.SetValue("v"); }, {Code("namp")}),
-      Setter<CPropertyValue>("PropertyName", [](CPropertyValue& o) { return o.SetName("n"); }, {Code("namf")}),
-      Setter<CPropertyValue>("PropertyValue", [](CPropertyValue& o) { return o.SetValue("v"); }, {Code("prpw")}),
-      Setter<CPersistPath>("FolderPath", [](CPersistPath& o) { return o.SetFilePath("/a"); }, {Code("pspb")}),
-      Setter<CDualPersistPath>("DualFirst", [](CDualPersistPath& o) { return o.SetFilePath("/a"); }, {Code("pspb")}),
-      Setter<CDualPersistPath>("DualSecond", [](CDualPersistPath& o) { return o.SetFilePath2("/a"); }, {Code("dpsg")}),
-      Setter<CPersistFile2>("FilePath", [](CPersistFile2& o) { return o.SetFilePath("/a.avi"); }, {Code("psf3")}),
+      Setter<CNamedObject>("Name", [](CNamedObject& o) { return o.SetName("n"); }, {FourCC("namf")}),
+      Setter<CNamedData>("DataName", [](CNamedData& o) { return o.SetName("n"); }, {FourCC("namf")}),
+      Setter<CNamedValue>("NamedValue", [](CNamedValue& o) { return o.SetValue("v"); }, {FourCC("namp")}),
+      Setter<CPropertyValue>("PropertyName", [](CPropertyValue& o) { return o.SetName("n"); }, {FourCC("namf")}),
+      Setter<CPropertyValue>("PropertyValue", [](CPropertyValue& o) { return o.SetValue("v"); }, {FourCC("prpw")}),
+      Setter<CPersistPath>("FolderPath", [](CPersistPath& o) { return o.SetFilePath("/a"); }, {FourCC("pspb")}),
+      Setter<CDualPersistPath>("DualFirst", [](CDualPersistPath& o) { return o.SetFilePath("/a"); }, {FourCC("pspb")}),
+      Setter<CDualPersistPath>("DualSecond", [](CDualPersistPath& o) { return o.SetFilePath2("/a"); },
+                               {FourCC("dpsg")}),
+      Setter<CPersistFile2>("FilePath", [](CPersistFile2& o) { return o.SetFilePath("/a.avi"); }, {FourCC("psf3")}),
       Setter<CPersistMultiFile2>("MultiPath", [](CPersistMultiFile2& o) { return o.SetFilePath("/a"); },
-                                 {Code("psf3")}),
+                                 {FourCC("psf3")}),
       Setter<CPersistMultiFile2>("IsMultiFile", [](CPersistMultiFile2& o) { return o.SetIsMultiFile(true); },
-                                 {Code("pmf3")}),
-      Setter<CPersistMultiFile2>("MultiStart", [](CPersistMultiFile2& o) { return o.SetStart(-7); }, {Code("pmf4")}),
-      Setter<CPersistMultiFile2>("MultiEnd", [](CPersistMultiFile2& o) { return o.SetEnd(9); }, {Code("pmf5")}),
-      Setter<CSaveFile2>("AutoNaming", [](CSaveFile2& o) { return o.SetAutoNaming(true); }, {Code("svf4")}),
+                                 {FourCC("pmf3")}),
+      Setter<CPersistMultiFile2>("MultiStart", [](CPersistMultiFile2& o) { return o.SetStart(-7); }, {FourCC("pmf4")}),
+      Setter<CPersistMultiFile2>("MultiEnd", [](CPersistMultiFile2& o) { return o.SetEnd(9); }, {FourCC("pmf5")}),
+      Setter<CSaveFile2>("AutoNaming", [](CSaveFile2& o) { return o.SetAutoNaming(true); }, {FourCC("svf4")}),
       Setter<CSaveFile2>("FileReplace", [](CSaveFile2& o) { return o.SetFileReplace(kFileReplaceRename); },
-                         {Code("svf5")}),
-      Setter<CSaveDir2>("DirPath", [](CSaveDir2& o) { return o.SetFilePath("/out"); }, {Code("psf3")}),
+                         {FourCC("svf5")}),
+      Setter<CSaveDir2>("DirPath", [](CSaveDir2& o) { return o.SetFilePath("/out"); }, {FourCC("psf3")}),
       Setter<CSaveDir2>("DirReplace", [](CSaveDir2& o) { return o.SetFileReplace(kFileReplaceOverwrite); },
-                        {Code("svf5")}),
-      Setter<CSaveDir2>("SameDirectory", [](CSaveDir2& o) { return o.SetSameDirectory(true); }, {Code("svd4")}),
-      Setter<CPersistTime>("Hour", [](CPersistTime& o) { return o.SetHour(23); }, {Code("ptin")}),
-      Setter<CPersistTime>("Minute", [](CPersistTime& o) { return o.SetMinute(59); }, {Code("ptio")}),
-      Setter<CPersistTime>("Second", [](CPersistTime& o) { return o.SetSecond(30); }, {Code("ptio")}),
-      Setter<CPersistDuration>("DurationHour", [](CPersistDuration& o) { return o.SetHour(24); }, {Code("ptin")}),
+                        {FourCC("svf5")}),
+      Setter<CSaveDir2>("SameDirectory", [](CSaveDir2& o) { return o.SetSameDirectory(true); }, {FourCC("svd4")}),
+      Setter<CPersistTime>("Hour", [](CPersistTime& o) { return o.SetHour(23); }, {FourCC("ptin")}),
+      Setter<CPersistTime>("Minute", [](CPersistTime& o) { return o.SetMinute(59); }, {FourCC("ptio")}),
+      Setter<CPersistTime>("Second", [](CPersistTime& o) { return o.SetSecond(30); }, {FourCC("ptio")}),
+      Setter<CPersistDuration>("DurationHour", [](CPersistDuration& o) { return o.SetHour(24); }, {FourCC("ptin")}),
       Setter<CPersistDateTime>("Year", [](CPersistDateTime& o) { return o.SetYear(2023); },
-                               {Code("pdtn"), Code("pdtp")}),
+                               {FourCC("pdtn"), FourCC("pdtp")}),
       Setter<CPersistDateTime>("Month", [](CPersistDateTime& o) { return o.SetMonth(4); },
-                               {Code("pdto"), Code("pdtp")}),
-      Setter<CPersistDateTime>("DateTimeHour", [](CPersistDateTime& o) { return o.SetHour(1); }, {Code("ptin")}),
-      Setter<CPersistDate>("DateYear", [](CPersistDate& o) { return o.SetYear(2007); }, {Code("pdau")}),
-      Setter<CPersistDate>("DateMonth", [](CPersistDate& o) { return o.SetMonth(13); }, {Code("pdav")}),
-      Setter<CPersistDate>("DateDay", [](CPersistDate& o) { return o.SetDay(0); }, {Code("pdaw")}),
-      Setter<CDuration>("Max", [](CDuration& o) { return o.SetMax(8); }, {Code("durb"), Code("durd")}),
-      Setter<CDuration>("End", [](CDuration& o) { return o.SetEnd(10); }, {Code("durd")}),
+                               {FourCC("pdto"), FourCC("pdtp")}),
+      Setter<CPersistDateTime>("DateTimeHour", [](CPersistDateTime& o) { return o.SetHour(1); }, {FourCC("ptin")}),
+      Setter<CPersistDate>("DateYear", [](CPersistDate& o) { return o.SetYear(2007); }, {FourCC("pdau")}),
+      Setter<CPersistDate>("DateMonth", [](CPersistDate& o) { return o.SetMonth(13); }, {FourCC("pdav")}),
+      Setter<CPersistDate>("DateDay", [](CPersistDate& o) { return o.SetDay(0); }, {FourCC("pdaw")}),
+      Setter<CDuration>("Max", [](CDuration& o) { return o.SetMax(8); }, {FourCC("durb"), FourCC("durd")}),
+      Setter<CDuration>("End", [](CDuration& o) { return o.SetEnd(10); }, {FourCC("durd")}),
       Setter<CDuration>(
-          "Start", [](CDuration& o) { return o.SetStart(5); }, {Code("durc")}, [](CDuration& o) { o.SetEnd(10); }),
+          "Start", [](CDuration& o) { return o.SetStart(5); }, {FourCC("durc")}, [](CDuration& o) { o.SetEnd(10); }),
   };
 }
 

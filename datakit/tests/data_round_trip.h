@@ -12,8 +12,6 @@
 
 namespace data_test {
 
-inline LONG Code(const char (&text)[5]) { return static_cast<LONG>(FourCC(text)); }
-
 // The bytes an object writes into the binary store.
 inline std::vector<unsigned char> Stream(CPersistObject& object) {
   CPersistStorage out;

@@ -20,8 +20,6 @@
 #include "datakit/PropertyList.h"
 #include "uikit/storage/XmlPersistStorage.h"
 
-using data_test::Code;
-
 namespace {
 
 // --- Paths -----------------------------------------------------------------
@@ -130,7 +128,7 @@ TEST(PathRules, ReplaceExtension) {
   data_test::AttachedLog log(file);
   EXPECT_TRUE(file.ReplaceExtension("mp4"));
   EXPECT_EQ(file.GetFilePath(), "/a/b.mp4");
-  EXPECT_EQ(log.Take(), std::vector<LONG>{Code("psf3")});
+  EXPECT_EQ(log.Take(), std::vector<LONG>{FourCC("psf3")});
   EXPECT_FALSE(file.ReplaceExtension(".mp4"));
   EXPECT_TRUE(file.ReplaceExtension(""));
   EXPECT_EQ(file.GetFilePath(), "/a/b");
@@ -277,7 +275,7 @@ TEST(TimeRules, LeapYearsAreGregorian) {
     data_test::AttachedLog log(date);
     EXPECT_TRUE(date.SetMonth(2));
     EXPECT_EQ(date.GetDay(), c.leap ? 29 : 28);
-    EXPECT_EQ(log.Take(), (std::vector<LONG>{Code("pdto"), Code("pdtp")}));
+    EXPECT_EQ(log.Take(), (std::vector<LONG>{FourCC("pdto"), FourCC("pdtp")}));
   }
 }
 
@@ -289,7 +287,7 @@ TEST(TimeRules, TheDayFollowsMonthAndYear) {
   data_test::AttachedLog log(date);
   EXPECT_TRUE(date.SetYear(2023));
   EXPECT_EQ(date.GetDay(), 28);
-  EXPECT_EQ(log.Take(), (std::vector<LONG>{Code("pdtn"), Code("pdtp")}));
+  EXPECT_EQ(log.Take(), (std::vector<LONG>{FourCC("pdtn"), FourCC("pdtp")}));
 
   struct Case {
     unsigned char month, day, expected;
@@ -302,7 +300,7 @@ TEST(TimeRules, TheDayFollowsMonthAndYear) {
   // The day is announced even when it stays.
   log.Take();
   EXPECT_TRUE(date.SetDay(date.GetDay()));
-  EXPECT_EQ(log.Take(), std::vector<LONG>{Code("pdtp")});
+  EXPECT_EQ(log.Take(), std::vector<LONG>{FourCC("pdtp")});
   EXPECT_FALSE(date.SetMonth(13));
   EXPECT_TRUE(log.codes.empty());
 }
@@ -340,7 +338,7 @@ TEST(RangeRules, StartAndEndStayInsideTheLengthAndInOrder) {
   EXPECT_TRUE(range.SetStart(5));
   log.Take();
   EXPECT_TRUE(range.SetMax(8));
-  EXPECT_EQ(log.Take(), (std::vector<LONG>{Code("durb"), Code("durd")}));
+  EXPECT_EQ(log.Take(), (std::vector<LONG>{FourCC("durb"), FourCC("durd")}));
   EXPECT_EQ(range.GetStart(), 5);
   EXPECT_EQ(range.GetEnd(), 8);
 
@@ -432,7 +430,7 @@ TEST(PropertyLists, KeepInsertionOrderAndHandOwnershipBack) {
   CPropertyValue* a = list.AddProperty("a", "1");
   auto* untitled = new CPropertyValue;
   EXPECT_EQ(list.AddValue(untitled), 2);
-  EXPECT_EQ(log.Take(), (std::vector<LONG>{Code("lisu"), Code("lisu"), Code("lisu")}));
+  EXPECT_EQ(log.Take(), (std::vector<LONG>{FourCC("lisu"), FourCC("lisu"), FourCC("lisu")}));
   EXPECT_EQ(list.GetValue(0), b);
   EXPECT_EQ(list.GetValue(1), a);
   EXPECT_EQ(list.GetValue(3), nullptr);
@@ -441,7 +439,7 @@ TEST(PropertyLists, KeepInsertionOrderAndHandOwnershipBack) {
   EXPECT_EQ(untitled->GetValue(), "Untitled");
 
   list.RemoveValue(a);
-  EXPECT_EQ(log.Take(), std::vector<LONG>{Code("lisv")});
+  EXPECT_EQ(log.Take(), std::vector<LONG>{FourCC("lisv")});
   EXPECT_EQ(list.GetValueIndex(a), -1);
   EXPECT_EQ(list.GetValueCount(), 2);
   EXPECT_EQ(a->GetName(), "a");
@@ -471,7 +469,7 @@ TEST(MediaTags, AlbumIsSetChangedAndRemoved) {
   data_test::AttachedLog itemLog(*tags.GetValue(0));
   tags.AddValue("TAL", "Second");
   EXPECT_EQ(tags.GetValueCount(), 1);
-  EXPECT_EQ(itemLog.Take(), std::vector<LONG>{Code("namp")});
+  EXPECT_EQ(itemLog.Take(), std::vector<LONG>{FourCC("namp")});
   tags.SetAlbum("");
   EXPECT_EQ(tags.GetValueCount(), 0);
   EXPECT_EQ(tags.GetAlbum(), "");

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr LONG kShared = DATA_CODE("xshr");
-constexpr LONG kStored = DATA_CODE("xsh2");
+constexpr LONG kShared = FourCC("xshr");
+constexpr LONG kStored = FourCC("xsh2");
 
 // Registered first, so that a plain look-up by the shared id would find it.
 class CSecondShared : public CNamedObject {

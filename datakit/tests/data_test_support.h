@@ -124,7 +124,7 @@ inline void CheckClass(const ClassCase& c) {
   ASSERT_TRUE(object);
   EXPECT_EQ(object->GetObjectType(), c.type);
   for (LONG id : c.answers) EXPECT_TRUE(object->IsInstanceOf(id)) << id;
-  EXPECT_FALSE(object->IsInstanceOf(static_cast<LONG>(FourCC("zzzz"))));
+  EXPECT_FALSE(object->IsInstanceOf(FourCC("zzzz")));
   EXPECT_EQ(SavedKeys(*object), c.keys);
   std::unique_ptr<CPersistObject> clone(object->Clone());
   ASSERT_TRUE(clone);
@@ -150,8 +150,6 @@ template <typename T>
 CPersistObject* Make() {
   return new T;
 }
-
-inline LONG Code(const char (&s)[5]) { return static_cast<LONG>(FourCC(s)); }
 
 // Every test in a temporary home; the desktop secret service is never asked.
 class Home : public ::testing::Test {

@@ -7,9 +7,9 @@
 
 class CAudioCodecBitrate : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("abra");
-  static constexpr LONG kBitrateChanged = DATA_CODE("abra");
-  static constexpr LONG kBlockAlignChanged = DATA_CODE("abrb");
+  static constexpr LONG kType = FourCC("abra");
+  static constexpr LONG kBitrateChanged = FourCC("abra");
+  static constexpr LONG kBlockAlignChanged = FourCC("abrb");
 
   CAudioCodecBitrate();
   CAudioCodecBitrate(const CAudioCodecBitrate& other);
@@ -35,8 +35,8 @@ class CAudioCodecBitrate : public CPersistObject {
 
 class CAudioCodecBitsPerSample : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("acbs");
-  static constexpr LONG kBitsPerSampleChanged = DATA_CODE("acbs");
+  static constexpr LONG kType = FourCC("acbs");
+  static constexpr LONG kBitsPerSampleChanged = FourCC("acbs");
 
   CAudioCodecBitsPerSample();
   CAudioCodecBitsPerSample(const CAudioCodecBitsPerSample& other);
@@ -74,8 +74,8 @@ class CAudioCodecBitsPerSample : public CPersistObject {
 
 class CAudioCodecChannel : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("acch");
-  static constexpr LONG kChannelChanged = DATA_CODE("acch");
+  static constexpr LONG kType = FourCC("acch");
+  static constexpr LONG kChannelChanged = FourCC("acch");
 
   CAudioCodecChannel();
   CAudioCodecChannel(const CAudioCodecChannel& other);
@@ -113,8 +113,8 @@ class CAudioCodecChannel : public CPersistObject {
 
 class CAudioCodecSampleRate : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("acsa");
-  static constexpr LONG kSampleRateChanged = DATA_CODE("acsa");
+  static constexpr LONG kType = FourCC("acsa");
+  static constexpr LONG kSampleRateChanged = FourCC("acsa");
 
   CAudioCodecSampleRate();
   CAudioCodecSampleRate(const CAudioCodecSampleRate& other);
@@ -150,7 +150,7 @@ class CAudioCodecSampleRate : public CPersistObject {
 
 class CAudioCodecInfo : public CCodecInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("acif");
+  static constexpr LONG kType = FourCC("acif");
 
   CAudioCodecInfo();
   CAudioCodecInfo(const CAudioCodecInfo& other);

@@ -9,7 +9,7 @@
 
 class CCaptureDevice2 : public CDxDeviceInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("cap2");
+  static constexpr LONG kType = FourCC("cap2");
 
   CCaptureDevice2();
   CCaptureDevice2(const CCaptureDevice2& other);
@@ -29,8 +29,8 @@ class CCaptureDevice2 : public CDxDeviceInfo {
 
 class CVideoCaptureFrameRate2 : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("vcf2");
-  static constexpr LONG kFrameRateChanged = DATA_CODE("vcf4");
+  static constexpr LONG kType = FourCC("vcf2");
+  static constexpr LONG kFrameRateChanged = FourCC("vcf4");
 
   CVideoCaptureFrameRate2();
   CVideoCaptureFrameRate2(const CVideoCaptureFrameRate2& other);
@@ -62,9 +62,9 @@ class CVideoCaptureFrameRate2 : public CPersistObject {
 
 class CVideoCaptureSize2 : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("vcs2");
-  static constexpr LONG kWidthChanged = DATA_CODE("vcs2");
-  static constexpr LONG kHeightChanged = DATA_CODE("vcs3");
+  static constexpr LONG kType = FourCC("vcs2");
+  static constexpr LONG kWidthChanged = FourCC("vcs2");
+  static constexpr LONG kHeightChanged = FourCC("vcs3");
 
   CVideoCaptureSize2();
   CVideoCaptureSize2(const CVideoCaptureSize2& other);
@@ -100,10 +100,10 @@ class CVideoCaptureSize2 : public CPersistObject {
 
 class CVideoCaptureDevice2 : public CCaptureDevice2 {
  public:
-  static constexpr LONG kType = DATA_CODE("vcpd");
-  static constexpr LONG kHasStreamChanged = DATA_CODE("vcpd");
-  static constexpr LONG kIsDvChanged = DATA_CODE("vcpe");
-  static constexpr LONG kHasMoreChanged = DATA_CODE("vcpf");
+  static constexpr LONG kType = FourCC("vcpd");
+  static constexpr LONG kHasStreamChanged = FourCC("vcpd");
+  static constexpr LONG kIsDvChanged = FourCC("vcpe");
+  static constexpr LONG kHasMoreChanged = FourCC("vcpf");
 
   CVideoCaptureDevice2();
   CVideoCaptureDevice2(const CVideoCaptureDevice2& other);
@@ -144,7 +144,7 @@ class CVideoCaptureDevice2 : public CCaptureDevice2 {
 // One input line of an audio capture device; its name is the line's name.
 class CAudioCaptureConnector2 : public CNamedObject {
  public:
-  static constexpr LONG kType = DATA_CODE("acc2");
+  static constexpr LONG kType = FourCC("acc2");
 
   CAudioCaptureConnector2();
   CAudioCaptureConnector2(const CAudioCaptureConnector2& other);
@@ -156,7 +156,7 @@ class CAudioCaptureConnector2 : public CNamedObject {
 
 class CAudioCaptureDevice2 : public CCaptureDevice2 {
  public:
-  static constexpr LONG kType = DATA_CODE("aca2");
+  static constexpr LONG kType = FourCC("aca2");
 
   CAudioCaptureDevice2();
   CAudioCaptureDevice2(const CAudioCaptureDevice2& other);

@@ -9,12 +9,12 @@
 
 class CDxDeviceInfo : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("dxdi");
-  static constexpr LONG kDisplayNameChanged = DATA_CODE("dxdj");
-  static constexpr LONG kDeviceNameChanged = DATA_CODE("dxdi");
-  static constexpr LONG kIdChanged = DATA_CODE("dxdk");
-  static constexpr LONG kVirtualChanged = DATA_CODE("dxdl");
-  static constexpr LONG kActivateChanged = DATA_CODE("dxdm");
+  static constexpr LONG kType = FourCC("dxdi");
+  static constexpr LONG kDisplayNameChanged = FourCC("dxdj");
+  static constexpr LONG kDeviceNameChanged = FourCC("dxdi");
+  static constexpr LONG kIdChanged = FourCC("dxdk");
+  static constexpr LONG kVirtualChanged = FourCC("dxdl");
+  static constexpr LONG kActivateChanged = FourCC("dxdm");
 
   static constexpr const char* kDxDeviceInfoDisplayNameTag = "name";
   static constexpr const char* kDxDeviceInfoDeviceTag = "device";
@@ -62,9 +62,9 @@ class CDxDeviceInfo : public CPersistObject {
 // Whether a codec may be used with one output format.
 class CMuxInfo : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("muxi");
-  static constexpr LONG kSplitterTypeChanged = DATA_CODE("muxi");
-  static constexpr LONG kSupportedChanged = DATA_CODE("muxj");
+  static constexpr LONG kType = FourCC("muxi");
+  static constexpr LONG kSplitterTypeChanged = FourCC("muxi");
+  static constexpr LONG kSupportedChanged = FourCC("muxj");
 
   CMuxInfo();
   CMuxInfo(const CMuxInfo& other);
@@ -90,12 +90,12 @@ class CMuxInfo : public CPersistObject {
 
 class CCodecInfo : public CDxDeviceInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("codc");
-  static constexpr LONG kFormatChanged = DATA_CODE("codg");
-  static constexpr LONG kSkippedChanged = DATA_CODE("codc");
-  static constexpr LONG kLoadChanged = DATA_CODE("code");
-  static constexpr LONG kTestedChanged = DATA_CODE("codd");
-  static constexpr LONG kEncoderControlChanged = DATA_CODE("codf");
+  static constexpr LONG kType = FourCC("codc");
+  static constexpr LONG kFormatChanged = FourCC("codg");
+  static constexpr LONG kSkippedChanged = FourCC("codc");
+  static constexpr LONG kLoadChanged = FourCC("code");
+  static constexpr LONG kTestedChanged = FourCC("codd");
+  static constexpr LONG kEncoderControlChanged = FourCC("codf");
 
   CCodecInfo();
   CCodecInfo(const CCodecInfo& other);
@@ -152,7 +152,7 @@ class CCodecInfo : public CDxDeviceInfo {
 // One frame size with the bitrate range that goes with it.
 class CVideoCodecSize : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("vcsz");
+  static constexpr LONG kType = FourCC("vcsz");
   static constexpr LONG kWidthChanged = 0x7663737A;
   static constexpr LONG kHeightChanged = 0x7663737B;
   static constexpr LONG kMinBitrateChanged = 0x7663737C;
@@ -193,10 +193,10 @@ class CVideoCodecSize : public CPersistObject {
 
 class CVideoCodecInfo : public CCodecInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("vcci");
-  static constexpr LONG kBlockSizeChanged = DATA_CODE("vcci");
-  static constexpr LONG kHasAboutChanged = DATA_CODE("vccj");
-  static constexpr LONG kHasSettingsChanged = DATA_CODE("vcck");
+  static constexpr LONG kType = FourCC("vcci");
+  static constexpr LONG kBlockSizeChanged = FourCC("vcci");
+  static constexpr LONG kHasAboutChanged = FourCC("vccj");
+  static constexpr LONG kHasSettingsChanged = FourCC("vcck");
 
   CVideoCodecInfo();
   CVideoCodecInfo(const CVideoCodecInfo& other);

@@ -8,7 +8,7 @@
 
 class CCodecsInfo : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("cdcs");
+  static constexpr LONG kType = FourCC("cdcs");
   static constexpr const char* kCodecsInfoCodecListTag = "codecs";
 
   CCodecsInfo();
@@ -53,7 +53,7 @@ class CCodecsInfo : public CPersistObject {
 
 class CVideoCodecsInfo : public CCodecsInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("vxsi");
+  static constexpr LONG kType = FourCC("vxsi");
   static CVideoCodecsInfo* sInfo;
 
   // A catalogue made with registering set becomes sInfo when none is.
@@ -71,7 +71,7 @@ class CVideoCodecsInfo : public CCodecsInfo {
 
 class CAudioCodecsInfo : public CCodecsInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("axsi");
+  static constexpr LONG kType = FourCC("axsi");
   static CAudioCodecsInfo* sInfo;
 
   explicit CAudioCodecsInfo(bool registering = true);
@@ -89,7 +89,7 @@ class CAudioCodecsInfo : public CCodecsInfo {
 
 class CDevicesInfo : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("cdif");
+  static constexpr LONG kType = FourCC("cdif");
   static constexpr const char* kDevicesInfoDeviceListTag = "devices";
   // Broadcast with the catalogue and the device when a device came or went.
   static constexpr LONG kDeviceArrivedMessage = 6339852;
@@ -128,7 +128,7 @@ class CDevicesInfo : public CPersistObject {
 
 class CVideoDevicesInfo : public CDevicesInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("vdsi");
+  static constexpr LONG kType = FourCC("vdsi");
   static CVideoDevicesInfo* sInfo;
 
   CVideoDevicesInfo();
@@ -143,7 +143,7 @@ class CVideoDevicesInfo : public CDevicesInfo {
 
 class CAudioDevicesInfo : public CDevicesInfo {
  public:
-  static constexpr LONG kType = DATA_CODE("adsi");
+  static constexpr LONG kType = FourCC("adsi");
   static CAudioDevicesInfo* sInfo;
 
   CAudioDevicesInfo();
@@ -158,8 +158,8 @@ class CAudioDevicesInfo : public CDevicesInfo {
 
 class CTvCodecOption : public CPersistObject {
  public:
-  static constexpr LONG kType = DATA_CODE("tvop");
-  static constexpr LONG kTvTypeChanged = DATA_CODE("tvop");
+  static constexpr LONG kType = FourCC("tvop");
+  static constexpr LONG kTvTypeChanged = FourCC("tvop");
 
   CTvCodecOption();
   CTvCodecOption(const CTvCodecOption& other);

@@ -14,8 +14,6 @@
 #include "graphengine/catalog/CodecsInfo.h"
 #include "platform/dshow/guids.h"
 
-using catalog_test::Code;
-
 namespace {
 
 constexpr GUID kSomeFilter = dshow::MakeGuid("0123ABCD-4567-89EF-0011-223344556677");
@@ -70,14 +68,14 @@ std::vector<ClassCase> Cases() {
       {"CDxDeviceInfo",
        [] { return new CDxDeviceInfo; },
        typeid(CDxDeviceInfo),
-       Code("dxdi"),
+       FourCC("dxdi"),
        {},
        kDeviceKeys,
        [](CPersistObject* o) { FillDevice(static_cast<CDxDeviceInfo*>(o)); }},
       {"CMuxInfo",
        [] { return new CMuxInfo; },
        typeid(CMuxInfo),
-       Code("muxi"),
+       FourCC("muxi"),
        {},
        {"obj ver", "format", "supported"},
        [](CPersistObject* o) {
@@ -88,15 +86,15 @@ std::vector<ClassCase> Cases() {
       {"CCodecInfo",
        [] { return new CCodecInfo; },
        typeid(CCodecInfo),
-       Code("codc"),
-       {Code("dxdi")},
+       FourCC("codc"),
+       {FourCC("dxdi")},
        kCodecKeys,
        [](CPersistObject* o) { FillCodec(static_cast<CCodecInfo*>(o)); }},
       {"CVideoCodecInfo",
        [] { return new CVideoCodecInfo; },
        typeid(CVideoCodecInfo),
-       Code("vcci"),
-       {Code("codc"), Code("dxdi")},
+       FourCC("vcci"),
+       {FourCC("codc"), FourCC("dxdi")},
        Keys(kCodecKeys, {"block", "about", "settings", "sizes"}),
        [](CPersistObject* o) {
          auto* v = static_cast<CVideoCodecInfo*>(o);
@@ -110,7 +108,7 @@ std::vector<ClassCase> Cases() {
       {"CVideoCodecSize",
        [] { return new CVideoCodecSize; },
        typeid(CVideoCodecSize),
-       Code("vcsz"),
+       FourCC("vcsz"),
        {},
        {"obj ver", "width", "height", "min bitrate", "max bitrate"},
        [](CPersistObject* o) {
@@ -123,14 +121,14 @@ std::vector<ClassCase> Cases() {
       {"CAudioCodecInfo",
        [] { return new CAudioCodecInfo; },
        typeid(CAudioCodecInfo),
-       Code("acif"),
-       {Code("codc"), Code("dxdi")},
+       FourCC("acif"),
+       {FourCC("codc"), FourCC("dxdi")},
        Keys(kCodecKeys, {"sample rates"}),
        [](CPersistObject* o) { FillAudioCodec(static_cast<CAudioCodecInfo*>(o)); }},
       {"CAudioCodecSampleRate",
        [] { return new CAudioCodecSampleRate; },
        typeid(CAudioCodecSampleRate),
-       Code("acsa"),
+       FourCC("acsa"),
        {},
        {"obj ver", "sample rate", "channels"},
        [](CPersistObject* o) {
@@ -141,7 +139,7 @@ std::vector<ClassCase> Cases() {
       {"CAudioCodecChannel",
        [] { return new CAudioCodecChannel; },
        typeid(CAudioCodecChannel),
-       Code("acch"),
+       FourCC("acch"),
        {},
        {"obj ver", "channel", "bits per sample"},
        [](CPersistObject* o) {
@@ -152,7 +150,7 @@ std::vector<ClassCase> Cases() {
       {"CAudioCodecBitsPerSample",
        [] { return new CAudioCodecBitsPerSample; },
        typeid(CAudioCodecBitsPerSample),
-       Code("acbs"),
+       FourCC("acbs"),
        {},
        {"obj ver", "bits per sample", "bitrates"},
        [](CPersistObject* o) {
@@ -164,7 +162,7 @@ std::vector<ClassCase> Cases() {
       {"CAudioCodecBitrate",
        [] { return new CAudioCodecBitrate; },
        typeid(CAudioCodecBitrate),
-       Code("abra"),
+       FourCC("abra"),
        {},
        {"obj ver", "bitrate", "block align"},
        [](CPersistObject* o) {
@@ -175,15 +173,15 @@ std::vector<ClassCase> Cases() {
       {"CCaptureDevice2",
        [] { return new CCaptureDevice2; },
        typeid(CCaptureDevice2),
-       Code("cap2"),
-       {Code("dxdi")},
+       FourCC("cap2"),
+       {FourCC("dxdi")},
        kDeviceKeys,
        [](CPersistObject* o) { FillDevice(static_cast<CDxDeviceInfo*>(o)); }},
       {"CVideoCaptureDevice2",
        [] { return new CVideoCaptureDevice2; },
        typeid(CVideoCaptureDevice2),
-       Code("vcpd"),
-       {Code("cap2"), Code("dxdi")},
+       FourCC("vcpd"),
+       {FourCC("cap2"), FourCC("dxdi")},
        Keys(kDeviceKeys, {"stream", "dv", "more", "sizes"}),
        [](CPersistObject* o) {
          auto* d = static_cast<CVideoCaptureDevice2*>(o);
@@ -198,7 +196,7 @@ std::vector<ClassCase> Cases() {
       {"CVideoCaptureSize2",
        [] { return new CVideoCaptureSize2; },
        typeid(CVideoCaptureSize2),
-       Code("vcs2"),
+       FourCC("vcs2"),
        {},
        {"obj ver", "width", "height", "frame rates"},
        [](CPersistObject* o) {
@@ -210,7 +208,7 @@ std::vector<ClassCase> Cases() {
       {"CVideoCaptureFrameRate2",
        [] { return new CVideoCaptureFrameRate2; },
        typeid(CVideoCaptureFrameRate2),
-       Code("vcf2"),
+       FourCC("vcf2"),
        {},
        {"obj ver", "frame rate", "colors"},
        [](CPersistObject* o) {
@@ -222,8 +220,8 @@ std::vector<ClassCase> Cases() {
       {"CAudioCaptureDevice2",
        [] { return new CAudioCaptureDevice2; },
        typeid(CAudioCaptureDevice2),
-       Code("aca2"),
-       {Code("cap2"), Code("dxdi")},
+       FourCC("aca2"),
+       {FourCC("cap2"), FourCC("dxdi")},
        Keys(kDeviceKeys, {"ports"}),
        [](CPersistObject* o) {
          auto* d = static_cast<CAudioCaptureDevice2*>(o);
@@ -234,14 +232,14 @@ std::vector<ClassCase> Cases() {
       {"CAudioCaptureConnector2",
        [] { return new CAudioCaptureConnector2; },
        typeid(CAudioCaptureConnector2),
-       Code("acc2"),
-       {Code("name")},
+       FourCC("acc2"),
+       {FourCC("name")},
        {"obj ver", "name"},
        [](CPersistObject* o) { static_cast<CAudioCaptureConnector2*>(o)->SetName("CD Audio"); }},
       {"CCodecsInfo",
        [] { return new CCodecsInfo; },
        typeid(CCodecsInfo),
-       Code("cdcs"),
+       FourCC("cdcs"),
        {},
        {"obj ver", "codecs"},
        [](CPersistObject* o) {
@@ -252,8 +250,8 @@ std::vector<ClassCase> Cases() {
       {"CVideoCodecsInfo",
        [] { return new CVideoCodecsInfo(false); },
        typeid(CVideoCodecsInfo),
-       Code("vxsi"),
-       {Code("cdcs")},
+       FourCC("vxsi"),
+       {FourCC("cdcs")},
        {"obj ver", "codecs"},
        [](CPersistObject* o) {
          auto* c = static_cast<CVideoCodecsInfo*>(o);
@@ -263,8 +261,8 @@ std::vector<ClassCase> Cases() {
       {"CAudioCodecsInfo",
        [] { return new CAudioCodecsInfo(false); },
        typeid(CAudioCodecsInfo),
-       Code("axsi"),
-       {Code("cdcs")},
+       FourCC("axsi"),
+       {FourCC("cdcs")},
        {"obj ver", "codecs"},
        [](CPersistObject* o) {
          FillAudioCodec(static_cast<CAudioCodecsInfo*>(o)->Add("MPEG Layer-3", "@device:cm:mp3"));
@@ -272,7 +270,7 @@ std::vector<ClassCase> Cases() {
       {"CDevicesInfo",
        [] { return new CDevicesInfo; },
        typeid(CDevicesInfo),
-       Code("cdif"),
+       FourCC("cdif"),
        {},
        {"obj ver", "devices"},
        [](CPersistObject* o) {
@@ -283,8 +281,8 @@ std::vector<ClassCase> Cases() {
       {"CVideoDevicesInfo",
        [] { return new CVideoDevicesInfo; },
        typeid(CVideoDevicesInfo),
-       Code("vdsi"),
-       {Code("cdif")},
+       FourCC("vdsi"),
+       {FourCC("cdif")},
        {"obj ver", "devices"},
        [](CPersistObject* o) {
          auto* d = static_cast<CVideoDevicesInfo*>(o);
@@ -294,14 +292,14 @@ std::vector<ClassCase> Cases() {
       {"CAudioDevicesInfo",
        [] { return new CAudioDevicesInfo; },
        typeid(CAudioDevicesInfo),
-       Code("adsi"),
-       {Code("cdif")},
+       FourCC("adsi"),
+       {FourCC("cdif")},
        {"obj ver", "devices"},
        [](CPersistObject* o) { static_cast<CAudioDevicesInfo*>(o)->Add("Sound Card", "@device:snd")->Add("Line In"); }},
       {"CTvCodecOption",
        [] { return new CTvCodecOption; },
        typeid(CTvCodecOption),
-       Code("tvop"),
+       FourCC("tvop"),
        {},
        {"obj ver", "tv", "sizes", "sample rates"},
        [](CPersistObject* o) {
@@ -324,7 +322,8 @@ TEST_P(CatalogClasses, TypeIdAncestryAndRegistry) {
   EXPECT_TRUE(object->IsInstanceOf(c.typeId));
   for (LONG id : c.alsoAnswers) EXPECT_TRUE(object->IsInstanceOf(id)) << std::hex << id;
   // Ids of the neighbouring classes that are not ancestors are not answered.
-  for (LONG id : {Code("dxdi"), Code("codc"), Code("cap2"), Code("name"), Code("cdcs"), Code("cdif"), Code("list")}) {
+  for (LONG id : {FourCC("dxdi"), FourCC("codc"), FourCC("cap2"), FourCC("name"), FourCC("cdcs"), FourCC("cdif"),
+                  FourCC("list")}) {
     bool listed = id == c.typeId || std::find(c.alsoAnswers.begin(), c.alsoAnswers.end(), id) != c.alsoAnswers.end();
     if (!listed) {
       EXPECT_FALSE(object->IsInstanceOf(id)) << std::hex << id;
@@ -393,47 +392,50 @@ SetterCase Setter(const char* name, LONG code, F set) {
 
 std::vector<SetterCase> SetterCases() {
   return {
-      Setter<CDxDeviceInfo>("DisplayName", Code("dxdj"), [](CDxDeviceInfo* o) { return o->SetDisplayName("a"); }),
-      Setter<CDxDeviceInfo>("DeviceName", Code("dxdi"), [](CDxDeviceInfo* o) { return o->SetDeviceName("b"); }),
-      Setter<CDxDeviceInfo>("Id", Code("dxdk"), [](CDxDeviceInfo* o) { return o->SetId(kSomeFilter); }),
-      Setter<CDxDeviceInfo>("Virtual", Code("dxdl"), [](CDxDeviceInfo* o) { return o->SetVirtual(true); }),
-      Setter<CDxDeviceInfo>("Activate", Code("dxdm"), [](CDxDeviceInfo* o) { return o->Activate(true); }),
-      Setter<CMuxInfo>("SplitterType", Code("muxi"), [](CMuxInfo* o) { return o->SetSplitterType(kSplitterMp3); }),
-      Setter<CMuxInfo>("Supported", Code("muxj"), [](CMuxInfo* o) { return o->SetSupported(true); }),
-      Setter<CCodecInfo>("Format", Code("codg"), [](CCodecInfo* o) { return o->SetFormat(7); }),
-      Setter<CCodecInfo>("Skipped", Code("codc"), [](CCodecInfo* o) { return o->SetSkipped(true); }),
-      Setter<CCodecInfo>("Load", Code("code"), [](CCodecInfo* o) { return o->SetLoad(false); }),
-      Setter<CCodecInfo>("Tested", Code("codd"), [](CCodecInfo* o) { return o->SetTested(true); }),
-      Setter<CCodecInfo>("EncoderControl", Code("codf"), [](CCodecInfo* o) { return o->SetEncoderControl(2); }),
-      Setter<CVideoCodecInfo>("BlockSize", Code("vcci"), [](CVideoCodecInfo* o) { return o->SetBlockSize(8); }),
-      Setter<CVideoCodecInfo>("HasAbout", Code("vccj"), [](CVideoCodecInfo* o) { return o->SetHasAbout(true); }),
-      Setter<CVideoCodecInfo>("HasSettings", Code("vcck"), [](CVideoCodecInfo* o) { return o->SetHasSettings(true); }),
-      Setter<CVideoCodecInfo>("VideoEncoderControl", Code("codf"),
+      Setter<CDxDeviceInfo>("DisplayName", FourCC("dxdj"), [](CDxDeviceInfo* o) { return o->SetDisplayName("a"); }),
+      Setter<CDxDeviceInfo>("DeviceName", FourCC("dxdi"), [](CDxDeviceInfo* o) { return o->SetDeviceName("b"); }),
+      Setter<CDxDeviceInfo>("Id", FourCC("dxdk"), [](CDxDeviceInfo* o) { return o->SetId(kSomeFilter); }),
+      Setter<CDxDeviceInfo>("Virtual", FourCC("dxdl"), [](CDxDeviceInfo* o) { return o->SetVirtual(true); }),
+      Setter<CDxDeviceInfo>("Activate", FourCC("dxdm"), [](CDxDeviceInfo* o) { return o->Activate(true); }),
+      Setter<CMuxInfo>("SplitterType", FourCC("muxi"), [](CMuxInfo* o) { return o->SetSplitterType(kSplitterMp3); }),
+      Setter<CMuxInfo>("Supported", FourCC("muxj"), [](CMuxInfo* o) { return o->SetSupported(true); }),
+      Setter<CCodecInfo>("Format", FourCC("codg"), [](CCodecInfo* o) { return o->SetFormat(7); }),
+      Setter<CCodecInfo>("Skipped", FourCC("codc"), [](CCodecInfo* o) { return o->SetSkipped(true); }),
+      Setter<CCodecInfo>("Load", FourCC("code"), [](CCodecInfo* o) { return o->SetLoad(false); }),
+      Setter<CCodecInfo>("Tested", FourCC("codd"), [](CCodecInfo* o) { return o->SetTested(true); }),
+      Setter<CCodecInfo>("EncoderControl", FourCC("codf"), [](CCodecInfo* o) { return o->SetEncoderControl(2); }),
+      Setter<CVideoCodecInfo>("BlockSize", FourCC("vcci"), [](CVideoCodecInfo* o) { return o->SetBlockSize(8); }),
+      Setter<CVideoCodecInfo>("HasAbout", FourCC("vccj"), [](CVideoCodecInfo* o) { return o->SetHasAbout(true); }),
+      Setter<CVideoCodecInfo>("HasSettings", FourCC("vcck"),
+                              [](CVideoCodecInfo* o) { return o->SetHasSettings(true); }),
+      Setter<CVideoCodecInfo>("VideoEncoderControl", FourCC("codf"),
                               [](CVideoCodecInfo* o) { return o->SetEncoderControl(6); }),
       Setter<CVideoCodecSize>("Width", 0x7663737A, [](CVideoCodecSize* o) { return o->SetWidth(320); }),
       Setter<CVideoCodecSize>("Height", 0x7663737B, [](CVideoCodecSize* o) { return o->SetHeight(240); }),
       Setter<CVideoCodecSize>("MinBitrate", 0x7663737C, [](CVideoCodecSize* o) { return o->SetMinBitrate(1); }),
       Setter<CVideoCodecSize>("MaxBitrate", 0x7663737D, [](CVideoCodecSize* o) { return o->SetMaxBitrate(2); }),
-      Setter<CAudioCodecSampleRate>("SampleRate", Code("acsa"),
+      Setter<CAudioCodecSampleRate>("SampleRate", FourCC("acsa"),
                                     [](CAudioCodecSampleRate* o) { return o->SetSampleRate(44100); }),
-      Setter<CAudioCodecChannel>("Channel", Code("acch"), [](CAudioCodecChannel* o) { return o->SetChannel(2); }),
-      Setter<CAudioCodecBitsPerSample>("BitsPerSample", Code("acbs"),
+      Setter<CAudioCodecChannel>("Channel", FourCC("acch"), [](CAudioCodecChannel* o) { return o->SetChannel(2); }),
+      Setter<CAudioCodecBitsPerSample>("BitsPerSample", FourCC("acbs"),
                                        [](CAudioCodecBitsPerSample* o) { return o->SetBitsPerSample(8); }),
-      Setter<CAudioCodecBitrate>("Bitrate", Code("abra"), [](CAudioCodecBitrate* o) { return o->SetBitrate(8000); }),
-      Setter<CAudioCodecBitrate>("BlockAlign", Code("abrb"), [](CAudioCodecBitrate* o) { return o->SetBlockAlign(2); }),
-      Setter<CVideoCaptureDevice2>("HasStream", Code("vcpd"),
+      Setter<CAudioCodecBitrate>("Bitrate", FourCC("abra"), [](CAudioCodecBitrate* o) { return o->SetBitrate(8000); }),
+      Setter<CAudioCodecBitrate>("BlockAlign", FourCC("abrb"),
+                                 [](CAudioCodecBitrate* o) { return o->SetBlockAlign(2); }),
+      Setter<CVideoCaptureDevice2>("HasStream", FourCC("vcpd"),
                                    [](CVideoCaptureDevice2* o) { return o->SetHasStream(true); }),
-      Setter<CVideoCaptureDevice2>("IsDv", Code("vcpe"), [](CVideoCaptureDevice2* o) { return o->SetIsDv(true); }),
-      Setter<CVideoCaptureDevice2>("HasMore", Code("vcpf"),
+      Setter<CVideoCaptureDevice2>("IsDv", FourCC("vcpe"), [](CVideoCaptureDevice2* o) { return o->SetIsDv(true); }),
+      Setter<CVideoCaptureDevice2>("HasMore", FourCC("vcpf"),
                                    [](CVideoCaptureDevice2* o) { return o->SetHasMore(true); }),
-      Setter<CVideoCaptureSize2>("CaptureWidth", Code("vcs2"), [](CVideoCaptureSize2* o) { return o->SetWidth(640); }),
-      Setter<CVideoCaptureSize2>("CaptureHeight", Code("vcs3"),
+      Setter<CVideoCaptureSize2>("CaptureWidth", FourCC("vcs2"),
+                                 [](CVideoCaptureSize2* o) { return o->SetWidth(640); }),
+      Setter<CVideoCaptureSize2>("CaptureHeight", FourCC("vcs3"),
                                  [](CVideoCaptureSize2* o) { return o->SetHeight(480); }),
-      Setter<CVideoCaptureFrameRate2>("FrameRate", Code("vcf4"),
+      Setter<CVideoCaptureFrameRate2>("FrameRate", FourCC("vcf4"),
                                       [](CVideoCaptureFrameRate2* o) { return o->SetFrameRate(25); }),
-      Setter<CAudioCaptureConnector2>("ConnectorName", Code("namf"),
+      Setter<CAudioCaptureConnector2>("ConnectorName", FourCC("namf"),
                                       [](CAudioCaptureConnector2* o) { return o->SetName("Line In"); }),
-      Setter<CTvCodecOption>("TvType", Code("tvop"), [](CTvCodecOption* o) { return o->SetTvType(kTvPal); }),
+      Setter<CTvCodecOption>("TvType", FourCC("tvop"), [](CTvCodecOption* o) { return o->SetTvType(kTvPal); }),
   };
 }
 

@@ -11,8 +11,6 @@
 #include "graphengine/catalog/CodecsInfo.h"
 #include "uikit/storage/XmlPersistStorage.h"
 
-using catalog_test::Code;
-
 namespace {
 
 TEST(CodecFormats, SupportRecordsAreAddedOnceAndNeverRemoved) {
@@ -26,7 +24,7 @@ TEST(CodecFormats, SupportRecordsAreAddedOnceAndNeverRemoved) {
   codec.SetSupported(kSplitterAvi, true);
   codec.SetSupported(kSplitterAvi, true);
   EXPECT_EQ(codec.GetMuxInfoCount(), 1);
-  EXPECT_EQ(log.codes, std::vector<LONG>{Code("muxj")});
+  EXPECT_EQ(log.codes, std::vector<LONG>{FourCC("muxj")});
   EXPECT_TRUE(codec.IsSupported(kSplitterAvi));
   EXPECT_TRUE(codec.HasSupported());
 
@@ -392,8 +390,8 @@ TEST(CatalogLists, StoredItemsOfAnotherKindAreRefused) {
       "<type_0>1851878757</type_0><item_0><obj_ver>2500</obj_ver><name>x</name></item_0>"
       "<type_1>1986229114</type_1><item_1><obj_ver>2500</obj_ver><width>320</width><height>240</height></item_1>"
       "</sizes></Settings>\r\n";
-  ASSERT_EQ(Code("name"), 1851878757);
-  ASSERT_EQ(Code("vcsz"), 1986229114);
+  ASSERT_EQ(FourCC("name"), 1851878757);
+  ASSERT_EQ(FourCC("vcsz"), 1986229114);
   CXmlPersistReader reader(doc);
   CVideoCodecInfo codec;
   codec.Load("Settings", reader);

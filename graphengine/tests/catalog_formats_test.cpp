@@ -706,7 +706,7 @@ TEST_F(FormatTable, LookupsByTypeAndName) {
   EXPECT_EQ(table.FindSplitterTypeFromQuickTimeType(FourCC("3gpp")), 630);
   EXPECT_EQ(table.FindSplitterTypeFromQuickTimeType(FourCC("none")), 0);
   EXPECT_EQ(table.FindQuickTimeTypeFromSplitterType(kSplitterMov), 0u);
-  EXPECT_EQ(table.FindQuickTimeTypeFromSplitterType(kSplitterMovExport), FourCC("MooV"));
+  EXPECT_EQ(table.FindQuickTimeTypeFromSplitterType(kSplitterMovExport), 0x4D6F6F56u);  // 'MooV'
 
   EXPECT_TRUE(table.UseInterface(kSplitterRealMedia, 32));
   EXPECT_FALSE(table.UseInterface(kSplitterAvi, 4));

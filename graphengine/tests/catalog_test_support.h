@@ -9,7 +9,6 @@
 
 namespace catalog_test {
 
-using data_test::Code;
 using data_test::Stream;
 using data_test::XmlRoundTrip;
 

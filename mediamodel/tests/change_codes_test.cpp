@@ -12,8 +12,6 @@
 #include "mediamodel/TimedAction.h"
 #include "mediamodel/tests/model_test_support.h"
 
-using model_test::Code;
-
 namespace {
 
 struct CodeCase {
@@ -27,7 +25,7 @@ void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.change; }
 
 template <typename T>
 CodeCase Row(const char* change, const char (&code)[5], std::function<bool(T&)> set) {
-  return {change, Code(code), [] { return new T; }, [set](CPersistObject& o) { return set(static_cast<T&>(o)); }};
+  return {change, FourCC(code), [] { return new T; }, [set](CPersistObject& o) { return set(static_cast<T&>(o)); }};
 }
 
 constexpr GUID kId{7, 0, 0, {0}};

@@ -19,8 +19,6 @@
 #include "mediamodel/VideoTrack.h"
 #include "mediamodel/tests/model_test_support.h"
 
-using model_test::Code;
-
 namespace {
 
 constexpr GUID kSomeGuid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -108,7 +106,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 std::vector<ClassCase> Cases() {
   return {
       {"CAspectRatioInfo2",
-       Code("aspr"),
+       FourCC("aspr"),
        &CAspectRatioInfo2::Create,
        {},
        {"obj ver", "original", "input", "output", "scaling"},
@@ -119,7 +117,7 @@ std::vector<ClassCase> Cases() {
          a.SetScaling(kVideoScalingPanScan);
        })},
       {"CVideoTransformation",
-       Code("vitr"),
+       FourCC("vitr"),
        &CVideoTransformation::Create,
        {},
        {"obj ver", "flip", "rotate"},
@@ -128,7 +126,7 @@ std::vector<ClassCase> Cases() {
          t.SetRotate(kImageRotation180);
        })},
       {"CAudioInfo2",
-       Code("aif2"),
+       FourCC("aif2"),
        &CAudioInfo2::Create,
        {},
        {"obj ver", "sample rate", "channel", "bits per sample"},
@@ -138,7 +136,7 @@ std::vector<ClassCase> Cases() {
          a.SetBitsPerSample(24);
        })},
       {"CImageInfo2",
-       Code("iinf"),
+       FourCC("iinf"),
        &CImageInfo2::Create,
        {},
        {"obj ver", "width", "height"},
@@ -147,9 +145,9 @@ std::vector<ClassCase> Cases() {
          i.SetHeight(480);
        })},
       {"CVideoInfo2",
-       Code("vif2"),
+       FourCC("vif2"),
        &CVideoInfo2::Create,
-       {Code("iinf")},
+       {FourCC("iinf")},
        {"obj ver", "width", "height", "interlaced", "top field fist", "frame rate"},
        With<CVideoInfo2>([](CVideoInfo2& v) {
          v.SetWidth(720);
@@ -158,11 +156,11 @@ std::vector<ClassCase> Cases() {
          v.SetTopFieldFirst(true);
          v.SetFrameRate(25);
        })},
-      {"CMediaTrack", Code("mtrk"), &CMediaTrack::Create, {}, kTrackKeys, With<CMediaTrack>(ConfigureTrack)},
+      {"CMediaTrack", FourCC("mtrk"), &CMediaTrack::Create, {}, kTrackKeys, With<CMediaTrack>(ConfigureTrack)},
       {"CAudioTrack",
-       Code("atrk"),
+       FourCC("atrk"),
        &CAudioTrack::Create,
-       {Code("mtrk")},
+       {FourCC("mtrk")},
        Join(kTrackKeys, {"info"}),
        With<CAudioTrack>([](CAudioTrack& t) {
          ConfigureTrack(t);
@@ -170,15 +168,15 @@ std::vector<ClassCase> Cases() {
          t.GetAudioInfo().SetChannel(1);
        })},
       {"CSubtitleTrack",
-       Code("strk"),
+       FourCC("strk"),
        &CSubtitleTrack::Create,
-       {Code("mtrk")},
+       {FourCC("mtrk")},
        kTrackKeys,
        With<CSubtitleTrack>([](CSubtitleTrack& t) { ConfigureTrack(t); })},
       {"CVideoTrack",
-       Code("vtrk"),
+       FourCC("vtrk"),
        &CVideoTrack::Create,
-       {Code("mtrk")},
+       {FourCC("mtrk")},
        Join(kTrackKeys,
             {"info", "aspect ratio", "transformation", "crop left", "crop top", "crop right", "crop bottom"}),
        With<CVideoTrack>([](CVideoTrack& t) {
@@ -194,15 +192,15 @@ std::vector<ClassCase> Cases() {
          t.SetCropBottom(300);
        })},
       {"CTrackOutput",
-       Code("tkop"),
+       FourCC("tkop"),
        &CTrackOutput::Create,
        {},
        kTrackOutputKeys,
        With<CTrackOutput>(ConfigureTrackOutput)},
       {"CVideoOutput2",
-       Code("vop2"),
+       FourCC("vop2"),
        &CVideoOutput2::Create,
-       {Code("tkop")},
+       {FourCC("tkop")},
        Join(kTrackOutputKeys,
             {"info", "keep size", "keep frame rate", "grey scale", "video mode", "key", "latency", "settings"}),
        With<CVideoOutput2>([](CVideoOutput2& v) {
@@ -218,9 +216,9 @@ std::vector<ClassCase> Cases() {
          v.SetGreyScale(true);
        })},
       {"CAudioOutput2",
-       Code("aop2"),
+       FourCC("aop2"),
        &CAudioOutput2::Create,
-       {Code("tkop")},
+       {FourCC("tkop")},
        Join(kTrackOutputKeys, {"info", "settings", "audio mode"}),
        With<CAudioOutput2>([](CAudioOutput2& a) {
          ConfigureTrackOutput(a);
@@ -229,7 +227,7 @@ std::vector<ClassCase> Cases() {
          a.SetAudioMode(kAudioModeVoice);
        })},
       {"CImageOutput",
-       Code("imou"),
+       FourCC("imou"),
        &CImageOutput::Create,
        {},
        {"obj ver", "type", "quality"},
@@ -238,7 +236,7 @@ std::vector<ClassCase> Cases() {
          i.SetQuality(77);
        })},
       {"CWmOutput2",
-       Code("wmcd"),
+       FourCC("wmcd"),
        &CWmOutput2::Create,
        {},
        {"obj ver", "version", "profile"},
@@ -247,13 +245,13 @@ std::vector<ClassCase> Cases() {
          w.SetProfile("Windows Media Video 9 for Broadband");
        })},
       {"CRealOutput",
-       Code("rlop"),
+       FourCC("rlop"),
        &CRealOutput::Create,
        {},
        {"obj ver", "profile"},
        With<CRealOutput>([](CRealOutput& r) { r.SetProfile("Video 450k VBR"); })},
       {"CSnapshotOutput",
-       Code("snap"),
+       FourCC("snap"),
        &CSnapshotOutput::Create,
        {},
        {"obj ver", "capture", "image", "time", "resize", "width", "height"},
@@ -266,15 +264,15 @@ std::vector<ClassCase> Cases() {
          s.SetHeight(120);
        })},
       {"COutputType2",
-       Code("out2"),
+       FourCC("out2"),
        &COutputType2::Create,
        {},
        {"obj ver", "type"},
        With<COutputType2>([](COutputType2& o) { o.SetSplitterType(kSplitterMpeg4); })},
       {"CMediaOutput2",
-       Code("mdo2"),
+       FourCC("mdo2"),
        &CMediaOutput2::Create,
-       {Code("out2")},
+       {FourCC("out2")},
        {"obj ver", "type", "wants video", "wants audio", "tv", "video", "audio", "wm", "real", "snap", "loop"},
        With<CMediaOutput2>([](CMediaOutput2& m) {
          m.SetSplitterType(kSplitterRealMedia);
@@ -288,7 +286,7 @@ std::vector<ClassCase> Cases() {
          m.SetLoop(true);
        })},
       {"CMediaInfo2",
-       Code("mif2"),
+       FourCC("mif2"),
        &CMediaInfo2::Create,
        {},
        {"obj ver", "estimate", "status"},
@@ -297,22 +295,22 @@ std::vector<ClassCase> Cases() {
          m.SetStatus(kProcessDone);
        })},
       {"CMediaStream",
-       Code("mdst"),
+       FourCC("mdst"),
        &CMediaStream::Create,
-       {Code("mif2")},
+       {FourCC("mif2")},
        kStreamKeys,
        With<CMediaStream>(ConfigureStream)},
       {"CMediaFile2",
-       Code("mfl2"),
+       FourCC("mfl2"),
        &CMediaFile2::Create,
-       {Code("mdst"), Code("mif2")},
+       {FourCC("mdst"), FourCC("mif2")},
        Join(kStreamKeys, {"file source", "splitter", "splitter 2", "splitter 3", "splitter 4", "chain splitter",
                           "duration", "source type", "dvd", "path", "output", "slices"}),
        With<CMediaFile2>(ConfigureFile)},
       {"CSliceDuration2",
-       Code("sldu"),
+       FourCC("sldu"),
        &CSliceDuration2::Create,
-       {Code("dura")},
+       {FourCC("dura")},
        {"obj ver", "max", "start", "end", "link next"},
        With<CSliceDuration2>([](CSliceDuration2& d) {
          d.SetMax(10);
@@ -320,7 +318,7 @@ std::vector<ClassCase> Cases() {
          d.SetLinkNext(false);
        })},
       {"CDvdFileInfo",
-       Code("dvdf"),
+       FourCC("dvdf"),
        &CDvdFileInfo::Create,
        {},
        {"obj ver", "dvd title", "dvd first cell", "dvd last cell"},
@@ -330,7 +328,7 @@ std::vector<ClassCase> Cases() {
          d.SetLastChapter(7);
        })},
       {"CMediaList2",
-       Code("mlst"),
+       FourCC("mlst"),
        &CMediaList2::Create,
        {},
        {"obj ver", "files"},
@@ -341,7 +339,7 @@ std::vector<ClassCase> Cases() {
          l.AddFile(new CMediaFile2);
        })},
       {"CMediaOutputList",
-       Code("molt"),
+       FourCC("molt"),
        &CMediaOutputList::Create,
        {},
        {"obj ver", "outputs"},
@@ -352,7 +350,7 @@ std::vector<ClassCase> Cases() {
          l.AddOutput(new CMediaWriter2);
        })},
       {"CTimedAction",
-       Code("tmda"),
+       FourCC("tmda"),
        &CTimedAction::Create,
        {},
        {"obj ver", "interval"},
@@ -374,8 +372,8 @@ TEST_P(ClassTable, RegistryAndTypeAnswers) {
   EXPECT_EQ(object->GetObjectType(), c.type);
   EXPECT_TRUE(object->IsInstanceOf(c.type));
   for (LONG id : c.answers) EXPECT_TRUE(object->IsInstanceOf(id));
-  EXPECT_FALSE(object->IsInstanceOf(Code("name")));
-  EXPECT_FALSE(object->IsInstanceOf(Code("list")));
+  EXPECT_FALSE(object->IsInstanceOf(FourCC("name")));
+  EXPECT_FALSE(object->IsInstanceOf(FourCC("list")));
 }
 
 TEST_P(ClassTable, KeysInSaveOrder) {

@@ -7,7 +7,6 @@
 #include "mediamodel/MediaList2.h"
 #include "mediamodel/tests/model_test_support.h"
 
-using model_test::Code;
 using model_test::Codes;
 
 namespace {
@@ -31,7 +30,7 @@ TEST(MediaStream, AChoiceOutOfRangeBecomesTheFirstTrack) {
   s.AddListener(&log);
   EXPECT_TRUE(s.SetSelectAudio(5));
   EXPECT_EQ(s.GetSelectAudio(), 0);
-  EXPECT_EQ(Codes(log), Log{Code("mdsv")});
+  EXPECT_EQ(Codes(log), Log{FourCC("mdsv")});
   EXPECT_FALSE(s.SetSelectAudio(7));  // 0 already
   s.RemoveListener(&log);
 }
@@ -48,7 +47,7 @@ TEST(MediaStream, RemovingATrackKeepsTheChosenTrackChosen) {
   delete tracks[0];
   EXPECT_EQ(s.GetSelectedVideo(), tracks[2]);
   EXPECT_EQ(s.GetSelectVideo(), 1);
-  EXPECT_EQ(Codes(log), Log{Code("mdsu")});
+  EXPECT_EQ(Codes(log), Log{FourCC("mdsu")});
 
   // Removing the chosen last track falls back to the first.
   s.RemoveVideoTrack(tracks[2]);
@@ -117,7 +116,7 @@ TEST(MediaFile, SplitterCodesAndPlaces) {
   EXPECT_FALSE(f.SetSplitterId(kOther, -1));
   EXPECT_EQ(f.GetSplitterId(4), GUID_NULL);
   EXPECT_TRUE(f.SetDuration(3));
-  EXPECT_EQ(Codes(log), (Log{Code("mfl8"), Code("mfl9"), Code("mfl:"), Code("mfl;"), Code("mfl:")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("mfl8"), FourCC("mfl9"), FourCC("mfl:"), FourCC("mfl;"), FourCC("mfl:")}));
   f.RemoveListener(&log);
 
   CMediaFile2 loaded;

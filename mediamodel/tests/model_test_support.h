@@ -22,8 +22,6 @@ inline std::vector<LONG> Codes(const NotifyLog& log) {
   return codes;
 }
 
-inline LONG Code(const char (&s)[5]) { return static_cast<LONG>(FourCC(s)); }
-
 // The keys the object writes at its own level, in order; a nested object or
 // a text (written as length and bytes) counts once.
 inline std::vector<std::string> TopKeys(CPersistObject& object) {

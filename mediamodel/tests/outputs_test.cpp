@@ -8,7 +8,6 @@
 #include "mediamodel/TimedAction.h"
 #include "mediamodel/tests/model_test_support.h"
 
-using model_test::Code;
 using model_test::Codes;
 
 namespace {
@@ -87,7 +86,7 @@ TEST(VideoOutput, GreyScaleIsNeverCopied) {
   NotifyLog log;
   v.AddListener(&log);
   EXPECT_TRUE(v.SetGreyScale(true));
-  EXPECT_EQ(Codes(log), (Log{Code("vop:"), Code("tkop")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("vop:"), FourCC("tkop")}));
   EXPECT_FALSE(v.GetRemux());
   EXPECT_FALSE(v.SetRemux(true));
   v.RemoveListener(&log);
@@ -100,7 +99,7 @@ TEST(VideoOutput, AnotherEncoderDropsItsSettings) {
   NotifyLog log;
   v.AddListener(&log);
   EXPECT_TRUE(v.SetDisplayName("XviD MPEG-4 Codec"));
-  EXPECT_EQ(Codes(log), (Log{Code("tkoq"), Code("vop7")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("tkoq"), FourCC("vop7")}));
   EXPECT_EQ(v.GetSettings().GetSize(), 0u);
 
   v.SetSettings(bytes, sizeof bytes);
@@ -111,7 +110,7 @@ TEST(VideoOutput, AnotherEncoderDropsItsSettings) {
 
   v.SetSettings(nullptr, 0);
   v.SetSettings(nullptr, 0);
-  EXPECT_EQ(Codes(log), (Log{Code("vop7"), Code("vop7")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("vop7"), FourCC("vop7")}));
   CHandle other;
   other.Append(bytes, 2);
   v.SetSettings(other);
@@ -258,7 +257,7 @@ TEST(MediaOutput, OneTrackOutputOfEachKindAndDeepCopies) {
   EXPECT_TRUE(m.SetTvType(kTvNtsc));
   EXPECT_TRUE(m.SetLoop(true));
   EXPECT_TRUE(m.SetSplitterType(kSplitterAvi));
-  EXPECT_EQ(Codes(log), (Log{Code("mdo5"), Code("mdo7"), Code("out2")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("mdo5"), FourCC("mdo7"), FourCC("out2")}));
   m.RemoveListener(&log);
 
   CMediaOutput2 copy(m);
@@ -286,7 +285,7 @@ TEST(TimedAction, IntervalRule) {
   loaded.AddListener(&log);
   loaded.Load("object", storage);
   EXPECT_EQ(loaded.GetInterval(), 5);
-  EXPECT_EQ(Codes(log), (Log{Code("tmdd"), kObjectChangedNotify}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("tmdd"), kObjectChangedNotify}));
   loaded.RemoveListener(&log);
 }
 

@@ -11,7 +11,6 @@
 #include "uikit/storage/PersistStorageUtils.h"
 
 using data_test::ClassCase;
-using data_test::Code;
 using data_test::Make;
 using data_test::On;
 using data_test::SetterCase;
@@ -268,52 +267,52 @@ TEST_F(Targets, ClassesHaveTheirIdsAndKeys) {
   const ClassCase cases[] = {
       {"rule",
        Make<CTargetConversion>,
-       Code("targ"),
-       {Code("targ"), Code("mdo2"), Code("out2")},
+       FourCC("targ"),
+       {FourCC("targ"), FourCC("mdo2"), FourCC("out2")},
        Concat(data_test::SavedKeys(output),
               {"active", "quarnel", "platform", "name", "notes", "media type", "max video pixels", "min video pixels",
                "horizontal alignment", "vertical alignment", "max bitrate", "discrete video", "discrete frame rate",
                "discrete audio", "can sync", "auto rotation", "min video output", "min audio output", "aspect ratio"})},
       {"platform",
        Make<CTargetPlatform>,
-       Code("tpla"),
-       {Code("tpla"), Code("name")},
+       FourCC("tpla"),
+       {FourCC("tpla"), FourCC("name")},
        {"name", "quarnel", "can sync", "active", "quarnel ok", "lyrafold ok", "sync text", "play list", "notes",
         "root dir", "video dir", "audio dir", "picture dir", "ring tone dir"}},
-      {"catalogue", Make<CTargetDecisions>, Code("decn"), {Code("decn")}, {"targets", "platforms"}},
+      {"catalogue", Make<CTargetDecisions>, FourCC("decn"), {FourCC("decn")}, {"targets", "platforms"}},
   };
   for (const ClassCase& c : cases) data_test::CheckClass(c);
-  std::unique_ptr<CPersistObject> made(CMetaClassController::CreateOne(Code("targ")));
+  std::unique_ptr<CPersistObject> made(CMetaClassController::CreateOne(FourCC("targ")));
   ASSERT_TRUE(made);
-  EXPECT_TRUE(made->IsInstanceOf(Code("mdo2")));
+  EXPECT_TRUE(made->IsInstanceOf(FourCC("mdo2")));
 }
 
 TEST_F(Targets, SettersAnnounceTheirCodes) {
   using R = CTargetConversion;
   using P = CTargetPlatform;
   const SetterCase cases[] = {
-      {"active", Make<R>, On<R>([](R& r) { return r.SetActive(false); }), true, {Code("tarw")}},
-      {"quarnel", Make<R>, On<R>([](R& r) { return r.SetQuarnelId(3); }), true, {Code("tarf")}},
-      {"platform", Make<R>, On<R>([](R& r) { return r.SetPlatform("iPod"); }), true, {Code("targ")}},
+      {"active", Make<R>, On<R>([](R& r) { return r.SetActive(false); }), true, {FourCC("tarw")}},
+      {"quarnel", Make<R>, On<R>([](R& r) { return r.SetQuarnelId(3); }), true, {FourCC("tarf")}},
+      {"platform", Make<R>, On<R>([](R& r) { return r.SetPlatform("iPod"); }), true, {FourCC("targ")}},
       {"name same", Make<R>, On<R>([](R& r) { return r.SetName(""); }), false, {}},
-      {"notes", Make<R>, On<R>([](R& r) { return r.SetNotes("n"); }), true, {Code("tari")}},
+      {"notes", Make<R>, On<R>([](R& r) { return r.SetNotes("n"); }), true, {FourCC("tari")}},
       {"media type default", Make<R>, On<R>([](R& r) { return r.SetMediaType(kMediaTypeVideo); }), false, {}},
       {"media type audio",
        Make<R>,
        On<R>([](R& r) { return r.SetMediaType(kMediaTypeAudio); }),
        true,
-       {Code("tark"), CMediaOutput2::kWantsVideoChanged}},
+       {FourCC("tark"), CMediaOutput2::kWantsVideoChanged}},
       {"pixels",
        Make<R>,
        On<R>([](R& r) { return r.SetMaxVideoPixels(1) && r.SetMinVideoPixels(1); }),
        true,
-       {Code("tarl"), Code("tarm")}},
+       {FourCC("tarl"), FourCC("tarm")}},
       {"alignment",
        Make<R>,
        On<R>([](R& r) { return r.SetHorizontalAlignment(16) && r.SetVerticalAlignment(16); }),
        true,
-       {Code("tarn"), Code("taro")}},
-      {"bitrate", Make<R>, On<R>([](R& r) { return r.SetMaxBitrate(1); }), true, {Code("tarp")}},
+       {FourCC("tarn"), FourCC("taro")}},
+      {"bitrate", Make<R>, On<R>([](R& r) { return r.SetMaxBitrate(1); }), true, {FourCC("tarp")}},
       {"flags",
        Make<R>,
        On<R>([](R& r) {
@@ -321,7 +320,7 @@ TEST_F(Targets, SettersAnnounceTheirCodes) {
                 r.SetCanSync(true) && r.SetAutoRotation(true);
        }),
        true,
-       {Code("tarq"), Code("tarr"), Code("tars"), Code("taru"), Code("tarv")}},
+       {FourCC("tarq"), FourCC("tarr"), FourCC("tars"), FourCC("taru"), FourCC("tarv")}},
       {"platform ids",
        Make<P>,
        On<P>([](P& p) {
@@ -329,7 +328,7 @@ TEST_F(Targets, SettersAnnounceTheirCodes) {
                 p.SetLyrafoldActive(true);
        }),
        true,
-       {Code("tpla"), Code("tplb"), Code("tplc"), Code("tple"), Code("tpld")}},
+       {FourCC("tpla"), FourCC("tplb"), FourCC("tplc"), FourCC("tple"), FourCC("tpld")}},
       {"platform texts",
        Make<P>,
        On<P>([](P& p) {
@@ -337,8 +336,8 @@ TEST_F(Targets, SettersAnnounceTheirCodes) {
                 p.SetVideoDir("v") && p.SetAudioDir("a") && p.SetPictureDir("p") && p.SetRingtoneDir("t");
        }),
        true,
-       {Code("tplf"), Code("tplg"), Code("tplh"), Code("tpli"), Code("tplj"), Code("tplk"), Code("tpll"),
-        Code("tplm")}},
+       {FourCC("tplf"), FourCC("tplg"), FourCC("tplh"), FourCC("tpli"), FourCC("tplj"), FourCC("tplk"), FourCC("tpll"),
+        FourCC("tplm")}},
       {"sync text default", Make<P>, On<P>([](P& p) { return p.SetSyncText("Sync to device."); }), false, {}},
   };
   for (const SetterCase& c : cases) data_test::CheckSetter(c);

@@ -10,7 +10,6 @@
 #include "mediamodel/VideoTrack.h"
 #include "mediamodel/tests/model_test_support.h"
 
-using model_test::Code;
 using model_test::Codes;
 
 namespace {
@@ -25,12 +24,12 @@ TEST(AspectRatio, RatiosSnapAndTheOriginalSetsTheInput) {
   EXPECT_EQ(a.GetOriginal(), 4.0 / 3.0);
   EXPECT_EQ(a.GetInput(), 4.0 / 3.0);
   EXPECT_EQ(a.GetScaling(), kVideoScalingLetterBox);  // the output is still 0
-  EXPECT_EQ(Codes(log), (Log{Code("aspr"), Code("asps")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("aspr"), FourCC("asps")}));
 
   log.entries.clear();
   EXPECT_TRUE(a.SetOutput(4.0 / 3.0));
   EXPECT_EQ(a.GetScaling(), kVideoScalingStretch);
-  EXPECT_EQ(Codes(log), (Log{Code("aspt"), Code("aspu")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("aspt"), FourCC("aspu")}));
 
   log.entries.clear();
   EXPECT_FALSE(a.SetOutput(4.0 / 3.0));
@@ -58,8 +57,8 @@ TEST(AspectRatio, LoadSnapsStoredRatiosAndCopiesASnappedOriginalIntoTheInput) {
     double wantOriginal, wantInput, wantOutput;
     std::vector<LONG> codes;  // before the announcement of the whole object
   } cases[] = {
-      {1.77775, 1.5, 1.25, 16.0 / 9.0, 16.0 / 9.0, 1.25, {Code("aspr"), Code("asps")}},
-      {1.5, 1.3334, 1.77775, 1.5, 4.0 / 3.0, 16.0 / 9.0, {Code("asps"), Code("aspt")}},
+      {1.77775, 1.5, 1.25, 16.0 / 9.0, 16.0 / 9.0, 1.25, {FourCC("aspr"), FourCC("asps")}},
+      {1.5, 1.3334, 1.77775, 1.5, 4.0 / 3.0, 16.0 / 9.0, {FourCC("asps"), FourCC("aspt")}},
       {1.5, 1.25, 1.75, 1.5, 1.25, 1.75, {}},
   };
   for (const auto& c : cases) {
@@ -107,7 +106,7 @@ TEST(AspectRatio, EnumTextsAndAssignmentAnnouncesTheWholeObject) {
   EXPECT_EQ(copy.GetListenerCount(), 0);
   EXPECT_TRUE(t.SetFlip(kImageFlipHorizontal));
   EXPECT_TRUE(t.SetRotate(kImageRotationRight));
-  EXPECT_EQ(Codes(log), (Log{kObjectChangedNotify, Code("vitr"), Code("vits")}));
+  EXPECT_EQ(Codes(log), (Log{kObjectChangedNotify, FourCC("vitr"), FourCC("vits")}));
   t.RemoveListener(&log);
 }
 
@@ -121,7 +120,7 @@ TEST(StreamFormats, FrameRateAndSharedInterlaceCode) {
   EXPECT_FALSE(v.SetFrameRate(-1));
   EXPECT_TRUE(v.SetInterlaced(true));
   EXPECT_TRUE(v.SetTopFieldFirst(true));
-  EXPECT_EQ(Codes(log), (Log{Code("vif5"), Code("vif5"), Code("vif4"), Code("vif4")}));
+  EXPECT_EQ(Codes(log), (Log{FourCC("vif5"), FourCC("vif5"), FourCC("vif4"), FourCC("vif4")}));
   v.RemoveListener(&log);
 }
 
@@ -193,7 +192,7 @@ TEST_F(CropTrack, ChangeCodesOfACropInTheirOrder) {
   EXPECT_TRUE(track.SetCropLeft(639));
   track.RemoveListener(&log);
   // right was 640 and stays: only the left edge is announced
-  EXPECT_EQ(Codes(log), Log{Code("vtrl")});
+  EXPECT_EQ(Codes(log), Log{FourCC("vtrl")});
 }
 
 TEST(Crop, UnknownFrameSizeKeepsTheCropAndDoesNotUnderflow) {

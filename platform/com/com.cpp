@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/com/module.h"
+
 namespace {
 
 struct ClassEntry {
@@ -36,6 +38,41 @@ bool FindClass(REFCLSID clsid, com::CreateFunction* create) {
 
 thread_local int tInitCount = 0;
 
+// The class factory handed out for a class linked into the process.
+class TableFactory final : public IClassFactory {
+ public:
+  explicit TableFactory(com::CreateFunction create) : create_(create) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) return com::GetInterface<IClassFactory>(this, object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer && iid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    HRESULT result = S_OK;
+    IUnknown* unknown = create_(outer, &result);
+    if (!unknown) return FAILED(result) ? result : E_OUTOFMEMORY;
+    result = unknown->QueryInterface(iid, object);
+    unknown->Release();
+    return result;
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  ~TableFactory() = default;
+  com::CreateFunction create_;
+  std::atomic<ULONG> refs_{1};
+};
+
 }  // namespace
 
 namespace com {
@@ -64,18 +101,30 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*context*/, REF
   *object = nullptr;
   if (outer && iid != IID_IUnknown) return E_INVALIDARG;
   com::CreateFunction create;
-  if (!FindClass(clsid, &create)) return REGDB_E_CLASSNOTREG;
-  HRESULT result = S_OK;
-  IUnknown* unknown = create(outer, &result);
-  if (!unknown) return FAILED(result) ? result : E_OUTOFMEMORY;
-  result = unknown->QueryInterface(iid, object);
-  unknown->Release();
-  return result;
+  if (FindClass(clsid, &create)) {
+    HRESULT result = S_OK;
+    IUnknown* unknown = create(outer, &result);
+    if (!unknown) return FAILED(result) ? result : E_OUTOFMEMORY;
+    result = unknown->QueryInterface(iid, object);
+    unknown->Release();
+    return result;
+  }
+  com::Ptr<IClassFactory> factory;
+  HRESULT result = com::GetModuleClassObject(clsid, IID_IClassFactory, factory.ReceiveVoid());
+  if (FAILED(result)) return result;
+  if (!factory) return CLASS_E_CLASSNOTAVAILABLE;
+  return factory->CreateInstance(outer, iid, object);
 }
 
-HRESULT CoGetClassObject(REFCLSID, DWORD, void*, REFIID, void** object) {
-  if (object) *object = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  com::CreateFunction create;
+  if (!FindClass(clsid, &create)) return com::GetModuleClassObject(clsid, iid, object);
+  auto* factory = new TableFactory(create);
+  HRESULT result = factory->QueryInterface(iid, object);
+  factory->Release();
+  return result;
 }
 
 HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
@@ -85,6 +134,8 @@ HRESULT CoInitializeEx(void*, DWORD) { return tInitCount++ == 0 ? S_OK : S_FALSE
 void CoUninitialize() {
   if (tInitCount > 0) --tInitCount;
 }
+
+bool com::IsThreadInitialized() { return tInitCount > 0; }
 
 void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 void* CoTaskMemRealloc(void* block, size_t bytes) { return std::realloc(block, bytes ? bytes : 1); }

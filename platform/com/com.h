@@ -19,15 +19,25 @@
 #define COINIT_APARTMENTTHREADED 0x2
 
 // Creates an object of the class and queries it for iid. With an outer object
-// the class must support aggregation and iid must be IID_IUnknown.
+// the class must support aggregation and iid must be IID_IUnknown. A class
+// neither linked in nor registered gives REGDB_E_CLASSNOTREG; a registered
+// module that is not trusted or cannot be loaded, CLASS_E_CLASSNOTAVAILABLE
+// (module.h).
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
+// The class factory of a class, linked in or served by a registered module.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID iid, void** object);
+// Unloads the modules whose DllCanUnloadNow says nothing of them is in use.
+void CoFreeUnusedLibraries();
 
 // Per-thread initialisation: counted, balanced by CoUninitialize. Creation does
 // not depend on it; it exists for the threads whose code calls it.
 HRESULT CoInitialize(void* reserved);
 HRESULT CoInitializeEx(void* reserved, DWORD mode);
 void CoUninitialize();
+namespace com {
+// Whether the calling thread has an initialisation not yet balanced.
+bool IsThreadInitialized();
+}  // namespace com
 
 // Memory handed between objects (names, arrays of page ids): freed by the receiver.
 void* CoTaskMemAlloc(size_t bytes);

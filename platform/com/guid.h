@@ -2,6 +2,9 @@
 // suite spells identifiers of classes, interfaces and categories from.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "platform/win32/types.h"
 
 namespace com {
@@ -32,6 +35,16 @@ constexpr GUID MakeGuid(const char* text) {
 // {XXXXXXXX-0000-0010-8000-00AA00389B71}.
 constexpr GUID FourCCGuid(DWORD code) {
   return GUID{code, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+}
+
+// The braced upper-case text of a GUID, as registry keys name classes:
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+inline std::string GuidText(const GUID& g) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(g.Data1),
+                static_cast<unsigned>(g.Data2), static_cast<unsigned>(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2],
+                g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
 }
 
 }  // namespace com

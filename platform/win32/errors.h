@@ -33,3 +33,6 @@
 #ifndef ERROR_KEY_HAS_CHILDREN
 #define ERROR_KEY_HAS_CHILDREN 1020L
 #endif
+#ifndef ERROR_TIMEOUT
+#define ERROR_TIMEOUT 1460L
+#endif

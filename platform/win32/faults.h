@@ -17,6 +17,7 @@ enum class EFault {
   // File-writing filters.
   kWriterOpen,   // the output file cannot be created
   kWriterWrite,  // one write fails, as on a full disk
+  kFileWrite,    // an AtomicFile write fails, as on a full disk
   kFaultCount
 };
 

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <random>
 
+#include "platform/win32/faults.h"
+
 namespace win32 {
 
 namespace {
@@ -68,8 +70,9 @@ bool MakeFolders(const std::string& path) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t length) {
-  if (path.empty() || (length > 0 && !bytes)) return false;
+bool AtomicFile::Open(const std::string& path, int mode) {
+  Abandon();
+  if (path.empty()) return false;
   // A file the caller may not write is not replaced, although the folder
   // would allow the rename.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
@@ -81,21 +84,67 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, size_t leng
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(rng()));
     temp = folder + "/." + nameOf(path) + suffix + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-
   struct stat old {};
-  mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-  bool ok = writeAll(fd, static_cast<const char*>(bytes), length) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  if (mode != kUsualMode)
+    mMode = static_cast<unsigned>(mode) & 07777;
+  else
+    mMode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+  mFd = fd;
+  mFailed = false;
+  mPath = path;
+  mTemp = temp;
   return true;
+}
+
+bool AtomicFile::Write(const void* bytes, size_t length) {
+  if (mFd < 0 || mFailed || (length > 0 && !bytes)) return false;
+  if (TakeFault(EFault::kFileWrite) || !writeAll(mFd, static_cast<const char*>(bytes), length)) mFailed = true;
+  return !mFailed;
+}
+
+bool AtomicFile::Seek(long long offset) {
+  return mFd >= 0 && offset >= 0 && ::lseek(mFd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool AtomicFile::Skip(long long length) {
+  return mFd >= 0 && length >= 0 && ::lseek(mFd, static_cast<off_t>(length), SEEK_CUR) >= 0;
+}
+
+long long AtomicFile::Position() const { return mFd >= 0 ? static_cast<long long>(::lseek(mFd, 0, SEEK_CUR)) : -1; }
+
+bool AtomicFile::SetSize(long long size) {
+  if (mFd < 0 || size < 0) return false;
+  if (::ftruncate(mFd, static_cast<off_t>(size)) != 0) mFailed = true;
+  return !mFailed;
+}
+
+bool AtomicFile::Commit() {
+  if (mFd < 0) return false;
+  bool ok = !mFailed && ::fchmod(mFd, static_cast<mode_t>(mMode)) == 0 && ::fsync(mFd) == 0;
+  ok = (::close(mFd) == 0) && ok;
+  mFd = -1;
+  if (ok) ok = ::rename(mTemp.c_str(), mPath.c_str()) == 0;
+  if (!ok) ::unlink(mTemp.c_str());
+  mTemp.clear();
+  return ok;
+}
+
+void AtomicFile::Abandon() {
+  if (mFd < 0) return;
+  ::close(mFd);
+  mFd = -1;
+  ::unlink(mTemp.c_str());
+  mTemp.clear();
+}
+
+bool WriteFileAtomically(const std::string& path, const void* bytes, size_t length) {
+  if (path.empty() || (length > 0 && !bytes)) return false;
+  AtomicFile file;
+  return file.Open(path) && file.Write(bytes, length) && file.Commit();
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

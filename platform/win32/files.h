@@ -9,8 +9,63 @@
 
 namespace win32 {
 
-// Writes the bytes to a temporary file in the same folder, flushes it to disk
-// and renames it over `path`. The old file (if any) stays untouched until the
+// The one way the suite writes a file that replaces another: the bytes go to
+// a new temporary file in the same folder ("." + name + random + ".tmp",
+// created exclusively, private while written), and Commit flushes it to disk
+// and renames it over the target in one step. Until then the old file (if
+// any) is untouched; Abandon, a failed Commit or the destructor remove the
+// temporary file, so a short write, a full disk or a cancelled transfer
+// never leave a half-written file looking complete.
+//
+// Written as a stream (Write), with holes (Skip, SetSize) and with headers
+// filled in afterwards (Seek to an earlier offset, Write, Seek back). One
+// object per file, used from one thread at a time; not copyable.
+class AtomicFile {
+ public:
+  // The mode rule of Open: an existing file keeps its mode, a new one gets
+  // 0666 less the umask.
+  static constexpr int kUsualMode = -1;
+
+  AtomicFile() = default;
+  ~AtomicFile() { Abandon(); }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Starts a new temporary file for `path`. False (nothing created) for an
+  // empty path, a missing folder, or an existing file the caller may not
+  // write. `mode` other than kUsualMode is the exact mode of the result.
+  // Abandons what was open before.
+  bool Open(const std::string& path, int mode = kUsualMode);
+  bool IsOpen() const { return mFd >= 0; }
+  const std::string& Path() const { return mPath; }
+
+  // All bytes at the current position, or false (disk full, write error);
+  // after a failure Commit fails too.
+  bool Write(const void* bytes, size_t length);
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Moves the position (absolute, or forward leaving a hole).
+  bool Seek(long long offset);
+  bool Skip(long long length);
+  long long Position() const;
+  // Cuts or extends the file (an extension reads as zeros).
+  bool SetSize(long long size);
+
+  // Flushes, sets the mode and renames the file over the target; true when
+  // the new file is in place. A failure removes the temporary file.
+  bool Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abandon();
+
+ private:
+  int mFd = -1;
+  bool mFailed = false;
+  unsigned mMode = 0;
+  std::string mPath;
+  std::string mTemp;
+};
+
+// Writes the bytes through an AtomicFile: a temporary file in the same folder,
+// flushed to disk and renamed over `path`. The old file (if any) stays untouched until the
 // new one is complete; a short write, a full disk or a missing folder give
 // false and leave no temporary file behind, as does an existing file that the
 // caller has no write access to. A replaced file keeps its mode; a new one

@@ -135,11 +135,14 @@ constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) {
          (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
 
-// The system's own four-character codes (type ids, notify codes): first character
-// in the most significant byte, so 'list' is 0x6C697374.
-constexpr DWORD FourCC(const char (&s)[5]) {
-  return (static_cast<DWORD>(static_cast<BYTE>(s[0])) << 24) | (static_cast<DWORD>(static_cast<BYTE>(s[1])) << 16) |
-         (static_cast<DWORD>(static_cast<BYTE>(s[2])) << 8) | static_cast<DWORD>(static_cast<BYTE>(s[3]));
+// The system's own four-character codes (type ids, change and notify codes,
+// QuickTime types): first character in the most significant byte, so 'list'
+// is 0x6C697374. The one spelling of the idea; the value is the signed 32-bit
+// one that type ids and change codes are, and converts to a DWORD unchanged.
+constexpr LONG FourCC(const char (&s)[5]) {
+  return static_cast<LONG>(
+      (static_cast<DWORD>(static_cast<BYTE>(s[0])) << 24) | (static_cast<DWORD>(static_cast<BYTE>(s[1])) << 16) |
+      (static_cast<DWORD>(static_cast<BYTE>(s[2])) << 8) | static_cast<DWORD>(static_cast<BYTE>(s[3])));
 }
 
 // Window messages

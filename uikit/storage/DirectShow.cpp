@@ -2,21 +2,11 @@
 
 #include <atomic>
 
-#include "platform/win32/types.h"
+#include "platform/com/com.h"
 
 namespace {
 
 std::atomic<StDirectShow*> sInstance{nullptr};
-
-// The apartment of the calling thread: every initialisation (S_OK for the
-// first, S_FALSE for later ones) is balanced by one uninitialisation.
-thread_local int tApartmentUsers = 0;
-
-HRESULT CoInitialize(void*) { return tApartmentUsers++ == 0 ? S_OK : S_FALSE; }
-
-void CoUninitialize() {
-  if (tApartmentUsers > 0) --tApartmentUsers;
-}
 
 }  // namespace
 
@@ -34,4 +24,4 @@ StDirectShow::~StDirectShow() {
 
 StDirectShow* StDirectShow::GetInstance() { return sInstance.load(); }
 
-bool StDirectShow::IsInitialized() { return tApartmentUsers > 0; }
+bool StDirectShow::IsInitialized() { return com::IsThreadInitialized(); }

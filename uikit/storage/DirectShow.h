@@ -1,5 +1,6 @@
-// Scoped initialisation of the component object model for the thread that
-// makes the object; the first one alive is the process-wide instance.
+// Scoped initialisation of the component object model (CoInitialize and
+// CoUninitialize of platform/com) for the thread that makes the object; the
+// first one alive is the process-wide instance.
 #pragma once
 
 class StDirectShow {

@@ -15,7 +15,7 @@ namespace storage_test {
 
 class CAllTypes : public CPersistObject {
  public:
-  static constexpr LONG kType = static_cast<LONG>(FourCC("xatt"));
+  static constexpr LONG kType = FourCC("xatt");
   LONG GetObjectType() override { return kType; }
   bool IsInstanceOf(LONG type) override { return type == kType || CPersistObject::IsInstanceOf(type); }
   CPersistObject* Clone() override { return new CAllTypes(*this); }

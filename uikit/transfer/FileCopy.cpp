@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "corekit/persist/StringBuffer.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/message_queue.h"
-#include "uikit/transfer/TransferFile.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/FileUtils.h"
 
@@ -75,8 +75,8 @@ bool CFileCopyJob::CopyTo(const char* target) {
     mSource.Close();
     return false;
   }
-  CTransferFile out;
-  if (!out.Create(target)) {
+  win32::AtomicFile out;
+  if (!out.Open(target)) {
     mSource.Close();
     return false;
   }
@@ -101,7 +101,9 @@ bool CFileCopyJob::CopyTo(const char* target) {
   mSource.Close();
   ok = ok && !mCanceled && done == mEnd;
   if (ok && holes) ok = out.SetSize(mEnd - mStart);
-  return out.Finish(ok);
+  if (ok) return out.Commit();
+  out.Abandon();
+  return false;
 }
 
 // --------------------------------------------------------------- thread

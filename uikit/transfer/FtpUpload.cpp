@@ -8,9 +8,6 @@
 
 namespace {
 
-// {00000000-0000-0000-C000-000000000046}
-constexpr IID kIUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
 const char kConnected[] = "Successfully connected to the FTP server.";
 const char kNotConnected[] = "Unable to connect to the FTP server. Check address, user name and password.";
 const char kDisconnected[] = "Disconnected from the FTP server.";
@@ -177,7 +174,7 @@ bool CFtpImageHandler::HasImage() {
 
 HRESULT CFtpImageHandler::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
-  if (iid == IID_IVideoPostbackHandler || iid == kIUnknown) {
+  if (iid == IID_IVideoPostbackHandler || iid == IID_IUnknown) {
     *object = static_cast<IVideoPostbackHandler*>(this);
     return S_OK;
   }

@@ -11,7 +11,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/inet.h"
 #include "uikit/threads/WorkerThread.h"
-#include "uikit/transfer/VideoPostback.h"
+#include "corekit/media/FilterInterfaces.h"
 #include "winkit/OmCriticalSection.h"
 
 class CFtpUploader {

@@ -4,7 +4,7 @@
 
 #include "corekit/persist/StringBuffer.h"
 #include "platform/mfc/inet.h"
-#include "uikit/transfer/TransferFile.h"
+#include "platform/win32/files.h"
 #include "uikit/transfer/WebXml.h"
 
 CHttpDownloadThread::CHttpDownloadThread() : mLength(0), mDone(0), mOk(true) { mAutoDelete = false; }
@@ -34,8 +34,8 @@ bool CHttpDownloadThread::Download() {
   LONGLONG length = mHttpFile->GetContentLength();
   bool known = length >= 0;
   mLength = known ? static_cast<ULONGLONG>(length) : 0;
-  mOutFile = std::make_unique<CTransferFile>();
-  if (!mOutFile->Create(mOutPath)) return false;
+  mOutFile = std::make_unique<win32::AtomicFile>();
+  if (!mOutFile->Open(static_cast<LPCSTR>(mOutPath))) return false;
 
   char buffer[kBlockSize];
   ULONGLONG done = 0;
@@ -57,7 +57,9 @@ bool CHttpDownloadThread::Download() {
       break;
     }
   }
-  return mOutFile->Finish(complete && !IsCanceled());
+  if (complete && !IsCanceled()) return mOutFile->Commit();
+  mOutFile->Abandon();
+  return false;
 }
 
 char* CHttpDownloadThread::GetText() {

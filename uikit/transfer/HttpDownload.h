@@ -9,7 +9,9 @@
 #include "uikit/threads/WorkerThread.h"
 
 class CHttpFile;
-class CTransferFile;
+namespace win32 {
+class AtomicFile;
+}
 
 class CHttpDownloadThread : public CWorkerThread {
  public:
@@ -44,7 +46,7 @@ class CHttpDownloadThread : public CWorkerThread {
   CString mUrl;
   CString mOutPath;
   std::unique_ptr<CHttpFile> mHttpFile;
-  std::unique_ptr<CTransferFile> mOutFile;
+  std::unique_ptr<win32::AtomicFile> mOutFile;
   std::atomic<ULONGLONG> mLength;
   std::atomic<ULONGLONG> mDone;
   std::atomic<bool> mOk;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/win32/drives.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/testing/TempHome.h"
@@ -55,6 +56,75 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   ASSERT_TRUE(win32::ReadWholeFile(file, text));
   EXPECT_EQ(text, "second");
   EXPECT_EQ(entriesIn(home.Path("common")), 1u);
+}
+
+TEST(Files, StreamingWriterFillsInHeadersAndCommitsOrLeavesTheOldFile) {
+  win32::testing::TempHome home;
+  const std::string folder = home.Path("common");
+  const std::string file = folder + "/out.wav";
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "old"));
+  std::string text;
+
+  // A header written last, after the data, in front of it; a hole reads as zeros.
+  {
+    win32::AtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    ASSERT_TRUE(out.Write("HDR?"));
+    ASSERT_TRUE(out.Write("data"));
+    ASSERT_TRUE(out.Skip(2));
+    ASSERT_TRUE(out.SetSize(out.Position()));
+    EXPECT_EQ(out.Position(), 10);
+    ASSERT_TRUE(out.Seek(3));
+    ASSERT_TRUE(out.Write("!"));
+    ASSERT_TRUE(out.Seek(10));
+    ASSERT_TRUE(out.Write("end"));
+    ASSERT_TRUE(win32::ReadWholeFile(file, text));
+    EXPECT_EQ(text, "old");  // untouched until the commit
+    EXPECT_EQ(entriesIn(folder), 2u);
+    ASSERT_TRUE(out.Commit());
+    EXPECT_FALSE(out.IsOpen());
+  }
+  ASSERT_TRUE(win32::ReadWholeFile(file, text));
+  EXPECT_EQ(text, std::string("HDR!data\0\0end", 13));
+  EXPECT_EQ(entriesIn(folder), 1u);
+
+  // Abandoned, failed or dropped: the old file stays and no temporary is left.
+  {
+    win32::AtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    ASSERT_TRUE(out.Write("partial"));
+    out.Abandon();
+    EXPECT_FALSE(out.Commit());
+  }
+  {
+    win32::AtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    ASSERT_TRUE(out.Write("partial"));
+  }
+  {
+    win32::AtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    win32::InjectFault(win32::EFault::kFileWrite, 1);
+    EXPECT_FALSE(out.Write("disk full"));
+    EXPECT_TRUE(out.Seek(0));
+    EXPECT_FALSE(out.Write("later bytes"));  // a stream that failed stays failed
+    EXPECT_FALSE(out.Commit());
+  }
+  ASSERT_TRUE(win32::ReadWholeFile(file, text));
+  EXPECT_EQ(text, std::string("HDR!data\0\0end", 13));
+  EXPECT_EQ(entriesIn(folder), 1u);
+
+  // An exact mode (a private file) whatever the old file's; the usual rule keeps it.
+  chmod(file.c_str(), 0644);
+  win32::AtomicFile secret;
+  ASSERT_TRUE(secret.Open(file, 0600));
+  ASSERT_TRUE(secret.Write("s"));
+  ASSERT_TRUE(secret.Commit());
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(secret.Open(home.Path("missing/x")));
+  EXPECT_FALSE(secret.Open(""));
 }
 
 // A file its user may not write stays as it is, even in a folder that would

@@ -1,4 +1,4 @@
-// Picture type of the image and snapshot outputs.
+// Picture type of the image and snapshot outputs and of the image encoders.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,220 @@
+// Filter modules through the registry store and the registration tool, with
+// the tiny module of tests/module.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/com/com.h"
+#include "platform/com/module.h"
+#include "platform/com/registration.h"
+#include "platform/com/tests/module/test_module.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/process.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/testing/TempHome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kWait = 20000;
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  // A copy of the test module in a folder of its own, with the given modes.
+  std::string Place(const std::string& folder, const char* source = LYRA_TEST_MODULE, mode_t fileMode = 0755,
+                    mode_t folderMode = 0755) {
+    std::string dir = home_.Path(folder);
+    fs::create_directories(dir);
+    std::string path = dir + "/" + fs::path(source).filename().string();
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    ::chmod(path.c_str(), fileMode);
+    ::chmod(dir.c_str(), folderMode);
+    return path;
+  }
+
+  static bool IsLoaded(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+  }
+
+  static HRESULT Create(com::Ptr<IPersist>& object) {
+    return CoCreateInstance(CLSID_LyraTestObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPersist, object.ReceiveVoid());
+  }
+
+  static std::string Text(const std::string& key, const char* name) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "<none>";
+    char buffer[512] = {};
+    DWORD size = sizeof buffer;
+    LONG r = RegQueryValueExA(h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(h);
+    return r == ERROR_SUCCESS ? buffer : "<none>";
+  }
+
+  win32::testing::TempHome home_;
+};
+
+TEST_F(ModuleTest, RegisteredModuleServesItsClassUntilUnregistered) {
+  const std::string path = Place("modules");
+  com::Ptr<IPersist> object;
+  EXPECT_EQ(Create(object), REGDB_E_CLASSNOTREG);
+
+  int exit = -1;
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, false, kWait, &exit), S_OK);
+  EXPECT_EQ(exit, com::kRegistrationDone);
+  const std::string key = "CLSID\\" + com::GuidText(CLSID_LyraTestObject);
+  EXPECT_EQ(key, "CLSID\\{6C2B14E0-51A7-4C43-9F55-2B3D0E9A7C11}");
+  EXPECT_EQ(Text(key, nullptr), "Lyra Test Object");
+  EXPECT_EQ(Text(key + "\\InprocServer32", nullptr), path);
+  EXPECT_EQ(Text(key + "\\InprocServer32", "ThreadingModel"), "Both");
+  EXPECT_EQ(com::RegisteredModulePath(CLSID_LyraTestObject), path);
+
+  // Registering leaves nothing loaded here: the tool did it in its own process.
+  EXPECT_FALSE(IsLoaded(path));
+  ASSERT_EQ(Create(object), S_OK);
+  CLSID reported{};
+  ASSERT_EQ(object->GetClassID(&reported), S_OK);
+  EXPECT_EQ(reported, CLSID_LyraTestObject);
+  EXPECT_TRUE(IsLoaded(path));
+
+  com::Ptr<IClassFactory> factory;
+  ASSERT_EQ(
+      CoGetClassObject(CLSID_LyraTestObject, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.ReceiveVoid()),
+      S_OK);
+  com::Ptr<IUnknown> wrong;
+  EXPECT_EQ(CoGetClassObject(CLSID_LyraTestObject, CLSCTX_INPROC_SERVER, nullptr, IID_IPersist, wrong.ReceiveVoid()),
+            E_NOINTERFACE);
+
+  // Objects and the held factory keep the module; CoFreeUnusedLibraries then unloads it.
+  const size_t loaded = com::LoadedModuleCount();
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(com::LoadedModuleCount(), loaded);
+  object.Reset();
+  factory.Reset();
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(com::LoadedModuleCount(), loaded - 1);
+  EXPECT_FALSE(IsLoaded(path));
+
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, true, kWait, &exit), S_OK);
+  EXPECT_EQ(com::RegisteredModulePath(CLSID_LyraTestObject), "");
+  EXPECT_EQ(Text(key, nullptr), "<none>");
+  EXPECT_EQ(Create(object), REGDB_E_CLASSNOTREG);
+  // Unregistering twice is no error.
+  EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, true, kWait), S_OK);
+}
+
+TEST_F(ModuleTest, ModulesOthersCanChangeAreNeverLoaded) {
+  struct Case {
+    const char* name;
+    mode_t file;
+    mode_t folder;
+  };
+  const Case cases[] = {
+      {"file writable by others", 0757, 0755},
+      {"file writable by the group", 0775, 0755},
+      {"folder writable by others", 0755, 0757},
+      {"folder writable by the group", 0755, 0775},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Place(std::string("bad/") + std::to_string(c.file) + "-" + std::to_string(c.folder),
+                                   LYRA_TEST_MODULE, c.file, c.folder);
+    EXPECT_FALSE(com::IsTrustedModuleFile(path));
+    // The tool refuses to load it, so nothing is registered ...
+    int exit = -1;
+    EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, false, kWait, &exit), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(exit, com::kRegistrationNotLoaded);
+    EXPECT_EQ(com::RegisteredModulePath(CLSID_LyraTestObject), "");
+    // ... and a record made by other means does not get it loaded either.
+    ASSERT_EQ(com::RegisterModuleClass(CLSID_LyraTestObject, "Lyra Test Object", path), S_OK);
+    com::Ptr<IPersist> object;
+    EXPECT_EQ(Create(object), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(IsLoaded(path));
+    ASSERT_EQ(com::UnregisterModuleClass(CLSID_LyraTestObject), S_OK);
+  }
+
+  // A link in a safe folder to a file others may change is judged by its target.
+  const std::string target = Place("open", LYRA_TEST_MODULE, 0757, 0755);
+  fs::create_directories(home_.Path("links"));
+  const std::string link = home_.Path("links/test_module.so");
+  fs::create_symlink(target, link);
+  EXPECT_FALSE(com::IsTrustedModuleFile(link));
+  EXPECT_FALSE(com::IsTrustedModuleFile(home_.Path("links")));  // not a regular file
+  EXPECT_FALSE(com::IsTrustedModuleFile(home_.Path("links/missing.so")));
+}
+
+TEST_F(ModuleTest, RelativePathsAreRefusedEverywhere) {
+  const std::string path = Place("modules");
+  const std::string relative = fs::relative(path, fs::current_path()).string();
+  ASSERT_NE(relative[0], '/');
+  EXPECT_FALSE(com::IsTrustedModuleFile(relative));
+  EXPECT_EQ(com::RegisterModuleClass(CLSID_LyraTestObject, "x", relative), E_INVALIDARG);
+  EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, relative, false, kWait), E_INVALIDARG);
+
+  // The tool itself, given a relative path, loads nothing.
+  int pid = win32::StartProcess({LYRA_REGSVR, "-s", relative});
+  int exit = -1;
+  ASSERT_EQ(win32::WaitProcess(pid, kWait, &exit), win32::ProcessEnd::kExited);
+  EXPECT_EQ(exit, com::kRegistrationNotLoaded);
+  EXPECT_EQ(com::RegisteredModulePath(CLSID_LyraTestObject), "");
+
+  // A relative path written into the store by hand is not followed.
+  HKEY server = nullptr;
+  const std::string key = "CLSID\\" + com::GuidText(CLSID_LyraTestObject) + "\\InprocServer32";
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &server, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(server, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(relative.c_str()),
+                           static_cast<DWORD>(relative.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(server);
+  com::Ptr<IPersist> object;
+  EXPECT_EQ(Create(object), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_FALSE(IsLoaded(path));
+  EXPECT_EQ(com::UnregisterModuleClass(CLSID_LyraTestObject), S_OK);
+}
+
+TEST_F(ModuleTest, ToolReportsEachFailure) {
+  int exit = -1;
+  // Arguments it does not know.
+  int pid = win32::StartProcess({LYRA_REGSVR, "-s", "-x", "/a.so"});
+  ASSERT_EQ(win32::WaitProcess(pid, kWait, &exit), win32::ProcessEnd::kExited);
+  EXPECT_EQ(exit, com::kRegistrationUsage);
+  pid = win32::StartProcess({LYRA_REGSVR, "-s"}, {false, true});
+  ASSERT_EQ(win32::WaitProcess(pid, kWait, &exit), win32::ProcessEnd::kExited);
+  EXPECT_EQ(exit, com::kRegistrationUsage);
+
+  // A library without the entry points.
+  const std::string bare = Place("bare", LYRA_TEST_BARE_MODULE);
+  EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, bare, false, kWait, &exit), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(exit, com::kRegistrationNoEntryPoint);
+  // A module that is not there.
+  EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, home_.Path("none.so"), false, kWait, &exit),
+            CLASS_E_CLASSNOTAVAILABLE);
+  // No tool.
+  EXPECT_EQ(com::RunRegistrationTool(home_.Path("no-tool"), bare, false, kWait, &exit),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(exit, -1);
+
+  // A tool that hangs is stopped after the wait.
+  const std::string hang = home_.Path("hang.sh");
+  std::ofstream(hang) << "#!/bin/sh\nexec sleep 60\n";
+  ::chmod(hang.c_str(), 0755);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(com::RunRegistrationTool(hang, bare, false, 200, &exit), HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(exit, -1);
+}
+
+TEST_F(ModuleTest, DefaultToolIsBesideTheLibrary) {
+  EXPECT_EQ(fs::canonical(com::RegistrationToolPath()), fs::canonical(LYRA_REGSVR));
+}
+
+}  // namespace
