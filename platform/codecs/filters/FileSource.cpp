@@ -7,40 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/com/automation.h"
 #include "platform/dshow/base/allocator.h"
 #include "platform/win32/types.h"
 
 namespace codecs {
 
 namespace {
-
 constexpr size_t kMostPending = 64;
-
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // ---- The pin -------------------------------------------------------------
@@ -205,7 +179,7 @@ HRESULT CFileSource::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
   CAutoLock hold(&m_lock);
   if (m_fd >= 0) return E_UNEXPECTED;  // one file per reader
   std::u16string name(file);
-  const std::string path = Utf8(name);
+  const std::string path = com::Narrow(name.c_str(), name.size());
   if (path.empty()) return E_INVALIDARG;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? HRESULT_FROM_WIN32(2) : HRESULT_FROM_WIN32(5);

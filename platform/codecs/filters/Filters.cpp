@@ -6,6 +6,7 @@
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FileSource.h"
+#include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/com/com.h"
 
@@ -121,6 +122,7 @@ void RegisterRows(std::index_sequence<I...>) {
 IUnknown* CreateFileSource(IUnknown* outer, HRESULT* result) {
   return Build(outer, result, CFileSource::CreateInstance);
 }
+IUnknown* CreateWriter(IUnknown* outer, HRESULT* result) { return Build(outer, result, CFileWriter::CreateInstance); }
 IUnknown* CreateSound(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateSound); }
 IUnknown* CreateVideo(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateVideo); }
 IUnknown* CreateNull(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateNull); }
@@ -143,6 +145,7 @@ void RegisterFilters() {
     com::RegisterClass(CLSID_AsyncReader, &CreateFileSource, "File Source (Async.)");
     RegisterRows<kSplitters, &CFfmpegDemux::Create>(std::make_index_sequence<kSplitterCount>{});
     RegisterRows<kDecoders, &CFfmpegDecoder::Create>(std::make_index_sequence<kDecoderCount>{});
+    com::RegisterClass(CLSID_FileWriter, &CreateWriter, "File writer");
     com::RegisterClass(CLSID_DSoundRender, &CreateSound, "Default DirectSound Device");
     com::RegisterClass(CLSID_VideoRenderer, &CreateVideo, "Video Renderer");
     com::RegisterClass(CLSID_VideoMixingRenderer, &CreateVideo, "Video Mixing Renderer 7");
