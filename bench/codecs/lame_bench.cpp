@@ -4,8 +4,6 @@
 // on the same samples. The tool's time includes its start and reading the WAV
 // file, which are small beside the encoding.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/codecs/tool.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/lame/lame_enc.h"
 #include "platform/win32/library.h"
-
-extern char** environ;
 
 namespace {
 
@@ -111,23 +108,11 @@ void BM_LameLibrary(benchmark::State& state) {
 void BM_FfmpegTool(benchmark::State& state) {
   const std::string wav = WavFile();
   const std::string out = (Folder() / "out.mp3").string();
-  std::vector<std::string> args = {"ffmpeg", "-nostdin", "-loglevel",  "error", "-threads", "1",  "-y",  "-i",
-                                   wav,      "-c:a",     "libmp3lame", "-b:a",  "128k",     "-f", "mp3", out};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("ffmpeg is not installed");
+    if (!RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-y", "-i", wav, "-c:a", "libmp3lame",
+                  "-b:a", "128k", "-f", "mp3", out},
+                 state))
       return;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("ffmpeg failed");
-      return;
-    }
   }
   state.counters["mp3_bytes"] = static_cast<double>(std::filesystem::file_size(out));
 }
@@ -136,12 +121,3 @@ BENCHMARK(BM_LameLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegTool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  WavFile();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(Folder());
-  return 0;
-}

@@ -279,7 +279,8 @@ HRESULT CFfmpegDemux::Open(IAsyncReader* reader) {
     const int number = video ? ++videos : ++audios;
     std::u16string name = video ? u"Video" : u"Audio";
     if (number > 1) {
-      for (char c : " " + std::to_string(number)) name += static_cast<char16_t>(c);
+      name += u' ';
+      for (char c : std::to_string(number)) name += static_cast<char16_t>(c);
     }
     LONG buffer = 1 << 18;
     if (video)

@@ -195,11 +195,15 @@ HRESULT CFileSource::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
 }
 
 HRESULT CFileSource::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
-  if (!file) return E_POINTER;
   CAutoLock hold(&m_lock);
+  return CurrentFileName(m_fd >= 0, m_file, file, type);
+}
+
+HRESULT CurrentFileName(bool named, const std::u16string& name, LPWSTR* file, AM_MEDIA_TYPE* type) {
+  if (!file) return E_POINTER;
   *file = nullptr;
-  if (m_fd < 0) return E_FAIL;
-  *file = dshow::base::CopyWideText(m_file);
+  if (!named) return E_FAIL;
+  *file = dshow::base::CopyWideText(name);
   if (!*file) return E_OUTOFMEMORY;
   if (type) {
     std::memset(type, 0, sizeof *type);

@@ -21,6 +21,10 @@ namespace codecs {
 
 class CFileSource;
 
+// GetCurFile of the file filters: a copy of the name (CoTaskMemAlloc) and a
+// byte-stream type without a format block; E_FAIL while no file is named.
+HRESULT CurrentFileName(bool named, const std::u16string& name, LPWSTR* file, AM_MEDIA_TYPE* type);
+
 class CAsyncOutputPin final : public CBasePin, public IAsyncReader {
  public:
   CAsyncOutputPin(CFileSource* filter, CCritSec* lock, HRESULT* result);
@@ -46,6 +50,10 @@ class CAsyncOutputPin final : public CBasePin, public IAsyncReader {
 
  private:
   friend class CFileSource;
+
+  // GetCurFile of the file filters: a copy of the name (CoTaskMemAlloc) and a
+  // byte-stream type without a format block; E_FAIL while no file is named.
+  HRESULT CurrentFileName(bool named, const std::u16string& name, LPWSTR* file, AM_MEDIA_TYPE* type);
   HRESULT ReadInto(IMediaSample* sample);
   CFileSource* m_source;
   std::mutex m_queueLock;

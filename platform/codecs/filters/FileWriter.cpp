@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecs/filters/FileSource.h"
 #include "platform/com/automation.h"
 
 namespace codecs {
@@ -110,17 +111,8 @@ HRESULT CFileWriter::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
 }
 
 HRESULT CFileWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
-  if (!file) return E_POINTER;
   CAutoLock hold(&m_lock);
-  *file = nullptr;
-  if (m_path.empty()) return E_FAIL;
-  *file = dshow::base::CopyWideText(m_name);
-  if (!*file) return E_OUTOFMEMORY;
-  if (type) {
-    std::memset(type, 0, sizeof *type);
-    type->majortype = MEDIATYPE_Stream;
-  }
-  return S_OK;
+  return CurrentFileName(!m_path.empty(), m_name, file, type);
 }
 
 HRESULT CFileWriter::Pause() {
