@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
@@ -115,8 +116,8 @@ IUnknown* CreateUnder(IUnknown* outer, HRESULT* result) {
 }
 
 template <const FilterEntry* Table, MakeUnder Make, size_t... I>
-void RegisterRows(std::index_sequence<I...>) {
-  (com::RegisterClass(Table[I].clsid, &CreateUnder<Table, Make, I>, Table[I].name), ...);
+void AddRows(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
+  (rows.push_back({Table[I].clsid, Table[I].name, &CreateUnder<Table, Make, I>}), ...);
 }
 
 IUnknown* CreateFileSource(IUnknown* outer, HRESULT* result) {
@@ -139,18 +140,27 @@ const FilterEntry* DecoderEntries(size_t* count) {
   return kDecoders;
 }
 
+const std::vector<ClassRow>& FilterClasses() {
+  static const std::vector<ClassRow> rows = [] {
+    std::vector<ClassRow> r;
+    r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CreateFileSource});
+    AddRows<kSplitters, &CFfmpegDemux::Create>(r, std::make_index_sequence<kSplitterCount>{});
+    AddRows<kDecoders, &CFfmpegDecoder::Create>(r, std::make_index_sequence<kDecoderCount>{});
+    r.push_back({CLSID_FileWriter, "File writer", &CreateWriter});
+    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CreateSound});
+    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CreateVideo});
+    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CreateVideo});
+    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CreateVideo});
+    r.push_back({CLSID_NullRenderer, "Null Renderer", &CreateNull});
+    return r;
+  }();
+  return rows;
+}
+
 void RegisterFilters() {
   static std::once_flag once;
   std::call_once(once, [] {
-    com::RegisterClass(CLSID_AsyncReader, &CreateFileSource, "File Source (Async.)");
-    RegisterRows<kSplitters, &CFfmpegDemux::Create>(std::make_index_sequence<kSplitterCount>{});
-    RegisterRows<kDecoders, &CFfmpegDecoder::Create>(std::make_index_sequence<kDecoderCount>{});
-    com::RegisterClass(CLSID_FileWriter, &CreateWriter, "File writer");
-    com::RegisterClass(CLSID_DSoundRender, &CreateSound, "Default DirectSound Device");
-    com::RegisterClass(CLSID_VideoRenderer, &CreateVideo, "Video Renderer");
-    com::RegisterClass(CLSID_VideoMixingRenderer, &CreateVideo, "Video Mixing Renderer 7");
-    com::RegisterClass(CLSID_VideoMixingRenderer9, &CreateVideo, "Video Mixing Renderer 9");
-    com::RegisterClass(CLSID_NullRenderer, &CreateNull, "Null Renderer");
+    for (const ClassRow& row : FilterClasses()) com::RegisterClass(row.clsid, row.create, row.name);
   });
 }
 

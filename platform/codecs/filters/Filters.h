@@ -1,11 +1,14 @@
-// The installed filters of this module, registered in the process's class
-// table under the class ids and names the file types, the decoder lists and
-// the format table expect. RegisterFilters is idempotent and thread-safe.
+// The installed filters, under the class ids and names the file types, the
+// decoder lists and the format table expect: one table of classes, served
+// either by the filter module (lyra_codecs.so in the modules folder, found
+// through the registry store) or linked into a process and registered in its
+// class table by RegisterFilters (idempotent, thread-safe).
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
-#include "platform/com/guid.h"
+#include "platform/com/com.h"
 
 namespace codecs {
 
@@ -18,6 +21,13 @@ struct FilterEntry {
 const FilterEntry* SplitterEntries(size_t* count);
 // The decoders whose class ids the decoder answers to.
 const FilterEntry* DecoderEntries(size_t* count);
+
+struct ClassRow {
+  CLSID clsid;
+  const char* name;
+  com::CreateFunction create;
+};
+const std::vector<ClassRow>& FilterClasses();
 
 void RegisterFilters();
 
