@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codecs/filters/DmoWrapper.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FileSource.h"
@@ -124,6 +125,9 @@ IUnknown* CreateFileSource(IUnknown* outer, HRESULT* result) {
   return Build(outer, result, CFileSource::CreateInstance);
 }
 IUnknown* CreateWriter(IUnknown* outer, HRESULT* result) { return Build(outer, result, CFileWriter::CreateInstance); }
+IUnknown* CreateDmoWrapper(IUnknown* outer, HRESULT* result) {
+  return Build(outer, result, CDmoWrapper::CreateInstance);
+}
 IUnknown* CreateSound(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateSound); }
 IUnknown* CreateVideo(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateVideo); }
 IUnknown* CreateNull(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateNull); }
@@ -152,6 +156,7 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CreateVideo});
     r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CreateVideo});
     r.push_back({CLSID_NullRenderer, "Null Renderer", &CreateNull});
+    r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CreateDmoWrapper});
     return r;
   }();
   return rows;

@@ -340,4 +340,20 @@ TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
   EXPECT_TRUE(FAILED(missing.loadResult));
 }
 
+TEST(DmoWrapper, InitFailsAsForADmoThatIsNotInstalled) {
+  codecs::RegisterFilters();
+  Ptr<IBaseFilter> filter;
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_DMOWrapperFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.ReceiveVoid()),
+      S_OK);
+  auto wrapper = As<IDMOWrapperFilter>(filter.get(), IID_IDMOWrapperFilter);
+  ASSERT_TRUE(wrapper);
+  // "Windows Media Video Decoder DMO" in the video decoders' category.
+  EXPECT_EQ(wrapper->Init(com::MakeGuid("82D353DF-90BD-4382-8BC2-3F6192B76E34"),
+                          com::MakeGuid("4A69B442-28BE-4991-969C-B500ADF5D8A8")),
+            REGDB_E_CLASSNOTREG);
+  Ptr<IUnknown> none;
+  EXPECT_EQ(none.QueryFrom(filter.get(), IID_IMediaObject), E_NOINTERFACE);
+}
+
 }  // namespace
