@@ -286,6 +286,32 @@ TEST_F(SourceGraphs, ASeekStartsAtTheKeyFrameAtOrBeforeIt) {
   EXPECT_NEAR(video->renderer->LastStop() / 1e7, 2.0, 0.05);
 }
 
+TEST_F(SourceGraphs, ASeekWhileRunningFlushesAndRestarts) {
+  ClipSpec spec{"mp4", "libx264", "aac", 12.0};
+  spec.gop = 50;
+  const std::string path = Clip("long.mp4", spec);
+  for (bool decode : {false, true}) {
+    SCOPED_TRACE(decode ? "decoded" : "compressed");
+    SourceGraph g(path, decode);
+    ASSERT_EQ(g.connectResult, S_OK);
+    auto control = As<IMediaControl>(g.graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    for (int i = 0; i < 5; ++i) {  // seeks from another thread while samples flow
+      LONGLONG at = (2 + 2 * i) * 10000000LL, stop = 0;
+      EXPECT_EQ(g.audioSeeker->SetPositions(&at, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_NoPositioning),
+                S_OK);
+    }
+    auto events = As<IMediaEvent>(g.graph.get(), IID_IMediaEvent);
+    LONG code = 0;
+    ASSERT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    control->Stop();
+    // The last seek was to 10 s: what arrived after it ends 2 s later.
+    const Rendered* video = g.Find(MEDIATYPE_Video);
+    EXPECT_NEAR(video->renderer->LastStop() / 1e7, 2.0, 0.05);
+  }
+}
+
 TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
   const std::string good[] = {
       Clip("tone.wav", {"wav", "", "pcm_s16le"}),       Clip("clip.mp4", {"mp4", "libx264", "aac"}),
