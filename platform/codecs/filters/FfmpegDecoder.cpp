@@ -20,6 +20,64 @@ namespace {
 
 constexpr AVRational kUnits{1, 10000000};
 
+// The picture formats offered, in order: I420, YUY2, RGB32, RGB24.
+constexpr AVPixelFormat kPictureFormats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUYV422, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGR24};
+
+BYTE Clip(int v) { return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// One planar 8-bit YUV picture into a buffer of the chosen format (I420 and
+// YUY2 top row first, RGB bottom-up as bitmaps are); chroma samples are
+// picked from whatever subsampling the decoder gives. Gives the bytes written.
+LONG ConvertPicture(const AVFrame* frame, const AVPixFmtDescriptor& d, AVPixelFormat to, int w, int h, BYTE* out) {
+  const int sx = d.log2_chroma_w, sy = d.log2_chroma_h;
+  const int sourceWidth = (w + (1 << sx) - 1) >> sx, sourceHeight = (h + (1 << sy) - 1) >> sy;
+  // The chroma sample of luma position (x, y) in plane p.
+  auto chroma = [&](int p, int x, int y) {
+    const int cy = std::min(y >> sy, sourceHeight - 1), cx = std::min(x >> sx, sourceWidth - 1);
+    return frame->data[p][size_t(cy) * frame->linesize[p] + cx];
+  };
+  const auto luma = [&](int x, int y) { return frame->data[0][size_t(y) * frame->linesize[0] + x]; };
+  if (to == AV_PIX_FMT_YUV420P) {
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out + size_t(y) * w, &frame->data[0][size_t(y) * frame->linesize[0]], size_t(w));
+    for (int p = 1; p <= 2; ++p) {
+      BYTE* plane = out + size_t(w) * h + size_t(p - 1) * cw * ch;
+      for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) plane[size_t(y) * cw + x] = chroma(p, x * 2, y * 2);
+    }
+    return static_cast<LONG>(size_t(w) * h + 2 * size_t(cw) * ch);
+  }
+  if (to == AV_PIX_FMT_YUYV422) {
+    const size_t stride = size_t((w + 1) / 2) * 4;
+    for (int y = 0; y < h; ++y) {
+      BYTE* row = out + size_t(y) * stride;
+      for (int x = 0; x < w; x += 2) {
+        row[x * 2] = luma(x, y);
+        row[x * 2 + 1] = chroma(1, x, y);
+        row[x * 2 + 2] = luma(std::min(x + 1, w - 1), y);
+        row[x * 2 + 3] = chroma(2, x, y);
+      }
+    }
+    return static_cast<LONG>(stride * h);
+  }
+  const int bytes = to == AV_PIX_FMT_BGR0 ? 4 : 3;
+  const size_t stride = (size_t(w) * bytes + 3) & ~size_t(3);
+  for (int y = 0; y < h; ++y) {
+    BYTE* row = out + size_t(h - 1 - y) * stride;
+    for (int x = 0; x < w; ++x) {
+      const int c = 298 * (luma(x, y) - 16), dd = chroma(1, x, y) - 128, e = chroma(2, x, y) - 128;
+      BYTE* px = row + size_t(x) * bytes;
+      px[0] = Clip((c + 516 * dd + 128) >> 8);
+      px[1] = Clip((c - 100 * dd - 208 * e + 128) >> 8);
+      px[2] = Clip((c + 409 * e + 128) >> 8);
+      if (bytes == 4) px[3] = 0;
+    }
+    std::memset(row + size_t(w) * bytes, 0, stride - size_t(w) * bytes);
+  }
+  return static_cast<LONG>(stride * h);
+}
+
 bool IsRaw(const AVCodecParameters& par) {
   if (par.codec_id == AV_CODEC_ID_RAWVIDEO) return true;
   const AVCodecDescriptor* d = avcodec_descriptor_get(par.codec_id);
@@ -121,14 +179,24 @@ HRESULT CDecoderOutputPin::CheckConnect(IPin* pin) {
 
 HRESULT CDecoderOutputPin::CheckMediaType(const CMediaType* type) {
   if (!type) return E_POINTER;
-  return m_decoder->m_outType.IsValid() && *type == m_decoder->m_outType ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  for (const CMediaType& offered : m_decoder->m_outTypes)
+    if (*type == offered) return S_OK;
+  return VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CDecoderOutputPin::SetMediaType(const CMediaType* type) {
+  HRESULT hr = CBaseOutputPin::SetMediaType(type);
+  if (FAILED(hr)) return hr;
+  for (size_t i = 0; i < m_decoder->m_outTypes.size(); ++i)
+    if (*type == m_decoder->m_outTypes[i]) m_decoder->m_outFormat = static_cast<int>(i);
+  return S_OK;
 }
 
 HRESULT CDecoderOutputPin::GetMediaType(int position, CMediaType* type) {
   if (position < 0) return E_INVALIDARG;
-  if (!m_decoder->m_outType.IsValid()) return E_UNEXPECTED;
-  if (position > 0) return VFW_S_NO_MORE_ITEMS;
-  return type->Set(m_decoder->m_outType);
+  if (m_decoder->m_outTypes.empty()) return E_UNEXPECTED;
+  if (position >= static_cast<int>(m_decoder->m_outTypes.size())) return VFW_S_NO_MORE_ITEMS;
+  return type->Set(m_decoder->m_outTypes[static_cast<size_t>(position)]);
 }
 
 HRESULT CDecoderOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
@@ -184,15 +252,19 @@ HRESULT CFfmpegDecoder::OpenDecoder(const CMediaType& type) {
       m_height = par->height;
       out->codec_type = AVMEDIA_TYPE_VIDEO;
       out->codec_id = AV_CODEC_ID_RAWVIDEO;
-      out->format = AV_PIX_FMT_YUV420P;
       out->width = m_width;
       out->height = m_height;
       const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
       m_frameTime = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : 400000;
       const AVRational rate{10000000, static_cast<int>(std::min<REFERENCE_TIME>(m_frameTime, 1 << 30))};
-      hr = MediaTypeFromParameters(*out, rate, &mt);
-      const int64_t chroma = int64_t((m_width + 1) / 2) * ((m_height + 1) / 2);
-      m_outBuffer = static_cast<LONG>(std::min<int64_t>(int64_t(m_width) * m_height + 2 * chroma, 1 << 30));
+      for (AVPixelFormat f : kPictureFormats) {
+        out->format = f;
+        hr = MediaTypeFromParameters(*out, rate, &mt);
+        if (FAILED(hr)) break;
+        m_outTypes.emplace_back(mt);
+        FreeMediaType(mt);
+      }
+      m_outBuffer = static_cast<LONG>(std::min<int64_t>(int64_t((m_width * 4 + 3) & ~3) * m_height, 1 << 30));
     } else {
       m_rate = par->sample_rate;
       m_channels = par->ch_layout.nb_channels;
@@ -203,8 +275,8 @@ HRESULT CFfmpegDecoder::OpenDecoder(const CMediaType& type) {
       hr = MediaTypeFromParameters(*out, AVRational{0, 1}, &mt);
       m_outBuffer = std::max(m_rate * m_channels * 2, 1 << 18);  // one second, at least 256 KB
     }
-    if (SUCCEEDED(hr)) {
-      m_outType = mt;
+    if (SUCCEEDED(hr) && !m_video) {
+      m_outTypes.emplace_back(mt);
       FreeMediaType(mt);
     }
     avcodec_parameters_free(&out);
@@ -225,8 +297,8 @@ void CFfmpegDecoder::CloseDecoder() {
   avcodec_free_context(&m_ctx);
   av_frame_free(&m_frame);
   swr_free(&m_swr);
-  m_outType.InitMediaType();
-  m_outType.majortype = GUID_NULL;
+  m_outTypes.clear();
+  m_outFormat = 0;
 }
 
 HRESULT CFfmpegDecoder::Decode(const AVPacket* packet) {
@@ -275,21 +347,8 @@ HRESULT CFfmpegDecoder::DeliverVideo(const AVFrame* frame) {
   if (FAILED(hr)) return hr;
   BYTE* out = nullptr;
   sample->GetPointer(&out);
-  const int cw = (m_width + 1) / 2, ch = (m_height + 1) / 2;
-  for (int y = 0; y < m_height; ++y)
-    std::memcpy(out + size_t(y) * m_width, frame->data[0] + size_t(y) * frame->linesize[0], size_t(m_width));
-  // Chroma picked to 4:2:0 from whatever subsampling the decoder gives.
-  const int sx = d->log2_chroma_w, sy = d->log2_chroma_h;
-  for (int p = 1; p <= 2; ++p) {
-    BYTE* plane = out + size_t(m_width) * m_height + size_t(p - 1) * cw * ch;
-    const int sourceWidth = (m_width + (1 << sx) - 1) >> sx, sourceHeight = (m_height + (1 << sy) - 1) >> sy;
-    for (int y = 0; y < ch; ++y) {
-      const int fromY = std::min(((y * 2) >> sy), sourceHeight - 1);
-      const BYTE* row = frame->data[p] + size_t(fromY) * frame->linesize[p];
-      for (int x = 0; x < cw; ++x) plane[size_t(y) * cw + x] = row[std::min((x * 2) >> sx, sourceWidth - 1)];
-    }
-  }
-  sample->SetActualDataLength(m_outBuffer);
+  const LONG length = ConvertPicture(frame, *d, kPictureFormats[m_outFormat], m_width, m_height, out);
+  sample->SetActualDataLength(length);
   REFERENCE_TIME start = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : m_next;
   REFERENCE_TIME stop = start + (frame->pkt_duration > 0 ? frame->pkt_duration : m_frameTime);
   m_next = stop;

@@ -6,9 +6,10 @@
 // reads back and FFmpeg can decode (raw video and PCM are refused: they need
 // no decoder). Output pin "Out": video as I420 (planar 4:2:0, the picture's
 // width as stride), audio as 16-bit PCM at the stream's rate and channels
-// (extensible above two channels). Other planar YUV layouts are brought to
-// 4:2:0 by picking chroma samples; pictures of other kinds fail the stream
-// (EC_ERRORABORT).
+// (extensible above two channels). Pictures are offered as I420 first, then
+// YUY2, RGB32 and RGB24 (bottom-up, BT.601 studio range); any planar 8-bit YUV
+// layout the decoder gives is brought there by picking chroma samples;
+// pictures of other kinds fail the stream (EC_ERRORABORT).
 //
 // Decoding runs on the upstream streaming thread inside Receive; the end of
 // stream first drains the decoder. A flush drops what the decoder holds. A
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "platform/dshow/base/filter.h"
 
@@ -49,6 +51,7 @@ class CDecoderOutputPin final : public CBaseOutputPin {
  public:
   CDecoderOutputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT SetMediaType(const CMediaType* type) override;
   HRESULT GetMediaType(int position, CMediaType* type) override;
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
@@ -85,7 +88,8 @@ class CFfmpegDecoder final : public CBaseFilter {
   AVFrame* m_frame = nullptr;
   SwrContext* m_swr = nullptr;
   bool m_video = false;
-  CMediaType m_outType;  // what the output pin offers
+  std::vector<CMediaType> m_outTypes;  // what the output pin offers, in order
+  int m_outFormat = 0;                 // the offered type the output is connected with
   LONG m_outBuffer = 0;
   int m_width = 0, m_height = 0, m_rate = 0, m_channels = 0;
   REFERENCE_TIME m_frameTime = 0;

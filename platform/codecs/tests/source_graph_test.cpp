@@ -249,6 +249,61 @@ TEST_F(SourceGraphs, DecodersTurnEveryPinIntoPcmAndPictures) {
   }
 }
 
+TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
+  const std::string path = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame"});
+  struct Format {
+    const GUID& subtype;
+    int64_t bytes;  // per 160 x 120 picture
+  } formats[] = {{MEDIASUBTYPE_I420, 160 * 120 * 3 / 2},
+                 {MEDIASUBTYPE_YUY2, 160 * 120 * 2},
+                 {MEDIASUBTYPE_RGB32, 160 * 120 * 4},
+                 {MEDIASUBTYPE_RGB24, 160 * 120 * 3}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    Ptr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    Ptr<IBaseFilter> source, demux, decoder;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    CoCreateInstance(kVideoDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, decoder.ReceiveVoid());
+    graph->AddFilter(demux.get(), u"Splitter");
+    graph->AddFilter(decoder.get(), u"Decoder");
+    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    Ptr<IPin> out = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
+    Ptr<IEnumMediaTypes> types;
+    out->EnumMediaTypes(types.Receive());
+    AM_MEDIA_TYPE* mt = nullptr;
+    types->Skip(static_cast<ULONG>(i));
+    ASSERT_EQ(types->Next(1, &mt, nullptr), S_OK);
+    EXPECT_TRUE(mt->subtype == formats[i].subtype);
+    HRESULT hr = S_OK;
+    auto* renderer = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_VideoRenderer);
+    renderer->NonDelegatingAddRef();
+    Ptr<IBaseFilter> rendererFilter;
+    rendererFilter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
+    renderer->NonDelegatingRelease();
+    graph->AddFilter(rendererFilter.get(), u"Renderer");
+    EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), mt), S_OK);
+    DeleteMediaType(mt);
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(As<IMediaEvent>(graph.get(), IID_IMediaEvent)->WaitForCompletion(20000, &code), S_OK);
+    control->Stop();
+    EXPECT_EQ(renderer->Samples(), 50);
+    EXPECT_EQ(renderer->Bytes(), formats[i].bytes * 50);
+  }
+}
+
 TEST_F(SourceGraphs, EachPinHasTheTypeTheTableGives) {
   const std::string path = Clip("clip.mp4", {"mp4", "libx264", "aac"});
   SourceGraph g(path);
