@@ -10,6 +10,7 @@
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/filters/Tee.h"
 #include "platform/com/com.h"
 
 namespace codecs {
@@ -128,6 +129,8 @@ IUnknown* CreateWriter(IUnknown* outer, HRESULT* result) { return Build(outer, r
 IUnknown* CreateDmoWrapper(IUnknown* outer, HRESULT* result) {
   return Build(outer, result, CDmoWrapper::CreateInstance);
 }
+IUnknown* CreateSmartTee(IUnknown* outer, HRESULT* result) { return Build(outer, result, CTee::CreateSmart); }
+IUnknown* CreateInfTee(IUnknown* outer, HRESULT* result) { return Build(outer, result, CTee::CreateInfinite); }
 IUnknown* CreateSound(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateSound); }
 IUnknown* CreateVideo(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateVideo); }
 IUnknown* CreateNull(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateNull); }
@@ -157,6 +160,8 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CreateVideo});
     r.push_back({CLSID_NullRenderer, "Null Renderer", &CreateNull});
     r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CreateDmoWrapper});
+    r.push_back({CLSID_SmartTee, "Smart Tee", &CreateSmartTee});
+    r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CreateInfTee});
     return r;
   }();
   return rows;

@@ -16,6 +16,7 @@
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/filters/Tee.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/com/com.h"
 #include "platform/dshow/interfaces.h"
@@ -419,6 +420,65 @@ TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
   // A missing file fails the source itself.
   SourceGraph missing((fs::path(dir_) / "missing.avi").string());
   EXPECT_TRUE(FAILED(missing.loadResult));
+}
+
+TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
+  const std::string path = Clip("tone.wav", {"wav", "", "pcm_s16le"});
+  for (const CLSID& teeId : {codecs::CLSID_InfTee, codecs::CLSID_SmartTee}) {
+    const bool smart = teeId == codecs::CLSID_SmartTee;
+    SCOPED_TRACE(smart ? "Smart Tee" : "Infinite Pin Tee");
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    Ptr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    Ptr<IBaseFilter> source, demux, tee;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    ASSERT_EQ(CoCreateInstance(teeId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, tee.ReceiveVoid()), S_OK);
+    graph->AddFilter(demux.get(), u"Splitter");
+    graph->AddFilter(tee.get(), u"Tee");
+    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    // Outputs wait for the input.
+    HRESULT hr = S_OK;
+    std::vector<codecs::CNullRenderer*> renderers;
+    std::vector<Ptr<IBaseFilter>> held;
+    const size_t outputs = smart ? 2 : 3;
+    for (size_t i = 0; i < outputs; ++i) {
+      auto* r = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_DSoundRender);
+      r->NonDelegatingAddRef();
+      held.emplace_back();
+      held.back().QueryFrom(r->GetInner(), IID_IBaseFilter);
+      r->NonDelegatingRelease();
+      graph->AddFilter(held.back().get(), u"Renderer");
+      renderers.push_back(r);
+    }
+    EXPECT_TRUE(FAILED(graph->ConnectDirect(Pins(tee.get(), PINDIR_OUTPUT).at(0).get(),
+                                            Pins(held[0].get(), PINDIR_INPUT).at(0).get(), nullptr)));
+    ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(tee.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    for (size_t i = 0; i < outputs; ++i) {
+      auto pins = Pins(tee.get(), PINDIR_OUTPUT);
+      ASSERT_GT(pins.size(), i);
+      ASSERT_EQ(graph->ConnectDirect(pins[i].get(), Pins(held[i].get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
+    }
+    EXPECT_EQ(Pins(tee.get(), PINDIR_OUTPUT).size(), smart ? 2u : 4u);  // one free output follows the connected ones
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(As<IMediaEvent>(graph.get(), IID_IMediaEvent)->WaitForCompletion(10000, &code), S_OK);
+    control->Stop();
+    for (size_t i = 0; i < outputs; ++i) {
+      EXPECT_EQ(renderers[i]->Bytes(), 2 * 44100 * 4) << i;
+      if (smart && i == 1) {
+        EXPECT_EQ(renderers[i]->LastStop(), -1) << "the preview has no times";
+      }
+    }
+  }
 }
 
 TEST(DmoWrapper, InitFailsAsForADmoThatIsNotInstalled) {
