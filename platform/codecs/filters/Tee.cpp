@@ -32,7 +32,7 @@ HRESULT CTeeInputPin::Receive(IMediaSample* sample) {
       // The same sample without its times would change it for the other
       // outputs: the preview gets a copy of the times-free sample data.
       IMediaSample* copy = nullptr;
-      if (FAILED(out->GetDeliveryBuffer(&copy, nullptr, nullptr, 0))) continue;
+      if (FAILED(out->GetDeliveryBuffer(&copy, nullptr, nullptr, AM_GBF_NOWAIT))) continue;  // busy: missed
       BYTE *from = nullptr, *to = nullptr;
       sample->GetPointer(&from);
       copy->GetPointer(&to);

@@ -2,8 +2,9 @@
 // read-only) to each connected output, on the upstream streaming thread.
 // Outputs connect only after the input and offer the input's type.
 //
-// Smart Tee: pins "Input", "Capture" and "Preview"; the preview gets the
-// samples without their times, so that a renderer shows them at once.
+// Smart Tee: pins "Input", "Capture" and "Preview"; the preview gets a copy
+// of each sample without its times (in buffers of its own), so that a
+// renderer shows it at once; a preview without a free buffer misses a sample.
 // Infinite Pin Tee: "Input" and "Output1"; whenever every output is
 // connected a new one ("Output2", ...) is added.
 #pragma once
