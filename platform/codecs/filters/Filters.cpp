@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/DmoWrapper.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
@@ -131,6 +132,9 @@ IUnknown* CreateDmoWrapper(IUnknown* outer, HRESULT* result) {
 }
 IUnknown* CreateSmartTee(IUnknown* outer, HRESULT* result) { return Build(outer, result, CTee::CreateSmart); }
 IUnknown* CreateInfTee(IUnknown* outer, HRESULT* result) { return Build(outer, result, CTee::CreateInfinite); }
+IUnknown* CreateColour(IUnknown* outer, HRESULT* result) {
+  return Build(outer, result, CColourConverter::CreateInstance);
+}
 IUnknown* CreateSound(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateSound); }
 IUnknown* CreateVideo(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateVideo); }
 IUnknown* CreateNull(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateNull); }
@@ -160,6 +164,7 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CreateVideo});
     r.push_back({CLSID_NullRenderer, "Null Renderer", &CreateNull});
     r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CreateDmoWrapper});
+    r.push_back({CLSID_Colour, "Color Space Converter", &CreateColour});
     r.push_back({CLSID_SmartTee, "Smart Tee", &CreateSmartTee});
     r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CreateInfTee});
     return r;

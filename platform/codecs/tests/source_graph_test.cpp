@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/filters/NullRenderer.h"
@@ -259,8 +260,11 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
                  {MEDIASUBTYPE_YUY2, 160 * 120 * 2},
                  {MEDIASUBTYPE_RGB32, 160 * 120 * 4},
                  {MEDIASUBTYPE_RGB24, 160 * 120 * 3}};
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
+  // Each format straight from the decoder, then from the Color Space Converter behind its I420.
+  for (int step = 0; step < 8; ++step) {
+    const int i = step % 4;
+    const bool converter = step >= 4;
+    SCOPED_TRACE(testing::Message() << i << (converter ? " through the converter" : ""));
     dshow::LinkRuntime();
     codecs::RegisterFilters();
     Ptr<IGraphBuilder> graph;
@@ -280,6 +284,15 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
                                    Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr),
               S_OK);
     Ptr<IPin> out = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
+    if (converter) {
+      Ptr<IBaseFilter> csc;
+      ASSERT_EQ(
+          CoCreateInstance(codecs::CLSID_Colour, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, csc.ReceiveVoid()),
+          S_OK);
+      graph->AddFilter(csc.get(), u"Color Space Converter");
+      ASSERT_EQ(graph->ConnectDirect(out.get(), Pins(csc.get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
+      out = Pins(csc.get(), PINDIR_OUTPUT).at(0);
+    }
     Ptr<IEnumMediaTypes> types;
     out->EnumMediaTypes(types.Receive());
     AM_MEDIA_TYPE* mt = nullptr;
