@@ -47,3 +47,23 @@ function(lyra_tests)
       PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX})
   endforeach()
 endfunction()
+
+# lyra_filter_module(NAME <module> DIRS <folders...> [LIBS <libs...>])
+# A filter module: a shared object loaded by its absolute path, built from
+# every .cpp in the folders with the base classes (dshowbase) linked in.
+# Everything is hidden except the four entry points that LYRA_FILTER_MODULE
+# exports, so two modules in one process never bind to each other's copy of
+# the base classes. Output: LYRA_MODULE_DIR/<module>.so (no "lib" prefix).
+function(lyra_filter_module)
+  cmake_parse_arguments(A "" "NAME" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${A_NAME} MODULE ${srcs})
+  target_link_libraries(${A_NAME} PRIVATE dshowbase ${A_LIBS})
+  set_target_properties(${A_NAME} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                                             LIBRARY_OUTPUT_DIRECTORY ${LYRA_MODULE_DIR})
+  target_link_options(${A_NAME} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+endfunction()

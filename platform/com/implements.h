@@ -31,4 +31,16 @@ class Implements : public Interfaces... {
   std::atomic<ULONG> mRefs{1};
 };
 
+// The creation function of the class table for such a class: a new T, handed
+// out as its `Interface`; an outer object is refused (no aggregation).
+template <class T, class Interface>
+IUnknown* CreateUnaggregated(IUnknown* outer, HRESULT* result) {
+  if (outer) {
+    *result = CLASS_E_NOAGGREGATION;
+    return nullptr;
+  }
+  *result = S_OK;
+  return static_cast<Interface*>(new T());
+}
+
 }  // namespace com

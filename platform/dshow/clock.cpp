@@ -9,16 +9,8 @@ namespace dshow {
 
 namespace {
 
-IUnknown* CreateSystemClock(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  *result = S_OK;
-  return CSystemClock::Create();
-}
-
-com::ClassRegistrar gSystemClockClass(CLSID_SystemClock, &CreateSystemClock, "System Clock");
+com::ClassRegistrar gSystemClockClass(CLSID_SystemClock, &com::CreateUnaggregated<CSystemClock, IReferenceClock>,
+                                      "System Clock");
 
 }  // namespace
 

@@ -23,7 +23,8 @@ namespace dshow {
 
 class CSystemClock final : public com::Implements<IReferenceClock> {
  public:
-  // A new clock with one reference, the caller's.
+  // A new clock has one reference, the caller's.
+  CSystemClock() = default;
   static CSystemClock* Create() { return new CSystemClock(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -41,7 +42,6 @@ class CSystemClock final : public com::Implements<IReferenceClock> {
   static REFERENCE_TIME Now();
 
  private:
-  CSystemClock() = default;
   ~CSystemClock() override;
 
   struct Request {

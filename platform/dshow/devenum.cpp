@@ -18,19 +18,14 @@
 #include "platform/com/com.h"
 #include "platform/com/implements.h"
 #include "platform/com/propertybag.h"
+#include "platform/dshow/base/mapper.h"
 #include "platform/win32/registry.h"
 
 namespace dshow {
 
 namespace {
 
-std::string GuidText(const GUID& g) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.Data1),
-                unsigned(g.Data2), unsigned(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
-                g.Data4[5], g.Data4[6], g.Data4[7]);
-  return text;
-}
+using dshow::base::GuidText;
 
 bool ParseGuid(std::string text, GUID* g) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
@@ -195,27 +190,10 @@ class CSystemDeviceEnum final : public com::Implements<ICreateDevEnum> {
   }
 };
 
-IUnknown* CreateDeviceEnumObject(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  *result = S_OK;
-  return new CSystemDeviceEnum();
-}
-
-com::ClassRegistrar gDeviceEnumClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumObject, "System Device Enumerator");
+com::ClassRegistrar gDeviceEnumClass(CLSID_SystemDeviceEnum,
+                                     &com::CreateUnaggregated<CSystemDeviceEnum, ICreateDevEnum>,
+                                     "System Device Enumerator");
 
 }  // namespace
-
-HRESULT CreateSystemDeviceEnum(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  HRESULT result = S_OK;
-  IUnknown* e = CreateDeviceEnumObject(nullptr, &result);
-  result = e->QueryInterface(iid, object);
-  e->Release();
-  return result;
-}
 
 }  // namespace dshow

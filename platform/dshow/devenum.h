@@ -24,8 +24,5 @@
 
 #include "platform/dshow/interfaces.h"
 
-namespace dshow {
-
-HRESULT CreateSystemDeviceEnum(REFIID iid, void** object);
-
-}  // namespace dshow
+// Created through the class table: CoCreateInstance(CLSID_SystemDeviceEnum, …,
+// IID_ICreateDevEnum, …).

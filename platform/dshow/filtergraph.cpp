@@ -672,23 +672,27 @@ std::vector<Ptr<IBaseFilter>> CFilterGraph::DownstreamFirst() const {
   return order;
 }
 
+// A renderer ends a stream: it says so (IAMFilterMiscFlags), or it has a
+// connected input and no connected output. One that takes no input at all
+// cannot wait for one; a spare renderer left unconnected never ends a stream
+// and is not waited for.
 std::vector<Ptr<IBaseFilter>> CFilterGraph::Renderers() const {
   std::vector<Ptr<IBaseFilter>> list;
   for (auto& f : Snapshot()) {
-    Ptr<IAMFilterMiscFlags> flags;
-    if (SUCCEEDED(flags.QueryFrom(f.get(), IID_IAMFilterMiscFlags)) && flags &&
-        (flags->GetMiscFlags() & AM_FILTER_MISC_FLAGS_IS_RENDERER)) {
-      list.push_back(f);
-      continue;
-    }
-    bool inputs = false, connectedOutput = false;
+    bool inputs = false, connectedInput = false, connectedOutput = false;
     for (auto& pin : PinsOf(f.get())) {
-      if (DirectionOf(pin.get()) == PINDIR_INPUT)
+      bool connected = bool(PeerOf(pin.get()));
+      if (DirectionOf(pin.get()) == PINDIR_INPUT) {
         inputs = true;
-      else if (PeerOf(pin.get()))
-        connectedOutput = true;
+        connectedInput = connectedInput || connected;
+      } else {
+        connectedOutput = connectedOutput || connected;
+      }
     }
-    if (inputs && !connectedOutput) list.push_back(f);
+    Ptr<IAMFilterMiscFlags> flags;
+    bool flagged = SUCCEEDED(flags.QueryFrom(f.get(), IID_IAMFilterMiscFlags)) && flags &&
+                   (flags->GetMiscFlags() & AM_FILTER_MISC_FLAGS_IS_RENDERER);
+    if (flagged ? (!inputs || connectedInput) : (connectedInput && !connectedOutput)) list.push_back(f);
   }
   return list;
 }
@@ -1276,28 +1280,9 @@ HRESULT CFilterGraph::GetPreroll(LONGLONG* preroll) {
   return S_OK;
 }
 
-IUnknown* CreateGraphObject(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  *result = S_OK;
-  return static_cast<IFilterGraph2*>(new CFilterGraph());
-}
-
-com::ClassRegistrar gFilterGraphClass(CLSID_FilterGraph, &CreateGraphObject, "Filter Graph");
+com::ClassRegistrar gFilterGraphClass(CLSID_FilterGraph, &com::CreateUnaggregated<CFilterGraph, IFilterGraph2>,
+                                      "Filter Graph");
 
 }  // namespace
-
-HRESULT CreateFilterGraph(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  HRESULT result = S_OK;
-  IUnknown* graph = CreateGraphObject(nullptr, &result);
-  if (!graph) return result;
-  result = graph->QueryInterface(iid, object);
-  graph->Release();
-  return result;
-}
 
 }  // namespace dshow

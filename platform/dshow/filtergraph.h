@@ -25,8 +25,8 @@
 //
 // Events. The queue is bounded (ordinary events beyond it are dropped; the
 // ends of a run, EC_COMPLETE and the aborts, are always kept). EC_COMPLETE is
-// passed on once per run, when every renderer (a filter with input pins and no
-// connected output, or one whose IAMFilterMiscFlags says IS_RENDERER) has
+// passed on once per run, when every renderer (a filter with a connected input
+// and no connected output, or one whose IAMFilterMiscFlags says IS_RENDERER) has
 // reported it since the run started or since the last seek. With a
 // notification window the graph posts one message per queued event; the owner
 // takes one event per message with GetEvent(…, 0). Posting is asynchronous, so
@@ -43,10 +43,6 @@
 #include "platform/dshow/interfaces.h"
 
 namespace dshow {
-
-// Creates a graph manager without going through the class table (what
-// CoCreateInstance(CLSID_FilterGraph) does). One reference, the caller's.
-HRESULT CreateFilterGraph(REFIID iid, void** object);
 
 // Events the queue keeps for the owner before it drops ordinary ones.
 inline constexpr size_t kGraphEventQueueLimit = 1024;

@@ -8,6 +8,7 @@ enum class EFault {
   kThreadCreate,  // CreateThread gives null
   kSetTimer,      // SetTimer gives 0
   kWindowCreate,  // CreateMessageWindow gives null
+  kFileWrite,     // an AtomicFile write fails, as on a full disk
   // The media runtime's allocators.
   kAllocatorCommit,     // IMemAllocator::Commit gives E_OUTOFMEMORY
   kAllocatorGetBuffer,  // IMemAllocator::GetBuffer gives E_OUTOFMEMORY
@@ -17,7 +18,6 @@ enum class EFault {
   // File-writing filters.
   kWriterOpen,   // the output file cannot be created
   kWriterWrite,  // one write fails, as on a full disk
-  kFileWrite,    // an AtomicFile write fails, as on a full disk
   kFaultCount
 };
 

@@ -67,9 +67,9 @@ class CUnknown : public INonDelegatingUnknown, public CBaseObject {
 
  private:
   // The non-delegating IUnknown spelled as an IUnknown.
-  class Inner final : public IUnknown {
+  class NonDelegating final : public IUnknown {
    public:
-    explicit Inner(CUnknown* self) : m_self(self) {}
+    explicit NonDelegating(CUnknown* self) : m_self(self) {}
     HRESULT QueryInterface(REFIID iid, void** object) override {
       return m_self->NonDelegatingQueryInterface(iid, object);
     }
@@ -79,7 +79,7 @@ class CUnknown : public INonDelegatingUnknown, public CBaseObject {
    private:
     CUnknown* m_self;
   };
-  Inner m_inner{this};
+  NonDelegating m_inner{this};
   IUnknown* const m_pUnknown;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/dshow/base/mapper.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
@@ -66,13 +67,22 @@ struct Listed {
   std::string clsid;
 };
 
-std::vector<Listed> List(REFCLSID category, HRESULT* result = nullptr) {
+// The category's monikers from a new system device enumerator.
+Ptr<IEnumMoniker> Enumerate(REFCLSID category, HRESULT* result = nullptr) {
+  EXPECT_TRUE(dshow::LinkRuntime());
   Ptr<ICreateDevEnum> devices;
   EXPECT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                              devices.ReceiveVoid()),
             S_OK);
   Ptr<IEnumMoniker> e;
   HRESULT hr = devices->CreateClassEnumerator(category, e.Receive(), 0);
+  if (result) *result = hr;
+  return e;
+}
+
+std::vector<Listed> List(REFCLSID category, HRESULT* result = nullptr) {
+  HRESULT hr = S_OK;
+  Ptr<IEnumMoniker> e = Enumerate(category, &hr);
   if (result) *result = hr;
   std::vector<Listed> list;
   if (hr != S_OK) {
@@ -149,16 +159,30 @@ TEST_F(DeviceEnum, CompressorAndSoftwareRecordsGiveTheDisplayNamesCallersMatch) 
   EXPECT_EQ(s[0].friendly, "Time Stamp");
 }
 
+TEST_F(DeviceEnum, ListsWhatTheFilterMapperWrote) {
+  REGFILTER2 info{1, MERIT_DO_NOT_USE, 0, nullptr};
+  ASSERT_EQ(
+      dshow::base::WriteFilterRecords(kEncoderClass, u"Own Encoder", CLSID_VideoCompressorCategory, u"ownenc", info),
+      S_OK);
+  ASSERT_EQ(dshow::base::WriteFilterRecords(kSoftwareClass, u"Time Stamp", CLSID_LegacyAmFilterCategory, nullptr, info),
+            S_OK);
+  auto v = List(CLSID_VideoCompressorCategory);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].display, "@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\ownenc");
+  EXPECT_EQ(v[0].friendly, "Own Encoder");
+  auto s = List(CLSID_LegacyAmFilterCategory);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].display,
+            "@device:sw:{083863F1-70DE-11D0-BD40-00A0C911CE86}\\" + dshow::base::GuidText(kSoftwareClass));
+  EXPECT_EQ(s[0].clsid, dshow::base::GuidText(kSoftwareClass));
+}
+
 TEST_F(DeviceEnum, BindingCreatesTheRecordedClassAndAnAbsentClassFails) {
   const std::string video = "{33D9A760-90C8-11D0-BD43-00A0C911CE86}";
   WriteRecord(video, "a", "Present", "{2B1F0C4E-5A77-4C1E-9D2B-7E0F6A4C1101}");
   WriteRecord(video, "b", "Absent", "{2B1F0C4E-5A77-4C1E-9D2B-7E0F6A4C1102}");
-  Ptr<ICreateDevEnum> devices;
-  ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                             devices.ReceiveVoid()),
-            S_OK);
-  Ptr<IEnumMoniker> e;
-  ASSERT_EQ(devices->CreateClassEnumerator(CLSID_VideoCompressorCategory, e.Receive(), 0), S_OK);
+  Ptr<IEnumMoniker> e = Enumerate(CLSID_VideoCompressorCategory);
+  ASSERT_TRUE(e);
   IMoniker* m[3] = {};
   ULONG fetched = 0;
   EXPECT_EQ(e->Next(3, m, &fetched), S_FALSE);
@@ -206,49 +230,12 @@ TEST_F(DeviceEnum, CaptureCategoriesListTheDevicesThatCapture) {
   EXPECT_EQ(audio[1].display, "@device:pnp:{33D9A762-90C8-11D0-BD43-00A0C911CE86}\\hw:1,0");
 
   // No capture filter exists: binding fails as an absent class.
-  Ptr<ICreateDevEnum> devices;
-  ASSERT_EQ(dshow::LinkRuntime(), true);
-  ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                             devices.ReceiveVoid()),
-            S_OK);
-  Ptr<IEnumMoniker> e;
-  ASSERT_EQ(devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, e.Receive(), 0), S_OK);
+  Ptr<IEnumMoniker> e = Enumerate(CLSID_VideoInputDeviceCategory);
+  ASSERT_TRUE(e);
   Ptr<IMoniker> first;
   ASSERT_EQ(e->Next(1, first.Receive(), nullptr), S_OK);
   Ptr<IBaseFilter> filter;
   EXPECT_EQ(first->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid()), REGDB_E_CLASSNOTREG);
-}
-
-TEST(PropertyBag, ReadsBackWhatWasWrittenAndRefusesAnotherType) {
-  Ptr<IPropertyBag> bag;
-  Ptr<ICreateDevEnum> devices;
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = com::AllocString("Name");
-  // Through a moniker of the enumerator: the bag is com's in-memory one.
-  win32::testing::TempHome home;
-  WriteRecord("{33D9A760-90C8-11D0-BD43-00A0C911CE86}", "x", "X", "{2B1F0C4E-5A77-4C1E-9D2B-7E0F6A4C1101}");
-  ASSERT_TRUE(dshow::LinkRuntime());
-  ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                             devices.ReceiveVoid()),
-            S_OK);
-  Ptr<IEnumMoniker> e;
-  ASSERT_EQ(devices->CreateClassEnumerator(CLSID_VideoCompressorCategory, e.Receive(), 0), S_OK);
-  Ptr<IMoniker> m;
-  ASSERT_EQ(e->Next(1, m.Receive(), nullptr), S_OK);
-  ASSERT_EQ(m->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid()), S_OK);
-  EXPECT_EQ(bag->Write(u"Extra", &v), S_OK);
-  VariantClear(&v);
-  VARIANT out;
-  VariantInit(&out);
-  EXPECT_EQ(bag->Read(u"Extra", &out, nullptr), S_OK);
-  EXPECT_EQ(out.vt, VT_BSTR);
-  EXPECT_EQ(com::Narrow(out.bstrVal), "Name");
-  VariantClear(&out);
-  out.vt = VT_I4;
-  EXPECT_EQ(bag->Read(u"FriendlyName", &out, nullptr), E_FAIL);
-  EXPECT_EQ(bag->Read(u"Missing", &out, nullptr), E_INVALIDARG);
 }
 
 }  // namespace

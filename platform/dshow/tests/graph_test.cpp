@@ -24,7 +24,8 @@ using graphtest::NewGraph;
 using stub::Filter;
 using stub::Options;
 
-constexpr UINT kGraphNotify = 1152;
+using graphtest::kGraphNotify;
+using graphtest::Owner;
 
 // Adds a new filter and leaves the graph the only reference.
 Filter* Put(IFilterGraph* graph, Filter* filter, LPCWSTR name = nullptr) {
@@ -208,37 +209,6 @@ TEST(FilterGraph, GetStateReportsFiltersStillOnTheirWayAndStopWhenReadyStops) {
   EXPECT_EQ(state, State_Stopped);
 }
 
-// The owner's side of the notification: a window on this thread that takes
-// one event per message.
-struct Owner {
-  Ptr<IMediaEventEx> events;
-  Ptr<IMediaControl> control;
-  std::vector<LONG> codes;
-  int messages = 0;
-  bool releaseOnComplete = false;
-  Ptr<IFilterGraph2>* graph = nullptr;
-
-  static LRESULT Proc(HWND window, UINT message, WPARAM, LPARAM) {
-    if (message != kGraphNotify) return 0;
-    auto* self = static_cast<Owner*>(GetWindowUserData(window));
-    ++self->messages;
-    if (!self->events) return 0;  // the graph is gone: a late message finds nothing
-    LONG code;
-    LONG_PTR p1, p2;
-    if (self->events->GetEvent(&code, &p1, &p2, 0) != S_OK) return 0;
-    self->events->FreeEventParams(code, p1, p2);
-    self->codes.push_back(code);
-    if (code == EC_COMPLETE && self->releaseOnComplete) {
-      // Stop and release everything from inside the notification.
-      self->control->Stop();
-      self->events.Reset();
-      self->control.Reset();
-      self->graph->Reset();
-    }
-    return 0;
-  }
-};
-
 class GraphEvents : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -279,6 +249,7 @@ class GraphEvents : public ::testing::Test {
 };
 
 TEST_F(GraphEvents, CompleteIsPassedOnOnceAfterEveryRenderer) {
+  Put(graph.get(), new Filter("spare", &log, Options{1, 0}));  // never connected: not waited for
   ASSERT_EQ(owner.control->Run(), S_OK);
   r1->Complete();
   r1->Complete();  // the same renderer twice does not count for the other
@@ -448,6 +419,32 @@ TEST_F(GraphSeeking, WithoutAClockThePositionIsTheSlowestRenderer) {
   b->position = 7 * UNITS;
   ASSERT_EQ(seeking->GetCurrentPosition(&now), S_OK);
   EXPECT_EQ(now, 5 * UNITS);
+  control->Stop();
+}
+
+TEST_F(GraphSeeking, FrameTimeIsSetOnEveryRendererOrOnNone) {
+  auto seeking = As<IMediaSeeking>(graph.get(), IID_IMediaSeeking);
+  a->frames = true;
+  EXPECT_EQ(seeking->IsFormatSupported(&TIME_FORMAT_FRAME), S_FALSE) << "one renderer cannot count frames";
+  EXPECT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), E_INVALIDARG);
+  EXPECT_EQ(a->timeFormat, TIME_FORMAT_MEDIA_TIME) << "the one that took it is set back";
+  b->frames = true;
+  ASSERT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+  EXPECT_EQ(seeking->IsUsingTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+  EXPECT_EQ(b->timeFormat, TIME_FORMAT_FRAME);
+  // In frames the position comes from the renderers, with or without a clock.
+  a->position = 250;
+  b->position = 240;
+  auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONGLONG frame = 0;
+  ASSERT_EQ(seeking->GetCurrentPosition(&frame), S_OK);
+  EXPECT_EQ(frame, 240);
+  LONGLONG next = frame + 1;
+  ASSERT_EQ(seeking->SetPositions(&next, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                  AM_SEEKING_NoPositioning),
+            S_OK);
+  EXPECT_EQ(a->position, 241);
   control->Stop();
 }
 

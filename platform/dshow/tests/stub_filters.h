@@ -231,17 +231,23 @@ class Filter : public IBaseFilter, public IAMFilterMiscFlags, public IMediaSeeki
     *c &= capabilities;
     return S_OK;
   }
-  HRESULT IsFormatSupported(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE; }
+  HRESULT IsFormatSupported(const GUID* f) override {
+    return *f == TIME_FORMAT_MEDIA_TIME || (frames && *f == TIME_FORMAT_FRAME) ? S_OK : S_FALSE;
+  }
   HRESULT QueryPreferredFormat(GUID* f) override {
     *f = TIME_FORMAT_MEDIA_TIME;
     return S_OK;
   }
   HRESULT GetTimeFormat(GUID* f) override {
-    *f = TIME_FORMAT_MEDIA_TIME;
+    *f = timeFormat;
     return S_OK;
   }
-  HRESULT IsUsingTimeFormat(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE; }
-  HRESULT SetTimeFormat(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG; }
+  HRESULT IsUsingTimeFormat(const GUID* f) override { return *f == timeFormat ? S_OK : S_FALSE; }
+  HRESULT SetTimeFormat(const GUID* f) override {
+    if (IsFormatSupported(f) != S_OK) return E_INVALIDARG;
+    timeFormat = *f;
+    return S_OK;
+  }
   HRESULT GetDuration(LONGLONG* d) override {
     *d = duration;
     return S_OK;
@@ -313,6 +319,8 @@ class Filter : public IBaseFilter, public IAMFilterMiscFlags, public IMediaSeeki
   LONGLONG duration = 10 * UNITS;
   LONGLONG position = 0;
   LONG volume = 0;
+  bool frames = false;  // also counts in frames
+  GUID timeFormat = TIME_FORMAT_MEDIA_TIME;
 
  protected:
   virtual ~Filter() = default;
