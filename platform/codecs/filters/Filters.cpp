@@ -91,9 +91,28 @@ const FilterEntry kDecoders[] = {
 };
 constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
 
-// The class table's shape: the non-delegating IUnknown with one reference.
-IUnknown* Hand(CUnknown* object, HRESULT* result) {
-  if (!object) return nullptr;
+// One class, many ids: a creation routine per row that makes the class under its row's id.
+typedef CUnknown* (*MakeUnder)(IUnknown*, HRESULT*, REFCLSID);
+
+template <const FilterEntry* Table, MakeUnder Make, size_t I>
+CUnknown* NewUnder(IUnknown* outer, HRESULT* result) {
+  return Make(outer, result, Table[I].clsid);
+}
+
+template <const FilterEntry* Table, MakeUnder Make, size_t... I>
+void AddRows(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
+  (rows.push_back({Table[I].clsid, Table[I].name, &NewUnder<Table, Make, I>}), ...);
+}
+
+// The process's class table takes the non-delegating IUnknown with one reference.
+template <size_t Row>
+IUnknown* CreateRow(IUnknown* outer, HRESULT* result) {
+  *result = S_OK;
+  CUnknown* object = FilterClasses()[Row].make(outer, result);
+  if (!object) {
+    if (SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
   if (FAILED(*result)) {
     delete object;
     return nullptr;
@@ -102,42 +121,13 @@ IUnknown* Hand(CUnknown* object, HRESULT* result) {
   return object->GetInner();
 }
 
-template <typename Make>
-IUnknown* Build(IUnknown* outer, HRESULT* result, Make make) {
-  *result = S_OK;
-  CUnknown* object = make(outer, result);
-  if (!object && SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
-  return Hand(object, result);
-}
+constexpr size_t kMostRows = 128;
 
-// One class, many ids: a factory per row that creates the class under its row's id.
-typedef CUnknown* (*MakeUnder)(IUnknown*, HRESULT*, REFCLSID);
-
-template <const FilterEntry* Table, MakeUnder Make, size_t I>
-IUnknown* CreateUnder(IUnknown* outer, HRESULT* result) {
-  return Build(outer, result, [](IUnknown* o, HRESULT* r) { return Make(o, r, Table[I].clsid); });
+template <size_t... I>
+void RegisterRows(std::index_sequence<I...>) {
+  const auto& rows = FilterClasses();
+  ((I < rows.size() ? com::RegisterClass(rows[I].clsid, &CreateRow<I>, rows[I].name) : false), ...);
 }
-
-template <const FilterEntry* Table, MakeUnder Make, size_t... I>
-void AddRows(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
-  (rows.push_back({Table[I].clsid, Table[I].name, &CreateUnder<Table, Make, I>}), ...);
-}
-
-IUnknown* CreateFileSource(IUnknown* outer, HRESULT* result) {
-  return Build(outer, result, CFileSource::CreateInstance);
-}
-IUnknown* CreateWriter(IUnknown* outer, HRESULT* result) { return Build(outer, result, CFileWriter::CreateInstance); }
-IUnknown* CreateDmoWrapper(IUnknown* outer, HRESULT* result) {
-  return Build(outer, result, CDmoWrapper::CreateInstance);
-}
-IUnknown* CreateSmartTee(IUnknown* outer, HRESULT* result) { return Build(outer, result, CTee::CreateSmart); }
-IUnknown* CreateInfTee(IUnknown* outer, HRESULT* result) { return Build(outer, result, CTee::CreateInfinite); }
-IUnknown* CreateColour(IUnknown* outer, HRESULT* result) {
-  return Build(outer, result, CColourConverter::CreateInstance);
-}
-IUnknown* CreateSound(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateSound); }
-IUnknown* CreateVideo(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateVideo); }
-IUnknown* CreateNull(IUnknown* outer, HRESULT* result) { return Build(outer, result, CNullRenderer::CreateNull); }
 
 }  // namespace
 
@@ -154,19 +144,19 @@ const FilterEntry* DecoderEntries(size_t* count) {
 const std::vector<ClassRow>& FilterClasses() {
   static const std::vector<ClassRow> rows = [] {
     std::vector<ClassRow> r;
-    r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CreateFileSource});
+    r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CFileSource::CreateInstance});
     AddRows<kSplitters, &CFfmpegDemux::Create>(r, std::make_index_sequence<kSplitterCount>{});
     AddRows<kDecoders, &CFfmpegDecoder::Create>(r, std::make_index_sequence<kDecoderCount>{});
-    r.push_back({CLSID_FileWriter, "File writer", &CreateWriter});
-    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CreateSound});
-    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CreateVideo});
-    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CreateVideo});
-    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CreateVideo});
-    r.push_back({CLSID_NullRenderer, "Null Renderer", &CreateNull});
-    r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CreateDmoWrapper});
-    r.push_back({CLSID_Colour, "Color Space Converter", &CreateColour});
-    r.push_back({CLSID_SmartTee, "Smart Tee", &CreateSmartTee});
-    r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CreateInfTee});
+    r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance});
+    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound});
+    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo});
+    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo});
+    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CNullRenderer::CreateVideo});
+    r.push_back({CLSID_NullRenderer, "Null Renderer", &CNullRenderer::CreateNull});
+    r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CDmoWrapper::CreateInstance});
+    r.push_back({CLSID_Colour, "Color Space Converter", &CColourConverter::CreateInstance});
+    r.push_back({CLSID_SmartTee, "Smart Tee", &CTee::CreateSmart});
+    r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CTee::CreateInfinite});
     return r;
   }();
   return rows;
@@ -174,9 +164,7 @@ const std::vector<ClassRow>& FilterClasses() {
 
 void RegisterFilters() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    for (const ClassRow& row : FilterClasses()) com::RegisterClass(row.clsid, row.create, row.name);
-  });
+  std::call_once(once, [] { RegisterRows(std::make_index_sequence<kMostRows>{}); });
 }
 
 }  // namespace codecs

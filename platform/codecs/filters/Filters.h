@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/dshow/base/unknown.h"
 
 namespace codecs {
 
@@ -22,10 +23,11 @@ const FilterEntry* SplitterEntries(size_t* count);
 // The decoders whose class ids the decoder answers to.
 const FilterEntry* DecoderEntries(size_t* count);
 
+// One row per class id: the routine makes the filter answering to that id.
 struct ClassRow {
   CLSID clsid;
   const char* name;
-  com::CreateFunction create;
+  CUnknown* (*make)(IUnknown* outer, HRESULT* result);
 };
 const std::vector<ClassRow>& FilterClasses();
 
