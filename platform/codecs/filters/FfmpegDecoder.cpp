@@ -31,12 +31,9 @@ bool IsRaw(const AVCodecParameters& par) {
 
 }  // namespace
 
-// ---- Input ---------------------------------------------------------------
+// ---- Types and buffers ---------------------------------------------------
 
-CDecoderInputPin::CDecoderInputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result)
-    : CBaseInputPin("Decoder input", filter, lock, result, u"In"), m_decoder(filter) {}
-
-HRESULT CDecoderInputPin::CheckMediaType(const CMediaType* type) {
+HRESULT CFfmpegDecoder::CheckInputType(const CMediaType* type) {
   if (!type) return E_POINTER;
   AVCodecParameters* par = avcodec_parameters_alloc();
   if (!par) return E_OUTOFMEMORY;
@@ -46,23 +43,46 @@ HRESULT CDecoderInputPin::CheckMediaType(const CMediaType* type) {
   return hr;
 }
 
-HRESULT CDecoderInputPin::SetMediaType(const CMediaType* type) {
-  HRESULT hr = CBaseInputPin::SetMediaType(type);
-  if (FAILED(hr)) return hr;
-  return m_decoder->OpenDecoder(*type);
+HRESULT CFfmpegDecoder::CheckTransform(const CMediaType*, const CMediaType* out) {
+  if (!out) return E_POINTER;
+  for (const CMediaType& offered : m_outTypes)
+    if (*out == offered) return S_OK;
+  return VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CDecoderInputPin::BreakConnect() {
-  m_decoder->CloseDecoder();
-  return CBaseInputPin::BreakConnect();
+HRESULT CFfmpegDecoder::SetMediaType(PIN_DIRECTION direction, const CMediaType* type) {
+  if (direction == PINDIR_INPUT) return OpenDecoder(*type);
+  for (size_t i = 0; i < m_outTypes.size(); ++i)
+    if (*type == m_outTypes[i]) m_outFormat = static_cast<int>(i);
+  return S_OK;
 }
 
-HRESULT CDecoderInputPin::Receive(IMediaSample* sample) {
-  std::lock_guard<std::mutex> hold(m_decoder->m_receiveLock);
-  HRESULT hr = CBaseInputPin::Receive(sample);
-  if (hr != S_OK) return hr;
-  if (m_decoder->m_aborted) return S_FALSE;
-  if (!m_decoder->m_output.IsConnected()) return S_OK;
+HRESULT CFfmpegDecoder::BreakConnect(PIN_DIRECTION direction) {
+  if (direction == PINDIR_INPUT) CloseDecoder();
+  return S_OK;
+}
+
+HRESULT CFfmpegDecoder::GetMediaType(int position, CMediaType* type) {
+  if (position < 0) return E_INVALIDARG;
+  if (m_outTypes.empty()) return E_UNEXPECTED;
+  if (position >= static_cast<int>(m_outTypes.size())) return VFW_S_NO_MORE_ITEMS;
+  return type->Set(m_outTypes[static_cast<size_t>(position)]);
+}
+
+HRESULT CFfmpegDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+  if (!InputPin() || !InputPin()->IsConnected()) return E_UNEXPECTED;
+  ALLOCATOR_PROPERTIES want = *request;
+  want.cBuffers = std::max<LONG>(want.cBuffers, 4);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_outBuffer);
+  want.cbAlign = std::max<LONG>(want.cbAlign, 1);
+  return dshow::base::RequestBuffers(allocator, want);
+}
+
+// ---- Streaming -------------------------------------------------------------
+
+HRESULT CFfmpegDecoder::Receive(IMediaSample* sample) {
+  if (m_aborted) return S_FALSE;
+  if (!OutputPin()->IsConnected()) return S_OK;
   BYTE* data = nullptr;
   sample->GetPointer(&data);
   AVPacket* packet = av_packet_alloc();
@@ -70,92 +90,35 @@ HRESULT CDecoderInputPin::Receive(IMediaSample* sample) {
   packet->data = data;
   packet->size = sample->GetActualDataLength();
   REFERENCE_TIME start = 0, stop = 0;
-  const HRESULT times = sample->GetTime(&start, &stop);
-  if (SUCCEEDED(times)) {
+  if (SUCCEEDED(sample->GetTime(&start, &stop))) {
     packet->pts = start;
     if (stop > start) packet->duration = stop - start;
   }
   if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
-  hr = m_decoder->Decode(packet);
+  const HRESULT hr = Decode(packet);
   av_packet_free(&packet);
   return hr;
 }
 
-HRESULT CDecoderInputPin::EndOfStream() {
+HRESULT CFfmpegDecoder::EndOfStream() {
+  if (!m_aborted && OutputPin()->IsConnected()) Decode(nullptr);
+  return CTransformFilter::EndOfStream();
+}
+
+HRESULT CFfmpegDecoder::EndFlush() {
   {
-    std::lock_guard<std::mutex> hold(m_decoder->m_receiveLock);
-    if (CheckStreaming() == S_OK && !m_decoder->m_aborted) m_decoder->Decode(nullptr);
+    CAutoLock hold(&m_csReceive);
+    if (m_ctx) avcodec_flush_buffers(m_ctx);
+    m_aborted = false;
+    m_failures = 0;
   }
-  return m_decoder->m_output.DeliverEndOfStream();
-}
-
-HRESULT CDecoderInputPin::BeginFlush() {
-  CBaseInputPin::BeginFlush();
-  return m_decoder->m_output.DeliverBeginFlush();
-}
-
-HRESULT CDecoderInputPin::EndFlush() {
-  {
-    std::lock_guard<std::mutex> hold(m_decoder->m_receiveLock);
-    if (m_decoder->m_ctx) avcodec_flush_buffers(m_decoder->m_ctx);
-    m_decoder->m_aborted = false;
-    m_decoder->m_failures = 0;
-  }
-  CBaseInputPin::EndFlush();
-  return m_decoder->m_output.DeliverEndFlush();
-}
-
-HRESULT CDecoderInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
-  CBasePin::NewSegment(start, stop, rate);
-  return m_decoder->m_output.DeliverNewSegment(start, stop, rate);
-}
-
-// ---- Output --------------------------------------------------------------
-
-CDecoderOutputPin::CDecoderOutputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result)
-    : CBaseOutputPin("Decoder output", filter, lock, result, u"Out"), m_decoder(filter) {}
-
-HRESULT CDecoderOutputPin::CheckConnect(IPin* pin) {
-  if (!m_decoder->m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
-  return CBaseOutputPin::CheckConnect(pin);
-}
-
-HRESULT CDecoderOutputPin::CheckMediaType(const CMediaType* type) {
-  if (!type) return E_POINTER;
-  for (const CMediaType& offered : m_decoder->m_outTypes)
-    if (*type == offered) return S_OK;
-  return VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-HRESULT CDecoderOutputPin::SetMediaType(const CMediaType* type) {
-  HRESULT hr = CBaseOutputPin::SetMediaType(type);
-  if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < m_decoder->m_outTypes.size(); ++i)
-    if (*type == m_decoder->m_outTypes[i]) m_decoder->m_outFormat = static_cast<int>(i);
-  return S_OK;
-}
-
-HRESULT CDecoderOutputPin::GetMediaType(int position, CMediaType* type) {
-  if (position < 0) return E_INVALIDARG;
-  if (m_decoder->m_outTypes.empty()) return E_UNEXPECTED;
-  if (position >= static_cast<int>(m_decoder->m_outTypes.size())) return VFW_S_NO_MORE_ITEMS;
-  return type->Set(m_decoder->m_outTypes[static_cast<size_t>(position)]);
-}
-
-HRESULT CDecoderOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
-  ALLOCATOR_PROPERTIES want = *request;
-  want.cBuffers = std::max<LONG>(want.cBuffers, 4);
-  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_decoder->m_outBuffer);
-  want.cbAlign = std::max<LONG>(want.cbAlign, 1);
-  return dshow::base::RequestBuffers(allocator, want);
+  return CTransformFilter::EndFlush();
 }
 
 // ---- The filter ----------------------------------------------------------
 
 CFfmpegDecoder::CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid)
-    : CBaseFilter("FFmpeg decoder", outer, &m_lock, clsid, result),
-      m_input(this, &m_lock, result),
-      m_output(this, &m_lock, result) {}
+    : CTransformFilter("FFmpeg decoder", outer, clsid, result) {}
 
 CFfmpegDecoder::~CFfmpegDecoder() { CloseDecoder(); }
 
@@ -163,12 +126,6 @@ CUnknown* CFfmpegDecoder::Create(IUnknown* outer, HRESULT* result, REFCLSID clsi
   auto* filter = new (std::nothrow) CFfmpegDecoder(outer, result, clsid);
   if (!filter && result) *result = E_OUTOFMEMORY;
   return filter;
-}
-
-CBasePin* CFfmpegDecoder::GetPin(int n) {
-  if (n == 0) return &m_input;
-  if (n == 1) return &m_output;
-  return nullptr;
 }
 
 HRESULT CFfmpegDecoder::OpenDecoder(const CMediaType& type) {
@@ -264,16 +221,12 @@ HRESULT CFfmpegDecoder::Decode(const AVPacket* packet) {
       break;
     }
     m_failures = 0;
-    const HRESULT hr = DeliverFrame(m_frame);
+    const HRESULT hr = m_video ? DeliverVideo(m_frame) : DeliverAudio(m_frame);
     av_frame_unref(m_frame);
     if (hr != S_OK) return hr;
   }
   if (!packet) avcodec_flush_buffers(m_ctx);  // ready for the next run
   return S_OK;
-}
-
-HRESULT CFfmpegDecoder::DeliverFrame(const AVFrame* frame) {
-  return m_video ? DeliverVideo(frame) : DeliverAudio(frame);
 }
 
 HRESULT CFfmpegDecoder::DeliverVideo(const AVFrame* frame) {
@@ -286,7 +239,7 @@ HRESULT CFfmpegDecoder::DeliverVideo(const AVFrame* frame) {
     return E_FAIL;
   }
   IMediaSample* sample = nullptr;
-  HRESULT hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+  HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;
   BYTE* out = nullptr;
   sample->GetPointer(&out);
@@ -297,7 +250,7 @@ HRESULT CFfmpegDecoder::DeliverVideo(const AVFrame* frame) {
   m_next = stop;
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(TRUE);
-  hr = m_output.Deliver(sample);
+  hr = OutputPin()->Deliver(sample);
   sample->Release();
   return hr;
 }
@@ -330,7 +283,7 @@ HRESULT CFfmpegDecoder::DeliverAudio(const AVFrame* frame) {
   // Large frames go out in pieces of at most one buffer.
   while (true) {
     IMediaSample* sample = nullptr;
-    HRESULT hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     BYTE* out = nullptr;
     sample->GetPointer(&out);
@@ -348,7 +301,7 @@ HRESULT CFfmpegDecoder::DeliverAudio(const AVFrame* frame) {
     sample->SetSyncPoint(TRUE);
     m_next = stop;
     start = stop;
-    hr = m_output.Deliver(sample);
+    hr = OutputPin()->Deliver(sample);
     sample->Release();
     if (hr != S_OK) return hr;
     if (made < capacity) return S_OK;

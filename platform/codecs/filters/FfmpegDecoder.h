@@ -2,9 +2,10 @@
 // filter row of the default video and audio decoder lists and answering to
 // the one it was created under.
 //
-// Input pin "In": any compressed audio or video type the media-type table
-// reads back and FFmpeg can decode (raw video and PCM are refused: they need
-// no decoder). Output pin "Out": video as I420 (planar 4:2:0, the picture's
+// A transform filter ("XForm In", "XForm Out"; seeking passes upstream). Its
+// input takes any compressed audio or video type the media-type table reads
+// back and FFmpeg can decode (raw video and PCM are refused: they need no
+// decoder). The output gives video as I420 (planar 4:2:0, the picture's
 // width as stride), audio as 16-bit PCM at the stream's rate and channels
 // (extensible above two channels). Pictures are offered as I420 first, then
 // YUY2, RGB32 and RGB24 (bottom-up, BT.601 studio range); any planar 8-bit YUV
@@ -17,10 +18,9 @@
 // row abort the stream.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
-#include "platform/dshow/base/filter.h"
+#include "platform/dshow/base/transform.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -29,60 +29,30 @@ struct SwrContext;
 
 namespace codecs {
 
-class CFfmpegDecoder;
-
-class CDecoderInputPin final : public CBaseInputPin {
- public:
-  CDecoderInputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result);
-  HRESULT CheckMediaType(const CMediaType* type) override;
-  HRESULT SetMediaType(const CMediaType* type) override;
-  HRESULT BreakConnect() override;
-  HRESULT Receive(IMediaSample* sample) override;
-  HRESULT EndOfStream() override;
-  HRESULT BeginFlush() override;
-  HRESULT EndFlush() override;
-  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
-
- private:
-  CFfmpegDecoder* m_decoder;
-};
-
-class CDecoderOutputPin final : public CBaseOutputPin {
- public:
-  CDecoderOutputPin(CFfmpegDecoder* filter, CCritSec* lock, HRESULT* result);
-  HRESULT CheckMediaType(const CMediaType* type) override;
-  HRESULT SetMediaType(const CMediaType* type) override;
-  HRESULT GetMediaType(int position, CMediaType* type) override;
-  HRESULT CheckConnect(IPin* pin) override;
-  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
-
- private:
-  CFfmpegDecoder* m_decoder;
-};
-
-class CFfmpegDecoder final : public CBaseFilter {
+class CFfmpegDecoder final : public CTransformFilter {
  public:
   CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid);
   ~CFfmpegDecoder() override;
   static CUnknown* Create(IUnknown* outer, HRESULT* result, REFCLSID clsid);
 
-  int GetPinCount() override { return 2; }
-  CBasePin* GetPin(int n) override;
+  HRESULT CheckInputType(const CMediaType* in) override;
+  HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override;
+  HRESULT GetMediaType(int position, CMediaType* type) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* type) override;
+  HRESULT BreakConnect(PIN_DIRECTION direction) override;
+  // A packet gives any number of pictures or sound blocks: decoding delivers
+  // them itself (under the base's receive lock).
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  HRESULT EndFlush() override;
 
  private:
-  friend class CDecoderInputPin;
-  friend class CDecoderOutputPin;
   HRESULT OpenDecoder(const CMediaType& type);
   void CloseDecoder();
   HRESULT Decode(const AVPacket* packet);  // null: drain
-  HRESULT DeliverFrame(const AVFrame* frame);
   HRESULT DeliverVideo(const AVFrame* frame);
   HRESULT DeliverAudio(const AVFrame* frame);
-
-  CCritSec m_lock;
-  std::mutex m_receiveLock;
-  CDecoderInputPin m_input;
-  CDecoderOutputPin m_output;
 
   AVCodecContext* m_ctx = nullptr;
   AVFrame* m_frame = nullptr;
