@@ -13,7 +13,6 @@
 #include "platform/dshow/mediatype.h"  // RGBQUAD
 #include "platform/win32/types.h"
 
-
 #define CXIMAGE_FORMAT_UNKNOWN 0
 #define CXIMAGE_FORMAT_BMP 1
 #define CXIMAGE_FORMAT_GIF 2
