@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codecs/filters/AcmWrapper.h"
 #include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/DmoWrapper.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
@@ -155,6 +156,7 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_NullRenderer, "Null Renderer", &CNullRenderer::CreateNull});
     r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CDmoWrapper::CreateInstance});
     r.push_back({CLSID_Colour, "Color Space Converter", &CColourConverter::CreateInstance});
+    r.push_back({CLSID_ACMWrapper, "ACM Wrapper", &CAcmWrapper::CreateInstance});
     r.push_back({CLSID_SmartTee, "Smart Tee", &CTee::CreateSmart});
     r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CTee::CreateInfinite});
     return r;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/filters/AcmWrapper.h"
 #include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/Filters.h"
@@ -491,6 +492,68 @@ TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
         EXPECT_EQ(renderers[i]->LastStop(), -1) << "the preview has no times";
       }
     }
+  }
+}
+
+TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
+  const std::string path = Clip("tone.wav", {"wav", "", "pcm_s16le"});
+  struct Case {
+    DWORD rate;
+    WORD channels, bits;
+  } cases[] = {{44100, 2, 16}, {22050, 1, 8}, {48000, 2, 16}, {8000, 1, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << "/" << c.channels << "/" << c.bits);
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    Ptr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    Ptr<IBaseFilter> source, demux, acm;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    ASSERT_EQ(
+        CoCreateInstance(codecs::CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
+        S_OK);
+    graph->AddFilter(demux.get(), u"Splitter");
+    graph->AddFilter(acm.get(), u"ACM Wrapper");
+    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(acm.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    // The wanted format among the offered ones, as the graph layer looks for it.
+    Ptr<IPin> out = Pins(acm.get(), PINDIR_OUTPUT).at(0);
+    Ptr<IEnumMediaTypes> types;
+    out->EnumMediaTypes(types.Receive());
+    AM_MEDIA_TYPE* mt = nullptr;
+    AM_MEDIA_TYPE* wanted = nullptr;
+    while (types->Next(1, &mt, nullptr) == S_OK) {
+      const auto* f = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat);
+      if (!wanted && f->nSamplesPerSec == c.rate && f->nChannels == c.channels && f->wBitsPerSample == c.bits)
+        wanted = mt;
+      else
+        DeleteMediaType(mt);
+    }
+    ASSERT_NE(wanted, nullptr);
+    HRESULT hr = S_OK;
+    auto* renderer = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_DSoundRender);
+    renderer->NonDelegatingAddRef();
+    Ptr<IBaseFilter> rendererFilter;
+    rendererFilter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
+    renderer->NonDelegatingRelease();
+    graph->AddFilter(rendererFilter.get(), u"Renderer");
+    EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), wanted), S_OK);
+    DeleteMediaType(wanted);
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(As<IMediaEvent>(graph.get(), IID_IMediaEvent)->WaitForCompletion(10000, &code), S_OK);
+    control->Stop();
+    const double frames = renderer->Bytes() / double(c.channels * c.bits / 8);
+    EXPECT_NEAR(frames, 2.0 * c.rate, c.rate == 44100 ? 0 : 0.002 * c.rate);
+    EXPECT_NEAR(renderer->LastStop() / 1e7, 2.0, 0.01);
   }
 }
 
