@@ -127,7 +127,8 @@ HRESULT CAcmWrapper::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPER
   ALLOCATOR_PROPERTIES want = *request;
   want.cBuffers = std::max<LONG>(want.cBuffers, 4);
   // A second of output; longer conversions go out in several buffers.
-  want.cbBuffer = std::max<LONG>(want.cbBuffer, static_cast<LONG>(std::max<DWORD>(m_out.nAvgBytesPerSec, 4096)));
+  const DWORD perSecond = m_out.nAvgBytesPerSec;  // a copy: the format's fields are packed
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, static_cast<LONG>(std::max<DWORD>(perSecond, 4096)));
   want.cbAlign = std::max<LONG>(want.cbAlign, 1);
   return dshow::base::RequestBuffers(allocator, want);
 }
