@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -232,6 +233,50 @@ wxBEGIN_EVENT_TABLE(OwnerDrawButton, wxWindow) EVT_LEFT_DOWN(OwnerDrawButton::On
   }
 };
 
+// An owner-drawn combo box: its parent draws each item (WM_DRAWITEM, with
+// ODS_COMBOBOXEDIT for the selection field) and gives item heights
+// (WM_MEASUREITEM); both reach the combo's own DrawItem / MeasureItem.
+class OwnerDrawCombo : public wxOwnerDrawnComboBox {
+ public:
+  OwnerDrawCombo(wxWindow* parent, int id, const wxRect& r, long style)
+      : wxOwnerDrawnComboBox(parent, id, wxEmptyString, r.GetPosition(), wxSize(r.width, -1), 0, nullptr, style) {}
+
+ protected:
+  void OnDrawItem(wxDC& paint, const wxRect& rect, int item, int flags) const override {
+    WindowSlot* slot = WindowSlot::Of(this);
+    if (slot == nullptr) return;
+    CDC dc;
+    dc.AttachToolkitDc(&paint);
+    if (slot->font != nullptr) dc.SelectObject(slot->font);
+    DRAWITEMSTRUCT info{};
+    info.CtlType = ODT_COMBOBOX;
+    info.CtlID = slot->id;
+    info.itemID = static_cast<UINT>(item);
+    info.itemAction = ODA_DRAWENTIRE;
+    info.itemState = (flags & wxODCB_PAINTING_SELECTED) != 0 ? ODS_SELECTED : 0;
+    if ((flags & wxODCB_PAINTING_CONTROL) != 0) info.itemState |= ODS_COMBOBOXEDIT;
+    if (!IsEnabled()) info.itemState |= ODS_DISABLED;
+    info.hwndItem = slot->hwnd;
+    info.hDC = dc.GetSafeHdc();
+    info.rcItem = RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    if (item >= 0 && item < static_cast<int>(GetCount()))
+      info.itemData = reinterpret_cast<ULONG_PTR>(GetClientData(static_cast<unsigned>(item)));
+    SendToParent(slot, WM_DRAWITEM, slot->id, reinterpret_cast<LPARAM>(&info));
+    dc.DetachToolkitDc();
+  }
+  wxCoord OnMeasureItem(size_t item) const override {
+    WindowSlot* slot = WindowSlot::Of(this);
+    MEASUREITEMSTRUCT info{ODT_COMBOBOX,
+                           slot != nullptr ? slot->id : 0,
+                           static_cast<UINT>(item),
+                           0,
+                           static_cast<UINT>(GetCharHeight() + 4),
+                           0};
+    if (slot != nullptr) SendToParent(slot, WM_MEASUREITEM, slot->id, reinterpret_cast<LPARAM>(&info));
+    return static_cast<wxCoord>(std::max<UINT>(info.itemHeight, 1));
+  }
+};
+
 // Scroll codes of the toolkit's scroll events.
 int ScrollCode(wxEventType t) {
   if (t == wxEVT_SCROLL_LINEUP) return SB_LINELEFT;
@@ -329,6 +374,8 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
     made(new CComboBox);
     // The template's height includes the dropped list: the control keeps its own.
     wxSize size(r.width, -1);
+    if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0)
+      return new OwnerDrawCombo(parent, wid, r, s | ((style & 3) == CBS_DROPDOWNLIST ? wxCB_READONLY : 0));
     if ((style & 3) == CBS_DROPDOWNLIST) return new wxChoice(parent, wid, r.GetPosition(), size, 0, nullptr, s);
     if ((style & 3) == CBS_SIMPLE) s |= wxCB_SIMPLE;
     return new wxComboBox(parent, wid, wxEmptyString, r.GetPosition(), size, 0, nullptr, s | wxCB_DROPDOWN);
@@ -447,6 +494,10 @@ bool GetControlText(WindowSlot* slot, std::string& text) {
     text = c->GetSelection() == wxNOT_FOUND ? std::string() : Std(c->GetStringSelection());
     return true;
   }
+  if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(wx)) {
+    text = Std(c->GetValue());
+    return true;
+  }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
     text = Std(top->GetTitle());
     return true;
@@ -473,6 +524,12 @@ bool SetControlText(WindowSlot* slot, const char* text) {
   }
   if (auto* c = dynamic_cast<wxChoice*>(wx)) {
     c->SetStringSelection(Wx(text));
+    return true;
+  }
+  if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(wx)) {
+    slot->quiet = true;
+    c->SetValue(Wx(text));
+    slot->quiet = false;
     return true;
   }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
@@ -833,9 +890,9 @@ void CEdit::SetPasswordChar(char) {}
 
 namespace {
 
-wxControlWithItems* ItemsOf(const CWnd* w) { return dynamic_cast<wxControlWithItems*>(w->GetWx()); }
+wxItemContainer* ItemsOf(const CWnd* w) { return dynamic_cast<wxItemContainer*>(w->GetWx()); }
 
-int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
+int FindIn(wxItemContainer* items, int start, const char* text, bool exact) {
   if (items == nullptr || text == nullptr) return CB_ERR;
   int n = static_cast<int>(items->GetCount());
   wxString wanted = Wx(text).Lower();
@@ -851,29 +908,29 @@ int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
 // The list operations combo boxes and list boxes share (CB_ERR and LB_ERR are both -1).
 constexpr int kNoItem = -1;
 
-bool ValidIndex(const wxControlWithItems* c, int index) {
+bool ValidIndex(const wxItemContainer* c, int index) {
   return c != nullptr && index >= 0 && index < static_cast<int>(c->GetCount());
 }
-int ItemCount(const wxControlWithItems* c) { return c != nullptr ? static_cast<int>(c->GetCount()) : kNoItem; }
-int Selection(const wxControlWithItems* c) {
+int ItemCount(const wxItemContainer* c) { return c != nullptr ? static_cast<int>(c->GetCount()) : kNoItem; }
+int Selection(const wxItemContainer* c) {
   if (c == nullptr) return kNoItem;
   int s = c->GetSelection();
   return s == wxNOT_FOUND ? kNoItem : s;
 }
-int Append(wxControlWithItems* c, LPCTSTR text) { return c != nullptr ? c->Append(Wx(text)) : kNoItem; }
-int Insert(wxControlWithItems* c, int index, LPCTSTR text) {
+int Append(wxItemContainer* c, LPCTSTR text) { return c != nullptr ? c->Append(Wx(text)) : kNoItem; }
+int Insert(wxItemContainer* c, int index, LPCTSTR text) {
   if (c == nullptr) return kNoItem;
   if (index < 0 || index > static_cast<int>(c->GetCount())) return c->Append(Wx(text));
   return c->Insert(Wx(text), static_cast<unsigned>(index));
 }
-CString ItemText(const wxControlWithItems* c, int index) {
+CString ItemText(const wxItemContainer* c, int index) {
   return ValidIndex(c, index) ? CString(Std(c->GetString(static_cast<unsigned>(index)))) : CString();
 }
-DWORD_PTR ItemData(const wxControlWithItems* c, int index) {
+DWORD_PTR ItemData(const wxItemContainer* c, int index) {
   if (!ValidIndex(c, index)) return static_cast<DWORD_PTR>(kNoItem);
   return reinterpret_cast<DWORD_PTR>(c->GetClientData(static_cast<unsigned>(index)));
 }
-int SetData(wxControlWithItems* c, int index, DWORD_PTR data) {
+int SetData(wxItemContainer* c, int index, DWORD_PTR data) {
   if (!ValidIndex(c, index)) return kNoItem;
   c->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
   return 0;
@@ -887,7 +944,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 int CComboBox::GetCount() const { return ItemCount(ItemsOf(this)); }
 int CComboBox::GetCurSel() const { return Selection(ItemsOf(this)); }
 int CComboBox::SetCurSel(int index) {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr) return CB_ERR;
   WindowSlot* slot = Slot();
   slot->quiet = true;
@@ -904,7 +961,7 @@ int CComboBox::SetCurSel(int index) {
 int CComboBox::AddString(LPCTSTR text) { return Append(ItemsOf(this), text); }
 int CComboBox::InsertString(int index, LPCTSTR text) { return Insert(ItemsOf(this), index, text); }
 int CComboBox::DeleteString(UINT index) {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr || index >= c->GetCount()) return CB_ERR;
   DELETEITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID()), index, m_hWnd,
                         reinterpret_cast<ULONG_PTR>(c->GetClientData(index))};
@@ -914,7 +971,7 @@ int CComboBox::DeleteString(UINT index) {
   return static_cast<int>(c->GetCount());
 }
 void CComboBox::ResetContent() {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr) return;
   while (c->GetCount() > 0) DeleteString(c->GetCount() - 1);
   if (auto* combo = dynamic_cast<wxComboBox*>(c)) {
