@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -232,6 +233,50 @@ wxBEGIN_EVENT_TABLE(OwnerDrawButton, wxWindow) EVT_LEFT_DOWN(OwnerDrawButton::On
   }
 };
 
+// An owner-drawn combo box: its parent draws each item (WM_DRAWITEM, with
+// ODS_COMBOBOXEDIT for the selection field) and gives item heights
+// (WM_MEASUREITEM); both reach the combo's own DrawItem / MeasureItem.
+class OwnerDrawCombo : public wxOwnerDrawnComboBox {
+ public:
+  OwnerDrawCombo(wxWindow* parent, int id, const wxRect& r, long style)
+      : wxOwnerDrawnComboBox(parent, id, wxEmptyString, r.GetPosition(), wxSize(r.width, -1), 0, nullptr, style) {}
+
+ protected:
+  void OnDrawItem(wxDC& paint, const wxRect& rect, int item, int flags) const override {
+    WindowSlot* slot = WindowSlot::Of(this);
+    if (slot == nullptr) return;
+    CDC dc;
+    dc.AttachToolkitDc(&paint);
+    if (slot->font != nullptr) dc.SelectObject(slot->font);
+    DRAWITEMSTRUCT info{};
+    info.CtlType = ODT_COMBOBOX;
+    info.CtlID = slot->id;
+    info.itemID = static_cast<UINT>(item);
+    info.itemAction = ODA_DRAWENTIRE;
+    info.itemState = (flags & wxODCB_PAINTING_SELECTED) != 0 ? ODS_SELECTED : 0;
+    if ((flags & wxODCB_PAINTING_CONTROL) != 0) info.itemState |= ODS_COMBOBOXEDIT;
+    if (!IsEnabled()) info.itemState |= ODS_DISABLED;
+    info.hwndItem = slot->hwnd;
+    info.hDC = dc.GetSafeHdc();
+    info.rcItem = RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    if (item >= 0 && item < static_cast<int>(GetCount()))
+      info.itemData = reinterpret_cast<ULONG_PTR>(GetClientData(static_cast<unsigned>(item)));
+    SendToParent(slot, WM_DRAWITEM, slot->id, reinterpret_cast<LPARAM>(&info));
+    dc.DetachToolkitDc();
+  }
+  wxCoord OnMeasureItem(size_t item) const override {
+    WindowSlot* slot = WindowSlot::Of(this);
+    MEASUREITEMSTRUCT info{ODT_COMBOBOX,
+                           slot != nullptr ? slot->id : 0,
+                           static_cast<UINT>(item),
+                           0,
+                           static_cast<UINT>(GetCharHeight() + 4),
+                           0};
+    if (slot != nullptr) SendToParent(slot, WM_MEASUREITEM, slot->id, reinterpret_cast<LPARAM>(&info));
+    return static_cast<wxCoord>(std::max<UINT>(info.itemHeight, 1));
+  }
+};
+
 // Scroll codes of the toolkit's scroll events.
 int ScrollCode(wxEventType t) {
   if (t == wxEVT_SCROLL_LINEUP) return SB_LINELEFT;
@@ -329,6 +374,8 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
     made(new CComboBox);
     // The template's height includes the dropped list: the control keeps its own.
     wxSize size(r.width, -1);
+    if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0)
+      return new OwnerDrawCombo(parent, wid, r, s | ((style & 3) == CBS_DROPDOWNLIST ? wxCB_READONLY : 0));
     if ((style & 3) == CBS_DROPDOWNLIST) return new wxChoice(parent, wid, r.GetPosition(), size, 0, nullptr, s);
     if ((style & 3) == CBS_SIMPLE) s |= wxCB_SIMPLE;
     return new wxComboBox(parent, wid, wxEmptyString, r.GetPosition(), size, 0, nullptr, s | wxCB_DROPDOWN);
@@ -447,6 +494,10 @@ bool GetControlText(WindowSlot* slot, std::string& text) {
     text = c->GetSelection() == wxNOT_FOUND ? std::string() : Std(c->GetStringSelection());
     return true;
   }
+  if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(wx)) {
+    text = Std(c->GetValue());
+    return true;
+  }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
     text = Std(top->GetTitle());
     return true;
@@ -473,6 +524,12 @@ bool SetControlText(WindowSlot* slot, const char* text) {
   }
   if (auto* c = dynamic_cast<wxChoice*>(wx)) {
     c->SetStringSelection(Wx(text));
+    return true;
+  }
+  if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(wx)) {
+    slot->quiet = true;
+    c->SetValue(Wx(text));
+    slot->quiet = false;
     return true;
   }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
@@ -833,9 +890,9 @@ void CEdit::SetPasswordChar(char) {}
 
 namespace {
 
-wxControlWithItems* ItemsOf(const CWnd* w) { return dynamic_cast<wxControlWithItems*>(w->GetWx()); }
+wxItemContainer* ItemsOf(const CWnd* w) { return dynamic_cast<wxItemContainer*>(w->GetWx()); }
 
-int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
+int FindIn(wxItemContainer* items, int start, const char* text, bool exact) {
   if (items == nullptr || text == nullptr) return CB_ERR;
   int n = static_cast<int>(items->GetCount());
   wxString wanted = Wx(text).Lower();
@@ -848,23 +905,46 @@ int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
   return CB_ERR;
 }
 
+// The list operations combo boxes and list boxes share (CB_ERR and LB_ERR are both -1).
+constexpr int kNoItem = -1;
+
+bool ValidIndex(const wxItemContainer* c, int index) {
+  return c != nullptr && index >= 0 && index < static_cast<int>(c->GetCount());
+}
+int ItemCount(const wxItemContainer* c) { return c != nullptr ? static_cast<int>(c->GetCount()) : kNoItem; }
+int Selection(const wxItemContainer* c) {
+  if (c == nullptr) return kNoItem;
+  int s = c->GetSelection();
+  return s == wxNOT_FOUND ? kNoItem : s;
+}
+int Append(wxItemContainer* c, LPCTSTR text) { return c != nullptr ? c->Append(Wx(text)) : kNoItem; }
+int Insert(wxItemContainer* c, int index, LPCTSTR text) {
+  if (c == nullptr) return kNoItem;
+  if (index < 0 || index > static_cast<int>(c->GetCount())) return c->Append(Wx(text));
+  return c->Insert(Wx(text), static_cast<unsigned>(index));
+}
+CString ItemText(const wxItemContainer* c, int index) {
+  return ValidIndex(c, index) ? CString(Std(c->GetString(static_cast<unsigned>(index)))) : CString();
+}
+DWORD_PTR ItemData(const wxItemContainer* c, int index) {
+  if (!ValidIndex(c, index)) return static_cast<DWORD_PTR>(kNoItem);
+  return reinterpret_cast<DWORD_PTR>(c->GetClientData(static_cast<unsigned>(index)));
+}
+int SetData(wxItemContainer* c, int index, DWORD_PTR data) {
+  if (!ValidIndex(c, index)) return kNoItem;
+  c->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
+  return 0;
+}
+
 }  // namespace
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("ComboBox", "", style, rect, parent, id);
 }
-int CComboBox::GetCount() const {
-  wxControlWithItems* c = ItemsOf(this);
-  return c != nullptr ? static_cast<int>(c->GetCount()) : CB_ERR;
-}
-int CComboBox::GetCurSel() const {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr) return CB_ERR;
-  int s = c->GetSelection();
-  return s == wxNOT_FOUND ? CB_ERR : s;
-}
+int CComboBox::GetCount() const { return ItemCount(ItemsOf(this)); }
+int CComboBox::GetCurSel() const { return Selection(ItemsOf(this)); }
 int CComboBox::SetCurSel(int index) {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr) return CB_ERR;
   WindowSlot* slot = Slot();
   slot->quiet = true;
@@ -878,20 +958,10 @@ int CComboBox::SetCurSel(int index) {
   slot->quiet = false;
   return index;
 }
-int CComboBox::AddString(LPCTSTR text) {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr) return CB_ERR;
-  // Sorted combos place it; the others append it.
-  return c->Append(Wx(text));
-}
-int CComboBox::InsertString(int index, LPCTSTR text) {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr) return CB_ERR;
-  if (index < 0 || index > static_cast<int>(c->GetCount())) return c->Append(Wx(text));
-  return c->Insert(Wx(text), static_cast<unsigned>(index));
-}
+int CComboBox::AddString(LPCTSTR text) { return Append(ItemsOf(this), text); }
+int CComboBox::InsertString(int index, LPCTSTR text) { return Insert(ItemsOf(this), index, text); }
 int CComboBox::DeleteString(UINT index) {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr || index >= c->GetCount()) return CB_ERR;
   DELETEITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID()), index, m_hWnd,
                         reinterpret_cast<ULONG_PTR>(c->GetClientData(index))};
@@ -901,7 +971,7 @@ int CComboBox::DeleteString(UINT index) {
   return static_cast<int>(c->GetCount());
 }
 void CComboBox::ResetContent() {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr) return;
   while (c->GetCount() > 0) DeleteString(c->GetCount() - 1);
   if (auto* combo = dynamic_cast<wxComboBox*>(c)) {
@@ -916,28 +986,14 @@ int CComboBox::GetLBText(int index, LPTSTR text) const {
   if (text != nullptr) std::strcpy(text, s.c_str());
   return index < 0 || index >= GetCount() ? CB_ERR : s.GetLength();
 }
-void CComboBox::GetLBText(int index, CString& text) const {
-  wxControlWithItems* c = ItemsOf(this);
-  text.Empty();
-  if (c != nullptr && index >= 0 && index < static_cast<int>(c->GetCount()))
-    text = Std(c->GetString(static_cast<unsigned>(index)));
-}
+void CComboBox::GetLBText(int index, CString& text) const { text = ItemText(ItemsOf(this), index); }
 int CComboBox::GetLBTextLen(int index) const {
   CString s;
   GetLBText(index, s);
   return index < 0 || index >= GetCount() ? CB_ERR : s.GetLength();
 }
-DWORD_PTR CComboBox::GetItemData(int index) const {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr || index < 0 || index >= static_cast<int>(c->GetCount())) return static_cast<DWORD_PTR>(CB_ERR);
-  return reinterpret_cast<DWORD_PTR>(c->GetClientData(static_cast<unsigned>(index)));
-}
-int CComboBox::SetItemData(int index, DWORD_PTR data) {
-  wxControlWithItems* c = ItemsOf(this);
-  if (c == nullptr || index < 0 || index >= static_cast<int>(c->GetCount())) return CB_ERR;
-  c->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
-  return 0;
-}
+DWORD_PTR CComboBox::GetItemData(int index) const { return ItemData(ItemsOf(this), index); }
+int CComboBox::SetItemData(int index, DWORD_PTR data) { return SetData(ItemsOf(this), index, data); }
 void* CComboBox::GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
 int CComboBox::SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
 int CComboBox::FindString(int start, LPCTSTR text) const { return FindIn(ItemsOf(this), start, text, false); }
@@ -1017,16 +1073,8 @@ wxListBox* ListOf(const CWnd* w) { return dynamic_cast<wxListBox*>(w->GetWx()); 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("ListBox", "", style, rect, parent, id);
 }
-int CListBox::GetCount() const {
-  wxListBox* l = ListOf(this);
-  return l != nullptr ? static_cast<int>(l->GetCount()) : LB_ERR;
-}
-int CListBox::GetCurSel() const {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr) return LB_ERR;
-  int s = l->GetSelection();
-  return s == wxNOT_FOUND ? LB_ERR : s;
-}
+int CListBox::GetCount() const { return ItemCount(ListOf(this)); }
+int CListBox::GetCurSel() const { return Selection(ListOf(this)); }
 int CListBox::SetCurSel(int index) {
   wxListBox* l = ListOf(this);
   if (l == nullptr) return LB_ERR;
@@ -1076,16 +1124,8 @@ int CListBox::GetSelItems(int max, LPINT items) const {
   for (int i = 0; i < n; ++i) items[i] = s[static_cast<size_t>(i)];
   return n;
 }
-int CListBox::AddString(LPCTSTR text) {
-  wxListBox* l = ListOf(this);
-  return l != nullptr ? l->Append(Wx(text)) : LB_ERR;
-}
-int CListBox::InsertString(int index, LPCTSTR text) {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr) return LB_ERR;
-  if (index < 0 || index > static_cast<int>(l->GetCount())) return l->Append(Wx(text));
-  return l->Insert(Wx(text), static_cast<unsigned>(index));
-}
+int CListBox::AddString(LPCTSTR text) { return Append(ListOf(this), text); }
+int CListBox::InsertString(int index, LPCTSTR text) { return Insert(ListOf(this), index, text); }
 int CListBox::DeleteString(UINT index) {
   wxListBox* l = ListOf(this);
   if (l == nullptr || index >= l->GetCount()) return LB_ERR;
@@ -1101,28 +1141,14 @@ int CListBox::GetText(int index, LPTSTR text) const {
   if (text != nullptr) std::strcpy(text, s.c_str());
   return s.GetLength();
 }
-void CListBox::GetText(int index, CString& text) const {
-  wxListBox* l = ListOf(this);
-  text.Empty();
-  if (l != nullptr && index >= 0 && index < static_cast<int>(l->GetCount()))
-    text = Std(l->GetString(static_cast<unsigned>(index)));
-}
+void CListBox::GetText(int index, CString& text) const { text = ItemText(ListOf(this), index); }
 int CListBox::GetTextLen(int index) const {
   CString s;
   GetText(index, s);
   return s.GetLength();
 }
-DWORD_PTR CListBox::GetItemData(int index) const {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr || index < 0 || index >= static_cast<int>(l->GetCount())) return static_cast<DWORD_PTR>(LB_ERR);
-  return reinterpret_cast<DWORD_PTR>(l->GetClientData(static_cast<unsigned>(index)));
-}
-int CListBox::SetItemData(int index, DWORD_PTR data) {
-  wxListBox* l = ListOf(this);
-  if (l == nullptr || index < 0 || index >= static_cast<int>(l->GetCount())) return LB_ERR;
-  l->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
-  return 0;
-}
+DWORD_PTR CListBox::GetItemData(int index) const { return ItemData(ListOf(this), index); }
+int CListBox::SetItemData(int index, DWORD_PTR data) { return SetData(ListOf(this), index, data); }
 int CListBox::FindString(int start, LPCTSTR text) const { return FindIn(ListOf(this), start, text, false); }
 int CListBox::FindStringExact(int start, LPCTSTR text) const { return FindIn(ListOf(this), start, text, true); }
 int CListBox::GetTopIndex() const {

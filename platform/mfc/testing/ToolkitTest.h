@@ -47,7 +47,7 @@ inline bool EnsureDisplay() {
     close(fds[0]);
     // The server ends with this program, however it ends, and keeps none of
     // its output streams open.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int quiet = open("/dev/null", O_RDWR);
     if (quiet >= 0) {
       dup2(quiet, 0);
