@@ -1313,3 +1313,56 @@ void CScrollBar::SetScrollRange(int minimum, int maximum, BOOL) {
   auto* s = dynamic_cast<wxScrollBar*>(GetWx());
   if (s != nullptr) s->SetScrollbar(s->GetThumbPosition(), 1, std::max(1, maximum - minimum + 1), 1);
 }
+
+// ---------------------------------------------------------------------------
+// Data exchange with list controls
+
+namespace {
+
+template <typename Control>
+Control* ControlOf(CDataExchange* dx, int id) {
+  return dynamic_cast<Control*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+}
+
+}  // namespace
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+  auto* combo = ControlOf<CComboBox>(dx, id);
+  if (combo == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    index = combo->GetCurSel();
+  } else {
+    combo->SetCurSel(index);
+  }
+}
+
+void DDX_CBString(CDataExchange* dx, int id, CString& value) {
+  auto* combo = ControlOf<CComboBox>(dx, id);
+  if (combo == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    combo->GetWindowText(value);
+  } else if (combo->SelectString(-1, value) == CB_ERR) {
+    // Not one of the items: an editable combo shows the text itself.
+    combo->SetWindowText(value);
+  }
+}
+
+void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
+  auto* list = ControlOf<CListBox>(dx, id);
+  if (list == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    index = list->GetCurSel();
+  } else {
+    list->SetCurSel(index);
+  }
+}
+
+void DDX_Slider(CDataExchange* dx, int id, int& value) {
+  auto* slider = ControlOf<CSliderCtrl>(dx, id);
+  if (slider == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    value = slider->GetPos();
+  } else {
+    slider->SetPos(value);
+  }
+}
