@@ -281,4 +281,25 @@ TEST(Windows, TrayIconTellsItsWindowAndSystemMenuKeepsItsItems) {
   delete frame;
 }
 
+TEST(Windows, AddressFieldReadsAndWritesDottedNumbers) {
+  auto* frame = new Host;
+  ASSERT_TRUE(frame->Create(nullptr, "Address", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 80)));
+  CIPAddressCtrl address;
+  ASSERT_TRUE(address.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 25), frame, 800));
+  EXPECT_TRUE(address.IsBlank());
+  address.SetAddress(0xC0A80114u);
+  CString text;
+  address.GetWindowText(text);
+  EXPECT_EQ(text, "192.168.1.20");
+  DWORD value = 0;
+  EXPECT_EQ(address.GetAddress(value), 4);
+  EXPECT_EQ(value, 0xC0A80114u);
+  address.SetWindowText("10.300");
+  EXPECT_EQ(address.GetAddress(value), 2) << "two fields filled";
+  EXPECT_EQ(value, 0x0AFF0000u) << "a field above 255 is 255, missing ones 0";
+  address.ClearAddress();
+  EXPECT_TRUE(address.IsBlank());
+  frame->DestroyWindow();
+}
+
 }  // namespace
