@@ -1,5 +1,6 @@
 #include "platform/mfc/Controls.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -277,6 +278,55 @@ class OwnerDrawCombo : public wxOwnerDrawnComboBox {
   }
 };
 
+// The fields of a dotted address text: each a number 0..255 or blank.
+int ParseFields(const std::string& text, int fields[4]) {
+  int filled = 0;
+  size_t at = 0;
+  std::fill(fields, fields + 4, -1);
+  for (int i = 0; i < 4; ++i) {
+    size_t dot = text.find('.', at);
+    std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+    part.erase(0, part.find_first_not_of(' '));
+    if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos && part.size() <= 3) {
+      fields[i] = std::min(std::stoi(part), 255);
+      ++filled;
+    }
+    if (dot == std::string::npos) break;
+    at = dot + 1;
+  }
+  return filled;
+}
+
+bool IpMessage(wxTextCtrl* text, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case IPM_SETADDRESS: {
+      auto a = static_cast<DWORD>(lParam);
+      text->ChangeValue(wxString::Format("%u.%u.%u.%u", (a >> 24) & 255, (a >> 16) & 255, (a >> 8) & 255, a & 255));
+      *result = TRUE;
+      return true;
+    }
+    case IPM_GETADDRESS: {
+      int fields[4];
+      int filled = ParseFields(Std(text->GetValue()), fields);
+      DWORD a = 0;
+      for (int f : fields) a = (a << 8) | static_cast<DWORD>(f < 0 ? 0 : f);
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = a;
+      *result = filled;
+      return true;
+    }
+    case IPM_CLEARADDRESS:
+      text->ChangeValue(wxEmptyString);
+      return true;
+    case IPM_ISBLANK: {
+      int fields[4];
+      *result = ParseFields(Std(text->GetValue()), fields) == 0 ? TRUE : FALSE;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // Scroll codes of the toolkit's scroll events.
 int ScrollCode(wxEventType t) {
   if (t == wxEVT_SCROLL_LINEUP) return SB_LINELEFT;
@@ -402,6 +452,10 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
     made(new CProgressCtrl);
     return new wxGauge(parent, wid, 100, r.GetPosition(), r.GetSize(),
                        (style & PBS_VERTICAL) != 0 ? wxGA_VERTICAL : wxGA_HORIZONTAL);
+  }
+  if (cls == "sysipaddress32") {
+    made(new CIPAddressCtrl);
+    return new wxTextCtrl(parent, wid, wxEmptyString, r.GetPosition(), r.GetSize(), border);
   }
   if (cls == "scrollbar") {
     made(new CScrollBar);
@@ -639,6 +693,10 @@ bool ControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam
       default:
         return false;
     }
+  }
+  if (cls == "sysipaddress32") {
+    auto* text = dynamic_cast<wxTextCtrl*>(wx);
+    if (text != nullptr && IpMessage(text, message, wParam, lParam, result)) return true;
   }
   wxTextEntry* entry = dynamic_cast<wxTextCtrl*>(wx);
   if (entry == nullptr) entry = dynamic_cast<wxComboBox*>(wx);
@@ -1312,4 +1370,113 @@ void CScrollBar::GetScrollRange(LPINT minimum, LPINT maximum) const {
 void CScrollBar::SetScrollRange(int minimum, int maximum, BOOL) {
   auto* s = dynamic_cast<wxScrollBar*>(GetWx());
   if (s != nullptr) s->SetScrollbar(s->GetThumbPosition(), 1, std::max(1, maximum - minimum + 1), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Data exchange with list controls
+
+namespace {
+
+template <typename Control>
+Control* ControlOf(CDataExchange* dx, int id) {
+  return dynamic_cast<Control*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+}
+
+}  // namespace
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+  auto* combo = ControlOf<CComboBox>(dx, id);
+  if (combo == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    index = combo->GetCurSel();
+  } else {
+    combo->SetCurSel(index);
+  }
+}
+
+void DDX_CBString(CDataExchange* dx, int id, CString& value) {
+  auto* combo = ControlOf<CComboBox>(dx, id);
+  if (combo == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    combo->GetWindowText(value);
+  } else if (combo->SelectString(-1, value) == CB_ERR) {
+    // Not one of the items: an editable combo shows the text itself.
+    combo->SetWindowText(value);
+  }
+}
+
+void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
+  auto* list = ControlOf<CListBox>(dx, id);
+  if (list == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    index = list->GetCurSel();
+  } else {
+    list->SetCurSel(index);
+  }
+}
+
+void DDX_Slider(CDataExchange* dx, int id, int& value) {
+  auto* slider = ControlOf<CSliderCtrl>(dx, id);
+  if (slider == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    value = slider->GetPos();
+  } else {
+    slider->SetPos(value);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// IP-address field, capture and cursor
+
+BOOL CIPAddressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create("SysIPAddress32", "", style, rect, parent, id);
+}
+void CIPAddressCtrl::SetAddress(DWORD address) { SendMessage(IPM_SETADDRESS, 0, static_cast<LPARAM>(address)); }
+void CIPAddressCtrl::SetAddress(BYTE b1, BYTE b2, BYTE b3, BYTE b4) { SetAddress(MAKEIPADDRESS(b1, b2, b3, b4)); }
+int CIPAddressCtrl::GetAddress(DWORD& address) {
+  return static_cast<int>(SendMessage(IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)));
+}
+int CIPAddressCtrl::GetAddress(BYTE& b1, BYTE& b2, BYTE& b3, BYTE& b4) {
+  DWORD a = 0;
+  int filled = GetAddress(a);
+  b1 = static_cast<BYTE>(a >> 24);
+  b2 = static_cast<BYTE>(a >> 16);
+  b3 = static_cast<BYTE>(a >> 8);
+  b4 = static_cast<BYTE>(a);
+  return filled;
+}
+void CIPAddressCtrl::ClearAddress() { SendMessage(IPM_CLEARADDRESS); }
+BOOL CIPAddressCtrl::IsBlank() const {
+  return static_cast<BOOL>(const_cast<CIPAddressCtrl*>(this)->SendMessage(IPM_ISBLANK));
+}
+
+void DDX_IPAddress(CDataExchange* dx, int id, DWORD& value) {
+  HWND window = dx->PrepareCtrl(id);
+  if (window == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    ::SendMessage(window, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value));
+  } else {
+    ::SendMessage(window, IPM_SETADDRESS, 0, static_cast<LPARAM>(value));
+  }
+}
+
+BOOL ReleaseCapture() {
+  wxWindow* w = wxWindow::GetCapture();
+  if (w == nullptr) return FALSE;
+  w->ReleaseMouse();
+  return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (point == nullptr || !mfc_internal::ToolkitRunning()) return FALSE;
+  wxPoint p = wxGetMousePosition();
+  *point = POINT{p.x, p.y};
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  wxWindow* top = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+  if (top == nullptr) return FALSE;
+  top->WarpPointer(x - top->GetScreenPosition().x, y - top->GetScreenPosition().y);
+  return TRUE;
 }
