@@ -1,5 +1,6 @@
 #include "platform/mfc/Controls.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -8,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -232,6 +234,99 @@ wxBEGIN_EVENT_TABLE(OwnerDrawButton, wxWindow) EVT_LEFT_DOWN(OwnerDrawButton::On
   }
 };
 
+// An owner-drawn combo box: its parent draws each item (WM_DRAWITEM, with
+// ODS_COMBOBOXEDIT for the selection field) and gives item heights
+// (WM_MEASUREITEM); both reach the combo's own DrawItem / MeasureItem.
+class OwnerDrawCombo : public wxOwnerDrawnComboBox {
+ public:
+  OwnerDrawCombo(wxWindow* parent, int id, const wxRect& r, long style)
+      : wxOwnerDrawnComboBox(parent, id, wxEmptyString, r.GetPosition(), wxSize(r.width, -1), 0, nullptr, style) {}
+
+ protected:
+  void OnDrawItem(wxDC& paint, const wxRect& rect, int item, int flags) const override {
+    WindowSlot* slot = WindowSlot::Of(this);
+    if (slot == nullptr) return;
+    CDC dc;
+    dc.AttachToolkitDc(&paint);
+    if (slot->font != nullptr) dc.SelectObject(slot->font);
+    DRAWITEMSTRUCT info{};
+    info.CtlType = ODT_COMBOBOX;
+    info.CtlID = slot->id;
+    info.itemID = static_cast<UINT>(item);
+    info.itemAction = ODA_DRAWENTIRE;
+    info.itemState = (flags & wxODCB_PAINTING_SELECTED) != 0 ? ODS_SELECTED : 0;
+    if ((flags & wxODCB_PAINTING_CONTROL) != 0) info.itemState |= ODS_COMBOBOXEDIT;
+    if (!IsEnabled()) info.itemState |= ODS_DISABLED;
+    info.hwndItem = slot->hwnd;
+    info.hDC = dc.GetSafeHdc();
+    info.rcItem = RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    if (item >= 0 && item < static_cast<int>(GetCount()))
+      info.itemData = reinterpret_cast<ULONG_PTR>(GetClientData(static_cast<unsigned>(item)));
+    SendToParent(slot, WM_DRAWITEM, slot->id, reinterpret_cast<LPARAM>(&info));
+    dc.DetachToolkitDc();
+  }
+  wxCoord OnMeasureItem(size_t item) const override {
+    WindowSlot* slot = WindowSlot::Of(this);
+    MEASUREITEMSTRUCT info{ODT_COMBOBOX,
+                           slot != nullptr ? slot->id : 0,
+                           static_cast<UINT>(item),
+                           0,
+                           static_cast<UINT>(GetCharHeight() + 4),
+                           0};
+    if (slot != nullptr) SendToParent(slot, WM_MEASUREITEM, slot->id, reinterpret_cast<LPARAM>(&info));
+    return static_cast<wxCoord>(std::max<UINT>(info.itemHeight, 1));
+  }
+};
+
+// The fields of a dotted address text: each a number 0..255 or blank.
+int ParseFields(const std::string& text, int fields[4]) {
+  int filled = 0;
+  size_t at = 0;
+  std::fill(fields, fields + 4, -1);
+  for (int i = 0; i < 4; ++i) {
+    size_t dot = text.find('.', at);
+    std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+    part.erase(0, part.find_first_not_of(' '));
+    if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos && part.size() <= 3) {
+      fields[i] = std::min(std::stoi(part), 255);
+      ++filled;
+    }
+    if (dot == std::string::npos) break;
+    at = dot + 1;
+  }
+  return filled;
+}
+
+bool IpMessage(wxTextCtrl* text, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case IPM_SETADDRESS: {
+      auto a = static_cast<DWORD>(lParam);
+      text->ChangeValue(wxString::Format("%u.%u.%u.%u", (a >> 24) & 255, (a >> 16) & 255, (a >> 8) & 255, a & 255));
+      *result = TRUE;
+      return true;
+    }
+    case IPM_GETADDRESS: {
+      int fields[4];
+      int filled = ParseFields(Std(text->GetValue()), fields);
+      DWORD a = 0;
+      for (int f : fields) a = (a << 8) | static_cast<DWORD>(f < 0 ? 0 : f);
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = a;
+      *result = filled;
+      return true;
+    }
+    case IPM_CLEARADDRESS:
+      text->ChangeValue(wxEmptyString);
+      return true;
+    case IPM_ISBLANK: {
+      int fields[4];
+      *result = ParseFields(Std(text->GetValue()), fields) == 0 ? TRUE : FALSE;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // Scroll codes of the toolkit's scroll events.
 int ScrollCode(wxEventType t) {
   if (t == wxEVT_SCROLL_LINEUP) return SB_LINELEFT;
@@ -329,6 +424,8 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
     made(new CComboBox);
     // The template's height includes the dropped list: the control keeps its own.
     wxSize size(r.width, -1);
+    if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0)
+      return new OwnerDrawCombo(parent, wid, r, s | ((style & 3) == CBS_DROPDOWNLIST ? wxCB_READONLY : 0));
     if ((style & 3) == CBS_DROPDOWNLIST) return new wxChoice(parent, wid, r.GetPosition(), size, 0, nullptr, s);
     if ((style & 3) == CBS_SIMPLE) s |= wxCB_SIMPLE;
     return new wxComboBox(parent, wid, wxEmptyString, r.GetPosition(), size, 0, nullptr, s | wxCB_DROPDOWN);
@@ -355,6 +452,10 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
     made(new CProgressCtrl);
     return new wxGauge(parent, wid, 100, r.GetPosition(), r.GetSize(),
                        (style & PBS_VERTICAL) != 0 ? wxGA_VERTICAL : wxGA_HORIZONTAL);
+  }
+  if (cls == "sysipaddress32") {
+    made(new CIPAddressCtrl);
+    return new wxTextCtrl(parent, wid, wxEmptyString, r.GetPosition(), r.GetSize(), border);
   }
   if (cls == "scrollbar") {
     made(new CScrollBar);
@@ -447,6 +548,10 @@ bool GetControlText(WindowSlot* slot, std::string& text) {
     text = c->GetSelection() == wxNOT_FOUND ? std::string() : Std(c->GetStringSelection());
     return true;
   }
+  if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(wx)) {
+    text = Std(c->GetValue());
+    return true;
+  }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
     text = Std(top->GetTitle());
     return true;
@@ -473,6 +578,12 @@ bool SetControlText(WindowSlot* slot, const char* text) {
   }
   if (auto* c = dynamic_cast<wxChoice*>(wx)) {
     c->SetStringSelection(Wx(text));
+    return true;
+  }
+  if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(wx)) {
+    slot->quiet = true;
+    c->SetValue(Wx(text));
+    slot->quiet = false;
     return true;
   }
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(wx)) {
@@ -582,6 +693,10 @@ bool ControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam
       default:
         return false;
     }
+  }
+  if (cls == "sysipaddress32") {
+    auto* text = dynamic_cast<wxTextCtrl*>(wx);
+    if (text != nullptr && IpMessage(text, message, wParam, lParam, result)) return true;
   }
   wxTextEntry* entry = dynamic_cast<wxTextCtrl*>(wx);
   if (entry == nullptr) entry = dynamic_cast<wxComboBox*>(wx);
@@ -833,9 +948,9 @@ void CEdit::SetPasswordChar(char) {}
 
 namespace {
 
-wxControlWithItems* ItemsOf(const CWnd* w) { return dynamic_cast<wxControlWithItems*>(w->GetWx()); }
+wxItemContainer* ItemsOf(const CWnd* w) { return dynamic_cast<wxItemContainer*>(w->GetWx()); }
 
-int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
+int FindIn(wxItemContainer* items, int start, const char* text, bool exact) {
   if (items == nullptr || text == nullptr) return CB_ERR;
   int n = static_cast<int>(items->GetCount());
   wxString wanted = Wx(text).Lower();
@@ -851,29 +966,29 @@ int FindIn(wxControlWithItems* items, int start, const char* text, bool exact) {
 // The list operations combo boxes and list boxes share (CB_ERR and LB_ERR are both -1).
 constexpr int kNoItem = -1;
 
-bool ValidIndex(const wxControlWithItems* c, int index) {
+bool ValidIndex(const wxItemContainer* c, int index) {
   return c != nullptr && index >= 0 && index < static_cast<int>(c->GetCount());
 }
-int ItemCount(const wxControlWithItems* c) { return c != nullptr ? static_cast<int>(c->GetCount()) : kNoItem; }
-int Selection(const wxControlWithItems* c) {
+int ItemCount(const wxItemContainer* c) { return c != nullptr ? static_cast<int>(c->GetCount()) : kNoItem; }
+int Selection(const wxItemContainer* c) {
   if (c == nullptr) return kNoItem;
   int s = c->GetSelection();
   return s == wxNOT_FOUND ? kNoItem : s;
 }
-int Append(wxControlWithItems* c, LPCTSTR text) { return c != nullptr ? c->Append(Wx(text)) : kNoItem; }
-int Insert(wxControlWithItems* c, int index, LPCTSTR text) {
+int Append(wxItemContainer* c, LPCTSTR text) { return c != nullptr ? c->Append(Wx(text)) : kNoItem; }
+int Insert(wxItemContainer* c, int index, LPCTSTR text) {
   if (c == nullptr) return kNoItem;
   if (index < 0 || index > static_cast<int>(c->GetCount())) return c->Append(Wx(text));
   return c->Insert(Wx(text), static_cast<unsigned>(index));
 }
-CString ItemText(const wxControlWithItems* c, int index) {
+CString ItemText(const wxItemContainer* c, int index) {
   return ValidIndex(c, index) ? CString(Std(c->GetString(static_cast<unsigned>(index)))) : CString();
 }
-DWORD_PTR ItemData(const wxControlWithItems* c, int index) {
+DWORD_PTR ItemData(const wxItemContainer* c, int index) {
   if (!ValidIndex(c, index)) return static_cast<DWORD_PTR>(kNoItem);
   return reinterpret_cast<DWORD_PTR>(c->GetClientData(static_cast<unsigned>(index)));
 }
-int SetData(wxControlWithItems* c, int index, DWORD_PTR data) {
+int SetData(wxItemContainer* c, int index, DWORD_PTR data) {
   if (!ValidIndex(c, index)) return kNoItem;
   c->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
   return 0;
@@ -887,7 +1002,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 int CComboBox::GetCount() const { return ItemCount(ItemsOf(this)); }
 int CComboBox::GetCurSel() const { return Selection(ItemsOf(this)); }
 int CComboBox::SetCurSel(int index) {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr) return CB_ERR;
   WindowSlot* slot = Slot();
   slot->quiet = true;
@@ -904,7 +1019,7 @@ int CComboBox::SetCurSel(int index) {
 int CComboBox::AddString(LPCTSTR text) { return Append(ItemsOf(this), text); }
 int CComboBox::InsertString(int index, LPCTSTR text) { return Insert(ItemsOf(this), index, text); }
 int CComboBox::DeleteString(UINT index) {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr || index >= c->GetCount()) return CB_ERR;
   DELETEITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID()), index, m_hWnd,
                         reinterpret_cast<ULONG_PTR>(c->GetClientData(index))};
@@ -914,7 +1029,7 @@ int CComboBox::DeleteString(UINT index) {
   return static_cast<int>(c->GetCount());
 }
 void CComboBox::ResetContent() {
-  wxControlWithItems* c = ItemsOf(this);
+  wxItemContainer* c = ItemsOf(this);
   if (c == nullptr) return;
   while (c->GetCount() > 0) DeleteString(c->GetCount() - 1);
   if (auto* combo = dynamic_cast<wxComboBox*>(c)) {
@@ -1255,4 +1370,113 @@ void CScrollBar::GetScrollRange(LPINT minimum, LPINT maximum) const {
 void CScrollBar::SetScrollRange(int minimum, int maximum, BOOL) {
   auto* s = dynamic_cast<wxScrollBar*>(GetWx());
   if (s != nullptr) s->SetScrollbar(s->GetThumbPosition(), 1, std::max(1, maximum - minimum + 1), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Data exchange with list controls
+
+namespace {
+
+template <typename Control>
+Control* ControlOf(CDataExchange* dx, int id) {
+  return dynamic_cast<Control*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+}
+
+}  // namespace
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+  auto* combo = ControlOf<CComboBox>(dx, id);
+  if (combo == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    index = combo->GetCurSel();
+  } else {
+    combo->SetCurSel(index);
+  }
+}
+
+void DDX_CBString(CDataExchange* dx, int id, CString& value) {
+  auto* combo = ControlOf<CComboBox>(dx, id);
+  if (combo == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    combo->GetWindowText(value);
+  } else if (combo->SelectString(-1, value) == CB_ERR) {
+    // Not one of the items: an editable combo shows the text itself.
+    combo->SetWindowText(value);
+  }
+}
+
+void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
+  auto* list = ControlOf<CListBox>(dx, id);
+  if (list == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    index = list->GetCurSel();
+  } else {
+    list->SetCurSel(index);
+  }
+}
+
+void DDX_Slider(CDataExchange* dx, int id, int& value) {
+  auto* slider = ControlOf<CSliderCtrl>(dx, id);
+  if (slider == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    value = slider->GetPos();
+  } else {
+    slider->SetPos(value);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// IP-address field, capture and cursor
+
+BOOL CIPAddressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create("SysIPAddress32", "", style, rect, parent, id);
+}
+void CIPAddressCtrl::SetAddress(DWORD address) { SendMessage(IPM_SETADDRESS, 0, static_cast<LPARAM>(address)); }
+void CIPAddressCtrl::SetAddress(BYTE b1, BYTE b2, BYTE b3, BYTE b4) { SetAddress(MAKEIPADDRESS(b1, b2, b3, b4)); }
+int CIPAddressCtrl::GetAddress(DWORD& address) {
+  return static_cast<int>(SendMessage(IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)));
+}
+int CIPAddressCtrl::GetAddress(BYTE& b1, BYTE& b2, BYTE& b3, BYTE& b4) {
+  DWORD a = 0;
+  int filled = GetAddress(a);
+  b1 = static_cast<BYTE>(a >> 24);
+  b2 = static_cast<BYTE>(a >> 16);
+  b3 = static_cast<BYTE>(a >> 8);
+  b4 = static_cast<BYTE>(a);
+  return filled;
+}
+void CIPAddressCtrl::ClearAddress() { SendMessage(IPM_CLEARADDRESS); }
+BOOL CIPAddressCtrl::IsBlank() const {
+  return static_cast<BOOL>(const_cast<CIPAddressCtrl*>(this)->SendMessage(IPM_ISBLANK));
+}
+
+void DDX_IPAddress(CDataExchange* dx, int id, DWORD& value) {
+  HWND window = dx->PrepareCtrl(id);
+  if (window == nullptr) return;
+  if (dx->m_bSaveAndValidate) {
+    ::SendMessage(window, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value));
+  } else {
+    ::SendMessage(window, IPM_SETADDRESS, 0, static_cast<LPARAM>(value));
+  }
+}
+
+BOOL ReleaseCapture() {
+  wxWindow* w = wxWindow::GetCapture();
+  if (w == nullptr) return FALSE;
+  w->ReleaseMouse();
+  return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (point == nullptr || !mfc_internal::ToolkitRunning()) return FALSE;
+  wxPoint p = wxGetMousePosition();
+  *point = POINT{p.x, p.y};
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  wxWindow* top = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+  if (top == nullptr) return FALSE;
+  top->WarpPointer(x - top->GetScreenPosition().x, y - top->GetScreenPosition().y);
+  return TRUE;
 }

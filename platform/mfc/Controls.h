@@ -232,3 +232,32 @@ class CScrollBar : public CWnd {
   void GetScrollRange(LPINT minimum, LPINT maximum) const;
   void SetScrollRange(int minimum, int maximum, BOOL redraw = TRUE);
 };
+
+// The IP-address field: four numbers 0..255 shown as dotted text; an address
+// is a 32-bit number, the first field in the most significant byte.
+#define IPM_CLEARADDRESS (WM_USER + 100)
+#define IPM_SETADDRESS (WM_USER + 101)
+#define IPM_GETADDRESS (WM_USER + 102)
+#define IPM_ISBLANK (WM_USER + 105)
+#define MAKEIPADDRESS(b1, b2, b3, b4)                                                                \
+  ((static_cast<DWORD>(b1) << 24) | (static_cast<DWORD>(b2) << 16) | (static_cast<DWORD>(b3) << 8) | \
+   static_cast<DWORD>(b4))
+
+class CIPAddressCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetAddress(DWORD address);
+  void SetAddress(BYTE b1, BYTE b2, BYTE b3, BYTE b4);
+  // The number of fields that are not blank.
+  int GetAddress(DWORD& address);
+  int GetAddress(BYTE& b1, BYTE& b2, BYTE& b3, BYTE& b4);
+  void ClearAddress();
+  BOOL IsBlank() const;
+};
+
+void DDX_IPAddress(CDataExchange* dx, int id, DWORD& value);
+
+// The mouse capture and the cursor.
+BOOL ReleaseCapture();
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);

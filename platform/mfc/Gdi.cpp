@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/font.h>
+#include <wx/fontenum.h>
 #include <wx/image.h>
 #include <wx/region.h>
 #include <wx/settings.h>
@@ -1381,4 +1382,35 @@ CWindowDC::CWindowDC(CWnd* window) {
     m_owned = std::make_unique<wxScreenDC>();
   }
   AttachToolkitDc(m_owned.get());
+}
+
+int EnumFontFamiliesEx(HDC, LOGFONT* filter, FONTENUMPROCA callback, LPARAM data, DWORD) {
+  if (callback == nullptr || !mfc_internal::ToolkitRunning()) return 0;
+  wxArrayString faces = wxFontEnumerator::GetFacenames();
+  faces.Sort();
+  int answer = 0;
+  for (const wxString& face : faces) {
+    std::string name = face.ToStdString(wxConvUTF8);
+    if (name.empty() || name.size() >= LF_FACESIZE) continue;
+    if (filter != nullptr && filter->lfFaceName[0] != '\0' && name != filter->lfFaceName) continue;
+    // The fonts here are scalable outline fonts, offered for the Western script.
+    ENUMLOGFONTEXA e{};
+    e.elfLogFont.lfHeight = -12;
+    e.elfLogFont.lfWeight = FW_NORMAL;
+    e.elfLogFont.lfCharSet = ANSI_CHARSET;
+    e.elfLogFont.lfOutPrecision = 3;
+    e.elfLogFont.lfClipPrecision = 2;
+    e.elfLogFont.lfQuality = 1;
+    e.elfLogFont.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::memcpy(e.elfLogFont.lfFaceName, name.c_str(), name.size() + 1);
+    std::memcpy(e.elfFullName, name.c_str(), std::min<size_t>(name.size() + 1, LF_FULLFACESIZE - 1));
+    std::memcpy(e.elfStyle, "Regular", 8);
+    std::memcpy(e.elfScript, "Western", 8);
+    TEXTMETRIC tm{};
+    tm.tmHeight = 12;
+    tm.tmCharSet = ANSI_CHARSET;
+    answer = callback(&e.elfLogFont, &tm, TRUETYPE_FONTTYPE, data);
+    if (answer == 0) break;
+  }
+  return answer;
 }

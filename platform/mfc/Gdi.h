@@ -348,3 +348,13 @@ class CWindowDC : public CDC {
 #define WINDING 2
 
 int MulDiv(int number, int numerator, int denominator);
+
+// Font enumeration: the callback gets each face as an ENUMLOGFONTEXA (its
+// logical font first) with the script the face is offered for; it answers
+// nonzero to go on. A face name in the filter limits it to that face.
+#define RASTER_FONTTYPE 0x0001u
+#define DEVICE_FONTTYPE 0x0002u
+#define TRUETYPE_FONTTYPE 0x0004u
+typedef int (*FONTENUMPROCA)(const LOGFONT* font, const TEXTMETRIC* metrics, DWORD type, LPARAM data);
+typedef FONTENUMPROCA FONTENUMPROC;
+int EnumFontFamiliesEx(HDC dc, LOGFONT* filter, FONTENUMPROCA callback, LPARAM data, DWORD flags);

@@ -1,5 +1,6 @@
 #include "platform/mfc/WinApp.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/cursor.h>
 #include <wx/evtloop.h>
@@ -263,10 +264,31 @@ void ToolkitMessageDriver::TimerDueIn(DWORD milliseconds) {
 
 namespace {
 
+// Controls as small as the dialog templates make them: the desktop theme's
+// minimum heights and paddings are larger than dialog units give.
+void ApplyCompactStyle() {
+  static const char kCss[] =
+      "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+      "entry { min-height: 0; padding: 0 3px; }\n"
+      "combobox button, combobox entry, combobox box { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+      "check, radio { min-width: 10px; min-height: 10px; -gtk-icon-transform: scale(0.8); }\n"
+      "checkbutton, radiobutton { padding: 0; }\n"
+      "spinbutton, spinbutton entry, spinbutton button { min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
+  GdkScreen* screen = gdk_screen_get_default();
+  if (screen == nullptr) return;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  if (gtk_css_provider_load_from_data(provider, kCss, -1, nullptr)) {
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(provider);
+}
+
 // The toolkit's application object: hands start and end to the CWinApp.
 class ToolkitApp : public wxApp {
  public:
   bool OnInit() override {
+    ApplyCompactStyle();
     driver_ = std::make_unique<ToolkitMessageDriver>();
     if (!running_) return true;  // tests: no program
     CWinApp* app = AfxGetApp();

@@ -7,5 +7,6 @@
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Resources.h"
+#include "platform/mfc/Shell.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"

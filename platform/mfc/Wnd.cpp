@@ -1601,7 +1601,26 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure) {
 
 BOOL CWnd::KillTimer(UINT_PTR id) { return m_hWnd != nullptr ? ::KillTimer(m_hWnd, id) : FALSE; }
 
-CMenu* CWnd::GetSystemMenu(BOOL) const { return nullptr; }
+CMenu* CWnd::GetSystemMenu(BOOL revert) const {
+  // The window's own system menu: items added to it stay with the window
+  // (the desktop shows no such menu; its commands arrive as WM_SYSCOMMAND).
+  WindowSlot* slot = Slot();
+  if (slot == nullptr) return nullptr;
+  if (revert) {
+    slot->systemMenu.reset();
+    return nullptr;
+  }
+  if (!slot->systemMenu) {
+    slot->systemMenu = std::make_unique<CMenu>();
+    slot->systemMenu->CreatePopupMenu();
+    slot->systemMenu->AppendMenu(MF_STRING, SC_RESTORE, "&Restore");
+    slot->systemMenu->AppendMenu(MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    slot->systemMenu->AppendMenu(MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+    slot->systemMenu->AppendMenu(MF_SEPARATOR);
+    slot->systemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+  }
+  return slot->systemMenu.get();
+}
 
 CMenu* CWnd::GetMenu() const {
   WindowSlot* slot = Slot();

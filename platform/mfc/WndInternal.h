@@ -3,7 +3,10 @@
 // toolkit windows by class name. Not for the system's code.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/mfc/Menu.h"
 
 #include "platform/mfc/Wnd.h"
 
@@ -26,6 +29,7 @@ struct WindowSlot {
   HRGN region = nullptr;    // owned copy of the window's shape
   wxDC* paintDc = nullptr;  // during a paint
   CMenu* menu = nullptr;
+  std::unique_ptr<CMenu> systemMenu;
   CWnd* owner = nullptr;
   int lockCount = 0;
   DWORD hoverTime = 0;  // a requested hover notification

@@ -219,6 +219,72 @@ CString CReportCtrl::GetHeaderText(int column) const {
   return CString(text);
 }
 
+bool CReportCtrl::SetHeaderImage(int column, int image, bool left) {
+  CHeaderCtrl* header = GetHeaderCtrl();
+  if (header == nullptr) return false;
+  if (header->GetImageList() == nullptr) header->SetImageList(GetImageList());
+  HDITEM item{};
+  item.mask = HDI_FORMAT;
+  if (!header->GetItem(column, &item)) return false;
+  item.mask = HDI_FORMAT | HDI_IMAGE;
+  item.fmt |= HDF_IMAGE;
+  if (left)
+    item.fmt &= ~HDF_BITMAP_ON_RIGHT;
+  else
+    item.fmt |= HDF_BITMAP_ON_RIGHT;
+  item.iImage = image;
+  return header->SetItem(column, &item) != FALSE;
+}
+
+int CReportCtrl::GetHeaderImage(int column) const {
+  CHeaderCtrl* header = const_cast<CReportCtrl*>(this)->GetHeaderCtrl();
+  if (header == nullptr) return -1;
+  HDITEM item{};
+  item.mask = HDI_IMAGE;
+  return header->GetItem(column, &item) ? item.iImage : -1;
+}
+
+CImageList* CReportCtrl::SetHeaderImageList(CImageList* list) {
+  CHeaderCtrl* header = GetHeaderCtrl();
+  return header != nullptr ? header->SetImageList(list) : nullptr;
+}
+
+CImageList* CReportCtrl::SetHeaderImageList(UINT bitmapId, COLORREF mask) {
+  mHeaderImages.DeleteImageList();
+  mHeaderImages.Create(bitmapId, 16, 4, mask);
+  return SetHeaderImageList(&mHeaderImages);
+}
+
+CImageList* CReportCtrl::SetImageList(CImageList* list) { return CListCtrl::SetImageList(list, LVSIL_SMALL); }
+
+CImageList* CReportCtrl::SetImageList(UINT bitmapId, COLORREF mask) {
+  CImageList* previous = GetImageList();
+  if (previous == &mItemImages) previous = nullptr;  // about to be remade
+  mItemImages.DeleteImageList();
+  mItemImages.Create(bitmapId, 16, 4, mask);
+  CListCtrl::SetImageList(&mItemImages, LVSIL_SMALL);
+  return previous;
+}
+
+CImageList* CReportCtrl::GetImageList() const { return CListCtrl::GetImageList(LVSIL_SMALL); }
+
+bool CReportCtrl::SetItemImage(int row, int column, int image) {
+  LVITEM item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iSubItem = column;
+  item.iImage = image;
+  return IsValidRow(row) && CListCtrl::SetItem(&item) != FALSE;
+}
+
+int CReportCtrl::GetItemImage(int row, int column) const {
+  LVITEM item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iSubItem = column;
+  return IsValidRow(row) && CListCtrl::GetItem(&item) ? item.iImage : -1;
+}
+
 // ---- rows ----
 
 int CReportCtrl::InsertItem(const LVITEM* item) {
@@ -232,6 +298,19 @@ int CReportCtrl::InsertItem(const LVITEM* item) {
   const int at = CListCtrl::InsertItem(&copy);
   if (at < 0) delete record;
   return at;
+}
+
+int CReportCtrl::InsertItem(UINT mask, int index, const char* text, UINT state, UINT stateMask, int image,
+                            LPARAM param) {
+  LVITEM item{};
+  item.mask = mask;
+  item.iItem = index;
+  item.pszText = const_cast<char*>(text != nullptr ? text : "");
+  item.state = state;
+  item.stateMask = stateMask;
+  item.iImage = image;
+  item.lParam = param;
+  return InsertItem(&item);
 }
 
 int CReportCtrl::InsertItem(int index, const char* text) {
@@ -350,6 +429,20 @@ bool CReportCtrl::SetItem(const LVITEM* item) {
     copy.mask &= ~static_cast<UINT>(LVIF_PARAM);
   }
   return copy.mask == 0 || CListCtrl::SetItem(&copy) != FALSE;
+}
+
+bool CReportCtrl::SetItem(int row, int column, UINT mask, const char* text, int image, UINT state, UINT stateMask,
+                          LPARAM param) {
+  LVITEM item{};
+  item.mask = mask;
+  item.iItem = row;
+  item.iSubItem = column;
+  item.pszText = const_cast<char*>(text != nullptr ? text : "");
+  item.iImage = image;
+  item.state = state;
+  item.stateMask = stateMask;
+  item.lParam = param;
+  return SetItem(&item);
 }
 
 CReportCtrl::SRowContents CReportCtrl::TakeRow(int row) const {
@@ -625,7 +718,7 @@ bool CReportCtrl::StartEdit(int row, int column) {
 
   CRect cell;
   GetSubItemRect(row, column, LVIR_LABEL, cell);
-  if (column != 0 && GetImageList(LVSIL_SMALL) != nullptr) {
+  if (column != 0 && GetImageList() != nullptr) {
     LVITEM item{};
     item.mask = LVIF_IMAGE;
     item.iItem = row;

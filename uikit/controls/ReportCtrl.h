@@ -69,11 +69,26 @@ class CReportCtrl : public CListCtrl {
   bool IsSortAscending() const { return mSortAscending; }
   bool SetHeaderText(int column, const char* text);
   CString GetHeaderText(int column) const;
+  // The image beside a column's title (on its right unless left); the
+  // header takes the small-image list when it has none.
+  bool SetHeaderImage(int column, int image, bool left = true);
+  int GetHeaderImage(int column) const;
+  CImageList* SetHeaderImageList(CImageList* list);
+  // The owned header list, made from the bitmap in 16-pixel images.
+  CImageList* SetHeaderImageList(UINT bitmapId, COLORREF mask = RGB(255, 0, 255));
+
+  // Images.
+  CImageList* SetImageList(CImageList* list);
+  CImageList* SetImageList(UINT bitmapId, COLORREF mask = RGB(255, 0, 255));
+  CImageList* GetImageList() const;
+  bool SetItemImage(int row, int column, int image);
+  int GetItemImage(int row, int column) const;
 
   // Rows.
   int InsertItem(int index, const char* text);
   int InsertItem(int index, const char* text, int image);
   int InsertItem(const LVITEM* item);
+  int InsertItem(UINT mask, int index, const char* text, UINT state, UINT stateMask, int image, LPARAM param);
   int InsertItemEx(int index, const char* text, ...);
   bool DeleteItem(int row, bool selectNext = false);
   int DeleteAllItems(DWORD states = RC_ITEM_ALL);
@@ -90,6 +105,7 @@ class CReportCtrl : public CListCtrl {
   DWORD_PTR GetItemData(int row) const;
   bool GetItem(LVITEM* item) const;
   bool SetItem(const LVITEM* item);
+  bool SetItem(int row, int column, UINT mask, const char* text, int image, UINT state, UINT stateMask, LPARAM param);
   int MoveTo(int row, int target);
   int MoveUp(int row, int count = 1) { return MoveTo(row, row - count); }
   int MoveDown(int row, int count = 1) { return MoveTo(row, row + count); }

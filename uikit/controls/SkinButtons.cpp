@@ -82,19 +82,8 @@ void CXpButton::Unload() {
 }
 
 unsigned long CXpButton::GetPixelSize(unsigned short bitsPerPixel) {
-  switch (bitsPerPixel) {
-    case 8:
-      return 1;
-    case 15:
-    case 16:
-      return 2;
-    case 24:
-      return 3;
-    case 32:
-      return 4;
-    default:
-      return 0;
-  }
+  // As the bitmap helpers count, and one byte for palette pixels.
+  return bitsPerPixel == 8 ? 1 : UBitmapUtils::GetBytesPerPixel(bitsPerPixel);
 }
 
 int CXpButton::GetDrawIndex(bool selected, bool focused, bool disabled, bool isDefault) {

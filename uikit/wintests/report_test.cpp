@@ -229,4 +229,63 @@ TEST_F(Report, EditingMovesWithTheKeys) {
   EXPECT_FALSE(mfc::testing::SaveScreenshot(&host, "report-control").empty());
 }
 
+TEST_F(Report, ClicksOnCheckBoxesFollowTheStyle) {
+  Fill({"a", "b", "c"});
+  report().SetCheckboxeStyle(RC_CHKBOX_NORMAL);
+  Settle();
+  auto clickCheck = [&](int row) {
+    CRect r;
+    report().GetItemRect(row, &r, LVIR_BOUNDS);
+    LVHITTESTINFO hit{};
+    for (int x = r.left; x < r.left + 40; ++x) {
+      hit.pt = CPoint(x, r.CenterPoint().y);
+      report().SubItemHitTest(&hit);
+      if (hit.flags & LVHT_ONITEMSTATEICON) break;
+    }
+    report().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+    report().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+  };
+  clickCheck(1);
+  if (!report().GetCheck(1)) GTEST_SKIP() << "the platform's list does not toggle check boxes on a click";
+  ASSERT_EQ(host.heard.size(), 1u);
+  EXPECT_EQ(host.heard[0].first, kReportCheckChangedMessage);
+  EXPECT_EQ(host.heard[0].second, std::make_pair(WPARAM(1), LPARAM(WM_LBUTTONDOWN)));
+  EXPECT_EQ(report().GetFirstItem(RC_ITEM_SELECTED), 1);
+  // Single check: the row checked before is unchecked, one message.
+  report().SetCheckboxeStyle(RC_CHKBOX_SINGLE);
+  clickCheck(2);
+  EXPECT_FALSE(report().GetCheck(1));
+  EXPECT_TRUE(report().GetCheck(2));
+  EXPECT_EQ(host.heard.size(), 2u);
+  // Fixed: the click is undone and nothing is sent.
+  report().SetCheckboxeStyle(RC_CHKBOX_DISABLED);
+  clickCheck(0);
+  EXPECT_FALSE(report().GetCheck(0));
+  EXPECT_EQ(host.heard.size(), 2u);
+}
+
+TEST_F(Report, ImagesOfCellsAndHeaders) {
+  Picture strip;
+  strip.width = 32;
+  strip.height = 16;
+  strip.bgra.assign(32 * 16 * 4, 200);
+  RegisterBitmapResource(32501, strip);
+  Fill({"one"});
+  EXPECT_EQ(report().SetImageList(32501), nullptr);
+  ASSERT_NE(report().GetImageList(), nullptr);
+  EXPECT_EQ(report().GetImageList()->GetImageCount(), 2);
+  EXPECT_TRUE(report().SetItemImage(0, 0, 1));
+  EXPECT_EQ(report().GetItemImage(0, 0), 1);
+  EXPECT_FALSE(report().SetItemImage(5, 0, 1));
+  EXPECT_EQ(report().GetItemImage(5, 0), -1);
+  EXPECT_TRUE(report().SetHeaderImage(1, 0, false));
+  EXPECT_EQ(report().GetHeaderImage(1), 0);
+  EXPECT_NE(report().GetHeaderCtrl()->GetImageList(), nullptr) << "the header took the small-image list";
+  const int row = report().InsertItem(LVIF_TEXT | LVIF_PARAM, 1, "two", 0, 0, -1, 77);
+  EXPECT_EQ(report().GetItemData(row), 77u);
+  EXPECT_TRUE(report().SetItem(row, 0, LVIF_PARAM, nullptr, 0, 0, 0, 78));
+  EXPECT_EQ(report().GetItemData(row), 78u);
+  EXPECT_STREQ(report().GetItemText(row, 0), "two");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,59 @@ TEST(CommonControls, TabsTreesImageListsAndTooltips) {
   tip.Activate(FALSE);
   EXPECT_EQ(button.GetWx()->GetToolTip(), nullptr);
   host->DestroyWindow();
+}
+
+// A combo box that draws its items, as the font list does.
+class DrawnCombo : public CComboBox {
+ public:
+  std::vector<UINT> drawnStates;
+  std::vector<ULONG_PTR> deleted;
+  void DrawItem(LPDRAWITEMSTRUCT item) override {
+    drawnStates.push_back(item->itemState);
+    CDC* dc = CDC::FromHandle(item->hDC);
+    dc->FillSolidRect(&item->rcItem, (item->itemState & ODS_SELECTED) != 0 ? RGB(0, 0, 128) : RGB(255, 255, 255));
+  }
+  void MeasureItem(LPMEASUREITEMSTRUCT item) override { item->itemHeight = 20; }
+  void DeleteItem(LPDELETEITEMSTRUCT item) override { deleted.push_back(item->itemData); }
+};
+
+int CountFaces(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data) {
+  auto* faces = reinterpret_cast<std::vector<std::string>*>(data);
+  const auto* e = reinterpret_cast<const ENUMLOGFONTEXA*>(font);
+  EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+  faces->push_back(std::string(font->lfFaceName) + " (" + reinterpret_cast<const char*>(e->elfScript) + ")");
+  return 1;
+}
+
+TEST(CommonControls, OwnerDrawnCombosAndFontEnumeration) {
+  auto* host = new ListHost;
+  ASSERT_TRUE(host->Create(nullptr, "Fonts", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  DrawnCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT | CBS_HASSTRINGS,
+                           CRect(5, 5, 200, 150), host, 710));
+  combo.AddString("Verdana (Western)");
+  combo.AddString("Arial (Western)");
+  combo.SetItemData(0, 77);
+  CString first;
+  combo.GetLBText(0, first);
+  EXPECT_EQ(first, "Arial (Western)") << "a sorted combo places its items";
+  EXPECT_EQ(combo.SetCurSel(1), 1);
+  host->ShowWindow(SW_SHOW);
+  Settle(100);
+  ASSERT_FALSE(combo.drawnStates.empty());
+  EXPECT_NE(combo.drawnStates.back() & ODS_COMBOBOXEDIT, 0u) << "the selection field is drawn by the owner";
+  combo.ResetContent();
+  EXPECT_EQ(combo.GetCount(), 0);
+  EXPECT_EQ(combo.deleted.size(), 2u) << "each item's data is handed back once";
+  EXPECT_NE(std::find(combo.deleted.begin(), combo.deleted.end(), 77u), combo.deleted.end());
+  host->DestroyWindow();
+
+  std::vector<std::string> faces;
+  LOGFONT all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesEx(nullptr, &all, CountFaces, reinterpret_cast<LPARAM>(&faces), 0);
+  ASSERT_FALSE(faces.empty());
+  EXPECT_NE(faces.front().find(" (Western)"), std::string::npos);
 }
 
 }  // namespace

@@ -173,6 +173,17 @@ TEST_F(Dialogs, ControlsReachTheHandlersOfTheMessageMap) {
   EXPECT_EQ(d.m_text, "first!");
   EXPECT_EQ(d.m_check, 0);
   EXPECT_EQ(d.m_speed, 0);
+  int kindIndex = -5;
+  CString kindText;
+  CDataExchange save(&d, TRUE);
+  DDX_CBIndex(&save, kKind, kindIndex);
+  DDX_CBString(&save, kKind, kindText);
+  EXPECT_EQ(kindIndex, 1);
+  EXPECT_EQ(kindText, "Video");
+  CDataExchange load(&d, FALSE);
+  kindText = "Audio";
+  DDX_CBString(&load, kKind, kindText);
+  EXPECT_EQ(d.m_kind.GetCurSel(), 0) << "the combo selects the item with the text";
   d.DestroyWindow();
   EXPECT_EQ(d.m_name.m_hWnd, nullptr) << "members let go of their windows with the dialog";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +238,67 @@ TEST(Windows, NestedUpdateLocksKeepTheOuterLock) {
   EXPECT_TRUE(frame->GetWx()->IsFrozen()) << "the inner unlock leaves the outer lock in place";
   frame->UnlockWindowUpdate();
   EXPECT_FALSE(frame->GetWx()->IsFrozen());
+  frame->DestroyWindow();
+}
+
+TEST(Windows, TrayIconTellsItsWindowAndSystemMenuKeepsItsItems) {
+  auto* frame = new Canvas;
+  frame->name = "tray";
+  ASSERT_TRUE(frame->CreateEx(0, "AfxFrameOrView", "Tray", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  Picture art;
+  art.width = art.height = 16;
+  art.bgra.assign(16 * 16 * 4, 200);
+  RegisterIconResource(39100u, art);
+  NOTIFYICONDATA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = frame->m_hWnd;
+  data.uID = 100;
+  data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+  data.uCallbackMessage = kPing;
+  data.hIcon = LoadIcon(nullptr, MAKEINTRESOURCE(39100));
+  std::strcpy(data.szTip, "Lyrafold");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &data)) << "one icon per window and id";
+  std::strcpy(data.szTip, "Copying");
+  data.uFlags = NIF_TIP;
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &data));
+  char tip[32] = {};
+  ASSERT_TRUE(mfc::TrayIconShown(frame->m_hWnd, 100, tip, sizeof tip));
+  EXPECT_STREQ(tip, "Copying");
+  ASSERT_TRUE(mfc::ClickTrayIcon(frame->m_hWnd, 100, WM_LBUTTONDBLCLK));
+  EXPECT_EQ(frame->log.back(), "ping 100") << "the icon's id comes as wParam";
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+  EXPECT_FALSE(mfc::TrayIconShown(frame->m_hWnd, 100));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &data));
+
+  CMenu* system = frame->GetSystemMenu(FALSE);
+  ASSERT_NE(system, nullptr);
+  int before = system->GetMenuItemCount();
+  system->AppendMenu(MF_STRING, 0x0110, "About...");
+  EXPECT_EQ(frame->GetSystemMenu(FALSE)->GetMenuItemCount(), before + 1);
+  EXPECT_EQ(frame->GetSystemMenu(FALSE)->GetMenuItemID(before), 0x0110u);
+  frame->DestroyWindow();
+  delete frame;
+}
+
+TEST(Windows, AddressFieldReadsAndWritesDottedNumbers) {
+  auto* frame = new Host;
+  ASSERT_TRUE(frame->Create(nullptr, "Address", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 80)));
+  CIPAddressCtrl address;
+  ASSERT_TRUE(address.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 25), frame, 800));
+  EXPECT_TRUE(address.IsBlank());
+  address.SetAddress(0xC0A80114u);
+  CString text;
+  address.GetWindowText(text);
+  EXPECT_EQ(text, "192.168.1.20");
+  DWORD value = 0;
+  EXPECT_EQ(address.GetAddress(value), 4);
+  EXPECT_EQ(value, 0xC0A80114u);
+  address.SetWindowText("10.300");
+  EXPECT_EQ(address.GetAddress(value), 2) << "two fields filled";
+  EXPECT_EQ(value, 0x0AFF0000u) << "a field above 255 is 255, missing ones 0";
+  address.ClearAddress();
+  EXPECT_TRUE(address.IsBlank());
   frame->DestroyWindow();
 }
 
