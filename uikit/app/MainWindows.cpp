@@ -5,11 +5,19 @@
 #include "corekit/persist/ApplicationId.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Gdi.h"
-#include "platform/mfc/TrayIcon.h"
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Shell.h"
 #include "platform/mfc/WinApp.h"
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/dialogs/CommonDialogs.h"
 #include "winkit/ApplicationUtils.h"
+
+namespace {
+
+// The menu's right edge at the point.
+constexpr UINT kRightAlign = 0x0008u;
+
+}  // namespace
 
 // Popup menu.
 
@@ -32,7 +40,7 @@ void CPopupMenu::PopupRight(CWnd* owner) {
   if (!mCreated) return;
   POINT at{};
   GetCursorPos(&at);
-  mMenu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
+  mMenu.TrackPopupMenu(kRightAlign | TPM_RIGHTBUTTON, at.x, at.y, owner);
 }
 
 // Icons.

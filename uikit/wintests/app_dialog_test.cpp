@@ -10,7 +10,7 @@
 #include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
 #include "platform/mfc/CommandIds.h"
-#include "platform/mfc/TrayIcon.h"
+#include "platform/mfc/Shell.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/app/MainWindows.h"
@@ -267,13 +267,17 @@ TEST_F(AppDialog, IconRotatorAndTray) {
   ASSERT_TRUE(main.Create(kMainTemplate, nullptr));
   main.SetTipText(std::string(200, 't').c_str());
   main.SetTrayIcon();
-  std::vector<NOTIFYICONDATA> icons = GetNotifyIcons();
-  ASSERT_EQ(icons.size(), 1u);
-  EXPECT_EQ(icons[0].uID, 100u);
-  EXPECT_EQ(icons[0].uCallbackMessage, 0x402u);
-  EXPECT_EQ(std::string(icons[0].szTip).size(), 127u);
+  char tip[256] = {};
+  ASSERT_TRUE(mfc::TrayIconShown(main.GetSafeHwnd(), 100, tip, sizeof(tip)));
+  EXPECT_EQ(std::string(tip).size(), 127u);
+  EXPECT_TRUE(main.IsIconShown());
+  // A double click on the icon brings the hidden window back.
+  main.ShowWindow(SW_HIDE);
+  ASSERT_TRUE(mfc::ClickTrayIcon(main.GetSafeHwnd(), 100, WM_LBUTTONDBLCLK));
+  mfc::RunToolkitLoopUntil([&] { return main.IsWindowVisible() != FALSE; }, 3000);
+  EXPECT_TRUE(main.IsWindowVisible());
   main.ResetTrayIcon();
-  EXPECT_TRUE(GetNotifyIcons().empty());
+  EXPECT_FALSE(mfc::TrayIconShown(main.GetSafeHwnd(), 100));
   main.DestroyWindow();
 
   CPopupMenu popup;
