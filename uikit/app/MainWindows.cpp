@@ -1,6 +1,8 @@
 #include "uikit/app/MainWindows.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "corekit/persist/ApplicationId.h"
 #include "platform/mfc/CommandIds.h"
@@ -11,6 +13,8 @@
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/dialogs/CommonDialogs.h"
 #include "winkit/ApplicationUtils.h"
+#include "winkit/DirectoryUtils.h"
+#include "winkit/IniProfile.h"
 
 namespace {
 
@@ -185,11 +189,27 @@ void CTaskBarDialog2::OnClose() {
 }
 
 void CTaskBarDialog2::OnSize(UINT type, int cx, int cy) {
-  if (type == SIZE_MINIMIZED && mMinimize1 && mMinimize2) {
+  if (type == SIZE_MINIMIZED && HidesWhenMinimized()) {
     ShowWindow(SW_HIDE);
     return;
   }
   CDialog::OnSize(type, cx, cy);
+}
+
+namespace {
+
+CString SettingsFile() {
+  return CString((std::string(UDirectoryUtils::GetUserAppDataDirectory()) + "settings.ini").c_str());
+}
+
+}  // namespace
+
+bool CTaskBarDialog::GetMinimizeToSystemTray() {
+  return std::atoi(CIniProfile::ReallyRead(SettingsFile(), "Window", "Tray", "0")) != 0;
+}
+
+void CTaskBarDialog::SetMinimizeToSystemTray(bool hide) {
+  CIniProfile::ReallyWrite(SettingsFile(), "Window", "Tray", hide ? "1" : "0");
 }
 
 // Persistent main dialog.

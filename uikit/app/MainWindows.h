@@ -97,6 +97,8 @@ class CTaskBarDialog2 : public CDialog, public CListener {
   CIconRotator& GetIconRotator() { return mIconRotator; }
   CPopupMenu& GetPopupMenu() { return mPopupMenu; }
   void SetMinimizeSwitches(bool first, bool second) { mMinimize1 = first, mMinimize2 = second; }
+  // Whether minimising hides the window: both switches on.
+  virtual bool HidesWhenMinimized() const { return mMinimize1 && mMinimize2; }
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   BOOL OnInitDialog() override;
@@ -113,6 +115,16 @@ class CTaskBarDialog2 : public CDialog, public CListener {
   CPopupMenu mPopupMenu;
   CIconRotator mIconRotator;
   bool mIconShown = false;
+};
+
+// The tray dialog whose hiding on minimise follows the user's setting
+// ("Tray" in section "Window" of "settings.ini" in the per-user folder).
+class CTaskBarDialog : public CTaskBarDialog2 {
+ public:
+  CTaskBarDialog(UINT templateId, CWnd* parent) : CTaskBarDialog2(templateId, parent) {}
+  bool HidesWhenMinimized() const override { return GetMinimizeToSystemTray(); }
+  static bool GetMinimizeToSystemTray();
+  static void SetMinimizeToSystemTray(bool hide);
 };
 
 class CPersistentAppDialog : public CTaskBarDialog2, public CPersistDataHost {

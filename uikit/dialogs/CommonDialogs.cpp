@@ -7,6 +7,7 @@
 #include "platform/mfc/Gdi.h"
 #include "platform/win32/library.h"
 #include "uikit/app/DrawingUtils.h"
+#include "uikit/app/IpUtils.h"
 #include "uikit/app/WebLinks.h"
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/transfer/Path.h"
@@ -53,6 +54,19 @@ struct Templates {
         LText("", kErrorTextId, 15, 13, 180, 35),
     };
     RegisterDialogTemplate(error);
+
+    DialogTemplate ip;
+    ip.id = kIpPrompterTemplate;
+    ip.style = kPopup | DS_CENTER;
+    ip.cx = 186, ip.cy = 58;
+    ip.caption = "Dialog";
+    ip.items = {
+        DefPushButton("OK", IDOK, 129, 7, 50, 14),
+        PushButton("Cancel", IDCANCEL, 129, 24, 50, 14),
+        LText("", kPromptTextId, 7, 7, 114, 28),
+        Control("", kIpAddressId, "SysIPAddress32", WS_TABSTOP, 7, 38, 100, 13),
+    };
+    RegisterDialogTemplate(ip);
 
     DialogTemplate repeat;
     repeat.id = kRepeatPrompterTemplate;
@@ -227,6 +241,39 @@ BOOL CPrompter::OnInitDialog() {
   CDialog::OnInitDialog();
   mEdit.SetFocus();
   return FALSE;
+}
+
+// Address prompt.
+
+CIpPrompter::CIpPrompter() : CDialog(kIpPrompterTemplate, nullptr) {}
+
+bool CIpPrompter::Prompt(const char* prompt, CString& address) {
+  CIpPrompter dialog;
+  dialog.SetPromptText(prompt);
+  dialog.SetResponseAddress(address);
+  if (dialog.DoModal() != IDOK) return false;
+  address = dialog.GetResponseAddress();
+  return true;
+}
+
+void CIpPrompter::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kIpAddressId, mControl);
+  DDX_Text(dx, kPromptTextId, mPrompt);
+}
+
+BOOL CIpPrompter::OnInitDialog() {
+  CDialog::OnInitDialog();
+  mControl.SetAddress(UIpUtils::ParseIpAddress(mAddress));
+  mControl.SetFocus();
+  return FALSE;
+}
+
+void CIpPrompter::OnOK() {
+  DWORD address = 0;
+  mControl.GetAddress(address);
+  mAddress = UIpUtils::FormatIpAddress(address);
+  CDialog::OnOK();
 }
 
 // Yes/no question with "Apply to All".

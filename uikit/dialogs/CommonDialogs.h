@@ -11,6 +11,7 @@
 
 enum {
   kSelectorTemplate = 10003,
+  kIpPrompterTemplate = 10004,
   kRepeatPrompterTemplate = 10005,
   kPrompterTemplate = 10006,
   kAboutTemplate = 10009,
@@ -25,6 +26,7 @@ enum {
   kSelectorListId = 10038,
   kAboutComponentsId = 10039,
   kAboutMoreId = 10076,
+  kIpAddressId = 10079,
   kApplyToAllId = 10082,
 };
 
@@ -95,6 +97,24 @@ class CPrompter : public CDialog {
   CEdit mEdit;
   CString mPrompt;
   CString mResponse;
+};
+
+class CIpPrompter : public CDialog {
+ public:
+  CIpPrompter();
+  // On OK the address takes the dotted answer and true; else it stays.
+  static bool Prompt(const char* prompt, CString& address);
+  void SetPromptText(const char* text) { mPrompt = text; }
+  void SetResponseAddress(const char* text) { mAddress = text; }
+  CString& GetResponseAddress() { return mAddress; }
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  CString mAddress;
+  CIPAddressCtrl mControl;
+  CString mPrompt;
 };
 
 // Kept by its caller across a series of questions: once "Apply to All" was

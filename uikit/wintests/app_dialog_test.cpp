@@ -216,6 +216,25 @@ TEST_F(AppDialog, AboutBoxNamesTheApplication) {
   EXPECT_EQ(about.columns, 2);
 }
 
+TEST_F(AppDialog, IpPrompterGivesTheDottedAddress) {
+  class CIpProbe : public CIpPrompter {
+   public:
+    BOOL OnInitDialog() override {
+      BOOL result = CIpPrompter::OnInitDialog();
+      auto* control = static_cast<CIPAddressCtrl*>(GetDlgItem(kIpAddressId));
+      control->GetAddress(shown);
+      control->SetAddress(10, 0, 0, 7);
+      PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return result;
+    }
+    DWORD shown = 0;
+  } prompter;
+  prompter.SetResponseAddress("192.168.1.20");
+  ASSERT_EQ(prompter.DoModal(), IDOK);
+  EXPECT_EQ(prompter.shown, 0xC0A80114u);
+  EXPECT_EQ(std::string(prompter.GetResponseAddress()), "10.0.0.7");
+}
+
 // Answers the question once: ticks "Apply to All" when asked to, then Yes.
 class CRepeatProbe : public CRepeatPrompter {
  public:
@@ -279,6 +298,10 @@ TEST_F(AppDialog, IconRotatorAndTray) {
   main.ResetTrayIcon();
   EXPECT_FALSE(mfc::TrayIconShown(main.GetSafeHwnd(), 100));
   main.DestroyWindow();
+
+  EXPECT_FALSE(CTaskBarDialog::GetMinimizeToSystemTray());
+  CTaskBarDialog::SetMinimizeToSystemTray(true);
+  EXPECT_TRUE(CTaskBarDialog::GetMinimizeToSystemTray());
 
   CPopupMenu popup;
   popup.AddItem("First", 1);
