@@ -209,6 +209,7 @@ bool CTaskBarDialog::GetMinimizeToSystemTray() {
 }
 
 void CTaskBarDialog::SetMinimizeToSystemTray(bool hide) {
+  UDirectoryUtils::CreateDirectoryIfNotExist(UDirectoryUtils::GetUserAppDataDirectory());
   CIniProfile::ReallyWrite(SettingsFile(), "Window", "Tray", hide ? "1" : "0");
 }
 
