@@ -15,6 +15,8 @@
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/app/MainWindows.h"
 #include "uikit/app/OmbrelleApp.h"
+#include "uikit/app/SmallWindows.h"
+#include "platform/mfc/Resources.h"
 #include "uikit/app/WebLinks.h"
 #include "uikit/dialogs/CommonDialogs.h"
 #include "uikit/dialogs/ProgressDialogs.h"
@@ -307,6 +309,27 @@ TEST_F(AppDialog, IconRotatorAndTray) {
   popup.AddItem("First", 1);
   popup.AddItem("Second", 2);
   EXPECT_EQ(popup.GetMenu().GetMenuItemID(0), 2u);
+}
+
+TEST_F(AppDialog, BitmapWindowShowsAPictureFileAtItsSize) {
+  Picture red;
+  red.width = 8, red.height = 6;
+  red.bgra.assign(8 * 6 * 4, 0);
+  for (size_t i = 0; i < red.bgra.size(); i += 4) red.bgra[i + 2] = 255, red.bgra[i + 3] = 255;
+  std::vector<BYTE> bmp = WriteBmp(red);
+  std::string file = (fs::path(std::string(UDirectoryUtils::GetMyDocumentsDirectory())) / "red.bmp").string();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+
+  CBitmapWindow window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "Picture", WS_POPUP | WS_VISIBLE, 10, 10, 64, 48, nullptr, nullptr));
+  mfc::testing::Settle();
+  window.Load(file.c_str());
+  CRect client;
+  window.GetClientRect(&client);
+  EXPECT_EQ(window.GetPicture().GetBitmapWidth(), client.Width());
+  EXPECT_EQ(window.GetPicture().GetBitmapHeight(), client.Height());
+  EXPECT_NE(window.GetPicture().GetDc(), nullptr);
+  window.DestroyWindow();
 }
 
 class CountingAction : public CWindowsProgressAction {
