@@ -116,12 +116,52 @@ bool CIconRotator::ListenToMessage(LONG message, const void* p, const void* q) {
   return CListener::ListenToMessage(message, p, q);
 }
 
+// The notification-area icon of a tray window.
+
+void UTray::Set(CWnd* window, CIconRotator& rotator, const CString& tip, bool& shown) {
+  NOTIFYICONDATA data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window->GetSafeHwnd();
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+  data.uCallbackMessage = kTrayMessage;
+  data.hIcon = rotator.GetIcon();
+  std::strncpy(data.szTip, tip, sizeof(data.szTip) - 1);  // cut to 127 characters
+  if (shown) {
+    Shell_NotifyIcon(NIM_MODIFY, &data);
+  } else if (Shell_NotifyIcon(NIM_ADD, &data)) {
+    shown = true;
+  }
+}
+
+void UTray::Reset(CWnd* window, bool& shown) {
+  if (!shown) return;
+  NOTIFYICONDATA data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window->GetSafeHwnd();
+  data.uID = kTrayIconId;
+  Shell_NotifyIcon(NIM_DELETE, &data);
+  shown = false;
+}
+
+LRESULT UTray::Mouse(CWnd* window, CPopupMenu& menu, WPARAM id, LPARAM mouseMessage) {
+  if (id != kTrayIconId) return 0;
+  if (mouseMessage == WM_LBUTTONDBLCLK) {
+    window->ShowWindow(SW_SHOWNORMAL);
+    window->SetForegroundWindow();
+    window->SetFocus();
+  } else if (mouseMessage == WM_RBUTTONUP) {
+    menu.PopupRight(window);
+  }
+  return 0;
+}
+
 // Tray-capable dialog.
 
 BEGIN_MESSAGE_MAP(CTaskBarDialog2, CDialog)
 ON_WM_CLOSE()
 ON_WM_SIZE()
-ON_MESSAGE(CTaskBarDialog2::kTrayMessage, OnSystemTray)
+ON_MESSAGE(UTray::kTrayMessage, OnSystemTray)
 END_MESSAGE_MAP()
 
 CTaskBarDialog2::CTaskBarDialog2(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {
@@ -135,31 +175,9 @@ CTaskBarDialog2::~CTaskBarDialog2() {
 
 void CTaskBarDialog2::SetTipText(const char* text) { mTipText = text != nullptr ? text : ""; }
 
-void CTaskBarDialog2::SetTrayIcon() {
-  NOTIFYICONDATA data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = GetSafeHwnd();
-  data.uID = kTrayIconId;
-  data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
-  data.uCallbackMessage = kTrayMessage;
-  data.hIcon = mIconRotator.GetIcon();
-  std::strncpy(data.szTip, mTipText, sizeof(data.szTip) - 1);  // cut to 127 characters
-  if (mIconShown) {
-    Shell_NotifyIcon(NIM_MODIFY, &data);
-  } else if (Shell_NotifyIcon(NIM_ADD, &data)) {
-    mIconShown = true;
-  }
-}
+void CTaskBarDialog2::SetTrayIcon() { UTray::Set(this, mIconRotator, mTipText, mIconShown); }
 
-void CTaskBarDialog2::ResetTrayIcon() {
-  if (!mIconShown) return;
-  NOTIFYICONDATA data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = GetSafeHwnd();
-  data.uID = kTrayIconId;
-  Shell_NotifyIcon(NIM_DELETE, &data);
-  mIconShown = false;
-}
+void CTaskBarDialog2::ResetTrayIcon() { UTray::Reset(this, mIconShown); }
 
 bool CTaskBarDialog2::ListenToMessage(LONG message, const void* p, const void* q) {
   if (message == CIconRotator::kIconChangedMessage && p == &mIconRotator) SetTrayIcon();
@@ -172,15 +190,7 @@ BOOL CTaskBarDialog2::OnInitDialog() {
 }
 
 LRESULT CTaskBarDialog2::OnSystemTray(WPARAM id, LPARAM mouseMessage) {
-  if (id != kTrayIconId) return 0;
-  if (mouseMessage == WM_LBUTTONDBLCLK) {
-    ShowWindow(SW_SHOWNORMAL);
-    SetForegroundWindow();
-    SetFocus();
-  } else if (mouseMessage == WM_RBUTTONUP) {
-    mPopupMenu.PopupRight(this);
-  }
-  return 0;
+  return UTray::Mouse(this, mPopupMenu, id, mouseMessage);
 }
 
 void CTaskBarDialog2::OnClose() {
@@ -303,3 +313,79 @@ void CPersistentAppDialog::OnSize(UINT type, int cx, int cy) {
 }
 
 void CPersistentAppDialog::OnDemo(UINT command) { mLinksMenu.RunCommand(static_cast<int>(command)); }
+
+// Tray-capable frame.
+
+BEGIN_MESSAGE_MAP(CTaskBarFrame, CFrameWnd)
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_MESSAGE(UTray::kTrayMessage, OnSystemTray)
+END_MESSAGE_MAP()
+
+CTaskBarFrame::CTaskBarFrame() { mIconRotator.AddListener(this); }
+
+CTaskBarFrame::~CTaskBarFrame() {
+  ResetTrayIcon();
+  mIconRotator.RemoveListener(this);
+}
+
+void CTaskBarFrame::SetTipText(const char* text) { mTipText = text != nullptr ? text : ""; }
+
+void CTaskBarFrame::SetTrayIcon() { UTray::Set(this, mIconRotator, mTipText, mIconShown); }
+
+void CTaskBarFrame::ResetTrayIcon() { UTray::Reset(this, mIconShown); }
+
+bool CTaskBarFrame::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message == CIconRotator::kIconChangedMessage && p == &mIconRotator) SetTrayIcon();
+  return CListener::ListenToMessage(message, p, q);
+}
+
+LRESULT CTaskBarFrame::OnSystemTray(WPARAM id, LPARAM mouseMessage) {
+  return UTray::Mouse(this, mPopupMenu, id, mouseMessage);
+}
+
+void CTaskBarFrame::OnClose() {
+  ResetTrayIcon();
+  CFrameWnd::OnClose();
+}
+
+void CTaskBarFrame::OnSize(UINT type, int cx, int cy) {
+  if (type == SIZE_MINIMIZED && mMinimize1 && mMinimize2) {
+    ShowWindow(SW_HIDE);
+    return;
+  }
+  CFrameWnd::OnSize(type, cx, cy);
+}
+
+// Persistent main frame.
+
+BEGIN_MESSAGE_MAP(CPersistentAppFrame, CTaskBarFrame)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_MOVE()
+ON_COMMAND_RANGE(CPersistentAppDialog::kFirstLinkCommand,
+                 CPersistentAppDialog::kFirstLinkCommand + CWebLinksMenu::kCommandCount - 1, OnDemo)
+END_MESSAGE_MAP()
+
+CPersistentAppFrame::CPersistentAppFrame() : mLinksMenu(CPersistentAppDialog::kFirstLinkCommand) {}
+
+int CPersistentAppFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CTaskBarFrame::OnCreate(cs) == -1) return -1;
+  mLinksMenu.BuildMenus(this);
+  SetWindowText(UApplicationUtils::GetApplicationNameWithVersion());
+  UWindowsUtils::PlaceWindow(this, true);
+  mTracking = true;
+  return 0;
+}
+
+void CPersistentAppFrame::OnSize(UINT type, int cx, int cy) {
+  CTaskBarFrame::OnSize(type, cx, cy);
+  if (mTracking && type == SIZE_RESTORED) UWindowsUtils::StoreLocation(this);
+}
+
+void CPersistentAppFrame::OnMove(int x, int y) {
+  CTaskBarFrame::OnMove(x, y);
+  if (mTracking) UWindowsUtils::StoreLocation(this);
+}
+
+void CPersistentAppFrame::OnDemo(UINT command) { mLinksMenu.RunCommand(static_cast<int>(command)); }

@@ -78,13 +78,24 @@ class CIconRotator : public CBroadcaster, public CListener {
   bool mRotating = false;
 };
 
+// The notification-area icon shared by the tray windows: id 100, callback
+// message 0x402, the rotator's current icon and the tip cut to 127 characters.
+class UTray {
+ public:
+  UTray() = delete;
+  static constexpr UINT kTrayIconId = 100;
+  static constexpr UINT kTrayMessage = WM_USER + 2;
+  // Adds the icon, or changes it when shown.
+  static void Set(CWnd* window, CIconRotator& rotator, const CString& tip, bool& shown);
+  static void Reset(CWnd* window, bool& shown);
+  // A double click shows the window; the right button opens the menu.
+  static LRESULT Mouse(CWnd* window, CPopupMenu& menu, WPARAM id, LPARAM mouseMessage);
+};
+
 // A dialog that may show an icon in the notification area and hide itself
 // when minimised (when both switches are on).
 class CTaskBarDialog2 : public CDialog, public CListener {
  public:
-  static constexpr UINT kTrayIconId = 100;
-  static constexpr UINT kTrayMessage = WM_USER + 2;
-
   CTaskBarDialog2(UINT templateId, CWnd* parent);
   ~CTaskBarDialog2() override;
   virtual void HandleTaskBarMenuCommand(int) {}
@@ -163,4 +174,52 @@ class CPersistentAppDialog : public CTaskBarDialog2, public CPersistDataHost {
   bool mRestoreSize = false;
   bool mTracking = false;
   HICON mDialogIcon = nullptr;
+};
+
+// The tray-capable frame; hides when minimised with both switches on.
+class CTaskBarFrame : public CFrameWnd, public CListener {
+ public:
+  CTaskBarFrame();
+  ~CTaskBarFrame() override;
+  virtual void HandleTaskBarMenuCommand(int) {}
+  void SetTipText(const char* text);
+  void SetTrayIcon();
+  void ResetTrayIcon();
+  bool IsIconShown() const { return mIconShown; }
+  CIconRotator& GetIconRotator() { return mIconRotator; }
+  CPopupMenu& GetPopupMenu() { return mPopupMenu; }
+  void SetMinimizeSwitches(bool first, bool second) { mMinimize1 = first, mMinimize2 = second; }
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+
+ protected:
+  afx_msg LRESULT OnSystemTray(WPARAM id, LPARAM mouseMessage);
+  afx_msg void OnClose();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+  bool mMinimize1 = false;
+  bool mMinimize2 = false;
+  CString mTipText;
+  CPopupMenu mPopupMenu;
+  CIconRotator mIconRotator;
+  bool mIconShown = false;
+};
+
+// A frame-based main window: title with the version, links menus, place and
+// size from the last run.
+class CPersistentAppFrame : public CTaskBarFrame {
+ public:
+  CPersistentAppFrame();
+  bool IsTracking() const { return mTracking; }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnDemo(UINT command);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CWebLinksMenu mLinksMenu;
+  bool mTracking = false;
 };

@@ -173,6 +173,22 @@ TEST_F(AppDialog, StartsRemembersItsPlaceAndSavesItsDocument) {
   EXPECT_EQ(app.GetDebugLogger(), nullptr);
 }
 
+TEST_F(AppDialog, MainFrameHasTheTitleAndRemembersItsPlace) {
+  StApplicationId id(34921);
+  auto* frame = new CPersistentAppFrame;  // deletes itself when destroyed
+  ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  frame->ShowWindow(SW_SHOW);
+  mfc::testing::Settle();
+  CString title;
+  frame->GetWindowText(title);
+  EXPECT_EQ(std::string(title), std::string(UApplicationUtils::GetApplicationNameWithVersion()));
+  EXPECT_TRUE(frame->IsTracking());
+  frame->SetWindowPos(nullptr, 60, 70, 320, 210, SWP_NOZORDER);
+  mfc::testing::Settle(100);
+  EXPECT_TRUE(fs::exists(fs::path(std::string(UDirectoryUtils::GetUserAppDataDirectory())) / "window.ini"));
+  frame->DestroyWindow();
+}
+
 TEST_F(AppDialog, AFailedStartStepEndsTheStartWithAMessage) {
   class CNoLoggerApp : public CTestApp {
    protected:
