@@ -68,6 +68,14 @@ struct Templates {
     };
     RegisterDialogTemplate(ip);
 
+    DialogTemplate volume;
+    volume.id = kVolumeSliderTemplate;
+    volume.style = WS_POPUP | WS_BORDER;
+    volume.cx = 14, volume.cy = 54;
+    volume.items = {
+        Control("", kVolumeSliderId, "msctls_trackbar32", TBS_VERT | TBS_NOTICKS | WS_TABSTOP, 0, 0, 14, 53)};
+    RegisterDialogTemplate(volume);
+
     DialogTemplate repeat;
     repeat.id = kRepeatPrompterTemplate;
     repeat.style = kPopup;
@@ -380,4 +388,81 @@ void CSelector::OnOK() {
 
 void CSelector::OnDblclkListSelect() {
   if (RetrieveResponseText()) EndDialog(IDOK);
+}
+
+// Volume slider.
+
+CRect CVolumeSliderDialog::sButtonRect(0, 0, 0, 0);
+
+BEGIN_MESSAGE_MAP(CVolumeSliderDialog, CDialog)
+ON_WM_VSCROLL()
+ON_WM_LBUTTONUP()
+ON_MESSAGE(CVolumeSliderDialog::kCaptureMessage, OnCapture)
+END_MESSAGE_MAP()
+
+CVolumeSliderDialog::CVolumeSliderDialog() : CDialog(kVolumeSliderTemplate, nullptr) {}
+
+bool CVolumeSliderDialog::Prompt(CWnd* button, unsigned char& volume) {
+  if (button == nullptr) return false;
+  CRect rect;
+  button->GetClientRect(&rect);
+  button->ClientToScreen(&rect);
+  sButtonRect = rect;
+  return Prompt(volume);
+}
+
+bool CVolumeSliderDialog::Prompt(unsigned char& volume) {
+  CVolumeSliderDialog dialog;
+  dialog.SetVolume(volume);
+  if (dialog.DoModal() != IDOK) return false;
+  volume = dialog.GetVolume();
+  return true;
+}
+
+void CVolumeSliderDialog::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kVolumeSliderId, mSlider);
+}
+
+BOOL CVolumeSliderDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  mSlider.SetRange(0, 100);
+  mSlider.SetPos(100 - mVolume);
+  SetWindowPos(nullptr, sButtonRect.right, sButtonRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // The mouse is captured once the slider is on the screen.
+  PostMessage(kCaptureMessage, 0, 0);
+  return TRUE;
+}
+
+LRESULT CVolumeSliderDialog::OnCapture(WPARAM, LPARAM) {
+  if (mSlider.GetSafeHwnd() != nullptr && mSlider.IsWindowVisible()) {
+    mSlider.SetCapture();
+    mCaptured = true;
+  }
+  return 0;
+}
+
+void CVolumeSliderDialog::Finish(int result) {
+  if (mCaptured) {
+    ReleaseCapture();
+    mCaptured = false;
+  }
+  EndDialog(result);
+}
+
+void CVolumeSliderDialog::OnCancel() { Finish(IDCANCEL); }
+
+void CVolumeSliderDialog::OnVScroll(UINT code, UINT, CScrollBar*) {
+  // The thumb let go: the volume is taken.
+  if (code != TB_ENDTRACK && code != TB_THUMBPOSITION) return;
+  int position = mSlider.GetPos();
+  SetVolume(static_cast<unsigned char>(100 - (position < 0 ? 0 : (position > 100 ? 100 : position))));
+  Finish(IDOK);
+}
+
+void CVolumeSliderDialog::OnLButtonUp(UINT flags, CPoint point) {
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) Finish(IDCANCEL);
+  CDialog::OnLButtonUp(flags, point);
 }

@@ -28,6 +28,8 @@ enum {
   kAboutMoreId = 10076,
   kIpAddressId = 10079,
   kApplyToAllId = 10082,
+  kVolumeSliderId = 10090,
+  kVolumeSliderTemplate = 10093,
 };
 
 class CAboutDialog : public CDialog {
@@ -170,4 +172,36 @@ class CSelector : public CDialog {
   CString mResponse;
   CListBox mList;
   CString mPrompt;
+};
+
+// A slider that drops from the button that opened it: releasing the thumb
+// commits the volume (0 to 100, loud at the top), a click outside cancels.
+class CVolumeSliderDialog : public CDialog {
+ public:
+  CVolumeSliderDialog();
+  // False without a button; the slider opens at the button's right edge.
+  static bool Prompt(CWnd* button, unsigned char& volume);
+  // At the button used last (0, 0 before any).
+  static bool Prompt(unsigned char& volume);
+  unsigned char GetVolume() const { return mVolume; }
+  void SetVolume(unsigned char volume) { mVolume = volume > 100 ? 100 : volume; }
+  static CRect sButtonRect;
+  static constexpr UINT kCaptureMessage = WM_USER + 4;
+
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+
+ protected:
+  afx_msg LRESULT OnCapture(WPARAM, LPARAM);
+  afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Finish(int result);
+
+  unsigned char mVolume = 50;
+  CSliderCtrl mSlider;
+  bool mCaptured = false;
 };

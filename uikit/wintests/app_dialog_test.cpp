@@ -253,6 +253,34 @@ TEST_F(AppDialog, IpPrompterGivesTheDottedAddress) {
   EXPECT_EQ(std::string(prompter.GetResponseAddress()), "10.0.0.7");
 }
 
+TEST_F(AppDialog, VolumeSliderCommitsWhenTheThumbIsReleased) {
+  class CSliderProbe : public CVolumeSliderDialog {
+   public:
+    BOOL OnInitDialog() override {
+      BOOL result = CVolumeSliderDialog::OnInitDialog();
+      auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(kVolumeSliderId));
+      shown = slider->GetPos();
+      CRect outer;
+      GetWindowRect(&outer);
+      corner = outer.TopLeft();
+      slider->SetPos(30);
+      PostMessage(WM_VSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider->GetSafeHwnd()));
+      return result;
+    }
+    int shown = -1;
+    CPoint corner;
+  } dialog;
+  CVolumeSliderDialog::sButtonRect = CRect(200, 150, 240, 170);
+  dialog.SetVolume(80);
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.shown, 20);  // loud at the top
+  EXPECT_EQ(dialog.GetVolume(), 70);
+  EXPECT_EQ(dialog.corner, CPoint(240, 150));
+  unsigned char volume = 5;
+  EXPECT_FALSE(CVolumeSliderDialog::Prompt(nullptr, volume));
+  EXPECT_EQ(volume, 5);
+}
+
 // Answers the question once: ticks "Apply to All" when asked to, then Yes.
 class CRepeatProbe : public CRepeatPrompter {
  public:
