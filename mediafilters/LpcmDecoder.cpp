@@ -19,10 +19,55 @@ const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
   return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
 }
 
+// The in-place pins with the type checks of a transform: the output offers
+// the decoder's own type, not the upstream one.
+class CLpcmInputPin final : public CTransInPlaceInputPin {
+ public:
+  CLpcmInputPin(CTransInPlaceFilter* filter, HRESULT* result)
+      : CTransInPlaceInputPin("LPCM input pin", filter, result, u"Input") {}
+  HRESULT CheckMediaType(const CMediaType* type) override {
+    HRESULT hr = m_pTIPFilter->CheckInputType(type);
+    if (hr != S_OK) return hr;
+    CTransInPlaceOutputPin* out = m_pTIPFilter->OutputPin();
+    return out->IsConnected() ? m_pTIPFilter->CheckTransform(type, &out->CurrentMediaType()) : S_OK;
+  }
+};
+
+class CLpcmOutputPin final : public CTransInPlaceOutputPin {
+ public:
+  CLpcmOutputPin(CTransInPlaceFilter* filter, HRESULT* result)
+      : CTransInPlaceOutputPin("LPCM output pin", filter, result, u"Output") {}
+  HRESULT CheckMediaType(const CMediaType* type) override {
+    CTransInPlaceInputPin* in = m_pTIPFilter->InputPin();
+    if (!in->IsConnected()) return E_INVALIDARG;
+    return m_pTIPFilter->CheckTransform(&in->CurrentMediaType(), type);
+  }
+  HRESULT GetMediaType(int position, CMediaType* type) override { return m_pTIPFilter->GetMediaType(position, type); }
+};
+
 class CLpcmDecoder final : public CTransInPlaceFilter {
  public:
   CLpcmDecoder(IUnknown* outer, HRESULT* result)
       : CTransInPlaceFilter("LPCM Decoder", outer, CLSID_LpcmDecoder, result, true) {}
+
+  bool CreatePins() override {
+    HRESULT hr = S_OK;
+    m_pInput = new (std::nothrow) CLpcmInputPin(this, &hr);
+    if (!m_pInput || FAILED(hr)) {
+      delete m_pInput;
+      m_pInput = nullptr;
+      return false;
+    }
+    m_pOutput = new (std::nothrow) CLpcmOutputPin(this, &hr);
+    if (!m_pOutput || FAILED(hr)) {
+      delete m_pOutput;
+      m_pOutput = nullptr;
+      delete m_pInput;
+      m_pInput = nullptr;
+      return false;
+    }
+    return true;
+  }
 
   HRESULT CheckInputType(const CMediaType* type) override {
     if (type->majortype != MEDIATYPE_Audio || type->subtype != MEDIASUBTYPE_DVD_LPCM_AUDIO) return E_FAIL;
