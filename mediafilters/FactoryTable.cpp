@@ -27,6 +27,9 @@ const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", 
 
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
 LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
+LYRA_SETUP(kFlacMux, CLSID_FlacMux, u"Ombrelle Flac Mux", kAudioToAnyPins);
+LYRA_SETUP(kWavMux, CLSID_WavMux, u"Ombrelle Wav Mux", kAudioToAnyPins);
+LYRA_SETUP(kMp3Mux, CLSID_Mp3Mux, u"Ombrelle Mp3 Mux", kAudioToAnyPins);
 LYRA_SETUP(kLpcmDecoder, CLSID_LpcmDecoder, u"Ombrelle LPCM Decoder", kAudioToAnyPins);
 LYRA_SETUP(kChannelDownSampler, CLSID_ChannelDownSampler, u"Ombrelle Audio Channel Down Sampler", kAudioToAnyPins);
 LYRA_SETUP(kTimeShifter, CLSID_TimeShifter, u"Ombrelle Time Shifter", kAnyPins);
@@ -42,6 +45,9 @@ LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
+    {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
+    {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},
+    {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, CreateMp3Mux, nullptr, &kMp3Mux},
     {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, CreateLpcmDecoder, nullptr, &kLpcmDecoder},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, CreateChannelDownSampler, nullptr,
      &kChannelDownSampler},

@@ -19,6 +19,9 @@ CUnknown* CreateFilter(IUnknown* outer, HRESULT* result) {
 
 CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateFlacMux(IUnknown* outer, HRESULT* result);
+CUnknown* CreateWavMux(IUnknown* outer, HRESULT* result);
+CUnknown* CreateMp3Mux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLpcmDecoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateChannelDownSampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeShifter(IUnknown* outer, HRESULT* result);
@@ -27,7 +30,7 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 9;
+inline constexpr int kModuleRowCount = 12;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

@@ -34,6 +34,9 @@ struct Row {
 const Row kRows[] = {
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
+    {u"Ombrelle Flac Mux", &CLSID_FlacMux, 2, u"Input", false},
+    {u"Ombrelle Wav Mux", &CLSID_WavMux, 2, u"Input", false},
+    {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, 2, u"Input", false},
     {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, 2, u"Input", false},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, 2, u"Input", false},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, 2, u"Input", false},
