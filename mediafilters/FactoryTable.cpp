@@ -17,6 +17,8 @@ constexpr AMOVIESETUP_PIN Pin(LPCWSTR name, bool output, const AMOVIESETUP_MEDIA
 
 // Untimed Renderer and File Writer: one pin "Output", recorded as an input.
 const AMOVIESETUP_PIN kRendererPins[] = {Pin(u"Output", false, &kAny)};
+// Audio in, audio out: the MP3 encoder.
+const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAudio)};
 // Audio in, anything out: the muxes, the LPCM decoder, resampler and down sampler.
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
 // Anything in, anything out: the timing and buffering filters.
@@ -26,6 +28,7 @@ const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", 
   const AMOVIESETUP_FILTER var = {&clsid, name, MERIT_DO_NOT_USE, std::size(pins), pins, 0}
 
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
+LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
 LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
 LYRA_SETUP(kFlacMux, CLSID_FlacMux, u"Ombrelle Flac Mux", kAudioToAnyPins);
 LYRA_SETUP(kWavMux, CLSID_WavMux, u"Ombrelle Wav Mux", kAudioToAnyPins);
@@ -44,6 +47,7 @@ LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 
 const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
+    {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},

@@ -18,6 +18,7 @@ CUnknown* CreateFilter(IUnknown* outer, HRESULT* result) {
 }
 
 CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateLameEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateFlacMux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateWavMux(IUnknown* outer, HRESULT* result);
@@ -30,7 +31,7 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 12;
+inline constexpr int kModuleRowCount = 13;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

@@ -33,6 +33,7 @@ struct Row {
 // The rows this module serves, in table order.
 const Row kRows[] = {
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
+    {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
     {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, 2, u"Input", false},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, 2, u"Input", false},
