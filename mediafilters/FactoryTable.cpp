@@ -34,6 +34,7 @@ LYRA_SETUP(kFlacMux, CLSID_FlacMux, u"Ombrelle Flac Mux", kAudioToAnyPins);
 LYRA_SETUP(kWavMux, CLSID_WavMux, u"Ombrelle Wav Mux", kAudioToAnyPins);
 LYRA_SETUP(kMp3Mux, CLSID_Mp3Mux, u"Ombrelle Mp3 Mux", kAudioToAnyPins);
 LYRA_SETUP(kLpcmDecoder, CLSID_LpcmDecoder, u"Ombrelle LPCM Decoder", kAudioToAnyPins);
+LYRA_SETUP(kAudioResampler, CLSID_AudioResampler, u"Ombrelle Audio Resampler", kAudioToAnyPins);
 LYRA_SETUP(kChannelDownSampler, CLSID_ChannelDownSampler, u"Ombrelle Audio Channel Down Sampler", kAudioToAnyPins);
 LYRA_SETUP(kTimeShifter, CLSID_TimeShifter, u"Ombrelle Time Shifter", kAnyPins);
 LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
@@ -53,6 +54,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},
     {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, CreateMp3Mux, nullptr, &kMp3Mux},
     {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, CreateLpcmDecoder, nullptr, &kLpcmDecoder},
+    {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, CreateAudioResampler, nullptr, &kAudioResampler},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, CreateChannelDownSampler, nullptr,
      &kChannelDownSampler},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},

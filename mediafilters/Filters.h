@@ -24,6 +24,7 @@ CUnknown* CreateFlacMux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateWavMux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateMp3Mux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLpcmDecoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateAudioResampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateChannelDownSampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeShifter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeCleaner(IUnknown* outer, HRESULT* result);
@@ -31,7 +32,7 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 13;
+inline constexpr int kModuleRowCount = 14;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

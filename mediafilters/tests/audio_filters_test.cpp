@@ -240,3 +240,67 @@ TEST(ChannelDownSampler, RefusesSampleSizesItCannotMix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioResampler, OffersFortyFourFormatsAndConvertsRateChannelsAndBits) {
+  auto filter = MakeFilter(CreateAudioResampler);
+  FilterHarness h(filter.get());
+  CMediaType in;
+  MakePcmMediaType(&in, 44100, 2, 16);
+  h.Source().types = {in};
+  h.Source().buffers.cbBuffer = 17640;
+  ASSERT_EQ(h.ConnectInput(&in), S_OK);
+  com::Ptr<IPin> pin;
+  pin.Attach(h.FilterPin(PINDIR_OUTPUT));
+  com::Ptr<IEnumMediaTypes> types;
+  ASSERT_EQ(pin->EnumMediaTypes(types.Receive()), S_OK);
+  int count = 0;
+  AM_MEDIA_TYPE* t = nullptr;
+  ULONG n = 0;
+  while (types->Next(1, &t, &n) == S_OK && n == 1) {
+    DeleteMediaType(t);
+    ++count;
+  }
+  EXPECT_EQ(count, 44);
+
+  CMediaType out;
+  MakePcmMediaType(&out, 22050, 1, 8);
+  ASSERT_EQ(h.ConnectOutput(&out), S_OK);
+  ASSERT_EQ(h.Run(), S_OK);
+  // One second in ten samples of 0.1 s.
+  size_t bytes = 0;
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(h.Source().Push(std::vector<BYTE>(17640, 0), i * 1000000LL, (i + 1) * 1000000LL), S_OK);
+  auto received = h.Sink().Received();
+  ASSERT_EQ(received.size(), 10u);
+  for (const auto& r : received) bytes += r.bytes.size();
+  // 22050 bytes a second, less what the rate converter still holds.
+  EXPECT_GT(bytes, 21000u);
+  EXPECT_LE(bytes, 22050u);
+  for (size_t i = 1; i < received.size(); ++i) EXPECT_LE(received[i].start, i * 1000000LL);
+  EXPECT_EQ(received[0].start, 0);
+}
+
+TEST(AudioResampler, InputBeyondTheOutputBufferIsKeptForTheNextOutput) {
+  auto filter = MakeFilter(CreateAudioResampler);
+  FilterHarness h(filter.get());
+  CMediaType in, out;
+  MakePcmMediaType(&in, 8000, 1, 16);
+  MakePcmMediaType(&out, 8000, 1, 8);
+  h.Source().types = {in};
+  h.Source().buffers.cbBuffer = 80000;  // 5 s of input against 4 s of output
+  ASSERT_EQ(h.ConnectInput(&in), S_OK);
+  ASSERT_EQ(h.ConnectOutput(&out), S_OK);
+  ASSERT_EQ(h.Run(), S_OK);
+  ASSERT_EQ(h.Source().Push(std::vector<BYTE>(80000, 0), 0, 50000000), S_OK);
+  ASSERT_EQ(h.Source().Push(std::vector<BYTE>(16000, 0), 50000000, 60000000), S_OK);
+  auto received = h.Sink().Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_LE(received[0].bytes.size(), 32000u);
+  size_t total = received[0].bytes.size() + received[1].bytes.size();
+  EXPECT_GE(total, 47000u);                // six seconds, nothing dropped but the converter's delay
+  EXPECT_LT(received[1].start, 50000000);  // moved back by what was kept
+}
+
+}  // namespace

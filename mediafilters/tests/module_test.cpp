@@ -39,6 +39,7 @@ const Row kRows[] = {
     {u"Ombrelle Wav Mux", &CLSID_WavMux, 2, u"Input", false},
     {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, 2, u"Input", false},
     {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, 2, u"Input", false},
+    {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, 2, u"Input", false},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, 2, u"Input", false},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, 2, u"Input", false},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, 2, u"Input", false},
