@@ -45,12 +45,25 @@ class CAcmConverter {
     m_leftover.clear();
   }
   size_t Leftover() const { return m_leftover.size(); }
+  bool Same() const {
+    return m_source.rate == m_destination.rate && m_source.channels == m_destination.channels &&
+           m_source.bits == m_destination.bits;
+  }
 
   // Converts `input` (after the leftover) into `output`; `start` and
   // `duration` (seconds) come back for what was used.
   bool Convert(const BYTE* input, DWORD length, BYTE* output, DWORD room, double* start, double* duration,
                DWORD* used) {
     *used = 0;
+    if (Same() && m_leftover.empty()) {  // nothing to convert: a copy of whole frames
+      DWORD frame = std::max<DWORD>(1, m_source.channels * m_source.bits / 8u);
+      DWORD give = std::min(length, room) / frame * frame;
+      std::memcpy(output, input, give);
+      m_leftover.assign(input + give, input + length);
+      *used = give;
+      *duration = m_source.BytesPerSecond() > 0 ? give / m_source.BytesPerSecond() : 0.0;
+      return true;
+    }
     if (!m_stream && !OpenStream()) return false;
     std::vector<BYTE> joined;
     const BYTE* source = input;
