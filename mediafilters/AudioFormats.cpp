@@ -38,6 +38,11 @@ bool CPcmFormatList::FindValue(int n, uint32_t rate, uint16_t channels, uint16_t
   return false;
 }
 
+const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
+  if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
+  return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
+}
+
 namespace {
 
 DWORD ChannelMask(uint16_t channels) {

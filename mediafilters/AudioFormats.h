@@ -29,6 +29,9 @@ class CPcmFormatList {
   std::vector<Entry> m_entries;
 };
 
+// The WAVEFORMATEX block of a type, or null when it has none.
+const WAVEFORMATEX* WaveFormat(const CMediaType& type);
+
 // PCM audio: the 18-byte WAVEFORMATEX, or the 40-byte extensible form for more
 // than 2 channels or more than 16 bits.
 HRESULT MakePcmMediaType(CMediaType* type, uint32_t rate, uint16_t channels, uint16_t bits);

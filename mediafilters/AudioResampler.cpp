@@ -17,11 +17,6 @@
 namespace mediafilters {
 namespace {
 
-const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
-  if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
-  return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
-}
-
 struct PcmFormat {
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
@@ -179,17 +174,9 @@ class CAudioResampler final : public CTransformFilter {
   }
 
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
-    AM_MEDIA_TYPE* carried = nullptr;
-    if (in->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
-      InputPin()->SetMediaType(&type);
-    }
-    if (out->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
-      OutputPin()->SetMediaType(&type);
-    }
+    CMediaType type;
+    if (CarriedType(in, &type)) InputPin()->SetMediaType(&type);
+    if (CarriedType(out, &type)) OutputPin()->SetMediaType(&type);
     REFERENCE_TIME start = 0, stop = 0;
     in->GetTime(&start, &stop);
     double s = TimeToSeconds(start), d = TimeToSeconds(stop - start);

@@ -9,6 +9,7 @@
 #include "mediafilters/ChannelMixer.h"
 #include "mediafilters/FilterIds.h"
 #include "mediafilters/Filters.h"
+#include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/transform.h"
 
 namespace mediafilters {
@@ -89,11 +90,6 @@ size_t CChannelMixer::Mix(const BYTE* in, size_t length, BYTE* out) const {
 
 namespace {
 
-const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
-  if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
-  return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
-}
-
 class CChannelDownSampler final : public CTransformFilter {
  public:
   CChannelDownSampler(IUnknown* outer, HRESULT* result)
@@ -141,18 +137,12 @@ class CChannelDownSampler final : public CTransformFilter {
   }
 
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
-    AM_MEDIA_TYPE* carried = nullptr;
-    if (in->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
+    CMediaType type;
+    if (CarriedType(in, &type)) {
       if (CheckInputType(&type) != S_OK) return E_FAIL;
       InputPin()->SetMediaType(&type);
     }
-    if (out->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
-      OutputPin()->SetMediaType(&type);
-    }
+    if (CarriedType(out, &type)) OutputPin()->SetMediaType(&type);
     BYTE* src = nullptr;
     BYTE* dst = nullptr;
     in->GetPointer(&src);

@@ -40,11 +40,6 @@ const RateRow kBitRates[] = {
 // of the stream can exceed a small input buffer.
 constexpr LONG kMinimumOutputBuffer = 65536;
 
-const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
-  if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
-  return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
-}
-
 class CLameEncoderFilter final : public CTransformFilter {
  public:
   CLameEncoderFilter(IUnknown* outer, HRESULT* result)
@@ -136,17 +131,9 @@ class CLameEncoderFilter final : public CTransformFilter {
   }
 
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
-    AM_MEDIA_TYPE* carried = nullptr;
-    if (in->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
-      InputPin()->SetMediaType(&type);
-    }
-    if (out->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
-      OutputPin()->SetMediaType(&type);
-    }
+    CMediaType type;
+    if (CarriedType(in, &type)) InputPin()->SetMediaType(&type);
+    if (CarriedType(out, &type)) OutputPin()->SetMediaType(&type);
     BYTE* src = nullptr;
     BYTE* dst = nullptr;
     in->GetPointer(&src);

@@ -7,17 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "mediafilters/AudioFormats.h"
 #include "mediafilters/FilterIds.h"
 #include "mediafilters/Filters.h"
+#include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/transip.h"
 
 namespace mediafilters {
 namespace {
-
-const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
-  if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
-  return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
-}
 
 // The in-place pins with the type checks of a transform: the output offers
 // the decoder's own type, not the upstream one.
@@ -50,24 +47,7 @@ class CLpcmDecoder final : public CTransInPlaceFilter {
   CLpcmDecoder(IUnknown* outer, HRESULT* result)
       : CTransInPlaceFilter("LPCM Decoder", outer, CLSID_LpcmDecoder, result, true) {}
 
-  bool CreatePins() override {
-    HRESULT hr = S_OK;
-    m_pInput = new (std::nothrow) CLpcmInputPin(this, &hr);
-    if (!m_pInput || FAILED(hr)) {
-      delete m_pInput;
-      m_pInput = nullptr;
-      return false;
-    }
-    m_pOutput = new (std::nothrow) CLpcmOutputPin(this, &hr);
-    if (!m_pOutput || FAILED(hr)) {
-      delete m_pOutput;
-      m_pOutput = nullptr;
-      delete m_pInput;
-      m_pInput = nullptr;
-      return false;
-    }
-    return true;
-  }
+  bool CreatePins() override { return MakePins<CLpcmInputPin, CLpcmOutputPin>(this, m_pInput, m_pOutput); }
 
   HRESULT CheckInputType(const CMediaType* type) override {
     if (type->majortype != MEDIATYPE_Audio || type->subtype != MEDIASUBTYPE_DVD_LPCM_AUDIO) return E_FAIL;

@@ -4,6 +4,14 @@
 
 namespace mediafilters {
 
+bool CarriedType(IMediaSample* sample, CMediaType* type) {
+  AM_MEDIA_TYPE* carried = nullptr;
+  if (sample->GetMediaType(&carried) != S_OK || !carried) return false;
+  type->Set(*carried);
+  DeleteMediaType(carried);
+  return true;
+}
+
 HRESULT CPassTimeHolder::GetPassTime(double* seconds) {
   if (!seconds) return E_FAIL;
   *seconds = m_seconds.load();

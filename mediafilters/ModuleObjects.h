@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,26 @@ namespace mediafilters {
 inline REFERENCE_TIME Rounded(double units) { return static_cast<REFERENCE_TIME>(units + 0.5); }
 inline REFERENCE_TIME SecondsToTime(double seconds) { return Rounded(seconds * 10000000.0); }
 inline double TimeToSeconds(REFERENCE_TIME time) { return static_cast<double>(time) * 0.0000001; }
+
+// A media type the sample carries (a format change on the way): true with it.
+bool CarriedType(IMediaSample* sample, CMediaType* type);
+
+// A transform's pins of the given classes (constructed with the filter and a
+// result code); false, with neither left, when one cannot be made.
+template <class In, class Out, class Filter, class InBase, class OutBase>
+bool MakePins(Filter* filter, InBase*& in, OutBase*& out) {
+  HRESULT hr = S_OK;
+  in = new (std::nothrow) In(filter, &hr);
+  if (in && SUCCEEDED(hr)) {
+    out = new (std::nothrow) Out(filter, &hr);
+    if (out && SUCCEEDED(hr)) return true;
+    delete out;
+    out = nullptr;
+  }
+  delete in;
+  in = nullptr;
+  return false;
+}
 
 template <class Interface>
 class CForwardingInterface : public Interface {

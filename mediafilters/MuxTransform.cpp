@@ -1,12 +1,9 @@
 #include "mediafilters/MuxTransform.h"
 
+#include "mediafilters/AudioFormats.h"
+
 namespace mediafilters {
 namespace {
-
-const WAVEFORMATEX* WaveFormat(const CMediaType& type) {
-  if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
-  return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
-}
 
 class CMuxInputPin final : public CTransInPlaceInputPin {
  public:
@@ -97,24 +94,7 @@ void CMuxTransform::WriteFinal() {
 
 void CMuxTransform::ClearRecords() { m_records.clear(); }
 
-bool CMuxTransform::CreatePins() {
-  HRESULT hr = S_OK;
-  m_pInput = new (std::nothrow) CMuxInputPin(this, &hr);
-  if (!m_pInput || FAILED(hr)) {
-    delete m_pInput;
-    m_pInput = nullptr;
-    return false;
-  }
-  m_pOutput = new (std::nothrow) CMuxOutputPin(this, &hr);
-  if (!m_pOutput || FAILED(hr)) {
-    delete m_pOutput;
-    m_pOutput = nullptr;
-    delete m_pInput;
-    m_pInput = nullptr;
-    return false;
-  }
-  return true;
-}
+bool CMuxTransform::CreatePins() { return MakePins<CMuxInputPin, CMuxOutputPin>(this, m_pInput, m_pOutput); }
 
 HRESULT CMuxTransform::GetMediaType(int position, CMediaType* type) {
   if (position < 0) return E_INVALIDARG;

@@ -25,12 +25,8 @@ class CTimeCleaner final : public CPassThroughTransform {
   }
 
   HRESULT Transform(IMediaSample* sample) override {
-    AM_MEDIA_TYPE* carried = nullptr;
-    if (sample->GetMediaType(&carried) == S_OK && carried) {
-      CMediaType type(*carried);
-      DeleteMediaType(carried);
-      TakeType(type);
-    }
+    CMediaType carried;
+    if (CarriedType(sample, &carried)) TakeType(carried);
     REFERENCE_TIME start = 0, stop = 0;
     if (sample->GetTime(&start, &stop) == VFW_E_SAMPLE_TIME_NOT_SET) return S_OK;
     bool audio = m_audio && m_byteRate != 0;

@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "mediafilters/tests/Mp3Road.h"
-#include "platform/codecs/testing/MediaProbe.h"
+#include "platform/codecs/testing/ClipMaker.h"
 
 namespace {
 
@@ -30,28 +29,15 @@ std::filesystem::path Folder() {
   return dir;
 }
 
-void Put32(std::ofstream& f, uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); }
-void Put16(std::ofstream& f, uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); }
-
 std::string WavFile() {
   const std::string path = (Folder() / "in.wav").string();
   if (std::filesystem::exists(path)) return path;
-  const auto pcm = codecs::testing::SineS16(kRate, 2, kRate * kSeconds);
-  const auto bytes = static_cast<uint32_t>(pcm.size() * 2);
-  std::ofstream f(path, std::ios::binary);
-  f.write("RIFF", 4);
-  Put32(f, 36 + bytes);
-  f.write("WAVEfmt ", 8);
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, 2);
-  Put32(f, kRate);
-  Put32(f, kRate * 4);
-  Put16(f, 4);
-  Put16(f, 16);
-  f.write("data", 4);
-  Put32(f, bytes);
-  f.write(reinterpret_cast<const char*>(pcm.data()), bytes);
+  codecs::testing::ClipSpec spec;
+  spec.container = "wav";
+  spec.audioCodec = "pcm_s16le";
+  spec.seconds = kSeconds;
+  spec.sampleRate = kRate;
+  codecs::testing::WriteClip(path, spec);
   return path;
 }
 
