@@ -49,7 +49,9 @@ struct SecondSource {
     source.JoinFilterGraph(&h, u"Second Source");
   }
   ~SecondSource() {
+    harness.Stop();  // pins disconnect only while stopped
     source.Stop();
+    if (IPin* peer = source.Pin().GetConnected()) peer->Disconnect();
     source.Pin().Disconnect();
     source.JoinFilterGraph(nullptr, nullptr);
   }

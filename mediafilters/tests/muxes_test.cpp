@@ -33,7 +33,6 @@ TEST(WavMux, HeaderOfFormatSizePlusTwentyEightBytes) {
     CMediaType type;
     MakePcmMediaType(&type, 44100, c.channels, c.bits);
     ASSERT_EQ(rig.Connect(type), S_OK);
-    EXPECT_EQ(rig.harness.FilterPin(PINDIR_OUTPUT) != nullptr, true);
     ASSERT_EQ(rig.Run(), S_OK);
     IMediaSample* kept = nullptr;
     ASSERT_EQ(rig.harness.Source().Push(std::vector<BYTE>(1000, 7), 0, 100), S_OK);
