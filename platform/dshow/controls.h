@@ -1,0 +1,69 @@
+// Configuration interfaces of stock filters that the graph layer calls right
+// after creating a filter: the DMO wrapper, the compressor dialogs, the video
+// renderer's aspect-ratio control and the MPEG audio decoder's channel mode.
+// Declarations only, and only the calls the graph layer makes; a filter that
+// does not answer one is used with its own defaults.
+#pragma once
+
+#include "platform/dshow/interfaces.h"
+
+// The filter that wraps a DirectX Media Object.
+inline constexpr CLSID CLSID_DMOWrapperFilter = dshow::MakeGuid("94297043-BD82-4DFD-B0DE-8177739C6D20");
+
+inline constexpr IID IID_IDMOWrapperFilter = dshow::MakeGuid("52D6F586-9F0F-4824-8FC8-E32CA04930C2");
+inline constexpr IID IID_IAMVfwCompressDialogs = dshow::MakeGuid("D8D715A3-6E5E-11D0-B3F0-00AA003761C5");
+inline constexpr IID IID_IVMRAspectRatioControl9 = dshow::MakeGuid("00D96C29-BBDE-4EFC-9901-BB5036392146");
+inline constexpr IID IID_IVMRAspectRatioControl = dshow::MakeGuid("EDE80B5C-BAD6-4623-B537-65586C9F8DFD");
+inline constexpr IID IID_IMpegAudioDecoder = dshow::MakeGuid("B45DD570-3C77-11D1-ABE1-00A0C905F375");
+
+class IDMOWrapperFilter : public IUnknown {
+ public:
+  // Makes the wrapper host the object of that class from that category.
+  virtual HRESULT Init(REFCLSID dmo, REFCLSID category) = 0;
+};
+
+// Dialog codes of IAMVfwCompressDialogs::ShowDialog.
+enum VfwCompressDialogs {
+  VfwCompressDialog_Config = 0x01,
+  VfwCompressDialog_About = 0x02,
+  VfwCompressDialog_QueryConfig = 0x04,  // S_OK: the compressor has a configuration dialog
+  VfwCompressDialog_QueryAbout = 0x08,   // S_OK: it has an about box
+};
+
+// A compressor's dialogs and its opaque state block.
+class IAMVfwCompressDialogs : public IUnknown {
+ public:
+  virtual HRESULT ShowDialog(int dialog, HWND parent) = 0;
+  // With a null state: *size receives the size the state needs.
+  virtual HRESULT GetState(LPVOID state, int* size) = 0;
+  virtual HRESULT SetState(LPVOID state, int size) = 0;
+  virtual HRESULT SendDriverMessage(int message, LONG first, LONG second) = 0;
+};
+
+#define VMR_ARMODE_NONE 0
+#define VMR_ARMODE_LETTER_BOX 1
+
+class IVMRAspectRatioControl9 : public IUnknown {
+ public:
+  virtual HRESULT GetAspectRatioMode(LPDWORD mode) = 0;
+  virtual HRESULT SetAspectRatioMode(DWORD mode) = 0;
+};
+
+class IVMRAspectRatioControl : public IUnknown {
+ public:
+  virtual HRESULT GetAspectRatioMode(LPDWORD mode) = 0;
+  virtual HRESULT SetAspectRatioMode(DWORD mode) = 0;
+};
+
+// Channel mode for dual-mono streams.
+enum MpegAudioDualMode {
+  AM_MPEG_AUDIO_DUAL_MERGE = 0,  // both channels, as stereo
+  AM_MPEG_AUDIO_DUAL_LEFT = 1,
+  AM_MPEG_AUDIO_DUAL_RIGHT = 2,
+};
+
+class IMpegAudioDecoder : public IUnknown {
+ public:
+  virtual HRESULT get_DualMode(ULONG* mode) = 0;
+  virtual HRESULT put_DualMode(ULONG mode) = 0;
+};
