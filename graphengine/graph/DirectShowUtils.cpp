@@ -40,6 +40,8 @@ const ColorRow kColorRows[] = {
     {kColorI420, MEDIASUBTYPE_I420, 12, MAKEFOURCC('I', '4', '2', '0'), false},
 };
 
+constexpr ULONG kVideoInfo2Size = sizeof(VIDEOINFOHEADER2) + 3 * sizeof(DWORD);
+
 const ColorRow* FindRow(EColorFormat format) {
   for (const ColorRow& row : kColorRows)
     if (row.format == format) return &row;
@@ -143,27 +145,28 @@ bool ConnectionType(IPin* pin, AM_MEDIA_TYPE* type) {
 // Makes the type's block a zeroed one of `size` bytes of the given format type,
 // converting the other video block when there is one.
 template <class Target, class Other>
-Target* PrepareVideoBlock(CMediaType* type, const GUID& targetFormat, const GUID& otherFormat) {
+Target* PrepareVideoBlock(CMediaType* type, const GUID& targetFormat, const GUID& otherFormat,
+                          ULONG size = sizeof(Target)) {
   if (*type->FormatType() == otherFormat && type->Format() && type->FormatLength() >= sizeof(Other)) {
     Other other;
     std::memcpy(&other, type->Format(), sizeof other);
-    auto* target = reinterpret_cast<Target*>(type->AllocFormatBuffer(sizeof(Target)));
+    auto* target = reinterpret_cast<Target*>(type->AllocFormatBuffer(size));
     if (!target) return nullptr;
     UDirectShowUtils::CopyVideoInfo(&other, target);
     type->SetFormatType(&targetFormat);
     return target;
   }
   if (*type->FormatType() == targetFormat) {
-    if (type->FormatLength() < sizeof(Target) || !type->Format()) {
+    if (type->FormatLength() < size || !type->Format()) {
       ULONG old = type->Format() ? type->FormatLength() : 0;
-      BYTE* block = type->ReallocFormatBuffer(sizeof(Target));
+      BYTE* block = type->ReallocFormatBuffer(size);
       if (!block) return nullptr;
-      std::memset(block + old, 0, sizeof(Target) - old);
+      std::memset(block + old, 0, size - old);
     }
     return reinterpret_cast<Target*>(type->Format());
   }
   // GUID_NULL (and, by choice, any other block): a fresh zeroed block.
-  auto* target = reinterpret_cast<Target*>(type->AllocFormatBuffer(sizeof(Target)));
+  auto* target = reinterpret_cast<Target*>(type->AllocFormatBuffer(size));
   if (target) type->SetFormatType(&targetFormat);
   return target;
 }
@@ -258,11 +261,15 @@ bool UDirectShowUtils::MakeVideoInfo(CMediaType* type, EColorFormat format, bool
 
 bool UDirectShowUtils::MakeVideoInfo2(CMediaType* type, EColorFormat format, bool topDown, WORD width, WORD height) {
   if (!type) return false;
-  VIDEOINFOHEADER2* info = PrepareVideoBlock<VIDEOINFOHEADER2, VIDEOINFO>(type, FORMAT_VideoInfo2, FORMAT_VideoInfo);
+  // The header with room for the three colour masks behind it: 124 bytes.
+  VIDEOINFOHEADER2* info =
+      PrepareVideoBlock<VIDEOINFOHEADER2, VIDEOINFO>(type, FORMAT_VideoInfo2, FORMAT_VideoInfo, kVideoInfo2Size);
   if (!info) return false;
   GUID subtype = GetColorType(format);
   type->SetSubtype(&subtype);
-  bool filled = FillBitmapInfoHeader(format, width, height, topDown, info);
+  info->rcSource = RECT{0, 0, width, height};
+  info->rcTarget = RECT{0, 0, width, height};
+  bool filled = FillBitmapInfoHeader(format, width, height, topDown, &info->bmiHeader);
   info->dwInterlaceFlags = 0;
   type->SetSampleSize(info->bmiHeader.biSizeImage);
   return filled;
