@@ -344,10 +344,16 @@ IPin* UDirectShowUtils::FindPinByType(IBaseFilter* filter, bool input, const GUI
 
 IPin* UDirectShowUtils::FindPinByName(IBaseFilter* filter, bool input, const char* text) {
   if (!text) return nullptr;
+  // By name among the pins of the direction; failing that, by id among all.
   IPin* found = nullptr;
   ForEachPin(filter, [&](IPin* pin) {
-    bool byName = HasDirection(pin, input) && PinName(pin).find(text) != std::string::npos;
-    if (!byName && PinId(pin).find(text) == std::string::npos) return false;
+    if (!HasDirection(pin, input) || PinName(pin).find(text) == std::string::npos) return false;
+    found = pin;
+    return true;
+  });
+  if (found) return found;
+  ForEachPin(filter, [&](IPin* pin) {
+    if (PinId(pin).find(text) == std::string::npos) return false;
     found = pin;
     return true;
   });
