@@ -67,3 +67,36 @@ class IMpegAudioDecoder : public IUnknown {
   virtual HRESULT get_DualMode(ULONG* mode) = 0;
   virtual HRESULT put_DualMode(ULONG mode) = 0;
 };
+
+inline constexpr IID IID_IAMAudioInputMixer = dshow::MakeGuid("54C39221-8380-11D0-B3F0-00AA003761C5");
+inline constexpr IID IID_IAMBufferNegotiation = dshow::MakeGuid("56ED71A0-AF5F-11D0-B3F0-00AA003761C5");
+inline constexpr IID IID_IAMVideoControl = dshow::MakeGuid("6A2E0670-28E4-11D0-A18C-00A0C9118956");
+inline constexpr IID IID_IMediaObject = dshow::MakeGuid("D8AD0F58-5494-4102-97C5-EC798E59BCF4");
+
+// A capture device's input line: on or off, and its level.
+class IAMAudioInputMixer : public IUnknown {
+ public:
+  virtual HRESULT put_Enable(BOOL enable) = 0;
+  virtual HRESULT get_Enable(BOOL* enable) = 0;
+  // 0.0 to 1.0; -1.0: automatic gain.
+  virtual HRESULT put_MixLevel(double level) = 0;
+  virtual HRESULT get_MixLevel(double* level) = 0;
+};
+
+// What a capture pin is asked to allocate (-1 fields: the pin's choice).
+class IAMBufferNegotiation : public IUnknown {
+ public:
+  virtual HRESULT SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) = 0;
+  virtual HRESULT GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) = 0;
+};
+
+// A capture device's video controls (flip, trigger); held for the owner.
+class IAMVideoControl : public IUnknown {
+ public:
+  virtual HRESULT GetCaps(IPin* pin, LONG* flags) = 0;
+  virtual HRESULT SetMode(IPin* pin, LONG mode) = 0;
+  virtual HRESULT GetMode(IPin* pin, LONG* mode) = 0;
+};
+
+// The object a DMO wrapper hosts; its property bag takes the object's options.
+class IMediaObject : public IUnknown {};
