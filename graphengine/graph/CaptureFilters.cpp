@@ -220,7 +220,7 @@ bool CMpegAudioDecoderControl::Configure(bool left, bool right) {
 
 bool CDmoDecoderControl::Configure() {
   auto* wrapper = static_cast<IDMOWrapperFilter*>(Control(IID_IDMOWrapperFilter));
-  com::Ptr<IMediaObject> object;
+  com::Ptr<IUnknown> object;  // the hosted media object
   com::Ptr<IPropertyBag> bag;
   if (!wrapper || FAILED(object.QueryFrom(wrapper, IID_IMediaObject)) ||
       FAILED(bag.QueryFrom(object.get(), IID_IPropertyBag)))

@@ -9,6 +9,10 @@
 // checked); no settings value can change what is opened.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class IGraphPrompter {
  public:
   virtual ~IGraphPrompter() = default;
@@ -16,6 +20,14 @@ class IGraphPrompter {
   virtual bool PromptError(const char* text, const char* extraButton) = 0;
   // A message box with an OK button.
   virtual void PromptMessage(const char* text) = 0;
+  // A save-as prompt over "pattern|label" pairs; the chosen path and the
+  // extension the prompt reports with it, or an empty path when cancelled.
+  virtual std::string PromptSavePath(const std::vector<std::pair<std::string, std::string>>& filters,
+                                     std::string* extension) {
+    (void)filters;
+    (void)extension;
+    return std::string();
+  }
 };
 
 class CGraphPrompts {

@@ -1,5 +1,5 @@
 // Configuration interfaces of stock filters that the graph layer calls right
-// after creating a filter: the DMO wrapper, the compressor dialogs, the video
+// after creating a filter: the compressor dialogs, the video
 // renderer's aspect-ratio control and the MPEG audio decoder's channel mode.
 // Declarations only, and only the calls the graph layer makes; a filter that
 // does not answer one is used with its own defaults.
@@ -7,20 +7,10 @@
 
 #include "platform/dshow/interfaces.h"
 
-// The filter that wraps a DirectX Media Object.
-inline constexpr CLSID CLSID_DMOWrapperFilter = dshow::MakeGuid("94297043-BD82-4DFD-B0DE-8177739C6D20");
-
-inline constexpr IID IID_IDMOWrapperFilter = dshow::MakeGuid("52D6F586-9F0F-4824-8FC8-E32CA04930C2");
 inline constexpr IID IID_IAMVfwCompressDialogs = dshow::MakeGuid("D8D715A3-6E5E-11D0-B3F0-00AA003761C5");
 inline constexpr IID IID_IVMRAspectRatioControl9 = dshow::MakeGuid("00D96C29-BBDE-4EFC-9901-BB5036392146");
 inline constexpr IID IID_IVMRAspectRatioControl = dshow::MakeGuid("EDE80B5C-BAD6-4623-B537-65586C9F8DFD");
 inline constexpr IID IID_IMpegAudioDecoder = dshow::MakeGuid("B45DD570-3C77-11D1-ABE1-00A0C905F375");
-
-class IDMOWrapperFilter : public IUnknown {
- public:
-  // Makes the wrapper host the object of that class from that category.
-  virtual HRESULT Init(REFCLSID dmo, REFCLSID category) = 0;
-};
 
 // Dialog codes of IAMVfwCompressDialogs::ShowDialog.
 enum VfwCompressDialogs {
@@ -71,7 +61,6 @@ class IMpegAudioDecoder : public IUnknown {
 inline constexpr IID IID_IAMAudioInputMixer = dshow::MakeGuid("54C39221-8380-11D0-B3F0-00AA003761C5");
 inline constexpr IID IID_IAMBufferNegotiation = dshow::MakeGuid("56ED71A0-AF5F-11D0-B3F0-00AA003761C5");
 inline constexpr IID IID_IAMVideoControl = dshow::MakeGuid("6A2E0670-28E4-11D0-A18C-00A0C9118956");
-inline constexpr IID IID_IMediaObject = dshow::MakeGuid("D8AD0F58-5494-4102-97C5-EC798E59BCF4");
 
 // A capture device's input line: on or off, and its level.
 class IAMAudioInputMixer : public IUnknown {
@@ -98,5 +87,11 @@ class IAMVideoControl : public IUnknown {
   virtual HRESULT GetMode(IPin* pin, LONG* mode) = 0;
 };
 
-// The object a DMO wrapper hosts; its property bag takes the object's options.
-class IMediaObject : public IUnknown {};
+inline constexpr IID IID_IAMStreamControl = dshow::MakeGuid("36B73881-C2C8-11CF-8B46-00805F6CEF60");
+
+// When a pin starts and stops delivering (capture and preview streams).
+class IAMStreamControl : public IUnknown {
+ public:
+  virtual HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie) = 0;
+  virtual HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) = 0;
+};
