@@ -142,10 +142,8 @@ bool CVideoCaptureFilter::Create() {
   if (!CreateCapture()) return false;
   if (GetVideoPinCount() == 0) return false;  // the device filter stays in the graph
   if (IPin* pin = GetVideoPin(0)->GetPin()) {
-    if (FAILED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&mStreamConfig))))
-      mStreamConfig = nullptr;
-    if (FAILED(mFilter->QueryInterface(IID_IAMVideoControl, reinterpret_cast<void**>(&mVideoControl))))
-      mVideoControl = nullptr;
+    QueryHeld(pin, IID_IAMStreamConfig, mStreamConfig);
+    QueryHeld(mFilter, IID_IAMVideoControl, mVideoControl);
   }
   ChooseFormat();
   return true;
@@ -201,8 +199,7 @@ void CFilterControl::ReleaseInterface() {
 
 IUnknown* CFilterControl::Control(REFIID iid) {
   IBaseFilter* filter = mFilterWrapper ? mFilterWrapper->GetFilter() : nullptr;
-  if (!mControl && filter && FAILED(filter->QueryInterface(iid, reinterpret_cast<void**>(&mControl))))
-    mControl = nullptr;
+  if (!mControl) QueryHeld(filter, iid, mControl);
   return mControl;
 }
 

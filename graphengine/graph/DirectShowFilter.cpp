@@ -171,8 +171,7 @@ void CDirectShowFilter::PromptCreateError() {
 }
 
 IMediaSeeking* CDirectShowFilter::Seeking() {
-  if (!mSeeking && mFilter && FAILED(mFilter->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&mSeeking))))
-    mSeeking = nullptr;
+  if (!mSeeking) QueryHeld(mFilter, IID_IMediaSeeking, mSeeking);
   return mSeeking;
 }
 
@@ -201,8 +200,7 @@ bool CDirectShowFilter::GetDuration(double* seconds) {
 }
 
 bool CDirectShowFilter::GetPassTime(double* seconds) {
-  if (!mPassTime && mFilter && FAILED(mFilter->QueryInterface(IID_IPassTime, reinterpret_cast<void**>(&mPassTime))))
-    mPassTime = nullptr;
+  if (!mPassTime) QueryHeld(mFilter, IID_IPassTime, mPassTime);
   return mPassTime && seconds && SUCCEEDED(mPassTime->GetPassTime(seconds));
 }
 

@@ -109,6 +109,15 @@ class CDirectShowFilter {
   bool mPromptDirectX = false;
 };
 
+// Queries the object for an interface the wrapper then holds (one reference);
+// false, and null held, when the object is null or does not answer.
+template <class T>
+bool QueryHeld(IUnknown* object, REFIID iid, T*& target) {
+  if (object && SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&target))) && target) return true;
+  target = nullptr;
+  return false;
+}
+
 // Releases and clears an interface pointer a wrapper holds.
 template <class T>
 void ReleaseInterface(T*& p) {

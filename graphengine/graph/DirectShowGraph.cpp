@@ -14,11 +14,6 @@ namespace {
 
 constexpr DWORD kSeekFlags = AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame;
 
-template <class T>
-void Query(IUnknown* source, REFIID iid, T*& target) {
-  if (!source || FAILED(source->QueryInterface(iid, reinterpret_cast<void**>(&target)))) target = nullptr;
-}
-
 LONGLONG Rounded(double seconds) { return static_cast<LONGLONG>(seconds * 10000000.0 + 0.5); }
 
 }  // namespace
@@ -41,12 +36,12 @@ bool CDirectShowGraph::Create() {
     mGraphBuilder = nullptr;
   }
   if (!mGraphBuilder) return false;
-  Query(mGraphBuilder, IID_IMediaControl, mMediaControl);
-  Query(mGraphBuilder, IID_IMediaEventEx, mMediaEvent);
-  Query(mGraphBuilder, IID_IMediaFilter, mMediaFilter);
-  Query(mGraphBuilder, IID_IBasicVideo, mBasicVideo);
-  Query(mGraphBuilder, IID_IBasicAudio, mBasicAudio);
-  Query(mGraphBuilder, IID_IVideoWindow, mVideoWindow);
+  QueryHeld(mGraphBuilder, IID_IMediaControl, mMediaControl);
+  QueryHeld(mGraphBuilder, IID_IMediaEventEx, mMediaEvent);
+  QueryHeld(mGraphBuilder, IID_IMediaFilter, mMediaFilter);
+  QueryHeld(mGraphBuilder, IID_IBasicVideo, mBasicVideo);
+  QueryHeld(mGraphBuilder, IID_IBasicAudio, mBasicAudio);
+  QueryHeld(mGraphBuilder, IID_IVideoWindow, mVideoWindow);
   return true;
 }
 
@@ -96,7 +91,7 @@ void CDirectShowGraph::DisconnectPin(CFilterPin* pin) {
 
 void CDirectShowGraph::ConnectSeeker() {
   if (mSeeking || !mGraphBuilder) return;
-  Query(mGraphBuilder, IID_IMediaSeeking, mSeeking);
+  QueryHeld(mGraphBuilder, IID_IMediaSeeking, mSeeking);
   if (!mSeeking) return;
   DWORD caps = AM_SEEKING_CanSeekAbsolute;
   mSeeking->CheckCapabilities(&caps);
@@ -115,7 +110,7 @@ void CDirectShowGraph::ReconnectSeeker(CFilterPin* pin) {
   IPin* p = pin ? pin->GetPin() : nullptr;
   if (!p) return;
   DisconnectSeeker();
-  Query(p, IID_IMediaSeeking, mSeeking);
+  QueryHeld(p, IID_IMediaSeeking, mSeeking);
   if (!mSeeking) return;
   mSeeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
   Broadcast(kGraphSeekerConnected, this, nullptr);
@@ -348,8 +343,8 @@ void CDirectShowGraph::SetVideoRenderer(CDirectShowFilter* renderer) {
 void CDirectShowGraph::ConfigureAspectRatio() {
   IBaseFilter* filter = mVideoRenderer ? mVideoRenderer->GetFilter() : nullptr;
   if (filter && !mAspectControl9 && !mAspectControl7) {
-    Query(filter, IID_IVMRAspectRatioControl9, mAspectControl9);
-    Query(filter, IID_IVMRAspectRatioControl, mAspectControl7);
+    QueryHeld(filter, IID_IVMRAspectRatioControl9, mAspectControl9);
+    QueryHeld(filter, IID_IVMRAspectRatioControl, mAspectControl7);
   }
   DWORD mode = mKeepAspectRatio ? VMR_ARMODE_LETTER_BOX : VMR_ARMODE_NONE;
   if (mAspectControl9) mAspectControl9->SetAspectRatioMode(mode);
@@ -363,7 +358,7 @@ void CDirectShowGraph::ReleaseAspectRatio() {
 
 void CDirectShowGraph::Resize() {
   if (!mGraphBuilder || !mDisplayWindow) return;
-  if (!mVideoWindow) Query(mGraphBuilder, IID_IVideoWindow, mVideoWindow);
+  if (!mVideoWindow) QueryHeld(mGraphBuilder, IID_IVideoWindow, mVideoWindow);
   RECT rect{};
   if (mVideoWindow && GetWindowRect(mDisplayWindow, &rect))
     mVideoWindow->SetWindowPosition(0, 0, rect.right - rect.left, rect.bottom - rect.top);

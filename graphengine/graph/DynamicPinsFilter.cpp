@@ -156,10 +156,7 @@ void CImageUploadFilter::CreateImageHandler() {
 
 bool CImageUploadFilter::Create() {
   if (!CDirectShowFilter::Create()) return false;
-  if (FAILED(mFilter->QueryInterface(IID_IVideoPostback, reinterpret_cast<void**>(&mPostback)))) {
-    mPostback = nullptr;
-    return false;
-  }
+  if (!QueryHeld(mFilter, IID_IVideoPostback, mPostback)) return false;
   CreateImageHandler();
   mHandler->SetPostback(mPostback);
   return true;

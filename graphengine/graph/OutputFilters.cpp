@@ -8,13 +8,6 @@ using namespace ownfilters;
 
 namespace {
 
-template <class T>
-bool Hold(IUnknown* source, REFIID iid, T*& target) {
-  if (source && SUCCEEDED(source->QueryInterface(iid, reinterpret_cast<void**>(&target)))) return true;
-  target = nullptr;
-  return false;
-}
-
 bool LoadFile(IBaseFilter* filter, const CString& path) {
   com::Ptr<IFileSourceFilter> source;
   if (!filter || FAILED(source.QueryFrom(filter, IID_IFileSourceFilter))) return false;
@@ -61,8 +54,8 @@ CUntimedRenderer::CUntimedRenderer(CDirectShowGraph* graph, const char* name) : 
 CUntimedRenderer::~CUntimedRenderer() { CUntimedRenderer::Release(); }
 
 bool CUntimedRenderer::Create() {
-  if (!CDirectShowFilter::Create() || !Hold(mFilter, IID_ISampleCount, mSampleCount)) return false;
-  Hold(mFilter, IID_IBlockSample, mBlockSample);
+  if (!CDirectShowFilter::Create() || !QueryHeld(mFilter, IID_ISampleCount, mSampleCount)) return false;
+  QueryHeld(mFilter, IID_IBlockSample, mBlockSample);
   return true;
 }
 
@@ -94,13 +87,13 @@ C3dMixerFilter::~C3dMixerFilter() {
 
 bool C3dMixerFilter::Create() {
   if (!CDirectShowFilter::Create()) return false;
-  if (!Hold(mFilter, IID_I3dMixer, mMixer)) {
+  if (!QueryHeld(mFilter, IID_I3dMixer, mMixer)) {
     Release();
     return false;
   }
   mMixer->SetStereoFamily(mFamily);
   mMixer->SetLayout(mLayout);
-  if (Hold(mFilter, IID_I3dMixer2, mMixer2)) mMixer2->SetPairing(mPairing);
+  if (QueryHeld(mFilter, IID_I3dMixer2, mMixer2)) mMixer2->SetPairing(mPairing);
   return true;
 }
 
@@ -161,7 +154,7 @@ void CTeeBase::Release() {
 
 bool CTeeBase::TakeStreamControl() {
   IPin* capture = mCapture->GetPin();
-  return capture && Hold(capture, IID_IAMStreamControl, mStreamControl);
+  return capture && QueryHeld(capture, IID_IAMStreamControl, mStreamControl);
 }
 
 CSmartTeeFilter::CSmartTeeFilter(CDirectShowGraph* graph, const char* name) : CTeeBase(graph, name, kSmartTee, false) {}

@@ -3,28 +3,6 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/graph/GraphPrompts.h"
 
-// The silence detector's interface, by method position: 1 unused here,
-// 2 the threshold, 3 the number of silences found, 4 the start of one.
-class ISilenceDetector : public IUnknown {
- public:
-  virtual HRESULT Method1() = 0;
-  virtual HRESULT SetThreshold(double level) = 0;
-  virtual HRESULT GetState(LONG* count) = 0;
-  virtual HRESULT GetTime(LONG index, double* start, double* offset) = 0;
-};
-
-namespace {
-
-// Queries the created filter for the interface; false (the filter stays) when absent.
-template <class T>
-bool Hold(IBaseFilter* filter, REFIID iid, T*& target) {
-  if (filter && SUCCEEDED(filter->QueryInterface(iid, reinterpret_cast<void**>(&target)))) return true;
-  target = nullptr;
-  return false;
-}
-
-}  // namespace
-
 COwnTransformFilter::COwnTransformFilter(CDirectShowGraph* graph, const char* name, const CLSID& clsid, const char* in,
                                          const char* out, const GUID& outMajor, Prompt prompt)
     : CTransformerFilter(graph, name) {
@@ -36,19 +14,12 @@ COwnTransformFilter::COwnTransformFilter(CDirectShowGraph* graph, const char* na
 using namespace ownfilters;
 
 CPulseRegulatorFilter::CPulseRegulatorFilter(CDirectShowGraph* graph, const char* name)
-    : COwnTransformFilter(graph, name, kPulseRegulator, "Video In", "Video Out", MEDIATYPE_Video, kInstallationPrompt) {
-}
-CPulseRegulatorFilter::~CPulseRegulatorFilter() { CPulseRegulatorFilter::Release(); }
-bool CPulseRegulatorFilter::Create() {
-  if (!CTransformerFilter::Create() || !Hold(mFilter, IID_IPulseRegulator, mInterface)) return false;
+    : COwnInterfaceFilter(graph, name, kPulseRegulator, IID_IPulseRegulator, "Video In", "Video Out", MEDIATYPE_Video,
+                          kInstallationPrompt) {}
+void CPulseRegulatorFilter::Configure() {
   mInterface->SetFrameRate(mFrameRate);
   mInterface->SetPassThrough(mPassThrough);
   mInterface->SetRegulate(mRegulate);
-  return true;
-}
-void CPulseRegulatorFilter::Release() {
-  ReleaseInterface(mInterface);
-  CTransformerFilter::Release();
 }
 
 CAudioIndicatorFilter::CAudioIndicatorFilter(CDirectShowGraph* graph, const char* name)
@@ -83,74 +54,36 @@ CTimeCleanerFilter::CTimeCleanerFilter(CDirectShowGraph* graph, const char* name
     : COwnTransformFilter(graph, name, kTimeCleaner, "Input", "Output", GUID_NULL, kInstallationPrompt) {}
 
 CTimeStampFilter::CTimeStampFilter(CDirectShowGraph* graph, const char* name)
-    : COwnTransformFilter(graph, name, kTimeStamp, "Video In", "Video Out", MEDIATYPE_Video, kInstallationPrompt) {}
-CTimeStampFilter::~CTimeStampFilter() { CTimeStampFilter::Release(); }
-bool CTimeStampFilter::Create() {
-  if (!CTransformerFilter::Create() || !Hold(mFilter, IID_ITimeStamp, mInterface)) return false;
-  mInterface->SetEnabled(mEnabled);
-  return true;
-}
-void CTimeStampFilter::Release() {
-  ReleaseInterface(mInterface);
-  CTransformerFilter::Release();
-}
+    : COwnInterfaceFilter(graph, name, kTimeStamp, IID_ITimeStamp, "Video In", "Video Out", MEDIATYPE_Video,
+                          kInstallationPrompt) {}
+void CTimeStampFilter::Configure() { mInterface->SetEnabled(mEnabled); }
 void CTimeStampFilter::SetEnabled(LONG enabled) {
   mEnabled = enabled;
   if (mInterface) mInterface->SetEnabled(enabled);
 }
 
 CTimeChangeFilter::CTimeChangeFilter(CDirectShowGraph* graph, const char* name)
-    : COwnTransformFilter(graph, name, kTimeChange, "Input", "Output", GUID_NULL, kInstallationPrompt) {}
-CTimeChangeFilter::~CTimeChangeFilter() { CTimeChangeFilter::Release(); }
-bool CTimeChangeFilter::Create() {
-  if (!CTransformerFilter::Create() || !Hold(mFilter, IID_ITimeChange, mInterface)) return false;
+    : COwnInterfaceFilter(graph, name, kTimeChange, IID_ITimeChange, "Input", "Output", GUID_NULL,
+                          kInstallationPrompt) {}
+void CTimeChangeFilter::Configure() {
   mInterface->SetMode(mMode);
   mInterface->SetFactor(mFactor);
-  return true;
-}
-void CTimeChangeFilter::Release() {
-  ReleaseInterface(mInterface);
-  CTransformerFilter::Release();
 }
 
 CTimeDropperFilter::CTimeDropperFilter(CDirectShowGraph* graph, const char* name)
-    : COwnTransformFilter(graph, name, kTimeDropper, "Input", "Output", GUID_NULL, kInstallationPrompt) {}
-CTimeDropperFilter::~CTimeDropperFilter() { CTimeDropperFilter::Release(); }
-bool CTimeDropperFilter::Create() {
-  if (!CTransformerFilter::Create() || !Hold(mFilter, IID_ITimeDropper, mInterface)) return false;
-  mInterface->SetContinuous(mContinuous != 0);
-  return true;
-}
-void CTimeDropperFilter::Release() {
-  ReleaseInterface(mInterface);
-  CTransformerFilter::Release();
-}
+    : COwnInterfaceFilter(graph, name, kTimeDropper, IID_ITimeDropper, "Input", "Output", GUID_NULL,
+                          kInstallationPrompt) {}
+void CTimeDropperFilter::Configure() { mInterface->SetContinuous(mContinuous != 0); }
 
 CTimeShifterFilter::CTimeShifterFilter(CDirectShowGraph* graph, const char* name)
-    : COwnTransformFilter(graph, name, kTimeShifter, "Input", "Output", GUID_NULL, kInstallationPrompt) {}
-CTimeShifterFilter::~CTimeShifterFilter() { CTimeShifterFilter::Release(); }
-bool CTimeShifterFilter::Create() {
-  if (!CTransformerFilter::Create() || !Hold(mFilter, IID_ITimeShifter, mInterface)) return false;
-  mInterface->SetShift(mShift);
-  return true;
-}
-void CTimeShifterFilter::Release() {
-  ReleaseInterface(mInterface);
-  CTransformerFilter::Release();
-}
+    : COwnInterfaceFilter(graph, name, kTimeShifter, IID_ITimeShifter, "Input", "Output", GUID_NULL,
+                          kInstallationPrompt) {}
+void CTimeShifterFilter::Configure() { mInterface->SetShift(mShift); }
 
 CSilenceDetectorFilter::CSilenceDetectorFilter(CDirectShowGraph* graph, const char* name)
-    : COwnTransformFilter(graph, name, kSilenceDetector, "Input", "Output", GUID_NULL, kInstallationPrompt) {}
-CSilenceDetectorFilter::~CSilenceDetectorFilter() { CSilenceDetectorFilter::Release(); }
-bool CSilenceDetectorFilter::Create() {
-  if (!CTransformerFilter::Create() || !Hold(mFilter, kISilenceDetector, mInterface)) return false;
-  mInterface->SetThreshold(0.3);
-  return true;
-}
-void CSilenceDetectorFilter::Release() {
-  ReleaseInterface(mInterface);
-  CTransformerFilter::Release();
-}
+    : COwnInterfaceFilter(graph, name, kSilenceDetector, kISilenceDetector, "Input", "Output", GUID_NULL,
+                          kInstallationPrompt) {}
+void CSilenceDetectorFilter::Configure() { mInterface->SetThreshold(0.3); }
 LONG CSilenceDetectorFilter::GetState() {
   LONG count = 0;
   return mInterface && SUCCEEDED(mInterface->GetState(&count)) ? count : 0;
@@ -172,7 +105,7 @@ void CSnapShotFilter::SetFileName(const char* name) {
 
 bool CSnapShotFilter::Create() {
   if (!CTransformerFilter::Create()) return false;
-  if (Hold(mFilter, IID_ISnapShotSettings, mSettings)) {
+  if (QueryHeld(mFilter, IID_ISnapShotSettings, mSettings)) {
     mSettings->SetMode(mMode);
     mSettings->SetImageType(mImageType);
     mSettings->SetTime(mTime);
@@ -181,8 +114,8 @@ bool CSnapShotFilter::Create() {
     mSettings->SetHeight(mHeight);
     mSettings->SetFileName(mFileName);
   }
-  if (!Hold(mFilter, IID_ISnapShot, mGrab)) return false;
-  Hold(mFilter, IID_ISnapShot2, mScaledGrab);
+  if (!QueryHeld(mFilter, IID_ISnapShot, mGrab)) return false;
+  QueryHeld(mFilter, IID_ISnapShot2, mScaledGrab);
   return true;
 }
 
@@ -226,23 +159,23 @@ bool CColorConverterFilter::Create() {
   mClsid = mCropRight != 0 && mCropBottom != 0 ? kVideoScaler : kColorConverter;
   if (!CTransformerFilter::Create()) return false;
   IColorFormatOptions* options = nullptr;
-  if (Hold(mFilter, IID_IColorFormatOptions, options)) {
+  if (QueryHeld(mFilter, IID_IColorFormatOptions, options)) {
     mInterfaces[0] = options;
     options->SetRgbOnly(mRgbOnly);
     options->SetAllowVideoInfo2(!mFreeScale);
   }
   IOutputColorFormat* color = nullptr;
-  if (Hold(mFilter, IID_IOutputColorFormat, color)) {
+  if (QueryHeld(mFilter, IID_IOutputColorFormat, color)) {
     mInterfaces[1] = color;
     color->SetOutputColor(mColorFormat);
   }
   IGreyScale* grey = nullptr;
-  if (Hold(mFilter, IID_IGreyScale, grey)) {
+  if (QueryHeld(mFilter, IID_IGreyScale, grey)) {
     mInterfaces[2] = grey;
     grey->SetGreyScale(mGreyScale);
   }
   IVideoScaling* scaling = nullptr;
-  if (Hold(mFilter, IID_IVideoScaling, scaling)) {
+  if (QueryHeld(mFilter, IID_IVideoScaling, scaling)) {
     mInterfaces[3] = scaling;
     scaling->SetKeepInputSize(mSameSize);
     if (!mSameSize) {
@@ -256,7 +189,7 @@ bool CColorConverterFilter::Create() {
     scaling->SetVideoScaling(mScaling);
   }
   IVideoPlacement* placement = nullptr;
-  if (Hold(mFilter, IID_IVideoPlacement, placement)) {
+  if (QueryHeld(mFilter, IID_IVideoPlacement, placement)) {
     mInterfaces[4] = placement;
     placement->SetInputX(mCropLeft);
     placement->SetInputY(mCropTop);
@@ -270,13 +203,13 @@ bool CColorConverterFilter::Create() {
     placement->SetOutputHeight(mHeight);
   }
   IVideoTransform* transform = nullptr;
-  if (Hold(mFilter, IID_IVideoTransform, transform)) {
+  if (QueryHeld(mFilter, IID_IVideoTransform, transform)) {
     mInterfaces[5] = transform;
     transform->SetImageFlip(mFlip);
     transform->SetImageRotation(mRotation);
   }
   IPictureAspectRatio* aspect = nullptr;
-  if (Hold(mFilter, IID_IPictureAspectRatio, aspect)) {
+  if (QueryHeld(mFilter, IID_IPictureAspectRatio, aspect)) {
     mInterfaces[6] = aspect;
     aspect->SetPictureAspectRatio(mOutputAspect);
   }

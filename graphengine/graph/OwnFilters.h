@@ -10,16 +10,8 @@
 #include "corekit/media/ImageType.h"
 #include "corekit/video/AutoVideoConverter.h"
 #include "corekit/video/VideoScaler.h"
+#include "corekit/media/FilterInterfaces.h"
 #include "graphengine/graph/TransformerFilter.h"
-
-class IPulseRegulator;
-class ITimeStamp;
-class ITimeChange;
-class ITimeDropper;
-class ITimeShifter;
-class ISnapShot;
-class ISnapShotSettings;
-class ISilenceDetector;
 
 // Class ids of the system's own filters the wrappers place.
 namespace ownfilters {
@@ -41,6 +33,16 @@ inline constexpr CLSID kVideoScaler = dshow::MakeGuid("1310BEBE-AFE8-48F0-8957-9
 inline constexpr IID kISilenceDetector = dshow::MakeGuid("FBB80D6F-4DAD-4E0C-B712-85D01ACB848F");
 }  // namespace ownfilters
 
+// The silence detector's interface, by method position: 1 unused here,
+// 2 the threshold, 3 the number of silences found, 4 the start of one.
+class ISilenceDetector : public IUnknown {
+ public:
+  virtual HRESULT Method1() = 0;
+  virtual HRESULT SetThreshold(double level) = 0;
+  virtual HRESULT GetState(LONG* count) = 0;
+  virtual HRESULT GetTime(LONG index, double* start, double* offset) = 0;
+};
+
 // A transformer of the system's own filters: class id, pins and prompt.
 class COwnTransformFilter : public CTransformerFilter {
  public:
@@ -49,18 +51,42 @@ class COwnTransformFilter : public CTransformerFilter {
                       const GUID& outMajor, Prompt prompt);
 };
 
-class CPulseRegulatorFilter : public COwnTransformFilter {
+// An own filter configured through one private interface, which it must
+// answer: Configure hands the settings over right after creation.
+template <class I>
+class COwnInterfaceFilter : public COwnTransformFilter {
+ public:
+  COwnInterfaceFilter(CDirectShowGraph* graph, const char* name, const CLSID& clsid, const IID& iid, const char* in,
+                      const char* out, const GUID& outMajor, Prompt prompt)
+      : COwnTransformFilter(graph, name, clsid, in, out, outMajor, prompt), mIid(iid) {}
+  ~COwnInterfaceFilter() override { COwnInterfaceFilter::Release(); }
+  bool Create() override {
+    if (!CTransformerFilter::Create() || !QueryHeld(mFilter, mIid, mInterface)) return false;
+    Configure();
+    return true;
+  }
+  void Release() override {
+    ::ReleaseInterface(mInterface);
+    CTransformerFilter::Release();
+  }
+
+ protected:
+  virtual void Configure() = 0;
+  IID mIid;
+  I* mInterface = nullptr;
+};
+
+class CPulseRegulatorFilter : public COwnInterfaceFilter<IPulseRegulator> {
  public:
   CPulseRegulatorFilter(CDirectShowGraph* graph, const char* name);
-  ~CPulseRegulatorFilter() override;
-  bool Create() override;
-  void Release() override;
   void SetFrameRate(double rate) { mFrameRate = rate; }
   void SetPassThrough(bool passThrough) { mPassThrough = passThrough; }
   void SetRegulate(bool regulate) { mRegulate = regulate; }
 
+ protected:
+  void Configure() override;
+
  private:
-  IPulseRegulator* mInterface = nullptr;
   double mFrameRate = 0;
   bool mPassThrough = false;
   bool mRegulate = true;
@@ -98,73 +124,66 @@ class CTimeCleanerFilter : public COwnTransformFilter {
   CTimeCleanerFilter(CDirectShowGraph* graph, const char* name);
 };
 
-class CTimeStampFilter : public COwnTransformFilter {
+class CTimeStampFilter : public COwnInterfaceFilter<ITimeStamp> {
  public:
   CTimeStampFilter(CDirectShowGraph* graph, const char* name);
-  ~CTimeStampFilter() override;
-  bool Create() override;
-  void Release() override;
   // Reaches a created filter at once.
   void SetEnabled(LONG enabled);
 
+ protected:
+  void Configure() override;
+
  private:
-  ITimeStamp* mInterface = nullptr;
   LONG mEnabled = 0;
 };
 
-class CTimeChangeFilter : public COwnTransformFilter {
+class CTimeChangeFilter : public COwnInterfaceFilter<ITimeChange> {
  public:
   CTimeChangeFilter(CDirectShowGraph* graph, const char* name);
-  ~CTimeChangeFilter() override;
-  bool Create() override;
-  void Release() override;
   void SetMode(LONG mode) { mMode = mode; }
   void SetFactor(double factor) { mFactor = factor; }
 
+ protected:
+  void Configure() override;
+
  private:
-  ITimeChange* mInterface = nullptr;
   LONG mMode = 0;
   double mFactor = 1.0;
 };
 
-class CTimeDropperFilter : public COwnTransformFilter {
+class CTimeDropperFilter : public COwnInterfaceFilter<ITimeDropper> {
  public:
   CTimeDropperFilter(CDirectShowGraph* graph, const char* name);
-  ~CTimeDropperFilter() override;
-  bool Create() override;
-  void Release() override;
   void SetContinuous(LONG continuous) { mContinuous = continuous; }
 
+ protected:
+  void Configure() override;
+
  private:
-  ITimeDropper* mInterface = nullptr;
   LONG mContinuous = 0;
 };
 
-class CTimeShifterFilter : public COwnTransformFilter {
+class CTimeShifterFilter : public COwnInterfaceFilter<ITimeShifter> {
  public:
   CTimeShifterFilter(CDirectShowGraph* graph, const char* name);
-  ~CTimeShifterFilter() override;
-  bool Create() override;
-  void Release() override;
   // Passed on unchanged, in the unit ITimeShifter::SetShift takes.
   void SetShift(double shift) { mShift = shift; }
 
+ protected:
+  void Configure() override;
+
  private:
-  ITimeShifter* mInterface = nullptr;
   double mShift = 0;
 };
 
-class CSilenceDetectorFilter : public COwnTransformFilter {
+class CSilenceDetectorFilter : public COwnInterfaceFilter<ISilenceDetector> {
  public:
   CSilenceDetectorFilter(CDirectShowGraph* graph, const char* name);
-  ~CSilenceDetectorFilter() override;
-  bool Create() override;
-  void Release() override;
   LONG GetState();
   double GetTime(LONG index);
 
- private:
-  ISilenceDetector* mInterface = nullptr;
+ protected:
+  void Configure() override;
 };
 
 class CSnapShotFilter : public COwnTransformFilter {

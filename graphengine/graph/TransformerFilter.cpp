@@ -67,21 +67,11 @@ CVideoEncoderFilter::CVideoEncoderFilter(CDirectShowGraph* graph, const char* na
 CVideoEncoderFilter::~CVideoEncoderFilter() { CVideoEncoderFilter::Release(); }
 
 void CVideoEncoderFilter::Configure() {
-  if (IPin* out = mOutputPin->GetPin()) {
-    if (SUCCEEDED(out->QueryInterface(IID_IAMVideoCompression, reinterpret_cast<void**>(&mCompression))))
-      mCompression->put_Quality(mQuality * 0.01);
-    else
-      mCompression = nullptr;
-  }
-  if (SUCCEEDED(mFilter->QueryInterface(IID_IAMVfwCompressDialogs, reinterpret_cast<void**>(&mDialogs)))) {
-    if (mSettings.GetSize() != 0) WriteState(mDialogs, mSettings);
-  } else {
-    mDialogs = nullptr;
-  }
-  if (SUCCEEDED(mFilter->QueryInterface(IID_IEncoderQuality, reinterpret_cast<void**>(&mEncoderQuality))))
-    mEncoderQuality->SetQuality(mQuality);
-  else
-    mEncoderQuality = nullptr;
+  if (QueryHeld(mOutputPin->GetPin(), IID_IAMVideoCompression, mCompression))
+    mCompression->put_Quality(mQuality * 0.01);
+  if (QueryHeld(mFilter, IID_IAMVfwCompressDialogs, mDialogs) && mSettings.GetSize() != 0)
+    WriteState(mDialogs, mSettings);
+  if (QueryHeld(mFilter, IID_IEncoderQuality, mEncoderQuality)) mEncoderQuality->SetQuality(mQuality);
 }
 
 bool CVideoEncoderFilter::Create() {
