@@ -142,6 +142,13 @@ TEST(FormatBlocks, VideoInfoIs1128BytesWithTheGreyPaletteForRgb8) {
   EXPECT_EQ(reinterpret_cast<VIDEOINFOHEADER2*>(second.Format())->dwInterlaceFlags, 0u);
   EXPECT_EQ(reinterpret_cast<VIDEOINFOHEADER2*>(second.Format())->AvgTimePerFrame, 333667);
 
+  CMediaType masked(&MEDIATYPE_Video);
+  ASSERT_TRUE(U::MakeVideoInfo2(&masked, kColorRgb565, true, 8, 8));
+  ASSERT_EQ(masked.FormatLength(), 124u);
+  const DWORD* masks = reinterpret_cast<const DWORD*>(masked.Format() + sizeof(VIDEOINFOHEADER2));
+  EXPECT_EQ(masks[0], 0xF800u) << "the masks right after the header";
+  EXPECT_EQ(masks[2], 0x001Fu);
+
   CMediaType none(&MEDIATYPE_Video);
   EXPECT_FALSE(U::MakeVideoInfo(&none, kColorY411, false, 16, 16));
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "graphengine/graph/CaptureFilters.h"
+#include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DirectShowUtils.h"
 #include "graphengine/graph/FilterRegistration.h"
 #include "graphengine/graph/GraphMonitor.h"
@@ -16,6 +17,7 @@
 #include "platform/com/tests/module/test_module.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/ticks.h"
 
 namespace {
@@ -101,6 +103,27 @@ TEST_F(Startup, TheMonitorReportsAStallOnlyAfterItsTimeOut) {
   EXPECT_TRUE(monitor.SetPosition(1.0)) << "the 60 s time-out";
   win32::AdvanceTickCount(15001);
   EXPECT_FALSE(monitor.SetPosition(1.0));
+}
+
+struct SeekBar : CDirectShowInterface {
+  void ReflectSeeker() override { ++ticks; }
+  int ticks = 0;
+};
+
+TEST(GraphInterface, TheSeekBarTimerFollowsTheGraphAndItsSeeker) {
+  CDirectShowGraph graph;
+  SeekBar bar;
+  EXPECT_FALSE(bar.IsSeekerEnabled());
+  bar.SetGraph(&graph);
+  EXPECT_TRUE(bar.IsSeekerEnabled()) << "a graph is attached";
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return bar.ticks >= 2; }, 2000)) << "ticks every 10 ms";
+  graph.Broadcast(kGraphSeekerReleasing, &graph, nullptr);
+  EXPECT_FALSE(bar.IsSeekerEnabled());
+  graph.Broadcast(kGraphSeekerConnected, &graph, nullptr);
+  EXPECT_TRUE(bar.IsSeekerEnabled());
+  bar.SetGraph(nullptr);
+  EXPECT_FALSE(bar.IsSeekerEnabled());
+  EXPECT_EQ(graph.GetListenerCount(), 0);
 }
 
 TEST(FilterControls, DualMonoKeepsBothChannelsUnlessOneIsChosen) {
