@@ -194,17 +194,6 @@ void CWebObject::LoadSelf(const char* key, CPersistStorage& storage) {
 
 // CWebAccount
 
-namespace {
-
-CString WithoutSpacesAndEquals(const char* text) {
-  CString out;
-  for (const char* p = text ? text : ""; *p; ++p)
-    if (*p != ' ' && *p != '=') out += *p;
-  return out;
-}
-
-}  // namespace
-
 IMPLEMENT_DATA_CLASS(CWebAccount, kType, CWebObject::kType, CNamedObject::kType)
 
 CWebAccount::CWebAccount() : mNew(true) {}
@@ -220,6 +209,13 @@ CWebAccount& CWebAccount::operator=(const CWebAccount& other) {
 CWebAccount::~CWebAccount() = default;
 
 CString CWebAccount::ValidateEmail(const char* email) { return WithoutSpacesAndEquals(email); }
+CString CWebAccount::WithoutSpacesAndEquals(const char* text) {
+  CString out;
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (*p != ' ' && *p != '=') out += *p;
+  return out;
+}
+
 void CWebAccount::SideEffectEmailChanged() {}
 IMPLEMENT_DATA_SETTER(CWebAccount, Email, const char*, mEmail, kEmailChanged)
 CString CWebAccount::ValidatePassword(const char* password) { return WithoutSpacesAndEquals(password); }

@@ -235,6 +235,9 @@ class CWebAccount : public CWebObject {
   bool SetNew(bool isNew);
   bool GetNew() const { return mNew; }
 
+  // The text without its blanks and '=' signs, as the service takes names.
+  static CString WithoutSpacesAndEquals(const char* text);
+
  protected:
   static constexpr const char* kEmailTag = "email";
 

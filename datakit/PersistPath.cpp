@@ -14,6 +14,11 @@ CString UDataPath::Native(const char* path) {
   return native;
 }
 
+CString UDataPath::NativeBounded(const char* path, int size) {
+  CString native = Native(path);
+  return native.GetLength() < size ? native : native.Left(size - 1);
+}
+
 CString UDataPath::AsFolder(const char* path) {
   CString folder(path);
   if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '/') folder += '/';

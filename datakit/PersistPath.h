@@ -14,6 +14,8 @@ class UDataPath {
  public:
   // Every '\' becomes '/'.
   static CString Native(const char* path);
+  // Native, and cut to fewer than size characters (size counts the terminator).
+  static CString NativeBounded(const char* path, int size);
   // The text with '/' at its end; the empty text stays empty.
   static CString AsFolder(const char* path);
   // The folder (its separators made native) followed by the relative name

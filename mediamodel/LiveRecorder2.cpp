@@ -341,10 +341,7 @@ IMPLEMENT_PLAIN_DATA_PROPERTY(CDvdOutput, DriveName, CString, const char*, mDriv
 IMPLEMENT_PLAIN_DATA_PROPERTY(CDvdOutput, DiscLabel, CString, const char*, mDiscLabel, kDiscLabelChanged)
 
 // Folders use '/' here: a '\' is taken as a separator.
-CString CDvdOutput::ValidateDirPath(const char* path) {
-  CString native = UDataPath::Native(path);
-  return native.GetLength() < kDirPathSize ? native : native.Left(kDirPathSize - 1);
-}
+CString CDvdOutput::ValidateDirPath(const char* path) { return UDataPath::NativeBounded(path, kDirPathSize); }
 void CDvdOutput::SideEffectDirPathChanged() {}
 IMPLEMENT_DATA_SETTER(CDvdOutput, DirPath, const char*, mDirPath, kDirPathChanged)
 

@@ -162,11 +162,7 @@ void CMediaFile2::Close() {
   SetDuration(0.0);
   SetEstimatedSize(0);
   SetStatus(kProcessWaiting);
-  for (int i = GetSliceCount() - 1; i >= 0; --i) {
-    CSliceDuration2* slice = GetSliceAt(i);
-    RemoveSlice(slice);
-    delete slice;
-  }
+  for (int i = GetSliceCount() - 1; i >= 0; --i) DeleteSliceAt(i);
 }
 
 IMPLEMENT_PLAIN_DATA_PROPERTY(CMediaFile2, MediaSource, EMediaSource, EMediaSource, mMediaSource, kMediaSourceChanged)

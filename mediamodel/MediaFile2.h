@@ -83,6 +83,39 @@ class CMediaFile2 : public CMediaStream {
   // The first slice; made (0 to the duration) when there is none.
   CSliceDuration2* GetSlice();
 
+  // Slice editing. The operations keep the slices in time order and free of
+  // overlaps, and a slice linked to the next one ends where the next starts.
+  // Times are seconds; pass them as doubles (an integer picks the slice by
+  // index). The slice at t: start <= t <= end, the next one when it starts
+  // exactly at a slice's end t; null when none.
+  CSliceDuration2* GetSlice(double t) const;
+  // The last slice ending at or before t; the first starting at or after t.
+  CSliceDuration2* GetSliceBefore(double t) const;
+  CSliceDuration2* GetSliceAfter(double t) const;
+  // Null at the ends of the list or for a slice not in it.
+  CSliceDuration2* GetPrevious(CSliceDuration2* slice) const;
+  CSliceDuration2* GetNext(CSliceDuration2* slice) const;
+  // Move a boundary, deleting the slices it passes over; false when the
+  // slice is null or the boundary would pass its other boundary.
+  bool SetStart(CSliceDuration2* slice, double t);
+  bool SetEnd(CSliceDuration2* slice, double t);
+  // Link to the neighbour and close the gap; false without that neighbour.
+  bool SetLinkPrevious(CSliceDuration2* slice, bool link);
+  bool SetLinkNext(CSliceDuration2* slice, bool link);
+  // Delete the slices before, after or between the given ones.
+  void RemoveBefore(CSliceDuration2* slice);
+  void RemoveAfter(CSliceDuration2* slice);
+  void RemoveBetween(CSliceDuration2* first, CSliceDuration2* last);
+  // Cut the kept range at t.
+  void TrimLeft(double t);
+  void TrimRight(double t);
+  // Splits the slice at t, or fills the gap at t up to the next slice (or
+  // to maximum after the last one); nothing when a part would last 0.1
+  // second or less.
+  void AddSliceAtTime(double t, double maximum);
+  // Deletes the slice at t; the one before it is no longer linked.
+  void RemoveSliceAtTime(double t);
+
  protected:
   static constexpr const char* kFilePathTag = "path";
   static constexpr const char* kMediaSourceTag = "source type";
@@ -103,4 +136,9 @@ class CMediaFile2 : public CMediaStream {
   bool mChainSplitter;
   double mDuration;
   CPersistList mSlices;
+
+ private:
+  static constexpr double kMinimumSliceLength = 0.1;
+  void DeleteSliceAt(int index);
+  CSliceDuration2* NewSlice(double maximum, double start, double end, bool linkNext) const;
 };

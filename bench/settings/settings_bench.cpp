@@ -2,9 +2,13 @@
 // every change rewrites its store atomically under the cross-process lock.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "corekit/persist/ApplicationId.h"
+#include "platform/win32/files.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/IniProfile.h"
@@ -48,6 +52,49 @@ void IniReadWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(IniReadWrite)->Arg(10)->Arg(1000);
+
+// Reading a store of many keys, as a store that grew over years (or one made
+// to hurt) holds them: the store is written anew before each read, which
+// then parses it whole. Args: the number of keys below one key; 0 for keys
+// in the order the store writes them, 1 for the reverse order (a file
+// written by hand).
+void RegistryLoadManyKeys(benchmark::State& state) {
+  win32::testing::TempHome home;
+  const long keys = state.range(0);
+  std::string text = "lyra-registry 1\n";
+  for (long i = 0; i < keys; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Key%07ld", state.range(1) ? keys - 1 - i : i);
+    text += std::string("[Many\\x5c") + name + "]\n\"v\"=4:\\x01\\x00\\x00\\x00\n";
+  }
+  std::string file = win32::RegistryFileOf(HKEY_CURRENT_USER);
+  win32::MakeFolders(win32::FolderOf(file));
+  for (auto _ : state) {
+    state.PauseTiming();
+    win32::WriteFileAtomically(file, text);
+    state.ResumeTiming();
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, "Many\\Key0000000", 0, KEY_READ, &key);
+    RegCloseKey(key);
+  }
+}
+BENCHMARK(RegistryLoadManyKeys)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// Looking up one key in an INI section of many entries, and writing it.
+void IniLargeSection(benchmark::State& state) {
+  win32::testing::TempHome home;
+  std::string file = home.Path("large.ini");
+  std::string text = "[Big]\n";
+  for (long i = 0; i < state.range(0); ++i) text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  win32::WriteFileAtomically(file, text);
+  std::string last = "key" + std::to_string(state.range(0) - 1);
+  char out[64];
+  for (auto _ : state) {
+    GetPrivateProfileStringA("Big", last.c_str(), "", out, sizeof out, file.c_str());
+    WritePrivateProfileStringA("Big", last.c_str(), "x", file.c_str());
+  }
+}
+BENCHMARK(IniLargeSection)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "corekit/persist/MetaClass.h"
 #include "corekit/persist/PersistList.h"
@@ -168,6 +171,41 @@ void BM_PugiLoad(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The document's bytes.
+std::string DocumentBytes(benchmark::State& state) {
+  std::string path = DocumentPath();
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("read failed");
+  if (f) std::fclose(f);
+  return bytes;
+}
+
+// pugixml's parse alone: the file's bytes already in memory.
+void BM_PugiParse(benchmark::State& state) {
+  const std::string bytes = DocumentBytes(state);
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("pugixml parse failed");
+  }
+  SetBytes(state);
+}
+
+// pugixml's fastest parse: in place in a copy of the bytes (the copy made
+// outside the timing).
+void BM_PugiParseInPlace(benchmark::State& state) {
+  const std::string bytes = DocumentBytes(state);
+  std::string work = bytes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(work.data(), bytes.data(), bytes.size());
+    state.ResumeTiming();
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(work.data(), work.size())) state.SkipWithError("pugixml parse failed");
+  }
+  SetBytes(state);
+}
+
 pugi::xml_document& PugiDocument() {
   static pugi::xml_document* doc = [] {
     auto* d = new pugi::xml_document;
@@ -203,12 +241,17 @@ void BM_PugiSaveDurable(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StorageLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugiLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StorageParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugiSaveDurable)->Unit(benchmark::kMillisecond);
+// The fastest repetition is the least disturbed by other work on the machine.
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_StorageLoad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PugiLoad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PugiParseInPlace)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_StorageParse)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PugiSaveDurable)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -290,6 +290,96 @@ TEST(YuvScalers, WholeValueRangeMatchesTheColourTables) {
   EXPECT_EQ(Convert({kColorRgb24, n, n, kColorAyuv, n, n}, rgb, 0xEE, &masked2), back);
 }
 
+// Unscaled planar and packed frames take the row kernels that read the lines
+// themselves and pick a pair's chroma once; every U, V pair meets luma values
+// all over the range, and every pixel is checked against the tables.
+class UnscaledRows : public testing::TestWithParam<uint16_t> {};
+
+TEST_P(UnscaledRows, MatchTheColourTables) {
+  const uint16_t w = GetParam(), h = 256;
+  // I420: chroma sample k holds U = k & 255, V = k >> 8; its four pixels get
+  // luma U + V + 64 * (pixel of the square).
+  Bytes i420(static_cast<size_t>(w) * h * 3 / 2);
+  uint8_t* cu = &i420[static_cast<size_t>(w) * h];
+  uint8_t* cv = cu + static_cast<size_t>(w / 2) * (h / 2);
+  for (size_t k = 0; k < static_cast<size_t>(w / 2) * (h / 2); ++k) {
+    cu[k] = static_cast<uint8_t>(k);
+    cv[k] = static_cast<uint8_t>(k >> 8);
+    const size_t cx = k % (w / 2), cy = k / (w / 2);
+    for (size_t s = 0; s < 4; ++s)
+      i420[(2 * cy + s / 2) * w + 2 * cx + s % 2] = static_cast<uint8_t>(cu[k] + cv[k] + 64 * s);
+  }
+  // YUY2: pair k of a frame half as wide the same way, luma U + V and U + V + 128.
+  const uint16_t pw = (w / 2) & ~1;
+  Bytes yuy2(static_cast<size_t>(pw) * h * 2);
+  for (size_t k = 0; k < yuy2.size() / 4; ++k) {
+    const uint8_t u = static_cast<uint8_t>(k), v = static_cast<uint8_t>(k >> 8);
+    yuy2[4 * k] = static_cast<uint8_t>(u + v);
+    yuy2[4 * k + 1] = u;
+    yuy2[4 * k + 2] = static_cast<uint8_t>(u + v + 128);
+    yuy2[4 * k + 3] = v;
+  }
+  // 24-bit lines are padded to whole words.
+  auto line = [](int step, size_t width) { return (width * step + 3) & ~size_t{3}; };
+  auto check = [&](const Bytes& out, int step, size_t width, size_t x, size_t y, uint8_t Y, uint8_t U, uint8_t V) {
+    const size_t i = y * line(step, width) + x * step;
+    ASSERT_EQ(out[i], UColorSpace::YCbCrtoB(Y, U, V)) << x << "," << y;
+    ASSERT_EQ(out[i + 1], UColorSpace::YCbCrtoG(Y, U, V)) << x << "," << y;
+    ASSERT_EQ(out[i + 2], UColorSpace::YCbCrtoR(Y, U, V)) << x << "," << y;
+    if (step == 4) {
+      ASSERT_EQ(out[i + 3], 0xEE) << x << "," << y;
+    }
+  };
+  for (EColorFormat out : {kColorRgb24, kColorRgb32}) {
+    SCOPED_TRACE(static_cast<int>(out));
+    const int step = out == kColorRgb24 ? 3 : 4;
+    const Bytes a = Convert({kColorI420, w, h, out, w, h}, i420);
+    for (size_t y = 0; y < h; ++y)
+      for (size_t x = 0; x < w; ++x) {
+        const size_t c = (y / 2) * (w / 2) + x / 2;
+        check(a, step, w, x, y, i420[y * w + x], cu[c], cv[c]);
+      }
+    const Bytes b = Convert({kColorYuy2, pw, h, out, pw, h}, yuy2);
+    for (size_t i = 0; i < static_cast<size_t>(pw) * h; ++i) {
+      const uint8_t* q = &yuy2[(i / 2) * 4];
+      check(b, step, pw, i % pw, i / pw, q[(i % 2) * 2], q[1], q[3]);
+    }
+  }
+  // RGB: blue and green run through every pair, red varies with both.
+  for (EColorFormat in : {kColorRgb24, kColorRgb32}) {
+    SCOPED_TRACE(static_cast<int>(in));
+    const int step = in == kColorRgb24 ? 3 : 4;
+    const size_t l = line(step, w);
+    Bytes rgb(l * h);
+    auto px = [&](size_t p, int c) -> uint8_t& { return rgb[(p / w) * l + (p % w) * step + c]; };
+    for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+      px(p, 0) = static_cast<uint8_t>(p);
+      px(p, 1) = static_cast<uint8_t>(p >> 8);
+      px(p, 2) = static_cast<uint8_t>(p * 7 + (p >> 8) * 13 + (p >> 16) * 101);
+    }
+    const Bytes packed = Convert({in, w, h, kColorYuy2, w, h}, rgb);
+    const Bytes planar = Convert({in, w, h, kColorI420, w, h}, rgb);
+    const size_t cw = w / 2, planeU = static_cast<size_t>(w) * h, planeV = planeU + cw * (h / 2);
+    for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+      const uint8_t Y = UColorSpace::RGBtoY(px(p, 2), px(p, 1), px(p, 0));
+      ASSERT_EQ(packed[2 * p], Y) << p;
+      ASSERT_EQ(planar[p], Y) << p;
+      const size_t e = p & ~size_t{1};
+      const uint8_t U = UColorSpace::RGBtoCb(px(e, 2), px(e, 1), px(e, 0));
+      const uint8_t V = UColorSpace::RGBtoCr(px(e, 2), px(e, 1), px(e, 0));
+      ASSERT_EQ(packed[2 * p + 1], p % 2 ? V : U) << p;
+      const size_t x = p % w, y = p / w;
+      if (x % 2 == 0 && y % 2 == 0) {
+        ASSERT_EQ(planar[planeU + (y / 2) * cw + x / 2], U) << p;
+        ASSERT_EQ(planar[planeV + (y / 2) * cw + x / 2], V) << p;
+      }
+    }
+  }
+}
+
+// Whole row groups, and rows ending in a part group.
+INSTANTIATE_TEST_SUITE_P(YuvScalers, UnscaledRows, testing::Values(1024, 998, 42));
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "corekit/video/ColorRows.h"
 #include "corekit/video/ColorSpace.h"
 
 namespace {
@@ -168,6 +169,9 @@ void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src) {
   const bool two = job.twoBytes;
   bool copy = false;
   if constexpr (std::is_same_v<Src, PlaneSource>) copy = !masked && !two && step == 1 && IsIdentity(xt, cols);
+  // Bytes of a plane picked into a plane: through the byte picker.
+  const bool pick = std::is_same_v<Src, PlaneSource> && !masked && !two && step == 1 && !copy;
+  const color_rows::CBytePicker picker(xt, pick ? cols : 0);
   std::vector<int32_t> maskCols;
   const int32_t* mxt = nullptr;
   if (masked) {
@@ -197,8 +201,11 @@ void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src) {
       continue;
     }
     if constexpr (std::is_same_v<Src, PlaneSource>) {
-      if (copy) {
-        std::memcpy(d, src.row, static_cast<size_t>(cols));
+      if (copy || pick) {
+        if (copy)
+          std::memcpy(d, src.row, static_cast<size_t>(cols));
+        else
+          picker.Pick(src.row, d);
         if (job.extraCol) d[cols] = src(job.xLast);
         continue;
       }
@@ -541,8 +548,31 @@ struct RgbGather {
   }
 };
 
-void RgbLumaRows(const PlaneJob& j, const RgbBases& s) {
+// Blue, green and red of a 24/32-bit source at bytes 0, 1, 2 of a pixel.
+bool IsBgr(const RgbBases& s) { return s.g == s.b + 1 && s.r == s.b + 2; }
+
+// The map steps one source pixel (of bpp bytes) per sample, times every.
+bool StepsPixels(const int32_t* t, int n, int bpp, int every) {
+  for (int j = 0; j < n; ++j)
+    if (t[j] != j * every * bpp) return false;
+  return true;
+}
+
+// Rows of a plane whose map reads the source pixels in order: the row kernel
+// reads the line itself.
+bool ContiguousLuma(const PlaneJob& j, const RgbBases& s, int bpp) {
+  return j.step == 1 && !j.twoBytes && !j.extraCol && IsBgr(s) && StepsPixels(j.xt, j.cols, bpp, 1);
+}
+
+void RgbLumaRows(const PlaneJob& j, const RgbBases& s, int bpp) {
   if (IsEmpty(j, j.extraCol)) return;
+  if (ContiguousLuma(j, s, bpp)) {
+    const int rows = j.rows + (j.extraRow ? 1 : 0);
+    for (int i = 0; i < rows; ++i)
+      color_rows::BgrToLuma(s.b + (i < j.rows ? j.yt[i] : j.yLast), bpp, j.dst + static_cast<ptrdiff_t>(i) * j.line,
+                            j.cols);
+    return;
+  }
   RgbGather g(static_cast<size_t>(j.cols) + 1);
   std::vector<uint8_t> y(static_cast<size_t>(j.cols) + 1);
   const int rows = j.rows + (j.extraRow ? 1 : 0);
@@ -558,9 +588,18 @@ void RgbLumaRows(const PlaneJob& j, const RgbBases& s) {
 
 // The U and V maps of a 24/32-bit source are alike, so one pick serves both
 // planes; they differ only in whether an odd last sample fits.
-void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su) {
+void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su, int bpp) {
   const bool extra = u.extraCol || v.extraCol;
   if (IsEmpty(u, extra) || !v.dst) return;
+  if (!extra && u.step == 1 && v.step == 1 && IsBgr(su) && StepsPixels(u.xt, u.cols, bpp, 2)) {
+    // Every second source pixel in order: the row kernel reads the line itself.
+    const int rows = u.rows + (u.extraRow ? 1 : 0);
+    for (int i = 0; i < rows; ++i)
+      color_rows::BgrToHalfChroma(su.b + (i < u.rows ? u.yt[i] : u.yLast), bpp,
+                                  u.dst + static_cast<ptrdiff_t>(i) * u.line,
+                                  v.dst + static_cast<ptrdiff_t>(i) * v.line, 2 * u.cols - 1);
+    return;
+  }
   RgbGather g(static_cast<size_t>(u.cols) + 1);
   std::vector<uint8_t> cb(static_cast<size_t>(u.cols) + 1), cr(static_cast<size_t>(u.cols) + 1);
   const int rows = u.rows + (u.extraRow ? 1 : 0);
@@ -571,6 +610,45 @@ void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su) {
     StoreSamples(u.dst + static_cast<ptrdiff_t>(i) * u.line, u.step, false, cb.data(), u.cols + (u.extraCol ? 1 : 0));
     StoreSamples(v.dst + static_cast<ptrdiff_t>(i) * v.line, v.step, false, cr.data(), v.cols + (v.extraCol ? 1 : 0));
   }
+}
+
+// Y0 U Y1 V words of packed 4:2:2 rows whose luma map reads the source
+// pixels in order and whose chroma takes each pair's left pixel from the same
+// line: each source pixel is read once and each pair written as one word.
+bool Yuy2Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int bpp) {
+  const PlaneJob &y = t.y, &u = t.u, &v = t.v;
+  if (y.twoBytes || !IsBgr(sy) || !StepsPixels(y.xt, y.cols, bpp, 1)) return false;
+  if (y.step != 2 || u.step != 4 || v.step != 4 || u.dst != y.dst + 1 || v.dst != y.dst + 3) return false;
+  if (y.extraCol || u.extraCol || v.extraCol || y.extraRow || u.extraRow || v.extraRow) return false;
+  if (y.cols != 2 * u.cols || v.cols != u.cols || u.rows != y.rows || v.rows != y.rows) return false;
+  if (u.line != y.line || v.line != y.line || su.b != sy.b || su.g != sy.g || su.r != sy.r) return false;
+  if (y.xt == nullptr || u.xt == nullptr || u.yt == nullptr || !StepsPixels(u.xt, u.cols, bpp, 2)) return false;
+  if (!std::equal(y.yt, y.yt + y.rows, u.yt)) return false;
+  for (int i = 0; i < y.rows; ++i)
+    color_rows::BgrToYuy2(sy.b + y.yt[i], bpp, y.dst + static_cast<ptrdiff_t>(i) * y.line, y.cols);
+  return true;
+}
+
+// Planar 4:2:0 rows whose chroma lines are the even luma lines: each such
+// line is read once for its luma and its chroma.
+bool I420Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int bpp) {
+  const PlaneJob &y = t.y, &u = t.u, &v = t.v;
+  if (!ContiguousLuma(y, sy, bpp) || y.extraRow || u.extraRow || v.extraRow || u.extraCol || v.extraCol) return false;
+  if (u.step != 1 || v.step != 1 || u.cols != (y.cols + 1) / 2 || v.cols != u.cols || v.rows != u.rows) return false;
+  if (2 * u.rows > y.rows || su.b != sy.b || su.g != sy.g || su.r != sy.r || u.xt == nullptr || u.yt == nullptr)
+    return false;
+  if (!StepsPixels(u.xt, u.cols, bpp, 2)) return false;
+  for (int i = 0; i < u.rows; ++i)
+    if (u.yt[i] != y.yt[2 * i]) return false;
+  for (int i = 0; i < y.rows; ++i) {
+    uint8_t* dy = y.dst + static_cast<ptrdiff_t>(i) * y.line;
+    if (i % 2 == 0 && i / 2 < u.rows)
+      color_rows::BgrToLumaAndHalfChroma(sy.b + y.yt[i], bpp, dy, u.dst + static_cast<ptrdiff_t>(i / 2) * u.line,
+                                         v.dst + static_cast<ptrdiff_t>(i / 2) * v.line, y.cols);
+    else
+      color_rows::BgrToLuma(sy.b + y.yt[i], bpp, dy, y.cols);
+  }
+  return true;
 }
 
 }  // namespace
@@ -640,10 +718,16 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey) {
   const RgbBases su = bases(mRedUXMap, mRedUYMap, mGreenUXMap, mGreenUYMap, mBlueUXMap, mBlueUYMap);
   const RgbBases sv = bases(mRedVXMap, mRedVYMap, mGreenVXMap, mGreenVYMap, mBlueVXMap, mBlueVYMap);
   const bool masked = HasMask();
+  if (!masked && !grey && t.hasChroma && layout == EYuvTargetLayout::k422 && !IsEmpty(t.y, false) &&
+      Yuy2Rows(t, sy, su, mInputBytePerPixel))
+    return;
+  if (!masked && !grey && t.hasChroma && layout == EYuvTargetLayout::k420 && !IsEmpty(t.y, false) &&
+      I420Rows(t, sy, su, mInputBytePerPixel))
+    return;
   if (masked)
     WritePlane(*this, t.y, RgbSource<kCompY>{sy.r, sy.g, sy.b});
   else
-    RgbLumaRows(t.y, sy);
+    RgbLumaRows(t.y, sy, mInputBytePerPixel);
   if (!t.hasChroma) return;
   if (grey) {
     t.u.masked = t.v.masked = false;
@@ -655,7 +739,7 @@ void CRgbtoYuvVideoScaler::Run(EYuvTargetLayout layout, bool grey) {
     WritePlane(*this, t.u, RgbSource<kCompCb>{su.r, su.g, su.b});
     WritePlane(*this, t.v, RgbSource<kCompCr>{sv.r, sv.g, sv.b});
   } else {
-    RgbChromaRows(t.u, t.v, su);
+    RgbChromaRows(t.u, t.v, su, mInputBytePerPixel);
   }
 }
 
@@ -956,35 +1040,66 @@ void ConvertRow(const uint8_t* __restrict y, const uint8_t* __restrict u, const 
   }
 }
 
-// Blue, green, red at bytes 0, 1, 2 of 3: four pixels make three words.
-void StoreRow24(uint8_t* d, const uint32_t* p, int n) {
-  int x = 0;
-  for (; x + 4 <= n; x += 4, d += 12) {
-    const uint64_t lo = (p[x] | (p[x + 1] << 24)) | (static_cast<uint64_t>((p[x + 1] >> 8) | (p[x + 2] << 16)) << 32);
-    const uint32_t hi = (p[x + 2] >> 16) | (p[x + 3] << 8);
-    std::memcpy(d, &lo, 8);
-    std::memcpy(d + 8, &hi, 4);
+// Rows into blue, green, red pixels of 3 or 4 bytes. Each sample is picked
+// once: a luma map that is the identity reads the source line itself, chroma
+// shared by a pixel pair is picked once for the pair, and a chroma map that
+// steps one sample per pair reads the chroma line itself.
+void YuvToBgrRows(const RgbJob& j, int step) {
+  const int w = j.width;
+  const int32_t* const yx = j.yx;
+  const int32_t* const ux = j.ux;
+  const int32_t* const vx = j.vx;
+  bool half = true;
+  for (int x = 1; x < w && half; x += 2) half = ux[x] == ux[x - 1] && vx[x] == vx[x - 1];
+  const int cw = half ? (w + 1) / 2 : w;
+  const bool lumaDirect = IsIdentity(yx, w);
+  bool chromaDirect = true;
+  for (int k = 0; k < cw && chromaDirect; ++k) {
+    const int x = half ? 2 * k : k;
+    chromaDirect = ux[x] == k && vx[x] == k;
   }
-  for (; x < n; ++x, d += 3) {
-    d[0] = static_cast<uint8_t>(p[x]);
-    d[1] = static_cast<uint8_t>(p[x] >> 8);
-    d[2] = static_cast<uint8_t>(p[x] >> 16);
-  }
-}
-
-// Blue, green, red at bytes 0, 1, 2 of 4; byte 3 keeps its value.
-LYRA_VECTOR_CLONES
-void StoreRow32(uint8_t* __restrict d, const uint32_t* __restrict p, int n) {
-  for (int x = 0; x < n; ++x) {
-    uint32_t w;
-    std::memcpy(&w, d + 4 * x, 4);
-    w = (w & 0xFF000000u) | p[x];
-    std::memcpy(d + 4 * x, &w, 4);
+  std::vector<uint8_t> buf(lumaDirect ? 0 : static_cast<size_t>(w));
+  std::vector<uint8_t> bufU(chromaDirect ? 0 : static_cast<size_t>(cw)), bufV(bufU.size());
+  uint8_t* const by = buf.data();
+  uint8_t* const bu = bufU.data();
+  uint8_t* const bv = bufV.data();
+  const color_rows::CBytePicker pickY(yx, lumaDirect ? 0 : w);
+  const color_rows::CBytePicker pickU(ux, chromaDirect ? 0 : cw, half ? 2 : 1);
+  const color_rows::CBytePicker pickV(vx, chromaDirect ? 0 : cw, half ? 2 : 1);
+  const auto ys = std::minmax_element(yx, yx + w);
+  const auto us = std::minmax_element(ux, ux + w);
+  const int32_t y0 = *ys.first, y1 = *ys.second, u0 = *us.first, u1 = *us.second;
+  auto ahead = [](const uint8_t* row, int32_t from, int32_t to) {
+    for (int32_t o = from; o <= to; o += 64) __builtin_prefetch(row + o);
+  };
+  // Lines read whole and one after another need no fetching ahead.
+  bool inOrder = lumaDirect && chromaDirect;
+  for (int i = 1; i < j.height && inOrder; ++i) inOrder = j.yy[i] - j.yy[i - 1] == j.yy[1] - j.yy[0];
+  for (int i = 0; i < j.height; ++i) {
+    const uint8_t* const ry = j.y + j.yy[i];
+    const uint8_t* const ru = j.u + j.uy[i];
+    const uint8_t* const rv = j.v + j.vy[i];
+    if (i + 1 < j.height && !inOrder) {
+      ahead(j.y + j.yy[i + 1], y0, y1);
+      if (j.u + j.uy[i + 1] != ru) ahead(j.u + j.uy[i + 1], u0, u1);
+      if (j.v + j.vy[i + 1] != rv) ahead(j.v + j.vy[i + 1], u0, u1);
+    }
+    if (!lumaDirect) pickY.Pick(ry, by);
+    if (!chromaDirect) {
+      pickU.Pick(ru, bu);
+      pickV.Pick(rv, bv);
+    }
+    color_rows::YuvToBgr(lumaDirect ? ry : by, chromaDirect ? ru : bu, chromaDirect ? rv : bv, half,
+                         j.dst + static_cast<ptrdiff_t>(i) * j.line, step, w);
   }
 }
 
 template <class Ch>
 void YuvToRgbFastRows(const RgbJob& j, const Ch ch) {
+  if ((ch.Step(j.step) == 3 || ch.Step(j.step) == 4) && ch.r() == 2 && ch.g() == 1 && ch.b() == 0) {
+    YuvToBgrRows(j, ch.Step(j.step));
+    return;
+  }
   const int w = j.width;
   RgbRowBuffers buf(static_cast<size_t>(w));
   uint8_t* const by = buf.y.data();
@@ -1046,16 +1161,10 @@ void YuvToRgbFastRows(const RgbJob& j, const Ch ch) {
     }
     ConvertRow(by, bu, bv, px, w);
     uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
-    if (step == 3 && ro == 2 && go == 1 && bo == 0) {
-      StoreRow24(d, px, w);
-    } else if (step == 4 && ro == 2 && go == 1 && bo == 0) {
-      StoreRow32(d, px, w);
-    } else {
-      for (int x = 0; x < w; ++x, d += step) {
-        d[ro] = static_cast<uint8_t>(px[x] >> 16);
-        d[go] = static_cast<uint8_t>(px[x] >> 8);
-        d[bo] = static_cast<uint8_t>(px[x]);
-      }
+    for (int x = 0; x < w; ++x, d += step) {
+      d[ro] = static_cast<uint8_t>(px[x] >> 16);
+      d[go] = static_cast<uint8_t>(px[x] >> 8);
+      d[bo] = static_cast<uint8_t>(px[x]);
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "datakit/PersistPath.h"
 #include "datakit/PersistTime.h"
 #include "datakit/PropertyList.h"
+#include "datakit/Scheduler.h"
 
 using data_test::SavedPaths;
 using data_test::Stream;
@@ -156,6 +157,19 @@ std::vector<ClassRow> Rows() {
                        o.SetStart(10.125);
                      },
                      {"max", "start", "end"}),
+      // The stored keys cross the members' names: "start time" holds the
+      // stop flag and "stop" the start date.
+      Row<CScheduler>("CScheduler", FourCC("scdl"), {},
+                      [](CScheduler& o) {
+                        o.SetStartOn(true);
+                        o.GetStartTime().SetYear(2026);
+                        o.GetStartTime().SetHour(7);
+                        o.GetStopTime().SetMonth(12);
+                        o.GetStopTime().SetSecond(9);
+                      },
+                      {"start", "start time", "stop/obj ver", "stop/hour", "stop/minute", "stop/second", "stop/year",
+                       "stop/month", "stop/day", "stop time/obj ver", "stop time/hour", "stop time/minute",
+                       "stop time/second", "stop time/year", "stop time/month", "stop time/day"}),
       Row<CMediaTags>("CMediaTags", FourCC("tagv"), {},
                       [](CMediaTags& o) {
                         o.AddValue("TT2", "Title");
@@ -322,6 +336,8 @@ std::vector<SetterRow> SetterRows() {
       Setter<CPersistDate>("DateYear", [](CPersistDate& o) { return o.SetYear(2007); }, {FourCC("pdau")}),
       Setter<CPersistDate>("DateMonth", [](CPersistDate& o) { return o.SetMonth(13); }, {FourCC("pdav")}),
       Setter<CPersistDate>("DateDay", [](CPersistDate& o) { return o.SetDay(0); }, {FourCC("pdaw")}),
+      Setter<CScheduler>("StartOn", [](CScheduler& o) { return o.SetStartOn(true); }, {FourCC("scdm")}),
+      Setter<CScheduler>("StopOn", [](CScheduler& o) { return o.SetStopOn(true); }, {FourCC("scdn")}),
       Setter<CDuration>("Max", [](CDuration& o) { return o.SetMax(8); }, {FourCC("durb"), FourCC("durd")}),
       Setter<CDuration>("End", [](CDuration& o) { return o.SetEnd(10); }, {FourCC("durd")}),
       Setter<CDuration>(
@@ -400,6 +416,44 @@ TEST(DataDefaults, AreTheDocumentedOnes) {
   CDuration range;
   EXPECT_EQ(range.GetMax() + range.GetStart() + range.GetEnd(), 0);
   EXPECT_EQ(CMediaTags().GetValueCount(), 0);
+}
+
+// The schedule's dates announce their own changes; the schedule sends nothing.
+// A start flag alone is stored under "start", its date under "stop".
+TEST(Scheduler, DatesAnnounceThemselvesAndTheKeysStayCrossed) {
+  CScheduler schedule;
+  data_test::AttachedLog own(schedule), start(schedule.GetStartTime());
+  EXPECT_TRUE(schedule.GetStartTime().SetHour(6));
+  EXPECT_TRUE(own.codes.empty());
+  EXPECT_EQ(start.codes, std::vector<LONG>{FourCC("ptin")});
+  schedule.SetStartOn(true);
+  KeyedStorage stored;
+  schedule.Save("object", stored);
+  CScheduler back;
+  BinaryRoundTrip(schedule, back);
+  EXPECT_TRUE(back.GetStartOn());
+  EXPECT_FALSE(back.GetStopOn());
+  EXPECT_EQ(back.GetStartTime().GetHour(), 6);
+  EXPECT_EQ(back.GetStopTime().GetHour(), 0);
+  EXPECT_TRUE(stored.Has("object/start"));
+  EXPECT_TRUE(stored.Has("object/stop/hour"));
+  EXPECT_FALSE(stored.Has("object/start time/hour"));
+}
+
+// A past start is kept as it was stored.
+TEST(Scheduler, LoadsAPastStartUnchanged) {
+  win32::testing::TempHome home;
+  CScheduler schedule, back;
+  schedule.SetStopOn(true);
+  schedule.GetStartTime().SetYear(2007);
+  schedule.GetStartTime().SetMonth(1);
+  schedule.GetStopTime().SetYear(2008);
+  ASSERT_TRUE(data_test::XmlRoundTrip(home, schedule, back));
+  EXPECT_FALSE(back.GetStartOn());
+  EXPECT_TRUE(back.GetStopOn());
+  EXPECT_EQ(back.GetStartTime().GetYear(), 2007);
+  EXPECT_EQ(back.GetStartTime().GetMonth(), 1);
+  EXPECT_EQ(back.GetStopTime().GetYear(), 2008);
 }
 
 }  // namespace

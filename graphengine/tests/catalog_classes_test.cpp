@@ -12,6 +12,7 @@
 
 #include "catalog_test_support.h"
 #include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FilterTracker.h"
 #include "platform/dshow/guids.h"
 
 namespace {
@@ -72,6 +73,17 @@ std::vector<ClassCase> Cases() {
        {},
        kDeviceKeys,
        [](CPersistObject* o) { FillDevice(static_cast<CDxDeviceInfo*>(o)); }},
+      {"CFilterCheck",
+       [] { return new CFilterCheck; },
+       typeid(CFilterCheck),
+       FourCC("fick"),
+       {},
+       {"obj ver", "id", "installed"},
+       [](CPersistObject* o) {
+         auto* c = static_cast<CFilterCheck*>(o);
+         c->SetId(kSomeFilter);
+         c->SetInstalled(true);
+       }},
       {"CMuxInfo",
        [] { return new CMuxInfo; },
        typeid(CMuxInfo),

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
+#include "mediamodel/DxCodecs.h"
 #include "mediamodel/ImageOutput.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaOutput2.h"
+#include "mediamodel/ParlemoData.h"
 #include "mediamodel/TimedAction.h"
 #include "mediamodel/tests/model_test_support.h"
 
@@ -84,6 +86,39 @@ std::vector<CodeCase> Cases() {
       Row<CDvdFileInfo>("title", "dvdh", [](auto& o) { return o.SetTitle(1); }),
       Row<CDvdFileInfo>("first cell", "dvdi", [](auto& o) { return o.SetFirstChapter(1); }),
       Row<CDvdFileInfo>("last cell", "dvdj", [](auto& o) { return o.SetLastChapter(1); }),
+      Row<CSlideInfo2>("slide duration", "slig", [](auto& o) { return o.SetDuration(1); }),
+      Row<CSlideShow2>("slide show duration", "slsi", [](auto& o) { return o.SetSlideDuration(1); }),
+      Row<CSlideShow2>("duration type", "slsh",
+                       [](auto& o) {
+                         o.GetAudioFile().GetFilePath().SetFilePath("/a.mp3");
+                         return o.SetDurationType(kSlideDurationAuto);
+                       }),
+      Row<CAudioCdTrack2>("track", "act3", [](auto& o) { return o.SetTrackNumber(1); }),
+      Row<CAudioCdTrack2>("is audio", "act7", [](auto& o) { return o.SetIsAudioTrack(true); }),
+      Row<CAudioCdTrack2>("start", "act5", [](auto& o) { return o.SetStartAddress(1); }),
+      Row<CAudioCdTrack2>("blocks", "act6", [](auto& o) { return o.SetBlockCount(1); }),
+      Row<CDxObject>("dx id", "dxob", [](auto& o) { return o.SetId(kId); }),
+      Row<CDxObject>("is dmo", "dxoc", [](auto& o) { return o.SetIsDmo(true); }),
+      Row<CDxObject>("installed", "dxod", [](auto& o) { return o.SetInstalled(true); }),
+      Row<CDxObject>("path", "dxoe", [](auto& o) { return o.SetFilePath("/a"); }),
+      Row<CDxObject>("version", "dxof", [](auto& o) { return o.SetVersion("1"); }),
+      Row<CDxObject>("reference path", "dxog", [](auto& o) { return o.SetReferenceFilePath("/a"); }),
+      Row<CDxObject>("reference version", "dxoh", [](auto& o) { return o.SetReferenceVersion("1"); }),
+      Row<CParlemoBroadcast>("category", "pqbt", [](auto& o) { return o.SetCategory(1); }),
+      Row<CParlemoBroadcast>("sub-category", "pqbu", [](auto& o) { return o.SetSubCategory(1); }),
+      Row<CParlemoCategory>("category id", "pqcb", [](auto& o) { return o.SetId(1); }),
+      Row<CParlemoSubCategory>("sub-category id", "pqcb", [](auto& o) { return o.SetId(1); }),
+      Row<CParlemoAccount>("refresh", "pqai", [](auto& o) { return o.SetRefreshInterval(1); }),
+      Row<CParlemoAccount>("encode quality", "pqaj", [](auto& o) { return o.SetEncodeQuality(1); }),
+      Row<CParlemoAccount>("3d", "pqak", [](auto& o) { return o.SetSupport3d(true); }),
+      Row<CParlemoAccount>("animated thumbnail", "pqal", [](auto& o) { return o.SetSupportAnimatedThumbnail(true); }),
+      Row<CParlemoAccount>("large size", "pqam", [](auto& o) { return o.SetSupportLargeSize(true); }),
+      Row<CParlemoAccount>("recording", "pqan", [](auto& o) { return o.SetSupportRecording(true); }),
+      Row<CParlemoAccount>("remote", "pqao", [](auto& o) { return o.SetSupportRemote(true); }),
+      Row<CParlemoCam>("cam id", "pqcn", [](auto& o) { return o.SetId(1); }),
+      Row<CParlemoCam>("new", "pqcr", [](auto& o) { return o.SetNew(false); }),
+      Row<CParlemoCam>("connected", "pqco", [](auto& o) { return o.SetConnected(true); }),
+      Row<CParlemoCam>("broadcasting", "pqcs", [](auto& o) { return o.SetBroadcasting(true); }),
   };
 }
 

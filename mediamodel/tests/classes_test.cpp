@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "corekit/persist/MetaClass.h"
+#include "mediamodel/DxCodecs.h"
+#include "mediamodel/ParlemoData.h"
+#include "mediamodel/RecordingDir.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/ImageOutput.h"
 #include "mediamodel/MediaList2.h"
@@ -358,6 +363,344 @@ std::vector<ClassCase> Cases() {
   };
 }
 
+// The classes of the slide shows, the CD ripper, the recordings folder, the
+// codec inventory, the applications' documents and the web-service records.
+const std::vector<std::string> kWriterKeys = {"obj ver", "output", "file", "ftp interval", "ftp"};
+const std::vector<std::string> kBatchKeys = {"obj ver", "output", "location"};
+const std::vector<std::string> kFileBatchKeys = {"obj ver", "output", "location", "file list"};
+const std::vector<std::string> kDvWriterKeys = {"obj ver", "output", "file"};
+const LONG kWriter = FourCC("awr2"), kBatch = FourCC("meb2"), kFileBatch = FourCC("fil2"), kDv = FourCC("dvwr");
+
+CSlideInfo2* Slide(const char* path) {
+  auto* slide = new CSlideInfo2;
+  slide->GetImageFile().SetFilePath(path);
+  slide->GetImageInfo().SetWidth(640);
+  slide->GetAspectRatio().SetOriginal(1.5);
+  slide->SetDuration(5);
+  return slide;
+}
+
+CAudioCdTrack2* CdTrack(unsigned char number) {
+  auto* track = new CAudioCdTrack2;
+  track->SetTrackNumber(number);
+  track->SetIsAudioTrack(true);
+  track->SetStartAddress(150);
+  track->SetBlockCount(22050);
+  track->GetOutputFile().SetFilePath("/out/track.mp3");
+  return track;
+}
+
+CDxObject* DxObject(const char* name) {
+  auto* entry = new CDxObject;
+  entry->SetName(name);
+  entry->SetId(kSomeGuid);
+  entry->SetIsDmo(true);
+  entry->SetInstalled(true);
+  entry->SetFilePath("/usr/lib/codec.so");
+  entry->SetVersion("1.2.3.4");
+  return entry;
+}
+
+CParlemoCam* Cam(const char* camera, ULONG id) {
+  auto* cam = new CParlemoCam;
+  cam->SetNew(false);
+  cam->SetId(id);
+  cam->GetVideoSource().GetVideoSource().SetName(camera);
+  cam->GetFilePath().SetFilePath("/out/cam.avi");
+  return cam;
+}
+
+CParlemoBroadcast* Broadcast(const char* name, LONG id) {
+  auto* broadcast = new CParlemoBroadcast;
+  broadcast->SetName(name);
+  broadcast->SetId(id);
+  return broadcast;
+}
+
+void ConfigureWriter(CMediaWriter2& w) {
+  w.GetFilePath().SetFilePath("/out/result.avi");
+  w.GetMediaOutput().SetTvType(kTvPal);
+}
+
+void ConfigureBatch(CMediaBatch2& b) {
+  b.GetFilePath().SetFilePath("/out");
+  b.GetMediaOutput().SetTvType(kTvNtsc);
+}
+
+std::vector<ClassCase> PeripheryCases() {
+  return {
+      {"CImageFile2",
+       FourCC("ifi2"),
+       &CImageFile2::Create,
+       {},
+       {"obj ver", "path", "info"},
+       With<CImageFile2>([](CImageFile2& f) {
+         f.GetImageFile().SetFilePath("/pictures/a.jpg");
+         f.GetImageInfo().SetHeight(480);
+       })},
+      {"CSlideInfo2",
+       FourCC("slif"),
+       &CSlideInfo2::Create,
+       {FourCC("ifi2")},
+       {"obj ver", "path", "info", "aspect ratio", "duration"},
+       With<CSlideInfo2>([](CSlideInfo2& s) { s = *std::unique_ptr<CSlideInfo2>(Slide("/pictures/b.png")); })},
+      {"CSlideShow2",
+       FourCC("slsh"),
+       &CSlideShow2::Create,
+       {},
+       {"obj ver", "duration option", "duration", "slides", "audio file"},
+       With<CSlideShow2>([](CSlideShow2& s) {
+         s.GetAudioFile().GetFilePath().SetFilePath("/music/under.mp3");
+         s.SetDurationType(kSlideDurationSpecifyEach);
+         s.SetSlideDuration(2.5);
+         s.AddSlide(Slide("/pictures/c.jpg"));
+       })},
+      {"CAudioCdTrack2",
+       FourCC("act2"),
+       &CAudioCdTrack2::Create,
+       {FourCC("mif2")},
+       {"obj ver", "track", "is audio", "start", "blocks", "checked", "output"},
+       With<CAudioCdTrack2>([](CAudioCdTrack2& t) { t = *std::unique_ptr<CAudioCdTrack2>(CdTrack(3)); })},
+      {"CAudioCdReader2",
+       FourCC("acd2"),
+       &CAudioCdReader2::Create,
+       {},
+       {"obj ver", "tracks"},
+       With<CAudioCdReader2>([](CAudioCdReader2& r) {
+         r.AddTrack(CdTrack(1));
+         r.AddTrack(new CAudioCdTrack2);
+       })},
+      {"CRecordingDir",
+       FourCC("rdir"),
+       &CRecordingDir::Create,
+       {FourCC("pspa")},
+       {"obj ver", "path"},
+       With<CRecordingDir>([](CRecordingDir& d) { d.SetFilePath("/recordings"); })},
+      {"CRecordingFile",
+       FourCC("rfil"),
+       &CRecordingFile::Create,
+       {FourCC("name")},
+       {"obj ver", "name"},
+       With<CRecordingFile>([](CRecordingFile& f) { f.Parse("/recordings/Garden 2007_05_03 14_22_09.avi"); })},
+      {"CDxObject",
+       FourCC("dxob"),
+       &CDxObject::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "dx id", "is dmo", "installed", "path", "version"},
+       With<CDxObject>([](CDxObject& o) { o = *std::unique_ptr<CDxObject>(DxObject("Filter")); })},
+      {"CDxCodecs",
+       FourCC("dxcx"),
+       &CDxCodecs::Create,
+       {},
+       {"obj ver", "filters", "video codecs", "audio codecs"},
+       With<CDxCodecs>([](CDxCodecs& c) {
+         c.GetFilters().Add(DxObject("b filter"));
+         c.GetFilters().Add(DxObject("A filter"));
+         c.GetVideoCodecs().Add(DxObject("video"));
+         c.GetAudioCodecs().Add(DxObject("audio"));
+       })},
+      {"C3DvConverterData",
+       FourCC("dcmc"),
+       &C3DvConverterData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input", "input 2", "3d"}),
+       With<C3DvConverterData>([](C3DvConverterData& d) {
+         ConfigureWriter(d);
+         d.GetInput2().GetFilePath().SetFilePath("/in/right.avi");
+         d.Get3dInfo().SetAnaglyphColor(kAnaglyphGreyScale);
+       })},
+      {"C3DvRecorderData",
+       FourCC("3dvd"),
+       &C3DvRecorderData::Create,
+       {FourCC("3drw")},
+       {"obj ver", "dv recording", "output", "file", "video recorder"},
+       With<C3DvRecorderData>([](C3DvRecorderData& d) {
+         d.GetFilePath().SetFilePath("/out/3d.avi");
+         d.GetVideoSource().SetFrameRate(15);
+       })},
+      {"CAudioCaptureData",
+       FourCC("acad"),
+       &CAudioCaptureData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"source"}),
+       With<CAudioCaptureData>([](CAudioCaptureData& d) {
+         ConfigureWriter(d);
+         d.GetAudioSource().SetName("Line in");
+       })},
+      {"CAudioCdRipperData",
+       FourCC("acdd"),
+       &CAudioCdRipperData::Create,
+       {kBatch},
+       kBatchKeys,
+       With<CAudioCdRipperData>(ConfigureBatch)},
+      {"CAudioConverterData",
+       FourCC("acvd"),
+       &CAudioConverterData::Create,
+       {kFileBatch, kBatch},
+       kFileBatchKeys,
+       With<CAudioConverterData>([](CAudioConverterData& d) {
+         ConfigureBatch(d);
+         d.GetMediaList().AddFile(new CMediaFile2);
+       })},
+      {"CDuocamData",
+       FourCC("dcmd"),
+       &CDuocamData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"video recorder"}),
+       With<CDuocamData>([](CDuocamData& d) {
+         ConfigureWriter(d);
+         d.GetVideoSource().GetVideoSource2().SetName("Right");
+       })},
+      {"CFennigoData",
+       FourCC("fngd"),
+       &CFennigoData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"video recorder"}),
+       With<CFennigoData>([](CFennigoData& d) {
+         ConfigureWriter(d);
+         d.GetVideoSource().SetTimeStamp(true);
+       })},
+      {"CWordelleData",
+       FourCC("wrdd"),
+       &CWordelleData::Create,
+       {},
+       {"obj ver", "input"},
+       With<CWordelleData>([](CWordelleData& d) { ConfigureFile(d.GetInput()); })},
+      {"CKestavoData",
+       FourCC("kstd"),
+       &CKestavoData::Create,
+       {kDv},
+       Join(kDvWriterKeys, {"video recorder"}),
+       With<CKestavoData>([](CKestavoData& d) {
+         d.GetFilePath().SetFilePath("/out/dv.avi");
+         d.GetVideoSource().SetSize(720, 576);
+       })},
+      {"CScreenRecorderData",
+       FourCC("scrd"),
+       &CScreenRecorderData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"Screen Recorder", "record hot key", "pause hot key", "stop hot key", "application"}),
+       With<CScreenRecorderData>([](CScreenRecorderData& d) {
+         ConfigureWriter(d);
+         d.GetHotKey(1).SetKeyCode(80);
+         d.GetHotKey(2).SetShift(true);
+         d.GetAppControl().SetMinimize(true);
+         d.GetScreenSource().SetCaptureAudio(true);
+       })},
+      {"CPolimarData",
+       FourCC("plmd"),
+       &CPolimarData::Create,
+       {kFileBatch, kBatch},
+       kFileBatchKeys,
+       With<CPolimarData>(ConfigureBatch)},
+      {"CVeranthData",
+       FourCC("vrtd"),
+       &CVeranthData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input"}),
+       With<CVeranthData>([](CVeranthData& d) {
+         ConfigureWriter(d);
+         ConfigureFile(d.GetInput());
+       })},
+      {"CCastemirData",
+       FourCC("cstd"),
+       &CCastemirData::Create,
+       {kBatch},
+       Join(kBatchKeys, {"input"}),
+       With<CCastemirData>([](CCastemirData& d) {
+         ConfigureBatch(d);
+         ConfigureFile(d.GetInput());
+       })},
+      {"COrlanthData",
+       FourCC("orld"),
+       &COrlanthData::Create,
+       {kDv},
+       Join(kDvWriterKeys, {"video recorder"}),
+       With<COrlanthData>([](COrlanthData& d) {
+         d.GetOutputType().SetSplitterType(kSplitterAviDv);
+         d.GetVideoSource().SetRightOn(true);
+       })},
+      {"CSonquillData",
+       FourCC("snqd"),
+       &CSonquillData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"input"}),
+       With<CSonquillData>([](CSonquillData& d) {
+         ConfigureWriter(d);
+         d.GetInput().GetFilePath().SetFilePath("/in/song.wav");
+       })},
+      {"CBrivellaData",
+       FourCC("brvd"),
+       &CBrivellaData::Create,
+       {kWriter},
+       Join(kWriterKeys, {"slide show"}),
+       With<CBrivellaData>([](CBrivellaData& d) {
+         ConfigureWriter(d);
+         d.GetSlideShow().AddSlide(Slide("/pictures/d.jpg"));
+       })},
+      {"CParlemoBroadcast",
+       FourCC("pqbr"),
+       &CParlemoBroadcast::Create,
+       {FourCC("wbob"), FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoBroadcast>([](CParlemoBroadcast& b) {
+         b.SetName("Evening show");
+         b.SetId(12);
+       })},
+      {"CParlemoCategory",
+       FourCC("pqca"),
+       &CParlemoCategory::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoCategory>([](CParlemoCategory& c) {
+         c.SetName("Nature");
+         c.SetId(4);
+       })},
+      {"CParlemoSubCategory",
+       FourCC("pqca"),
+       &CParlemoSubCategory::Create,
+       {FourCC("name")},
+       {"obj ver", "name", "id"},
+       With<CParlemoSubCategory>([](CParlemoSubCategory& c) {
+         c.SetName("Birds");
+         c.SetId(41);
+       })},
+      {"CParlemoAccount",
+       FourCC("pqac"),
+       &CParlemoAccount::Create,
+       {FourCC("wbac"), FourCC("wbob"), FourCC("name")},
+       {"obj ver", "name", "id", "email"},
+       With<CParlemoAccount>([](CParlemoAccount& a) {
+         a.SetName("viewer");
+         a.SetId(99);
+         a.SetEmail("viewer@example.org");
+       })},
+      {"CParlemoCam",
+       FourCC("pqcm"),
+       &CParlemoCam::Create,
+       {FourCC("dcmd"), kWriter},
+       Join(kWriterKeys, {"video recorder", "broadcast"}),
+       With<CParlemoCam>([](CParlemoCam& c) { c = *std::unique_ptr<CParlemoCam>(Cam("Left cam", 7)); })},
+      {"CParlemoData",
+       FourCC("pqms"),
+       &CParlemoData::Create,
+       {},
+       {"obj ver", "account", "cams", "broadcasts"},
+       With<CParlemoData>([](CParlemoData& d) {
+         d.GetAccount().SetEmail("me@example.org");
+         d.AddCam(Cam("Front", 3));
+         d.AddCam(Cam("Back", 0));
+         d.AddBroadcast(Broadcast("Live", 5));
+       })},
+  };
+}
+
+std::vector<ClassCase> AllCases() {
+  std::vector<ClassCase> all = Cases();
+  for (ClassCase& c : PeripheryCases()) all.push_back(std::move(c));
+  return all;
+}
+
 class ClassTable : public ::testing::TestWithParam<ClassCase> {
  protected:
   win32::testing::TempHome mHome;
@@ -372,7 +715,9 @@ TEST_P(ClassTable, RegistryAndTypeAnswers) {
   EXPECT_EQ(object->GetObjectType(), c.type);
   EXPECT_TRUE(object->IsInstanceOf(c.type));
   for (LONG id : c.answers) EXPECT_TRUE(object->IsInstanceOf(id));
-  EXPECT_FALSE(object->IsInstanceOf(FourCC("name")));
+  if (std::find(c.answers.begin(), c.answers.end(), FourCC("name")) == c.answers.end()) {
+    EXPECT_FALSE(object->IsInstanceOf(FourCC("name")));
+  }
   EXPECT_FALSE(object->IsInstanceOf(FourCC("list")));
 }
 
@@ -416,7 +761,7 @@ TEST_P(ClassTable, LoadAnnouncesTheWholeObjectOnce) {
   EXPECT_EQ(model_test::Codes(log), std::vector<LONG>{kObjectChangedNotify});
 }
 
-INSTANTIATE_TEST_SUITE_P(MediaModel, ClassTable, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(MediaModel, ClassTable, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -428,6 +428,46 @@ TEST_F(Documents, ProductDocumentSavesInItsOrderAndLoadsBackEqual) {
   EXPECT_NE(saved.find("<drive>/media/player</drive>"), std::string::npos);
 }
 
+TEST_F(Documents, AProductDocumentCutShortIsAFailedLoadAndIsNotSavedOver) {
+  CLyrafoldData doc;
+  doc.SetDevice("iPod");
+  for (const char* name : {"One", "Two", "Three", "Four"}) {
+    auto* list = new CPlayListData;
+    list->SetName(name);
+    doc.AddPlayList(list);
+  }
+  ASSERT_TRUE(doc.SaveDocument());
+  const std::string path = UPersistStorage::GetDefaultPath(CLyrafoldData::kFileName).str();
+  const std::string whole = data_test::ReadText(path);
+  size_t lists = whole.find("<play_list>");
+  ASSERT_NE(lists, std::string::npos);
+  size_t second = whole.find("</item_1>\r\n", lists);
+  ASSERT_NE(second, std::string::npos);
+  const size_t cuts[] = {
+      whole.find("\r\n", whole.find("<Settings>") + 12) + 2,  // after the first element
+      second + 11,                                            // after half the play lists
+  };
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    const std::string part = whole.substr(0, cut);
+    ASSERT_TRUE(win32::WriteFileAtomically(path, part));
+    CLyrafoldData loaded;
+    auto* mine = new CPlayListData;
+    mine->SetName("Mine");
+    loaded.AddPlayList(mine);
+    EXPECT_FALSE(loaded.LoadDocument());
+    EXPECT_NE(loaded.GetPlayList("Mine"), nullptr);
+    EXPECT_EQ(loaded.GetPlayList("One"), nullptr);
+    EXPECT_FALSE(loaded.SaveDocument());
+    EXPECT_EQ(data_test::ReadText(path), part);
+  }
+  ASSERT_TRUE(win32::WriteFileAtomically(path, whole));
+  CLyrafoldData back;
+  ASSERT_TRUE(back.LoadDocument());
+  EXPECT_NE(back.GetPlayList("Four"), nullptr);
+  EXPECT_TRUE(back.SaveDocument());
+}
+
 TEST_F(Documents, SaveLocationsAreFormedOnTheDriveOnly) {
   CTargetDecisions catalogue;
   FillCatalogue(catalogue);

@@ -423,6 +423,41 @@ TEST_F(Targets, CatalogueFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(data_test::ReadText(path), kCatalogue);
 }
 
+TEST_F(Targets, ACatalogueCutShortIsAFailedLoadAndIsNotSavedOver) {
+  std::string path = UPersistStorage::GetSystemPath(CTargetDecisions::kFileName).str();
+  ASSERT_TRUE(win32::MakeFolders(win32::FolderOf(path)));
+  const std::string whole = kCatalogue;
+  const std::string firstElement = "<obj_ver>2500</obj_ver>\r\n";
+  size_t rules = whole.find("<targets>");
+  const size_t cuts[] = {
+      whole.find(firstElement) + firstElement.size(),       // after the first element
+      whole.find("</item_0>\r\n", rules) + 11,              // after half the rules
+      whole.find("</platforms>") + 14,                      // the platforms whole, no rules
+      whole.size() - std::string("</Targets>\r\n").size(),  // only the root's end missing
+  };
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    const std::string part = whole.substr(0, cut);
+    ASSERT_TRUE(win32::WriteFileAtomically(path, part));
+    CTargetDecisions catalogue;
+    catalogue.CreateTarget("Mine", "Player", kMediaTypeVideo);
+    const int rulesBefore = catalogue.GetTargetCount(), platformsBefore = catalogue.GetPlatformCount();
+    EXPECT_FALSE(catalogue.LoadTargets());
+    EXPECT_EQ(catalogue.GetTargetCount(), rulesBefore);
+    EXPECT_EQ(catalogue.GetPlatformCount(), platformsBefore);
+    EXPECT_NE(catalogue.FindTarget("Mine", "Player", kMediaTypeVideo), nullptr);
+    EXPECT_FALSE(catalogue.SaveTargets());  // the cut file is left for repair
+    EXPECT_EQ(data_test::ReadText(path), part);
+  }
+  // Once the whole file is back and loads, saves replace it again.
+  ASSERT_TRUE(win32::WriteFileAtomically(path, whole));
+  CTargetDecisions catalogue;
+  ASSERT_TRUE(catalogue.LoadTargets());
+  EXPECT_EQ(catalogue.GetTargetCount(), 2);
+  EXPECT_TRUE(catalogue.SaveTargets());
+  EXPECT_EQ(data_test::ReadText(path), whole);
+}
+
 TEST_F(Targets, LookupsSkipInactiveRulesButNotPlatforms) {
   CTargetDecisions catalogue;
   CTargetConversion* rule = catalogue.CreateTarget("V", "A", kMediaTypeVideo);

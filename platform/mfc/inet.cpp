@@ -77,6 +77,8 @@ struct CInternetTransfer {
   bool headersDone = false;
   bool followRedirects = false;
   bool hasLocation = false;
+  // The owner's wish to stop (a cancel); asked while the transfer runs.
+  std::function<bool()> abort;
 
   explicit CInternetTransfer(CURL* borrowed) {
     GlobalInit();
@@ -94,6 +96,9 @@ struct CInternetTransfer {
     curl_easy_setopt(easy, CURLOPT_READDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CInternetTransfer::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CInternetTransfer::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   }
 
   ~CInternetTransfer() {
@@ -104,6 +109,8 @@ struct CInternetTransfer {
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
       curl_easy_setopt(easy, CURLOPT_READDATA, nullptr);
       curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+      curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
+      curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
       curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
       if (ownsEasy) curl_easy_cleanup(easy);
     }
@@ -121,6 +128,14 @@ struct CInternetTransfer {
     t->headersDone = true;
     return size * count;
   }
+
+  // Non-zero makes libcurl end the transfer (as aborted).
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<CInternetTransfer*>(self);
+    return t != nullptr && t->Aborted() ? 1 : 0;
+  }
+
+  bool Aborted() const { return abort && abort(); }
 
   static size_t OnSend(char* buffer, size_t size, size_t count, void* self) {
     auto* t = static_cast<CInternetTransfer*>(self);
@@ -193,6 +208,13 @@ struct CInternetTransfer {
     for (;;) {
       if (ready()) return true;
       if (done) return false;
+      // Also while the peer sends nothing at all, which calls nothing back.
+      if (Aborted()) {
+        done = true;
+        result = CURLE_ABORTED_BY_CALLBACK;
+        error = "The transfer was cancelled.";
+        return false;
+      }
       int running = 0;
       curl_multi_perform(multi, &running);
       int queued = 0;
@@ -353,14 +375,16 @@ void SetCommon(CURL* easy, const CInternetSession& session) {
   }
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(session.GetConnectTimeout()));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(session.GetSpeedFloor()));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(session.GetStallTimeout()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(session.GetTimeLimit()));
 }
 
 std::unique_ptr<CInternetTransfer> NewHttpTransfer(const CInternetSession& session, const std::string& url) {
   auto t = std::make_unique<CInternetTransfer>(nullptr);
   if (t->easy == nullptr || t->multi == nullptr) return nullptr;
   SetCommon(t->easy, session);
+  t->abort = session.GetAbortCheck();
   curl_easy_setopt(t->easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(t->easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -444,13 +468,17 @@ CFtpConnection::~CFtpConnection() { Close(); }
 
 void CFtpConnection::Close() { mLink.reset(); }
 
-bool CFtpConnection::Command(const char* verb, const char* argument) {
+bool CFtpConnection::Command(const char* verb, const char* argument, const char* verb2, const char* argument2) {
   if (!mLink || mLink->busy || argument == nullptr || *argument == '\0') return false;
   // A name may not carry a second command.
   if (std::strpbrk(argument, "\r\n") != nullptr) return false;
+  if (verb2 != nullptr && (argument2 == nullptr || *argument2 == '\0' || std::strpbrk(argument2, "\r\n") != nullptr))
+    return false;
   mLink->Prepare(nullptr);
   std::string command = std::string(verb) + " " + argument;
   curl_slist* quote = curl_slist_append(nullptr, command.c_str());
+  // A second command runs only when the first one succeeded.
+  if (verb2 != nullptr) quote = curl_slist_append(quote, (std::string(verb2) + " " + argument2).c_str());
   curl_easy_setopt(mLink->easy, CURLOPT_QUOTE, quote);
   curl_easy_setopt(mLink->easy, CURLOPT_NOBODY, 1L);
   bool ok = mLink->Perform();
@@ -462,6 +490,9 @@ bool CFtpConnection::Command(const char* verb, const char* argument) {
 BOOL CFtpConnection::CreateDirectory(const char* folder) { return Command("MKD", folder) ? TRUE : FALSE; }
 BOOL CFtpConnection::RemoveDirectory(const char* folder) { return Command("RMD", folder) ? TRUE : FALSE; }
 BOOL CFtpConnection::Remove(const char* file) { return Command("DELE", file) ? TRUE : FALSE; }
+BOOL CFtpConnection::Rename(const char* existing, const char* newName) {
+  return Command("RNFR", existing, "RNTO", newName) ? TRUE : FALSE;
+}
 
 namespace {
 
@@ -492,6 +523,7 @@ CInternetFile* CFtpConnection::OpenFile(const char* file, DWORD access, DWORD fl
   mLink->Prepare(file);
   auto t = std::make_unique<CInternetTransfer>(mLink->easy);
   if (t->multi == nullptr) return nullptr;
+  t->abort = mLink->session->GetAbortCheck();
   curl_easy_setopt(mLink->easy, CURLOPT_TRANSFERTEXT, (flags & FTP_TRANSFER_TYPE_ASCII) != 0 ? 1L : 0L);
   CInternetTransfer& r = *t;
   if (write) {
@@ -522,6 +554,10 @@ void CInternetSession::SetTimeouts(LONG connectSeconds, LONG stallSeconds) {
   mConnectTimeout = connectSeconds > 0 ? connectSeconds : 30;
   mStallTimeout = stallSeconds > 0 ? stallSeconds : 60;
 }
+
+void CInternetSession::SetSpeedFloor(LONG bytesPerSecond) { mSpeedFloor = bytesPerSecond > 0 ? bytesPerSecond : 1; }
+
+void CInternetSession::SetTimeLimit(LONG seconds) { mTimeLimit = seconds > 0 ? seconds : 0; }
 
 CHttpFile* CInternetSession::OpenURL(const char* url, DWORD_PTR, DWORD, const char* headers, DWORD headersLength) {
   if (url == nullptr) return nullptr;

@@ -4,6 +4,7 @@
 // Failures are answered by null, FALSE or a short count, never by throwing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/mfc/CString.h"
@@ -111,6 +112,9 @@ class CFtpConnection {
   BOOL CreateDirectory(const char* folder);
   BOOL RemoveDirectory(const char* folder);
   BOOL Remove(const char* file);
+  // RNFR and RNTO: gives a remote file a new name (replacing a file of that
+  // name where the server allows it).
+  BOOL Rename(const char* existing, const char* newName);
   // INET_GENERIC_WRITE: a new remote file (replacing an old one) that takes
   // the bytes written until Close. INET_GENERIC_READ: the remote file's bytes.
   // Null when the server refuses (missing folder, no right).
@@ -121,7 +125,7 @@ class CFtpConnection {
  private:
   friend class CInternetSession;
   explicit CFtpConnection(std::unique_ptr<CFtpLink> link);
-  bool Command(const char* verb, const char* argument);
+  bool Command(const char* verb, const char* argument, const char* verb2 = nullptr, const char* argument2 = nullptr);
   std::unique_ptr<CFtpLink> mLink;
 };
 
@@ -149,16 +153,32 @@ class CInternetSession {
 
   const CString& GetAgent() const { return mAgent; }
   DWORD_PTR GetContext() const { return mContext; }
-  // Seconds allowed to connect, and without any progress once connected.
+  // Seconds allowed to connect, and the window over which a transfer once
+  // connected must keep up its floor (below).
   void SetTimeouts(LONG connectSeconds, LONG stallSeconds);
   LONG GetConnectTimeout() const { return mConnectTimeout; }
   LONG GetStallTimeout() const { return mStallTimeout; }
+  // The least throughput, in bytes a second averaged over the stall window,
+  // below which a transfer fails: a peer that trickles a byte now and then
+  // is a stalled one. 1 (any progress at all) unless set.
+  void SetSpeedFloor(LONG bytesPerSecond);
+  LONG GetSpeedFloor() const { return mSpeedFloor; }
+  // Seconds a whole transfer may take, connecting included; 0 for no limit.
+  void SetTimeLimit(LONG seconds);
+  LONG GetTimeLimit() const { return mTimeLimit; }
+  // Asked at least ten times a second while a transfer of this session runs
+  // (also while it waits for its peer); true ends the transfer as failed.
+  void SetAbortCheck(std::function<bool()> check) { mAbort = std::move(check); }
+  const std::function<bool()>& GetAbortCheck() const { return mAbort; }
 
  private:
   CString mAgent;
   DWORD_PTR mContext;
   LONG mConnectTimeout = 30;
   LONG mStallTimeout = 60;
+  LONG mSpeedFloor = 1;
+  LONG mTimeLimit = 0;
+  std::function<bool()> mAbort;
 };
 
 namespace mfc {

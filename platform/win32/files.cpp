@@ -1,16 +1,22 @@
 #include "platform/win32/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 #include "platform/win32/faults.h"
+#include "platform/win32/folders.h"
 
 namespace win32 {
 
@@ -70,6 +76,48 @@ bool MakeFolders(const std::string& path) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Temporary files are "." name "." pid "." 16 hex digits ".tmp": the pid
+// tells whether their writer still lives. Older writers left names without
+// the pid; those count as stale once they are an hour old.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string prefix = "." + nameOf(path) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const pid_t self = ::getpid();
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string_view n(e->d_name);
+    if (n.size() <= prefix.size() + 4 || n.substr(0, prefix.size()) != prefix || n.substr(n.size() - 4) != ".tmp")
+      continue;
+    std::string_view middle = n.substr(prefix.size(), n.size() - prefix.size() - 4);
+    size_t dot = middle.find('.');
+    std::string_view pidText = dot == std::string_view::npos ? std::string_view() : middle.substr(0, dot);
+    std::string_view hex = dot == std::string_view::npos ? middle : middle.substr(dot + 1);
+    if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+    std::string full = folder + "/" + std::string(n);
+    bool stale = false;
+    if (dot == std::string_view::npos) {
+      struct stat st {};
+      stale = ::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::time(nullptr) - st.st_mtime > 3600;
+    } else {
+      if (pidText.empty() || pidText.size() > 10 || pidText.find_first_not_of("0123456789") != std::string_view::npos)
+        continue;
+      long long pid = std::atoll(std::string(pidText).c_str());
+      stale = pid > 0 && pid != self && pid <= 0x7FFFFFFF && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    if (stale) ::unlink(full.c_str());
+  }
+  ::closedir(dir);
+}
+
+unsigned SettingsFileMode(const std::string& path) {
+  for (const std::string& shared : {CommonDataFolder(), CommonFilesFolder(), MachineRegistryFolder(), SystemFolder()})
+    if (!shared.empty() && path.size() > shared.size() && path.compare(0, shared.size(), shared) == 0 &&
+        path[shared.size()] == '/')
+      return 0644;
+  return 0600;
+}
+
 bool AtomicFile::Open(const std::string& path, int mode) {
   Abandon();
   if (path.empty()) return false;
@@ -77,12 +125,14 @@ bool AtomicFile::Open(const std::string& path, int mode) {
   // would allow the rename.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
   std::string folder = FolderOf(path);
+  RemoveStaleTemporaries(path);
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(rng()));
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%016llx", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(rng()));
     temp = folder + "/." + nameOf(path) + suffix + ".tmp";
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return false;
@@ -147,6 +197,15 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, size_t leng
   return file.Open(path) && file.Write(bytes, length) && file.Commit();
 }
 
+bool WriteSettingsFile(const std::string& path, const void* bytes, size_t length) {
+  if (path.empty() || (length > 0 && !bytes)) return false;
+  // A file that is there keeps its mode; a new one is made as settings are.
+  struct stat st {};
+  int mode = ::stat(path.c_str(), &st) == 0 ? AtomicFile::kUsualMode : static_cast<int>(SettingsFileMode(path));
+  AtomicFile file;
+  return file.Open(path, mode) && file.Write(bytes, length) && file.Commit();
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -177,7 +236,7 @@ bool CreateFileExclusively(const std::string& path) {
 FileLock::FileLock(const std::string& protectedPath) {
   processLock().lock();
   std::string lockPath = FolderOf(protectedPath) + "/." + nameOf(protectedPath) + ".lock";
-  mFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  mFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (mFd >= 0) {
     while (::flock(mFd, LOCK_EX) != 0) {
       if (errno != EINTR) {

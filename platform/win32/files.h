@@ -10,8 +10,9 @@
 namespace win32 {
 
 // The one way the suite writes a file that replaces another: the bytes go to
-// a new temporary file in the same folder ("." + name + random + ".tmp",
-// created exclusively, private while written), and Commit flushes it to disk
+// a new temporary file in the same folder ("." + name + "." + pid + "." +
+// random + ".tmp", created exclusively, private while written; Open first
+// removes those a killed writer of the same path left), and Commit flushes it to disk
 // and renames it over the target in one step. Until then the old file (if
 // any) is untouched; Abandon, a failed Commit or the destructor remove the
 // temporary file, so a short write, a full disk or a cancelled transfer
@@ -69,11 +70,27 @@ class AtomicFile {
 // new one is complete; a short write, a full disk or a missing folder give
 // false and leave no temporary file behind, as does an existing file that the
 // caller has no write access to. A replaced file keeps its mode; a new one
-// gets 0666 less the umask.
+// gets 0666 less the umask. Temporary files of the same path that a writer
+// left when it was killed are removed first.
 bool WriteFileAtomically(const std::string& path, const void* bytes, size_t length);
 inline bool WriteFileAtomically(const std::string& path, std::string_view text) {
   return WriteFileAtomically(path, text.data(), text.size());
 }
+
+// The same for a settings file (a store, a profile, a document): a new one
+// gets SettingsFileMode, whatever the umask.
+bool WriteSettingsFile(const std::string& path, const void* bytes, size_t length);
+inline bool WriteSettingsFile(const std::string& path, std::string_view text) {
+  return WriteSettingsFile(path, text.data(), text.size());
+}
+
+// The mode of a new settings file: 0644 in the machine-wide folders, whose
+// files every user reads, 0600 (the owner's alone) anywhere else.
+unsigned SettingsFileMode(const std::string& path);
+
+// Removes the temporary files of the atomic writer for this path that no
+// live process is writing any more (its process is gone).
+void RemoveStaleTemporaries(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
@@ -89,7 +106,7 @@ std::string FolderOf(const std::string& path);
 bool MakeFolders(const std::string& path);
 
 // An exclusive advisory lock on a lock file beside the protected file
-// ("<folder>/.<name>.lock"), held while the object lives. Serialises
+// ("<folder>/.<name>.lock", made 0600), held while the object lives. Serialises
 // read-modify-write cycles of several processes and threads.
 class FileLock {
  public:

@@ -96,11 +96,13 @@ DWORD copyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
   DWORD used = 0;
   for (const auto& n : names) {
     if (used + n.size() + 2 > size) {
-      size_t room = size - used - 2;
+      // A list that filled the buffer to its last byte but one has no room
+      // for a part of the next name.
+      size_t room = size - used >= 2 ? size - used - 2 : 0;
       std::memcpy(out + used, n.data(), room);
       used += static_cast<DWORD>(room);
       out[used] = '\0';
-      out[used + 1] = '\0';
+      if (used + 1 < size) out[used + 1] = '\0';
       return size - 2;
     }
     std::memcpy(out + used, n.c_str(), n.size() + 1);
@@ -129,15 +131,17 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return copyList(names, out, size);
   }
   long header = findSection(lines, section);
+  // The section's end is found once: the lines are walked once per call.
+  const size_t last = header >= 0 ? sectionEnd(lines, header) : 0;
   if (!key) {
     std::vector<std::string> names;
     if (header >= 0)
-      for (size_t i = header + 1; i < sectionEnd(lines, header); ++i)
+      for (size_t i = header + 1; i < last; ++i)
         if (lines[i].kind == Line::kEntry) names.push_back(lines[i].name);
     return copyList(names, out, size);
   }
   if (header >= 0) {
-    for (size_t i = header + 1; i < sectionEnd(lines, header); ++i)
+    for (size_t i = header + 1; i < last; ++i)
       if (lines[i].kind == Line::kEntry && sameName(lines[i].name, key)) return copyOut(lines[i].value, out, size);
   }
   return copyOut(defaultValue ? defaultValue : "", out, size);
@@ -185,8 +189,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     lines.erase(lines.begin() + header, lines.begin() + static_cast<long>(sectionEnd(lines, header)));
   } else {
     long entry = -1;
+    const size_t last = header >= 0 ? sectionEnd(lines, header) : 0;
     if (header >= 0)
-      for (size_t i = header + 1; i < sectionEnd(lines, header); ++i)
+      for (size_t i = header + 1; i < last; ++i)
         if (lines[i].kind == Line::kEntry && sameName(lines[i].name, key)) {
           entry = static_cast<long>(i);
           break;
@@ -209,7 +214,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         lines.push_back(l);
       } else {
         // After the section's last non-blank line.
-        size_t at = sectionEnd(lines, header);
+        size_t at = last;
         while (at > static_cast<size_t>(header) + 1 && trim(lines[at - 1].text).empty()) --at;
         if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = eol;
         lines.insert(lines.begin() + static_cast<long>(at), l);
@@ -217,6 +222,6 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
   }
   std::string out;
-  for (const auto& l : lines) out += l.text + l.end;
-  return win32::WriteFileAtomically(file, out) ? TRUE : FALSE;
+  for (const auto& l : lines) out.append(l.text).append(l.end);
+  return win32::WriteSettingsFile(file, out) ? TRUE : FALSE;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,19 +39,22 @@ struct Key {
   std::vector<Value> values;
   std::vector<std::unique_ptr<Key>> subkeys;  // sorted by nameLess
 
+  // Names that are the same without regard to case are neither less nor
+  // greater, so a bisection finds them.
+  std::vector<std::unique_ptr<Key>>::const_iterator place(const std::string& n) const {
+    return std::lower_bound(subkeys.begin(), subkeys.end(), n,
+                            [](const std::unique_ptr<Key>& a, const std::string& b) { return nameLess(a->name, b); });
+  }
   Key* child(const std::string& n) const {
-    for (const auto& k : subkeys)
-      if (sameName(k->name, n)) return k.get();
-    return nullptr;
+    auto at = place(n);
+    return at != subkeys.end() && sameName((*at)->name, n) ? at->get() : nullptr;
   }
   Key* addChild(const std::string& n) {
-    if (Key* k = child(n)) return k;
+    auto at = place(n);
+    if (at != subkeys.end() && sameName((*at)->name, n)) return at->get();
     auto k = std::make_unique<Key>();
     k->name = n;
-    auto at =
-        std::lower_bound(subkeys.begin(), subkeys.end(), n,
-                         [](const std::unique_ptr<Key>& a, const std::string& b) { return nameLess(a->name, b); });
-    return subkeys.insert(at, std::move(k))->get();
+    return subkeys.insert(subkeys.begin() + (at - subkeys.begin()), std::move(k))->get();
   }
   Value* value(const std::string& n) {
     for (auto& v : values)
@@ -58,6 +62,17 @@ struct Key {
     return nullptr;
   }
 };
+
+// What the store accepts: the limits of the system's registry for names and
+// depth, and bounds on paths, values and the whole store, so that no caller
+// and no damaged file can make the store grow without end. Writes beyond
+// them are refused; lines beyond them in a file are skipped.
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxDepth = 512;
+constexpr size_t kMaxPath = 4096;  // the names of a key path with their separators
+constexpr size_t kMaxValueName = 16383;
+constexpr size_t kMaxValueData = 1u << 20;
+constexpr size_t kMaxStore = 64u << 20;
 
 using Path = std::vector<std::string>;
 
@@ -75,6 +90,17 @@ Path split(const char* text) {
     }
   }
   return out;
+}
+
+// A key path the store can hold.
+bool pathFits(const Path& path) {
+  if (path.size() > kMaxDepth) return false;
+  size_t length = 0;
+  for (const auto& n : path) {
+    if (n.size() > kMaxKeyName) return false;
+    length += n.size() + 1;
+  }
+  return length <= kMaxPath + 1;
 }
 
 Key* find(Key& root, const Path& path) {
@@ -117,7 +143,7 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool unescape(const std::string& in, std::string& out) {
+bool unescape(std::string_view in, std::string& out) {
   out.clear();
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] != '\\') {
@@ -171,46 +197,151 @@ std::string serialise(const Key& root) {
   return out;
 }
 
-// A damaged line is skipped; what can be read is kept.
+// A type number of at most 32 bits, in decimal.
+bool parseType(std::string_view text, DWORD& type) {
+  if (text.empty() || text.size() > 10) return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > 0xFFFFFFFFull) return false;
+  type = static_cast<DWORD>(v);
+  return true;
+}
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = win32::FoldAscii(c);
+  return out;
+}
+
+// Builds a tree from file lines in linear time. A store written by us lists
+// each key's subkeys in ascending order, so a key is found as the last
+// child of its parent or appended behind it; a key whose children come out
+// of order (a file written by hand) gets a table of them instead, and they
+// are sorted at the end. Values are found by a table once a key has many.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Key& root) : mRoot(root) {}
+
+  Key* key(const Path& names) {
+    Key* k = &mRoot;
+    for (const auto& n : names) k = child(*k, n);
+    return k;
+  }
+
+  void value(Key& k, std::string name, DWORD type, std::string data) {
+    Value v{std::move(name), type, std::move(data)};
+    if (Value* old = findValue(k, v.name)) {
+      *old = std::move(v);
+      return;
+    }
+    if (Index* index = indexOf(k, false); index && !index->values.empty())
+      index->values.emplace(folded(v.name), k.values.size());
+    k.values.push_back(std::move(v));
+  }
+
+  // Sorts the children that came out of order.
+  void finish() {
+    for (auto& [k, index] : mIndex)
+      if (index.unsorted)
+        std::stable_sort(
+            k->subkeys.begin(), k->subkeys.end(),
+            [](const std::unique_ptr<Key>& a, const std::unique_ptr<Key>& b) { return nameLess(a->name, b->name); });
+  }
+
+ private:
+  struct Index {
+    bool unsorted = false;
+    std::unordered_map<std::string, Key*> keys;      // once unsorted
+    std::unordered_map<std::string, size_t> values;  // once many
+  };
+  static constexpr size_t kFewValues = 16;
+
+  Index* indexOf(Key& k, bool create) {
+    auto it = mIndex.find(&k);
+    if (it != mIndex.end()) return &it->second;
+    return create ? &mIndex[&k] : nullptr;
+  }
+
+  static Key* append(Key& parent, const std::string& n) {
+    auto k = std::make_unique<Key>();
+    k->name = n;
+    parent.subkeys.push_back(std::move(k));
+    return parent.subkeys.back().get();
+  }
+
+  Key* child(Key& parent, const std::string& n) {
+    Index* index = indexOf(parent, false);
+    if (!index || !index->unsorted) {
+      if (parent.subkeys.empty() || nameLess(parent.subkeys.back()->name, n)) return append(parent, n);
+      if (Key* k = parent.child(n)) return k;  // still sorted: a bisection finds it
+      // Out of order: from now on the children are found by a table.
+      index = indexOf(parent, true);
+      index->unsorted = true;
+      for (const auto& c : parent.subkeys) index->keys.emplace(folded(c->name), c.get());
+    }
+    Key*& slot = index->keys[folded(n)];
+    if (!slot) slot = append(parent, n);
+    return slot;
+  }
+
+  Value* findValue(Key& k, const std::string& name) {
+    if (k.values.size() < kFewValues) return k.value(name);
+    Index* index = indexOf(k, true);
+    if (index->values.empty())
+      for (size_t i = 0; i < k.values.size(); ++i) index->values.emplace(folded(k.values[i].name), i);
+    auto it = index->values.find(folded(name));
+    return it == index->values.end() ? nullptr : &k.values[it->second];
+  }
+
+  Key& mRoot;
+  std::unordered_map<Key*, Index> mIndex;
+};
+
+// A damaged line is skipped, and a damaged key line with the values below
+// it: they never land in another key. What can be read is kept.
 void parse(const std::string& text, Key& root) {
   root.values.clear();
   root.subkeys.clear();
+  TreeBuilder tree(root);
   Key* current = &root;
   size_t pos = 0;
   bool first = true;
+  std::string path, name, data;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
+    std::string_view line(text.data() + pos, end - pos);
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (first) {
       first = false;
       if (line == kHeader) continue;
     }
     if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      std::string path;
-      if (!unescape(line.substr(1, line.size() - 2), path)) continue;
-      current = &root;
-      for (const auto& n : split(path.c_str())) current = current->addChild(n);
+    if (line[0] == '[') {
+      // Until a sound key line, values have no key to go to.
+      current = nullptr;
+      if (line.size() < 2 || line.back() != ']' || !unescape(line.substr(1, line.size() - 2), path)) continue;
+      Path names = split(path.c_str());
+      if (!pathFits(names)) continue;
+      current = tree.key(names);
       continue;
     }
-    if (line[0] != '"') continue;
+    if (!current || line[0] != '"') continue;
     size_t close = line.find("\"=", 1);
-    if (close == std::string::npos) continue;
+    if (close == std::string_view::npos) continue;
     size_t colon = line.find(':', close + 2);
-    if (colon == std::string::npos) continue;
-    std::string name, data;
+    if (colon == std::string_view::npos) continue;
+    DWORD type = 0;
+    if (!parseType(line.substr(close + 2, colon - close - 2), type)) continue;
     if (!unescape(line.substr(1, close - 1), name) || !unescape(line.substr(colon + 1), data)) continue;
-    std::string typeText = line.substr(close + 2, colon - close - 2);
-    if (typeText.empty() || typeText.find_first_not_of("0123456789") != std::string::npos) continue;
-    Value v{name, static_cast<DWORD>(std::stoul(typeText)), data};
-    if (Value* old = current->value(name))
-      *old = v;
-    else
-      current->values.push_back(v);
+    if (name.size() > kMaxValueName || data.size() > kMaxValueData) continue;
+    tree.value(*current, name, type, data);
   }
+  tree.finish();
 }
 
 // ---------------------------------------------------------- the stores
@@ -350,7 +481,7 @@ LONG change(Root root, const std::function<LONG(Key&)>& edit) {
     return result;
   }
   std::string text = serialise(s.root);
-  if (!win32::WriteFileAtomically(file, text)) {
+  if (text.size() > kMaxStore || !win32::WriteSettingsFile(file, text)) {
     load(file, true);  // drop the change
     return ERROR_ACCESS_DENIED;
   }
@@ -424,6 +555,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   Path sub = split(subKey);
   Handle target = h;
   for (const auto& n : sub) target.path.push_back(n);
+  if (!pathFits(target.path)) return ERROR_INVALID_PARAMETER;
   target.access = access;
   DWORD how = REG_OPENED_EXISTING_KEY;
   if (!lookup(target)) {
@@ -468,6 +600,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
   if (!resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (!allowed(h, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::string n = name ? name : "";
+  if (n.size() > kMaxValueName || size > kMaxValueData) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   return change(h.root, [&](Key& root) {
     Key* k = find(root, h.path);

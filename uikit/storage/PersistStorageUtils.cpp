@@ -1,5 +1,9 @@
 #include "uikit/storage/PersistStorageUtils.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
 #include "uikit/storage/CrashGuard.h"
@@ -12,6 +16,25 @@ namespace {
 
 const char kPromptKey[] = "Settings";
 CPersistFileChooser* sChooser = nullptr;
+
+// Files that a load of this run found cut short: the default and system
+// saves leave them as they are (the part that was lost may still be
+// restored by hand) until a load of the file succeeds again.
+std::mutex sHeldMutex;
+std::set<std::string> sHeld;
+
+void Hold(const char* path, bool held) {
+  std::lock_guard<std::mutex> lock(sHeldMutex);
+  if (held)
+    sHeld.insert(path ? path : "");
+  else
+    sHeld.erase(path ? path : "");
+}
+
+bool IsHeld(const char* path) {
+  std::lock_guard<std::mutex> lock(sHeldMutex);
+  return sHeld.count(path ? path : "") != 0;
+}
 
 // A document written by these storages: a root element that holds the
 // object version, which every saved object writes.
@@ -54,8 +77,12 @@ bool UPersistStorage::SaveFile(CPersistObject& obj, const char* key, const char*
 
 bool UPersistStorage::LoadFile(CPersistObject& obj, const char* key, const char* path) {
   CXmlPersistReader reader(key, path);
-  if (!IsOurDocument(reader)) return false;
+  if (!IsOurDocument(reader)) {
+    if (reader.GetReader().IsCutShort()) Hold(path, true);
+    return false;
+  }
   obj.Load(key, reader);
+  Hold(path, false);
   return true;
 }
 
@@ -66,7 +93,9 @@ bool UPersistStorage::GuardedLoad(CPersistObject& obj, const char* key, const CS
 }
 
 bool UPersistStorage::DefaultSave(CPersistObject& obj, const char* key, const char* fileName) {
-  return SaveFile(obj, key, GetDefaultPath(fileName));
+  CString path = GetDefaultPath(fileName);
+  if (IsHeld(path)) return false;
+  return SaveFile(obj, key, path);
 }
 
 bool UPersistStorage::DefaultLoad(CPersistObject& obj, const char* key, const char* fileName) {
@@ -74,7 +103,9 @@ bool UPersistStorage::DefaultLoad(CPersistObject& obj, const char* key, const ch
 }
 
 bool UPersistStorage::SystemSave(CPersistObject& obj, const char* key, const char* fileName) {
-  return SaveFile(obj, key, GetSystemPath(fileName));
+  CString path = GetSystemPath(fileName);
+  if (IsHeld(path)) return false;
+  return SaveFile(obj, key, path);
 }
 
 bool UPersistStorage::SystemLoad(CPersistObject& obj, const char* key, const char* fileName) {

@@ -29,9 +29,13 @@ class UPersistStorage {
   static bool Load(CPersistObject& obj, const char* key, CPersistStorage& storage);
 
   // The XML file fileName of the per-user data folder; true when written.
+  // False, and the file left as it is, while the file is held (below).
   static bool DefaultSave(CPersistObject& obj, const char* key, const char* fileName);
   // Loads it unless the previous run died while loading that very file;
   // false (object untouched) when skipped or when the file holds no data.
+  // A file cut short (elements left open) is no data either, and it is
+  // held: the default and system saves of this run do not replace it until
+  // a load of it succeeds.
   static bool DefaultLoad(CPersistObject& obj, const char* key, const char* fileName);
   // The same in the common data folder, with the per-user copy rule.
   static bool SystemSave(CPersistObject& obj, const char* key, const char* fileName);
@@ -55,7 +59,8 @@ class UPersistStorage {
   static bool SaveFile(CPersistObject& obj, const char* key, const char* path);
   // Loads obj from the XML file at path when it holds a document of ours
   // (a root element with the object version); false and obj untouched
-  // otherwise. No crash guard.
+  // otherwise. No crash guard. A file cut short becomes held, one that
+  // loads is released.
   static bool LoadFile(CPersistObject& obj, const char* key, const char* path);
 
  private:
@@ -72,6 +77,7 @@ class UPersistUtils {
   // it cannot be written (the old file stays).
   static bool Save(const char* path, CPersistObject& obj);
   // Clears obj and loads it from a binary-store file; false when the file
-  // cannot be read (obj untouched).
+  // cannot be read, or is cut short or damaged so that the store's load
+  // failed (obj holds again what it held before).
   static bool Load(const char* path, CPersistObject& obj);
 };

@@ -41,16 +41,23 @@ bool UPersistUtils::Save(const char* path, CPersistObject& obj) {
   obj.Save(kFileKey, store);
   ULONG size = 0;
   unsigned char* data = store.GetData(size);
-  return win32::WriteFileAtomically(path, data, size);
+  return win32::WriteSettingsFile(path, data, size);
 }
 
 bool UPersistUtils::Load(const char* path, CPersistObject& obj) {
   std::unique_ptr<char[]> data;
   size_t length = 0;
   if (!ReadXmlFile(path, data, length)) return false;
+  // What the object holds now, to put back when the file turns out to be
+  // cut short or damaged.
+  CPersistStorage before;
+  obj.Save(kFileKey, before);
   obj.Clear();
   CPersistStorage store;
   store.SetData(reinterpret_cast<const unsigned char*>(data.get()), static_cast<ULONG>(length));
   obj.Load(kFileKey, store);
-  return true;
+  if (!store.LoadFailed()) return true;
+  obj.Clear();
+  obj.Load(kFileKey, before);
+  return false;
 }

@@ -35,12 +35,12 @@ struct TagStopTable {
 };
 const TagStopTable kTagStop;
 
-// Bytes a value may not hold as they are.
+// Bytes a value may not hold as they are: '<' would open an element, '&'
+// an entity. A '>' is an ordinary byte in a value and is written as it is.
 struct EscapeTable {
   bool escape[256] = {};
   EscapeTable() {
     escape[static_cast<unsigned char>('<')] = true;
-    escape[static_cast<unsigned char>('>')] = true;
     escape[static_cast<unsigned char>('&')] = true;
   }
 };
@@ -343,6 +343,7 @@ void CXmlNode::DropChildTable() {
 }
 
 void CXmlNode::Reset() {
+  mCutShort = false;
   FreeText(mKey);
   FreeText(mValue);
   mKeyString.reset();
@@ -757,7 +758,7 @@ inline char* Put(char* p, const char* s, size_t n) {
   return p + n;
 }
 
-// "<key>value</key>" CR LF, markup bytes of the value escaped.
+// "<key>value</key>" CR LF, '<' and '&' of the value escaped.
 void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t vl) {
   char* p = out.Need(2 * kl + 7 + 5 * vl);
   *p++ = '<';
@@ -771,8 +772,6 @@ void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t
     }
     if (c == '<')
       p = Put(p, "&lt;", 4);
-    else if (c == '>')
-      p = Put(p, "&gt;", 4);
     else
       p = Put(p, "&amp;", 5);
   }
@@ -978,7 +977,8 @@ const char* CXmlNode::ParseInPlace(char* p, char* end) {
     if (!close()) return result;
     p = const_cast<char*>(result);
   }
-  // A NUL ends every open element where it stands.
+  // A NUL ends every open element where it stands; the text was cut short.
+  mCutShort = true;
   while (!stack.empty()) close();
   return p;
 }
@@ -1024,7 +1024,10 @@ const char* CXmlDocument::ParseOwned(std::unique_ptr<char[]> data, size_t len) {
   CXmlArena* arena = CXmlArena::Create();
   arena->Adopt(std::move(data));
   AdoptArena(arena);
-  return ParseInPlace(root, begin + len);
+  const char* stop = ParseInPlace(root, begin + len);
+  // A document whose elements are not all closed lost its end: it is no
+  // document to load (nor to save back over the whole one).
+  return IsCutShort() ? nullptr : stop;
 }
 
 bool CXmlDocument::ParseBuffer(std::unique_ptr<char[]> data, size_t len) {

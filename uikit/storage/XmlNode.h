@@ -83,6 +83,9 @@ class CXmlNode {
   // Parses one element whose '<' lies just before text; returns where the
   // parse stopped.
   virtual const char* Parse(const char* text);
+  // The last parse ran out of text with elements still open (a file cut
+  // short): what was read is only a part of what was written.
+  bool IsCutShort() const { return mCutShort; }
 
   // The element and its children as file text, appended to out.
   void AppendElement(std::string& out) const;
@@ -155,6 +158,7 @@ class CXmlNode {
   bool mArenaRef = false;      // the node holds a user reference on mArena
   bool mHeapChildren = false;  // the child table is the node's own
   mutable bool mUnsorted = false;
+  bool mCutShort = false;  // of the last parse
   mutable std::unique_ptr<CString> mKeyString;
   mutable std::unique_ptr<CString> mValueString;
 };
@@ -165,11 +169,12 @@ class CXmlDocument : public CXmlNode {
   ~CXmlDocument() override;
 
   void WriteSelf(CHandle& out, unsigned short level) override;
-  // Null when the text does not start with the declaration.
+  // Null when the text does not start with the declaration or ends before
+  // every element is closed (IsCutShort tells the latter).
   const char* Parse(const char* text) override;
 
   // Parses len bytes that it takes over (data[len] must be NUL); false when
-  // they are not a document.
+  // they are not a document or a document cut short.
   bool ParseBuffer(std::unique_ptr<char[]> data, size_t len);
   // The whole file text: declaration, CR LF and the root element.
   void AppendDocument(std::string& out) const;

@@ -52,6 +52,7 @@ void CXmlReader::Clear() {
   mTop = nullptr;
   mOwnsTop = false;
   mCurrent = nullptr;
+  mCutShort = false;
 }
 
 CString CXmlReader::UserCounterpart(const char* path) { return XmlFolders::UserCounterpart(path); }
@@ -70,6 +71,7 @@ void CXmlReader::SetFilePath(const char* path) {
   if (!ReadXmlFile(ChooseReadPath(mPath), data, length) || length == 0) return;
   auto* doc = new CXmlDocument;
   if (!doc->ParseBuffer(std::move(data), length)) {
+    mCutShort = doc->IsCutShort();
     delete doc;
     return;
   }
@@ -91,6 +93,7 @@ void CXmlReader::Parse(const char* text) {
   Clear();
   auto* doc = new CXmlDocument;
   if (!doc->Parse(text)) {
+    mCutShort = doc->IsCutShort();
     delete doc;
     return;
   }

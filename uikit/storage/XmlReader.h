@@ -31,6 +31,9 @@ class CXmlReader {
   void SetTopNode(CXmlNode* node, bool owns);
   CXmlNode* GetTopNode() const { return mTop; }
   bool HasData() const { return mTop != nullptr; }
+  // The file was a document cut short (elements left open): it gave no
+  // data, and it is more than nothing.
+  bool IsCutShort() const { return mCutShort; }
 
   // The top node for the first call whatever the name, then the current
   // node's child of that name, created empty when missing.
@@ -54,6 +57,7 @@ class CXmlReader {
   CXmlNode* mTop = nullptr;
   bool mOwnsTop = false;
   CXmlNode* mCurrent = nullptr;
+  bool mCutShort = false;
 };
 
 // Reads a whole regular file into a new buffer with a NUL after its bytes.

@@ -60,7 +60,7 @@ bool CXmlWriter::ReallyWriteData(const char* path, const char* bytes, size_t len
   if (!path || !*path) return false;
   std::string p(path);
   if (!win32::MakeFolders(win32::FolderOf(p))) return false;
-  return win32::WriteFileAtomically(p, bytes, length);
+  return win32::WriteSettingsFile(p, bytes, length);
 }
 
 bool CXmlWriter::ReallyWriteData(const char* path, CHandle& data) {

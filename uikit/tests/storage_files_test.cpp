@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,8 @@
 #include "uikit/storage/XmlReader.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/Registry.h"
+#include "platform/win32/files.h"
+#include "platform/win32/registry.h"
 
 using storage_test::Exists;
 using storage_test::Lines;
@@ -182,6 +185,21 @@ TEST_F(StorageFiles, ARunThatDiesDuringALoadMakesTheNextRunSkipThatFile) {
   EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
 }
 
+TEST_F(StorageFiles, ADamagedRegistryStoreNeverKeepsTheProgramFromStarting) {
+  CTaggedHandle b = Tagged(2);
+  ASSERT_TRUE(UPersistStorage::DefaultSave(b, "Settings", "Data.xml"));
+  // The marker's own key holds numbers too large for any type, a damaged
+  // key line and garbage.
+  std::string store = win32::RegistryFileOf(HKEY_CURRENT_USER);
+  std::string text;
+  ASSERT_TRUE(win32::ReadWholeFile(store, text));
+  text += "\"Running\"=18446744073709551617:\\x01\n[\\xZZ\n\"Running\"=4:\\x01\\x00\\x00\\x00\n\x01\x02garbage\n";
+  ASSERT_TRUE(win32::WriteFileAtomically(store, text));
+  StCrashGuard::StartRun();
+  EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
+  EXPECT_EQ(Marker(), 0u);
+}
+
 TEST_F(StorageFiles, NestedGuardsKeepTheMarkerOfTheOuterLoad) {
   {
     StCrashGuard outer("outer.xml");
@@ -244,6 +262,34 @@ TEST_F(StorageFiles, BinaryStoreFiles) {
   EXPECT_EQ(untouched.GetItemCount(), 1);
   WriteFile(Path("blocker"), "x");
   EXPECT_FALSE(UPersistUtils::Save(Path("blocker/x.dat").c_str(), list));
+}
+
+TEST_F(StorageFiles, ABinaryStoreCutAtAnyOffsetIsAFailedLoadThatKeepsTheObject) {
+  CPersistList list;
+  for (const char* bytes : {"\x01\x02", "abc", ""}) {
+    auto* h = new CPersistHandle;
+    h->SetData(bytes, static_cast<ULONG>(std::strlen(bytes)));
+    list.Add(h);
+  }
+  std::string path = Path("panel.dat");
+  ASSERT_TRUE(UPersistUtils::Save(path.c_str(), list));
+  const std::string whole = ReadFile(path);
+  ASSERT_GT(whole.size(), 8u);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    WriteFile(path, whole.substr(0, cut));
+    CPersistList mine;
+    auto* h = new CPersistHandle;
+    h->SetData("mine", 4);
+    mine.Add(h);
+    EXPECT_FALSE(UPersistUtils::Load(path.c_str(), mine));
+    ASSERT_EQ(mine.GetItemCount(), 1);
+    EXPECT_EQ(static_cast<CPersistHandle*>(mine.GetAt(0))->GetData().GetSize(), 4u);
+  }
+  WriteFile(path, whole);
+  CPersistList back;
+  EXPECT_TRUE(UPersistUtils::Load(path.c_str(), back));
+  EXPECT_EQ(back.GetItemCount(), 3);
 }
 
 namespace {

@@ -144,6 +144,38 @@ TEST_F(Ftp, FailuresShowInTheStatusWithoutThePassword) {
   EXPECT_EQ(Get(root / "pic.jpg"), "ok");
 }
 
+TEST_F(Ftp, AnUploadCutOffByTheServerLeavesNoPartUnderThePath) {
+  // This server drops the data connection of every upload after 64 KB.
+  fs::path dropRoot = root / "dropping";
+  fs::create_directories(dropRoot / "cam");
+  inet_testing::FtpServer dropping(dropRoot.string(), "cam", kPassword, "", 65536);
+  ASSERT_TRUE(dropping.Running());
+  std::ofstream(dropRoot / "cam/live.jpg") << "whole old picture";
+  CFtpUploader up;
+  up.SetServer("127.0.0.1");
+  up.SetPort(dropping.Port());
+  up.SetUserName("cam");
+  up.SetPassword(kPassword);
+  up.SetPath("cam/live.jpg");
+  const std::string big(8 << 20, 'p');
+  EXPECT_FALSE(up.WriteData(Bytes(big), static_cast<ULONG>(big.size())));
+  EXPECT_EQ(up.GetStatus(), "Disconnected from the FTP server.");
+  EXPECT_TRUE(Get(dropRoot / "cam/live.jpg") == "whole old picture");
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dropRoot / "cam")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"live.jpg"});  // the part was deleted
+
+  // What fits arrives whole, replacing the old file, with no temporary left.
+  win32::AdvanceTickCount(6000);
+  ASSERT_TRUE(up.WriteData(Bytes("new"), 3));
+  EXPECT_EQ(Get(dropRoot / "cam/live.jpg"), "new");
+  names.clear();
+  for (auto& e : fs::directory_iterator(dropRoot / "cam")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"live.jpg"});
+  EXPECT_EQ(std::string(CFtpUploader::TemporaryPath("a/b/c.jpg")), "a/b/.c.jpg.part");
+  EXPECT_EQ(std::string(CFtpUploader::TemporaryPath("c.jpg")), ".c.jpg.part");
+}
+
 TEST(FtpInterval, CheckIntervalFollowsTheMultimediaClock) {
   win32::SetManualTickCount(true, 50000);
   CFtpUploader up;

@@ -12,6 +12,7 @@
 #include "platform/mfc/testing/InetLoopback.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/ticks.h"
 #include "uikit/transfer/HttpDownload.h"
 #include "uikit/transfer/WebXml.h"
 
@@ -156,6 +157,14 @@ class Download : public Web {
     s << in.rdbuf();
     return s.str();
   }
+  // A download of server's "/setup.exe" over an output that holds "old".
+  fs::path Prepare(CHttpDownloadThread& thread, const HttpServer& server) {
+    fs::path out = dir / "setup.exe";
+    std::ofstream(out) << "old";
+    thread.SetUrl((server.Base() + "/setup.exe").c_str());
+    thread.SetOutPath(out.string().c_str());
+    return out;
+  }
   size_t FileCount() {
     size_t n = 0;
     for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
@@ -217,11 +226,8 @@ TEST_F(Download, CancelledDownloadLeavesTheOutputAlone) {
     for (DWORD waited = 0; !release && waited < kGuardMs; waited += 1) Sleep(1);
     return HttpAnswer(200, std::string(100000, 'n'));
   });
-  fs::path out = dir / "setup.exe";
-  std::ofstream(out) << "old";
   CHttpDownloadThread thread;
-  thread.SetUrl((server.Base() + "/setup.exe").c_str());
-  thread.SetOutPath(out.string().c_str());
+  fs::path out = Prepare(thread, server);
   ASSERT_TRUE(thread.Execute(0));
   ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return !server.Requests().empty(); }, kGuardMs));
   thread.Cancel();
@@ -230,6 +236,66 @@ TEST_F(Download, CancelledDownloadLeavesTheOutputAlone) {
   EXPECT_FALSE(thread.IsOk());
   EXPECT_EQ(Get(out), "old");
   EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(Download, SlowServersTripTheSpeedFloorOrTheTimeLimit) {
+  struct Case {
+    const char* name;
+    size_t bytes;  // sent every pause
+    DWORD pauseMs;
+    ULONG timeLimit;
+  } cases[] = {
+      // One byte every half second: always some progress, far below any use.
+      {"trickle", 1, 500, 0},
+      // Fast enough for the floor, too long as a whole.
+      {"steady but long", 10000, 50, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpServer server(HttpServer::Streaming{}, [&](const HttpRequest&, inet_testing::HttpClient& client) {
+      if (!client.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n")) return;
+      for (DWORD waited = 0; waited < kGuardMs && !client.Closed(); waited += c.pauseMs) {
+        if (!client.Send(std::string(c.bytes, 't'))) return;
+        Sleep(c.pauseMs);
+      }
+    });
+    CHttpDownloadThread thread;
+    fs::path out = Prepare(thread, server);
+    thread.SetSpeedFloor(100, 2);  // 100 bytes a second over 2 seconds
+    thread.SetTimeLimit(c.timeLimit);
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(Run(thread));
+    EXPECT_LT(GetTickCount() - start, 10000u);  // bounded: the limit tripped, the server did not run on
+    EXPECT_FALSE(thread.IsOk());
+    EXPECT_EQ(Get(out), "old");
+    EXPECT_EQ(FileCount(), 1u);
+  }
+}
+
+TEST_F(Download, ACancelEndsAStalledDownloadWithinASecond) {
+  // The server stalls before its headers, or after the first part of the body.
+  for (bool headers : {false, true}) {
+    SCOPED_TRACE(headers ? "stalled in the body" : "stalled before the headers");
+    std::atomic<bool> sent{false};
+    HttpServer server(HttpServer::Streaming{}, [&](const HttpRequest&, inet_testing::HttpClient& client) {
+      if (headers && !client.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" +
+                                  std::string(20000, 's')))
+        return;
+      sent = true;
+      for (DWORD waited = 0; waited < kGuardMs && !client.Closed(); waited += 10) Sleep(10);
+    });
+    CHttpDownloadThread thread;
+    fs::path out = Prepare(thread, server);
+    ASSERT_TRUE(thread.Execute(0));
+    ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return sent && (!headers || thread.GetDone() > 0); }, kGuardMs));
+    Sleep(200);  // the download now waits for bytes that do not come
+    thread.Cancel();
+    EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return !thread.IsRunning(); }, 1000));
+    ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return !thread.IsRunning(); }, kGuardMs));
+    EXPECT_FALSE(thread.IsOk());
+    EXPECT_EQ(Get(out), "old");
+    EXPECT_EQ(FileCount(), 1u);
+  }
 }
 
 TEST_F(Download, UnreachableAddressFails) {

@@ -165,11 +165,7 @@ TEST(XmlDocument, ParsesByTheDialectRules) {
       {"<r><k/>v</r>", "r{k}"},                                   // a node with children gets no value
       {"<r> &lt;x&gt; </r>", "r= <x> "},                          // no trimming; entities decoded
       {"<r>a & b &unknown; c</r>", "r=a & b &unknown; c"},        // other ampersands stay
-      {"<r><a>1</A></a></r>", "r{a{_A{_a{_r}}}}"},                // only the own end tag closes
       {"<r><a>x</a></r>trailing", "r{a=x}"},
-      {"<r><a>unterminated", "r{a}"},               // a NUL ends every element
-      {"<r><a<b>1</b></a></r>", "r{,_a{_r},b=1}"},  // '<' inside a start tag
-      {"<Settings>", "Settings"},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -192,6 +188,23 @@ TEST(XmlDocument, RefusesTextsThatAreNoDocument) {
   EXPECT_STREQ(doc->ValueText(), "1");
 }
 
+TEST(XmlDocument, ADocumentCutShortIsNoDocument) {
+  // Each text ends before all its elements are closed.
+  for (const char* text : {"<r><a>unterminated", "<Settings>", "<r>\r\n<a>1</a>\r\n", "<r><a>1</a><b>2</",
+                           "<r><a>1</a><b>2</b></r", "<r><a><b>1</b></a>", "<r><k/>", "<r><a>1</A></a></r>",
+                           "<r><a<b>1</b></a></r>"}) {  // only the own end tag closes: "</A>" opens a child
+    SCOPED_TRACE(text);
+    CXmlDocument doc;
+    EXPECT_EQ(doc.Parse((Lines({}) + text).c_str()), nullptr);
+    EXPECT_TRUE(doc.IsCutShort());
+  }
+  CXmlDocument doc;
+  ASSERT_NE(doc.Parse((Lines({}) + "<r><a>1</a></r>").c_str()), nullptr);
+  EXPECT_FALSE(doc.IsCutShort());
+  EXPECT_EQ(doc.Parse("<r>1</r>"), nullptr);  // no declaration: not cut short, just no document
+  EXPECT_FALSE(doc.IsCutShort());
+}
+
 TEST(XmlDocument, ParseReturnsWhereItStopped) {
   CXmlNode n;
   const char* text = "a>v</a>rest";
@@ -210,15 +223,36 @@ TEST(XmlDocument, MarkupInValuesIsEscapedAndReadBack) {
   doc.AddValue("v", hostile);
   doc.AddValue("w", "plain");
   std::string text = DocumentText(doc);
-  EXPECT_EQ(text,
-            Lines({"<Settings>", "<v>&lt;/v&gt;&lt;injected&gt;1&lt;/injected&gt;&lt;v&gt;&amp;amp; &gt; &lt;</v>",
-                   "<w>plain</w>", "</Settings>"}));
+  // Only '<' and '&' take an entity; '>' is written as it stands.
+  EXPECT_EQ(text, Lines({"<Settings>", "<v>&lt;/v>&lt;injected>1&lt;/injected>&lt;v>&amp;amp; > &lt;</v>",
+                         "<w>plain</w>", "</Settings>"}));
   auto back = ParseDocument(text);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetChildCount(), 2);
   ASSERT_NE(back->FindChild("v", false), nullptr);
   EXPECT_STREQ(back->FindChild("v", false)->ValueText(), hostile);
   EXPECT_EQ(back->FindChild("injected", false), nullptr);
+}
+
+TEST(XmlDocument, ValuesWithoutLessThanOrAmpersandAreWrittenByteForByte) {
+  for (const char* value : {"a > b", ">", "->>", "x>y</z", "1 &gt; 0"}) {
+    SCOPED_TRACE(value);
+    CXmlDocument doc;
+    doc.SetKey("r");
+    doc.AddValue("v", value);
+    std::string text = DocumentText(doc);
+    std::string expected = value;
+    for (size_t at = 0; (at = expected.find_first_of("<&", at)) != std::string::npos; at += 4)
+      expected.replace(at, 1, expected[at] == '<' ? "&lt;" : "&amp;");
+    EXPECT_EQ(text, Lines({"<r>", ("<v>" + expected + "</v>").c_str(), "</r>"}));
+    auto back = ParseDocument(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->FindChild("v", false)->ValueText(), value);
+  }
+  // Files of older writers keep reading: "&gt;" still decodes.
+  auto old = ParseDocument(Lines({"<r>", "<v>a &gt; b</v>", "</r>"}));
+  ASSERT_NE(old, nullptr);
+  EXPECT_STREQ(old->FindChild("v", false)->ValueText(), "a > b");
 }
 
 TEST(XmlDocument, DeepNestingNeitherOverflowsParsingNorWritingNorDeleting) {
@@ -401,11 +435,18 @@ TEST_F(XmlFiles, ReaderWithoutDataForMissingEmptyAndForeignFiles) {
 TEST_F(XmlFiles, ParsingStopsAtTheEndOfTheFileBytes) {
   // No NUL after the last byte in the file: parsing must not run beyond it.
   std::string path = Path("cut.xml");
-  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "<b>2</");
+  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "</r>");
   CXmlReader r;
   r.SetFilePath(path.c_str());
   ASSERT_TRUE(r.HasData());
-  EXPECT_EQ(Outline(r.GetTopNode()), "r{a=1,b{}}");  // "</" opens a nameless child
+  EXPECT_FALSE(r.IsCutShort());
+  EXPECT_EQ(Outline(r.GetTopNode()), "r{a=1}");
+
+  // A file that ends inside an element gives no data, and says so.
+  storage_test::WriteFile(path, Lines({"<r>", "<a>1</a>"}) + "<b>2</");
+  r.SetFilePath(path.c_str());
+  EXPECT_FALSE(r.HasData());
+  EXPECT_TRUE(r.IsCutShort());
 
   CHandle h;
   EXPECT_TRUE(r.ReadData(h));

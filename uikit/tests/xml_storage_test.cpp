@@ -62,7 +62,7 @@ TEST_F(XmlStorage, EveryTypeIsWrittenInItsForm) {
             Lines({"<Settings>", "<a_bool>1</a_bool>", "<b_uchar>255</b_uchar>", "<c_char>-5</c_char>",
                    "<d_short>-2</d_short>", "<e_ushort>65535</e_ushort>", "<f_long>-7</f_long>",
                    "<g_ulong>-1</g_ulong>", "<h_int64>0807060504030201</h_int64>", "<i_double>-3.250000</i_double>",
-                   "<j_float>0.500000</j_float>", "<k_text>T\xC3\xA4xt &amp; &lt;more&gt;</k_text>",
+                   "<j_float>0.500000</j_float>", "<k_text>T\xC3\xA4xt &amp; &lt;more></k_text>",
                    "<l_bytes>0AFF0000</l_bytes>", "<m_handle>DEAD</m_handle>",
                    "<n_guid>01234567-89AB-CDEF-0123-456789ABCDEF</n_guid>", "<obj_ver>2500</obj_ver>", "</Settings>"}));
 

@@ -99,15 +99,31 @@ CString CFtpUploader::GetStatus() {
   return mStatus;
 }
 
+CString CFtpUploader::TemporaryPath(const char* remotePath) {
+  CString path(remotePath != nullptr ? remotePath : "");
+  int slash = path.ReverseFind('/');
+  return path.Left(slash + 1) + "." + path.Mid(slash + 1) + ".part";
+}
+
 bool CFtpUploader::WriteData(const unsigned char* data, ULONG length) {
   if (!CheckWriteInterval() || length == 0 || data == nullptr) return false;
   COmSingleLock lock(mConnectionSafe, true);
   if (!Open()) return false;
+  // The bytes go to a temporary name first and take the path's name only
+  // when all of them arrived, so that an upload cut off never leaves a part
+  // under the path.
+  CString temporary = TemporaryPath(mPath);
   bool ok = false;
-  std::unique_ptr<CInternetFile> file(OpenFile(mPath));
+  std::unique_ptr<CInternetFile> file(OpenFile(temporary));
   if (file) {
     ok = file->Write(data, length) != FALSE;
     ok = file->Close() != FALSE && ok;
+    file.reset();
+    // A server that does not replace a file by renaming gets the old one
+    // deleted first.
+    if (ok && !mConnection->Rename(temporary, mPath))
+      ok = mConnection->Remove(mPath) && mConnection->Rename(temporary, mPath);
+    if (!ok) mConnection->Remove(temporary);  // where the server allows it
   }
   if (ok) {
     SetStatus(kUploaded);

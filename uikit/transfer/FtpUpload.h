@@ -55,8 +55,14 @@ class CFtpUploader {
   CString GetStatus();
 
   // Uploads the buffer to the path (missing folders are made); on failure
-  // the connection is closed so that the next upload reconnects.
+  // the connection is closed so that the next upload reconnects. The bytes
+  // are stored under TemporaryPath and renamed to the path when complete
+  // (RNFR/RNTO; where a rename does not replace a file, the old one is
+  // deleted first); an upload that fails deletes its temporary file (DELE)
+  // where the server allows it, and never leaves a part under the path.
   bool WriteData(const unsigned char* data, ULONG length);
+  // "folder/.name.part" for "folder/name".
+  static CString TemporaryPath(const char* remotePath);
   // The remote file opened for writing, its folders made when missing; null
   // when it cannot be opened. The caller closes and deletes it.
   CInternetFile* OpenFile(const char* remotePath);

@@ -28,6 +28,10 @@ void CHttpDownloadThread::ExecuteSelf(LONG) {
 
 bool CHttpDownloadThread::Download() {
   CInternetSession session(kWebAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+  session.SetTimeouts(session.GetConnectTimeout(), static_cast<LONG>(std::min<ULONG>(mSpeedWindow, 0x7FFFFFFF)));
+  session.SetSpeedFloor(static_cast<LONG>(std::min<ULONG>(mSpeedFloor, 0x7FFFFFFF)));
+  session.SetTimeLimit(static_cast<LONG>(std::min<ULONG>(mTimeLimit, 0x7FFFFFFF)));
+  session.SetAbortCheck([this] { return IsCanceled(); });
   mHttpFile.reset(session.OpenURL(mUrl));
   DWORD status = 0;
   if (!mHttpFile || !mHttpFile->QueryInfoStatusCode(status) || status < 200 || status >= 300) return false;

@@ -27,6 +27,19 @@ class CHttpDownloadThread : public CWorkerThread {
   // Closes what a run left open; length and done become 0.
   void Reset();
 
+  // Limits of a run: a download that gets fewer than floor bytes a second,
+  // averaged over window seconds, has stalled; one that takes longer than
+  // the time limit (0: none) as a whole has failed. A cancel ends a run
+  // within a fraction of a second, also while the server sends nothing.
+  static constexpr ULONG kDefaultSpeedFloor = 512;  // bytes a second
+  static constexpr ULONG kDefaultSpeedWindow = 60;  // seconds
+  static constexpr ULONG kDefaultTimeLimit = 7200;  // seconds
+  void SetSpeedFloor(ULONG bytesPerSecond, ULONG windowSeconds) {
+    mSpeedFloor = bytesPerSecond;
+    mSpeedWindow = windowSeconds;
+  }
+  void SetTimeLimit(ULONG seconds) { mTimeLimit = seconds; }
+
   // The download. The data goes to a new file beside the output path, which
   // replaces the output only when the whole answer arrived; an answer without
   // a length is complete when the server ends it properly.
@@ -50,4 +63,7 @@ class CHttpDownloadThread : public CWorkerThread {
   std::atomic<ULONGLONG> mLength;
   std::atomic<ULONGLONG> mDone;
   std::atomic<bool> mOk;
+  ULONG mSpeedFloor = kDefaultSpeedFloor;
+  ULONG mSpeedWindow = kDefaultSpeedWindow;
+  ULONG mTimeLimit = kDefaultTimeLimit;
 };

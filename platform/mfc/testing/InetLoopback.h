@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -82,16 +83,42 @@ class ClosedPort {
   int mPort = 0;
 };
 
+// One accepted connection, for a handler that sends its answer bit by bit.
+class HttpClient {
+ public:
+  explicit HttpClient(int socket) : mSocket(socket) {}
+  // False once the client is gone.
+  bool Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = send(mSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // The client has closed (or reset) its side.
+  bool Closed() const {
+    pollfd p{mSocket, POLLIN | POLLRDHUP, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    char c;
+    return recv(mSocket, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int mSocket;
+};
+
 // Answers every connection with the raw bytes the handler gives, then closes.
+// A streaming handler sends them itself, as slowly as it likes.
 class HttpServer {
  public:
   using Handler = std::function<std::string(const HttpRequest&)>;
+  using StreamHandler = std::function<void(const HttpRequest&, HttpClient&)>;
+  struct Streaming {};
 
-  explicit HttpServer(Handler handler) : mHandler(std::move(handler)) {
-    mListen = BindLoopback(mPort);
-    listen(mListen, 8);
-    mThread = std::thread([this] { Serve(); });
-  }
+  explicit HttpServer(Handler handler) : mHandler(std::move(handler)) { Start(); }
+  HttpServer(Streaming, StreamHandler handler) : mStreamHandler(std::move(handler)) { Start(); }
   ~HttpServer() {
     mStop = true;
     shutdown(mListen, SHUT_RDWR);  // wakes the accept
@@ -106,6 +133,11 @@ class HttpServer {
   }
 
  private:
+  void Start() {
+    mListen = BindLoopback(mPort);
+    listen(mListen, 8);
+    mThread = std::thread([this] { Serve(); });
+  }
   void Serve() {
     while (!mStop) {
       int client = accept(mListen, nullptr, nullptr);
@@ -116,13 +148,11 @@ class HttpServer {
           std::lock_guard<std::mutex> lock(mMutex);
           mRequests.push_back(request);
         }
-        std::string answer = mHandler(request);
-        size_t sent = 0;
-        while (sent < answer.size()) {
-          ssize_t n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-          if (n <= 0) break;
-          sent += static_cast<size_t>(n);
-        }
+        HttpClient peer(client);
+        if (mStreamHandler)
+          mStreamHandler(request, peer);
+        else
+          peer.Send(mHandler(request));
       }
       shutdown(client, SHUT_WR);
       char drain[256];
@@ -158,6 +188,7 @@ class HttpServer {
   }
 
   Handler mHandler;
+  StreamHandler mStreamHandler;
   int mListen = -1;
   int mPort = 0;
   std::atomic<bool> mStop{false};
@@ -238,22 +269,22 @@ inline bool HasPythonModule(const std::string& module) {
 // pyftpdlib serving `root` to one account with full rights. Given a folder,
 // it speaks explicit TLS only (control and data), with the certificate that
 // MakeLoopbackCertificate makes there; that needs the Python OpenSSL module.
+// Given dropAfter, it drops the data connection of every upload once that
+// many bytes arrived (answering 426), keeping what arrived as a file.
 class FtpServer {
  public:
   FtpServer(const std::string& root, const std::string& user, const std::string& password,
-            const std::string& tlsFolder = "")
+            const std::string& tlsFolder = "", long dropAfter = 0)
       : mMade(tlsFolder.empty() || MakeLoopbackCertificate(tlsFolder)),
-        mChild(Arguments(root, user, password, tlsFolder)),
+        mChild(Arguments(root, user, password, tlsFolder, dropAfter)),
         mPort(std::atoi(mChild.FirstLine().c_str())) {}
   int Port() const { return mPort; }
   bool Running() const { return mMade && mChild.Started() && mPort > 0; }
 
  private:
   static std::vector<std::string> Arguments(const std::string& root, const std::string& user,
-                                            const std::string& password, const std::string& tlsFolder) {
-    std::vector<std::string> args{"/usr/bin/python3", "-c", kScript, root, user, password};
-    if (!tlsFolder.empty()) args.push_back(tlsFolder);
-    return args;
+                                            const std::string& password, const std::string& tlsFolder, long dropAfter) {
+    return {"/usr/bin/python3", "-c", kScript, root, user, password, tlsFolder, std::to_string(dropAfter)};
   }
   static constexpr const char* kScript =
       "import sys, logging\n"
@@ -264,12 +295,23 @@ class FtpServer {
       "a = DummyAuthorizer()\n"
       "a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')\n"
       "h = handlers.FTPHandler\n"
-      "if len(sys.argv) > 4:\n"
+      "if sys.argv[4]:\n"
       "  h = handlers.TLS_FTPHandler\n"
       "  h.certfile = sys.argv[4] + '/cert.pem'\n"
       "  h.keyfile = sys.argv[4] + '/key.pem'\n"
       "  h.tls_control_required = True\n"
       "  h.tls_data_required = True\n"
+      "drop = int(sys.argv[5])\n"
+      "class Dropping(h.dtp_handler):\n"
+      "  def handle_read(self):\n"
+      "    super().handle_read()\n"
+      "    if self.receive and not self._closed and self.tot_bytes_received >= drop:\n"
+      "      self.transfer_finished = False\n"
+      "      self._resp = ('426 Connection closed; transfer aborted.', logging.debug)\n"
+      "      self.close()\n"
+      "  handle_read_event = handle_read\n"
+      "if drop > 0:\n"
+      "  h.dtp_handler = Dropping\n"
       "h.authorizer = a\n"
       "s = FTPServer(('127.0.0.1', 0), h)\n"
       "print(s.socket.getsockname()[1], flush=True)\n"

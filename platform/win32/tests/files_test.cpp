@@ -1,13 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/drives.h"
 #include "platform/win32/faults.h"
@@ -21,6 +24,25 @@ size_t entriesIn(const std::string& folder) {
   size_t n = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
   return n;
+}
+
+// Writes a large text to the file in a child whose file size limit cuts
+// the write short; the limit's signal is ignored (the write fails) or ends
+// the child in the middle of the write. The child's wait status.
+int writeCutShort(const std::string& file, bool killed) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+    struct rlimit limit {
+      100, 100
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string big(10000, 'b');
+    _exit(win32::WriteFileAtomically(file, big) ? 1 : 0);
+  }
+  int status = -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
 }
 
 TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
@@ -39,23 +61,77 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
   EXPECT_FALSE(win32::WriteFileAtomically(home.Path("missing/doc.txt"), "x"));
 
   // A write cut short (file size limit) fails and keeps the old file.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {
-      100, 100
-    };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string big(10000, 'b');
-    _exit(win32::WriteFileAtomically(file, big) ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = writeCutShort(file, false);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_TRUE(win32::ReadWholeFile(file, text));
   EXPECT_EQ(text, "second");
   EXPECT_EQ(entriesIn(home.Path("common")), 1u);
+}
+
+TEST(Files, TemporariesOfKilledWritersGoAtTheNextWrite) {
+  win32::testing::TempHome home;
+  std::string file = home.Path("home/.config/doc.txt");
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "first"));
+  // A writer killed in the middle of its write (the file size limit's signal
+  // ends it) leaves its temporary file.
+  int status = writeCutShort(file, true);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(entriesIn(home.Path("home/.config")), 2u);
+
+  // A writer that is still alive keeps its file, as do the files of other paths.
+  pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, &status, 0);
+  const std::string folder = home.Path("home/.config/");
+  const std::string kept[] = {".doc.txt." + std::to_string(live) + ".0123456789abcdef.tmp",
+                              ".other.txt." + std::to_string(dead) + ".0123456789abcdef.tmp", ".doc.txt.lock",
+                              ".doc.txt.fedcba9876543210.tmp"};  // an older writer's name, young
+  for (const std::string& n : kept) std::ofstream(folder + n) << "x";
+  const std::string old = folder + ".doc.txt.00000000deadbeef.tmp";  // an older writer's name, hours old
+  std::ofstream(old) << "x";
+  struct timespec times[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "second"));
+  kill(live, SIGKILL);
+  waitpid(live, &status, 0);
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.push_back("doc.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+TEST(Files, SettingsFilesAndLocksAreTheOwnersUnlessEveryUserReadsThem) {
+  win32::testing::TempHome home;
+  mode_t old = umask(0);
+  std::string user = home.Path("home/.config/settings.ini");
+  std::string common = home.Path("common/shared.ini");
+  ASSERT_TRUE(win32::WriteSettingsFile(user, "a"));
+  ASSERT_TRUE(win32::WriteSettingsFile(common, "a"));
+  { win32::FileLock lock(user); }
+  struct stat st {};
+  ASSERT_EQ(stat(user.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(common.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(stat(home.Path("home/.config/.settings.ini.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A file that exists keeps its mode.
+  chmod(user.c_str(), 0640);
+  ASSERT_TRUE(win32::WriteSettingsFile(user, "b"));
+  ASSERT_EQ(stat(user.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  umask(old);
 }
 
 TEST(Files, StreamingWriterFillsInHeadersAndCommitsOrLeavesTheOldFile) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/win32/files.h"
@@ -67,12 +68,39 @@ TEST_F(Profile, ListsAndTruncation) {
   EXPECT_EQ(std::string(buf, n + 1), std::string("k1\0k2\0\0", 7));
   n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, file.c_str());
   EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0\0", 5));
+  // A list that fills the buffer but one byte is cut there, inside the buffer.
+  char small[8];
+  std::memset(small, 'X', sizeof small);
+  EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", small, 4, file.c_str()), 2u);
+  EXPECT_EQ(std::string(small, 5), std::string("k1\0\0X", 5));
   n = GetPrivateProfileStringA("B", "long", "", buf, 5, file.c_str());
   EXPECT_EQ(n, 4u);
   EXPECT_STREQ(buf, "0123");
   // A last line without a line end gets one before the appended key.
   ASSERT_TRUE(WritePrivateProfileStringA("B", "next", "1", file.c_str()));
   EXPECT_EQ(content(), "[A]\nk1=v\nk2=v\n[B]\nlong=0123456789\nnext=1\n");
+}
+
+TEST_F(Profile, ASectionOfManyEntriesReadsAndWritesAtItsEnds) {
+  // A large section between two others; reads and writes find the right
+  // line at either end and keep every other one.
+  constexpr int kEntries = 50000;
+  std::string text = "[Before]\nk0=before\n[Big]\n";
+  for (int i = 0; i < kEntries; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  text += "\n[After]\nk0=after\n";
+  ASSERT_TRUE(win32::WriteFileAtomically(file, text));
+  const std::string last = "k" + std::to_string(kEntries - 1);
+  EXPECT_EQ(read("Big", last.c_str()), std::to_string(kEntries - 1));
+  EXPECT_EQ(read("big", "K0"), "0");
+  EXPECT_EQ(read("Big", "missing"), "<def>");
+  ASSERT_TRUE(WritePrivateProfileStringA("Big", last.c_str(), "changed", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Big", "added", "new", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Big", "k0", nullptr, file.c_str()));
+  std::string expected = "[Before]\nk0=before\n[Big]\n";
+  for (int i = 1; i < kEntries - 1; ++i) expected += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  expected += last + "=changed\nadded=new\n\n[After]\nk0=after\n";
+  EXPECT_EQ(content(), expected);
+  EXPECT_EQ(read("After", "k0"), "after");
 }
 
 TEST_F(Profile, RefusesTextsThatBreakLines) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ TEST_F(Registry, CreateSetQueryAndPersist) {
   EXPECT_EQ(file, home.Path("home/.config/lyrafold/user.reg"));
   struct stat st {};
   EXPECT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the user's alone, whatever the umask
 
   // Case-insensitive names; the case of creation is kept.
   HKEY again = nullptr;
@@ -190,6 +192,106 @@ TEST_F(Registry, DeleteValuesAndKeys) {
   EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "P"), ERROR_KEY_HAS_CHILDREN);
   EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "P\\C"), ERROR_SUCCESS);
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "P\\C", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+// A store file as another program or an attacker left it.
+class DamagedStore : public Registry {
+ protected:
+  void writeStore(const std::string& text) {
+    std::string file = win32::RegistryFileOf(HKEY_CURRENT_USER);
+    ASSERT_TRUE(win32::MakeFolders(win32::FolderOf(file)));
+    ASSERT_TRUE(win32::WriteFileAtomically(file, "lyra-registry 1\n" + text));
+  }
+  // The value's text, "<nokey>" when the key cannot be opened.
+  static std::string valueOf(const char* path, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<nokey>";
+    std::string v = getText(key, name);
+    RegCloseKey(key);
+    return v;
+  }
+};
+
+TEST_F(DamagedStore, MalformedLinesAreSkippedWithTheirValuesNeverMisfiled) {
+  writeStore(
+      "[Good]\n"
+      "\"kept\"=1:yes\\x00\n"
+      "\"huge type\"=99999999999999999999999:x\\x00\n"  // beyond 64 bits
+      "\"wide type\"=4294967296:x\\x00\n"               // beyond 32 bits
+      "\"negative\"=-1:x\\x00\n"
+      "\"largest\"=4294967295:ok\\x00\n"
+      "[Bad\\xZZ]\n"  // a damaged key line: its values go nowhere
+      "\"lost\"=1:no\\x00\n"
+      "[Unclosed\n"
+      "\"lost too\"=1:no\\x00\n"
+      "garbage line\n"
+      "[Next]\n"
+      "\"found\"=1:yes\\x00\n");
+  EXPECT_EQ(valueOf("Good", "kept"), "yes");
+  EXPECT_EQ(valueOf("Good", "huge type"), "<missing>");
+  EXPECT_EQ(valueOf("Good", "wide type"), "<missing>");
+  EXPECT_EQ(valueOf("Good", "negative"), "<missing>");
+  EXPECT_EQ(valueOf("Good", "largest"), "ok");
+  EXPECT_EQ(valueOf("Good", "lost"), "<missing>");
+  EXPECT_EQ(valueOf("Good", "lost too"), "<missing>");
+  EXPECT_EQ(valueOf("Next", "found"), "yes");
+  EXPECT_EQ(valueOf("Next", "lost"), "<missing>");
+  // Writes go on in the store that was read.
+  HKEY key = create(HKEY_CURRENT_USER, "Next");
+  setText(key, "more", "1");
+  RegCloseKey(key);
+  EXPECT_EQ(valueOf("Good", "kept"), "yes");
+}
+
+TEST_F(DamagedStore, PathsAndValuesBeyondTheLimitsAreRefusedInsteadOfGrowing) {
+  // A deep key in the file is skipped with its values.
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += (i ? "\\x5c" : "") + std::string("level");
+  writeStore("[" + deep + "]\n\"v\"=1:x\\x00\n[Shallow]\n\"v\"=1:y\\x00\n");
+  EXPECT_EQ(valueOf("level", "v"), "<nokey>");
+  EXPECT_EQ(valueOf("Shallow", "v"), "y");
+
+  // Through the functions: deep paths, long names and huge values are refused.
+  std::string path;
+  for (int i = 0; i < 5000; ++i) path += (i ? "\\" : "") + std::string("level");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  std::string longName(256, 'n');
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, longName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  key = create(HKEY_CURRENT_USER, std::string(255, 'n').c_str());  // the longest name that fits
+  std::string big((1u << 20) + 1, 'b');
+  EXPECT_EQ(RegSetValueExA(key, "big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()),
+                           static_cast<DWORD>(big.size())),
+            ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+  struct stat st {};
+  ASSERT_EQ(stat(win32::RegistryFileOf(HKEY_CURRENT_USER).c_str(), &st), 0);
+  EXPECT_LT(st.st_size, 4096);
+}
+
+TEST_F(DamagedStore, ManyKeysLoadAndStaySorted) {
+  // Keys in reverse order and twice over (in other letter case): each key
+  // once, sorted, with the value of its last line.
+  std::string text;
+  constexpr int kKeys = 3000;
+  for (int i = kKeys - 1; i >= 0; --i) text += "[Many\\x5cK" + std::to_string(i) + "]\n\"v\"=1:a\\x00\n";
+  for (int i = 0; i < kKeys; i += 100) text += "[MANY\\x5ck" + std::to_string(i) + "]\n\"v\"=1:b\\x00\n";
+  writeStore(text);
+  HKEY many = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Many", 0, KEY_READ, &many), ERROR_SUCCESS);
+  char name[32], before[32] = "";
+  DWORD count = 0;
+  for (;; ++count) {
+    if (RegEnumKeyA(many, count, name, sizeof name) != ERROR_SUCCESS) break;
+    EXPECT_LT(strcasecmp(before, name), 0);
+    std::strcpy(before, name);
+  }
+  RegCloseKey(many);
+  EXPECT_EQ(count, static_cast<DWORD>(kKeys));
+  EXPECT_EQ(valueOf("Many\\K700", "v"), "b");
+  EXPECT_EQ(valueOf("Many\\K701", "v"), "a");
 }
 
 // Another process's changes that leave the store the same size are seen at

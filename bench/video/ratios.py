@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Ratios of the fastest repetitions in one bench_video JSON run:
+ours / libyuv and ours / libswscale for every case."""
+import json
+import sys
+
+NAMES = [
+    "YUY2 720x576 -> 480x272 RGB24",
+    "I420 720x576 -> 320x240 RGB32",
+    "RGB24 640x480 -> YUY2",
+    "I420 1280x720 -> 480x272 I420",
+    "RGB24 1920x1080 -> YUY2",
+    "RGB24 1920x1080 -> I420",
+    "I420 1920x1080 -> RGB32",
+]
+
+runs = json.load(open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin)["benchmarks"]
+best = {}
+for b in runs:
+    if b.get("aggregate_name") != "min":
+        continue
+    family, case = b["run_name"].split("/")[:2]
+    best[(family, int(case))] = b["real_time"]
+
+print("| path | ours (us) | libyuv (us) | libswscale (us) | ours / libyuv | ours / libswscale |")
+print("|---|---|---|---|---|---|")
+for i, name in enumerate(NAMES):
+    o, y, s = (best.get((f, i)) for f in ("BM_Ours", "BM_Libyuv", "BM_Swscale"))
+    if o is None or y is None or s is None:
+        continue
+    print(f"| {name} | {o:.0f} | {y:.0f} | {s:.0f} | {o / y:.2f} | {o / s:.2f} |")

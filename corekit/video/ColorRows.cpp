@@ -1,0 +1,545 @@
+#include "corekit/video/ColorRows.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "corekit/video/ColorSpace.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LYRA_COLOR_ROWS_AVX2 1
+#endif
+
+// The table sums in 16 bits:
+//
+// YUV to RGB: with h = (149 * Y) >> 1 the tables' (149 (Y - 16) + c) >> 7 is
+// (h + c / 2) >> 6 for the even chroma sums c here, since dropping the odd
+// bit of 149 Y never crosses a multiple of 128. Red is h + 102 V - 14248,
+// green h + 8664 - (52 V + 25 U), blue h + 129 U - 17704; each sum before the
+// subtraction fits 16 unsigned bits, and a saturating subtraction makes the
+// negative ones 0, which the clipping gives too.
+//
+// RGB to YUV: the sums stay inside 0 ... 65535 and need no clipping; the
+// coefficients are split over byte pairs whose products fit 16 signed bits
+// (129 G as 103 G + 26 G, -74 G as -37 G twice, -94 G as -47 G twice).
+
+namespace color_rows {
+
+namespace {
+
+void YuvToBgrScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step, int from,
+                    int n) {
+  for (int x = from; x < n; ++x) {
+    const int c = half ? x >> 1 : x;
+    uint8_t* p = d + static_cast<ptrdiff_t>(x) * step;
+    p[0] = UColorSpace::YCbCrtoB(y[x], u[c], v[c]);
+    p[1] = UColorSpace::YCbCrtoG(y[x], u[c], v[c]);
+    p[2] = UColorSpace::YCbCrtoR(y[x], u[c], v[c]);
+  }
+}
+
+uint8_t Blue(const uint8_t* p) { return p[0]; }
+uint8_t Green(const uint8_t* p) { return p[1]; }
+uint8_t Red(const uint8_t* p) { return p[2]; }
+
+void BgrToYuy2Scalar(const uint8_t* s, int step, uint8_t* d, int from, int n) {
+  for (int x = from; x < n; ++x) {
+    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    d[2 * x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
+    if (x & 1) {
+      const uint8_t* e = p - step;
+      d[2 * x + 1] = UColorSpace::RGBtoCr(Red(e), Green(e), Blue(e));
+    } else {
+      d[2 * x + 1] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
+    }
+  }
+}
+
+void BgrToLumaScalar(const uint8_t* s, int step, uint8_t* y, int from, int n) {
+  for (int x = from; x < n; ++x) {
+    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    y[x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
+  }
+}
+
+void BgrToHalfChromaScalar(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int from, int n) {
+  for (int x = from; x < n; x += 2) {
+    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    u[x >> 1] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
+    v[x >> 1] = UColorSpace::RGBtoCr(Red(p), Green(p), Blue(p));
+  }
+}
+
+#ifdef LYRA_COLOR_ROWS_AVX2
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+#define LYRA_AVX2 __attribute__((target("avx2")))
+
+// 16 pixels from 16-bit lanes of Y, U, V: pixels 0-7 and 8-15 as blue |
+// green << 8 | red << 16.
+LYRA_AVX2 inline void Bgr16(__m256i y, __m256i u, __m256i v, __m256i& lo, __m256i& hi) {
+  const __m256i h = _mm256_srli_epi16(_mm256_mullo_epi16(y, _mm256_set1_epi16(149)), 1);
+  __m256i r = _mm256_add_epi16(h, _mm256_mullo_epi16(v, _mm256_set1_epi16(102)));
+  r = _mm256_srli_epi16(_mm256_subs_epu16(r, _mm256_set1_epi16(14248)), 6);
+  const __m256i gc =
+      _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(52)), _mm256_mullo_epi16(u, _mm256_set1_epi16(25)));
+  __m256i g = _mm256_subs_epu16(_mm256_add_epi16(h, _mm256_set1_epi16(8664)), gc);
+  g = _mm256_srli_epi16(g, 6);
+  __m256i b = _mm256_add_epi16(h, _mm256_mullo_epi16(u, _mm256_set1_epi16(129)));
+  b = _mm256_srli_epi16(_mm256_subs_epu16(b, _mm256_set1_epi16(17704)), 6);
+  const __m256i top = _mm256_set1_epi16(255);
+  r = _mm256_min_epu16(r, top);
+  g = _mm256_min_epu16(g, top);
+  b = _mm256_min_epu16(b, top);
+  const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+  const __m256i a = _mm256_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11
+  const __m256i c = _mm256_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15
+  lo = _mm256_permute2x128_si256(a, c, 0x20);
+  hi = _mm256_permute2x128_si256(a, c, 0x31);
+}
+
+LYRA_AVX2 inline __m256i Widen(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+LYRA_AVX2 inline __m256i WidenHalf(const uint8_t* p) {
+  const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(c, c));
+}
+
+// Start of the last whole group of a row: the loops end with a group that
+// ends at the row's end (writing again what the group before it wrote) and
+// leave at most a pixel or two to the table loop. A 24-bit group of 16 pixels
+// reads and writes 4 bytes past its pixels.
+int LastGroup(int n, int step, int group) { return (n - group - (step == 3 ? 2 : 0)) & ~1; }
+
+// Runs group(x) over the 16-pixel groups of a row of n pixels; returns the
+// first pixel left for the table loop.
+template <class Group>
+LYRA_AVX2 inline int Groups16(int n, int step, const Group& group) {
+  int x = 0;
+  if (const int last = LastGroup(n, step, 16); last >= 0) {
+    for (; x < last; x += 16) group(x);
+    group(last);
+    x = last + 16;
+  }
+  return x;
+}
+
+LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                                 int x) {
+  // Three bytes of each of four pixels to the front of each 16-byte half.
+  const __m256i pack24 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i uu = half ? WidenHalf(u + x / 2) : Widen(u + x);
+  const __m256i vv = half ? WidenHalf(v + x / 2) : Widen(v + x);
+  __m256i lo, hi;
+  Bgr16(Widen(y + x), uu, vv, lo, hi);
+  if (step == 4) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+    const __m256i o0 = _mm256_and_si256(_mm256_loadu_si256(p), keep);
+    const __m256i o1 = _mm256_and_si256(_mm256_loadu_si256(p + 1), keep);
+    _mm256_storeu_si256(p, _mm256_or_si256(o0, lo));
+    _mm256_storeu_si256(p + 1, _mm256_or_si256(o1, hi));
+  } else {
+    // Four 16-byte pieces 12 bytes apart, each over the unused end of the last.
+    lo = _mm256_shuffle_epi8(lo, pack24);
+    hi = _mm256_shuffle_epi8(hi, pack24);
+    uint8_t* p = d + 3 * x;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(hi, 1));
+  }
+}
+
+struct YuvToBgrGroup {
+  const uint8_t *y, *u, *v;
+  bool half;
+  uint8_t* d;
+  int step;
+  LYRA_AVX2 void operator()(int x) const { YuvToBgr16(y, u, v, half, d, step, x); }
+};
+
+LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                            int n) {
+  YuvToBgrScalar(y, u, v, half, d, step, Groups16(n, step, YuvToBgrGroup{y, u, v, half, d, step}), n);
+}
+
+// The same with 512-bit registers, 32 pixels a group: byte-masked stores
+// write blue, green, red alone, so nothing is read back or stored twice.
+bool HasAvx512() {
+  static const bool has =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
+#define LYRA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+LYRA_AVX512 inline __m512i Widen32(const uint8_t* p) {
+  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// 16 words, each given to two lanes.
+LYRA_AVX512 inline __m512i Twice(__m256i t) {
+  const __m512i twice = _mm512_set_epi16(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5,
+                                         4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
+  return _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(t));
+}
+
+LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d,
+                                   int step, int x) {
+  const __m512i yy = Widen32(y + x);
+  // The chroma terms: 102 V, 52 V + 25 U, 129 U.
+  __m512i rc, gc, bc;
+  if (half) {
+    // Summed once for the 16 pairs, then each term given to both pixels.
+    const __m256i uu = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
+    const __m256i vv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
+    rc = Twice(_mm256_mullo_epi16(vv, _mm256_set1_epi16(102)));
+    gc = Twice(
+        _mm256_add_epi16(_mm256_mullo_epi16(vv, _mm256_set1_epi16(52)), _mm256_mullo_epi16(uu, _mm256_set1_epi16(25))));
+    bc = Twice(_mm256_mullo_epi16(uu, _mm256_set1_epi16(129)));
+  } else {
+    const __m512i uu = Widen32(u + x);
+    const __m512i vv = Widen32(v + x);
+    rc = _mm512_mullo_epi16(vv, _mm512_set1_epi16(102));
+    gc = _mm512_add_epi16(_mm512_mullo_epi16(vv, _mm512_set1_epi16(52)), _mm512_mullo_epi16(uu, _mm512_set1_epi16(25)));
+    bc = _mm512_mullo_epi16(uu, _mm512_set1_epi16(129));
+  }
+  const __m512i h = _mm512_srli_epi16(_mm512_mullo_epi16(yy, _mm512_set1_epi16(149)), 1);
+  __m512i r = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, rc), _mm512_set1_epi16(14248)), 6);
+  __m512i g = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, _mm512_set1_epi16(8664)), gc), 6);
+  __m512i b = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, bc), _mm512_set1_epi16(17704)), 6);
+  const __m512i top = _mm512_set1_epi16(255);
+  r = _mm512_min_epu16(r, top);
+  g = _mm512_min_epu16(g, top);
+  b = _mm512_min_epu16(b, top);
+  const __m512i bg = _mm512_or_si512(b, _mm512_slli_epi16(g, 8));
+  const __m512i a = _mm512_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11, 16-19, 24-27
+  const __m512i c = _mm512_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15, 20-23, 28-31
+  const __m512i lo = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), c);
+  const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), c);
+  if (step == 4) {
+    const __mmask64 bgr = 0x7777777777777777ull;
+    // The lines a byte-masked store must read first, asked for well ahead.
+    __builtin_prefetch(d + 4 * x + 2048, 1);
+    __builtin_prefetch(d + 4 * x + 2048 + 64, 1);
+    _mm512_mask_storeu_epi8(d + 4 * x, bgr, lo);
+    _mm512_mask_storeu_epi8(d + 4 * x + 64, bgr, hi);
+  } else {
+    // Sixteen pixels of four bytes to 48 bytes of three.
+    const __m512i pack = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54, 53,
+                                         52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26,
+                                         25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    const __mmask64 bytes48 = (1ull << 48) - 1;
+    __builtin_prefetch(d + 3 * x + 1536, 1);
+    __builtin_prefetch(d + 3 * x + 1536 + 64, 1);
+    _mm512_mask_storeu_epi8(d + 3 * x, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, lo));
+    _mm512_mask_storeu_epi8(d + 3 * x + 48, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, hi));
+  }
+}
+
+LYRA_AVX512 void YuvToBgrAvx512(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
+                                int n) {
+  const int last = (n - 32) & ~1;
+  int x = 0;
+  for (; x < last; x += 32) YuvToBgr32(y, u, v, half, d, step, x);
+  YuvToBgr32(y, u, v, half, d, step, last);
+  YuvToBgrScalar(y, u, v, half, d, step, last + 32, n);
+}
+
+// Eight pixels as blue, green, red, green bytes (the order the coefficient
+// pairs take them in), pixels 0-3 in the low half.
+LYRA_AVX2 inline __m256i Bggr8(const uint8_t* s, int step) {
+  if (step == 3) {
+    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4, 5, 4, 6, 7,
+                                       8, 7, 9, 10, 11, 10);
+    const __m256i p =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+    return _mm256_shuffle_epi8(p, m);
+  }
+  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4, 5, 6, 5, 8, 9,
+                                     10, 9, 12, 13, 14, 13);
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
+}
+
+LYRA_AVX2 inline __m256i Sum(__m256i p, __m256i coef, int bias) {
+  const __m256i s = _mm256_madd_epi16(_mm256_maddubs_epi16(p, coef), _mm256_set1_epi16(1));
+  return _mm256_srli_epi32(_mm256_add_epi32(s, _mm256_set1_epi32(bias)), 8);
+}
+
+LYRA_AVX2 inline __m256i CoefY() { return _mm256_set1_epi32(25 | 103 << 8 | 66 << 16 | 26 << 24); }
+LYRA_AVX2 inline __m256i CoefCb() {
+  return _mm256_set1_epi32(static_cast<int>(112u | static_cast<uint8_t>(-37) << 8 | static_cast<uint8_t>(-38) << 16 |
+                                            static_cast<uint32_t>(static_cast<uint8_t>(-37)) << 24));
+}
+LYRA_AVX2 inline __m256i CoefCr() {
+  return _mm256_set1_epi32(static_cast<int>(static_cast<uint8_t>(-18) | static_cast<uint8_t>(-47) << 8 | 112u << 16 |
+                                            static_cast<uint32_t>(static_cast<uint8_t>(-47)) << 24));
+}
+
+// 32-bit lanes of two eight-pixel groups to 16 words in pixel order.
+LYRA_AVX2 inline __m256i Words16(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+}
+
+// Eight pixels with each pair's left pixel twice, as blue, green, red, green.
+LYRA_AVX2 inline __m256i LeftBggr8(const uint8_t* s, int step) {
+  if (step == 3) {
+    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8,
+                                       7, 6, 7, 8, 7);
+    const __m256i p =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+    return _mm256_shuffle_epi8(p, m);
+  }
+  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10,
+                                     9, 8, 9, 10, 9);
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
+}
+
+// Cb of each pair's left pixel in its even lane, Cr in its odd lane.
+LYRA_AVX2 inline __m256i PairChroma(const uint8_t* s, int step) {
+  const __m256i coef = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  return Sum(LeftBggr8(s, step), coef, 32768);
+}
+
+LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x) {
+  __builtin_prefetch(s + x * step + 2048);
+  const __m256i cy = CoefY();
+  const uint8_t* a = s + x * step;
+  const uint8_t* b = a + 8 * step;
+  const __m256i wa = _mm256_or_si256(Sum(Bggr8(a, step), cy, 4096), _mm256_slli_epi32(PairChroma(a, step), 8));
+  const __m256i wb = _mm256_or_si256(Sum(Bggr8(b, step), cy, 4096), _mm256_slli_epi32(PairChroma(b, step), 8));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
+}
+
+struct Yuy2Group {
+  const uint8_t* s;
+  int step;
+  uint8_t* d;
+  LYRA_AVX2 void operator()(int x) const { BgrToYuy216(s, step, d, x); }
+};
+
+LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n) {
+  BgrToYuy2Scalar(s, step, d, Groups16(n, step, Yuy2Group{s, step, d}), n);
+}
+
+LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
+  __builtin_prefetch(s + x * step + 2048);
+  const __m256i cy = CoefY();
+  const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+}
+
+struct LumaGroup {
+  const uint8_t* s;
+  int step;
+  uint8_t* y;
+  LYRA_AVX2 void operator()(int x) const { BgrToLuma16(s, step, y, x); }
+};
+
+LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
+  BgrToLumaScalar(s, step, y, Groups16(n, step, LumaGroup{s, step, y}), n);
+}
+
+LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
+  const __m256i w = Words16(PairChroma(s + x * step, step), PairChroma(s + (x + 8) * step, step));
+  const __m128i c = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+  const __m128i l = _mm_shuffle_epi8(c, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
+}
+
+struct HalfChromaGroup {
+  const uint8_t* s;
+  int step;
+  uint8_t *u, *v;
+  LYRA_AVX2 void operator()(int x) const { BgrToHalfChroma16(s, step, u, v, x); }
+};
+
+LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
+  BgrToHalfChromaScalar(s, step, u, v, Groups16(n, step, HalfChromaGroup{s, step, u, v}), n);
+}
+
+// Eight pixels' bytes as they lie, for the shuffles of Bggr8 and LeftBggr8.
+LYRA_AVX2 inline __m256i Raw8(const uint8_t* s, int step) {
+  if (step == 3)
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+}
+
+LYRA_AVX2 inline void BgrToLumaAndHalfChroma16(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
+  const __m256i luma = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4,
+                                                    5, 4, 6, 7, 8, 7, 9, 10, 11, 10)
+                                 : _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4,
+                                                    5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13);
+  const __m256i left = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2,
+                                                    1, 6, 7, 8, 7, 6, 7, 8, 7)
+                                 : _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1,
+                                                    2, 1, 8, 9, 10, 9, 8, 9, 10, 9);
+  const __m256i cy = CoefY();
+  const __m256i cc = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  __builtin_prefetch(s + x * step + 2048);
+  const __m256i a = Raw8(s + x * step, step);
+  const __m256i b = Raw8(s + (x + 8) * step, step);
+  const __m256i w = Words16(Sum(_mm256_shuffle_epi8(a, luma), cy, 4096), Sum(_mm256_shuffle_epi8(b, luma), cy, 4096));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  const __m256i c = Words16(Sum(_mm256_shuffle_epi8(a, left), cc, 32768), Sum(_mm256_shuffle_epi8(b, left), cc, 32768));
+  const __m128i p = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+  const __m128i l = _mm_shuffle_epi8(p, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
+}
+
+struct LumaAndHalfChromaGroup {
+  const uint8_t* s;
+  int step;
+  uint8_t *y, *u, *v;
+  LYRA_AVX2 void operator()(int x) const { BgrToLumaAndHalfChroma16(s, step, y, u, v, x); }
+};
+
+LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
+  const int x = Groups16(n, step, LumaAndHalfChromaGroup{s, step, y, u, v});
+  BgrToLumaScalar(s, step, y, x, n);
+  BgrToHalfChromaScalar(s, step, u, v, x, n);
+}
+
+#endif
+
+}  // namespace
+
+#ifdef LYRA_COLOR_ROWS_AVX2
+namespace {
+
+LYRA_AVX512 void PickGroups(const uint8_t* line, uint8_t* out, const int32_t* base, const int32_t* span,
+                            const uint8_t* index, int group, int n, bool& words) {
+  words = false;
+  for (int g = 0, x = 0; x < n; ++g, x += group) {
+    if (base[g] == INT32_MIN) {
+      words = true;
+      continue;
+    }
+    // Only the bytes up to the group's highest offset are read.
+    const int s = span[g];
+    const __mmask64 lo = s >= 63 ? ~0ull : (2ull << s) - 1;
+    const __mmask64 hi = s < 64 ? 0 : (s >= 127 ? ~0ull : (2ull << (s - 64)) - 1);
+    const uint8_t* p = line + base[g];
+    const __m512i a = _mm512_maskz_loadu_epi8(lo, p);
+    const __m512i b = _mm512_maskz_loadu_epi8(hi, p + 64);
+    const __m512i i = _mm512_loadu_si512(index + x);
+    const int m = std::min(group, n - x);
+    const __mmask64 keep = m >= 64 ? ~0ull : (1ull << m) - 1;
+    _mm512_mask_storeu_epi8(out + x, keep, _mm512_permutex2var_epi8(a, i, b));
+  }
+}
+
+}  // namespace
+#endif
+
+CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static_cast<size_t>(std::max(n, 0))) {
+  for (int k = 0; k < n; ++k) mTable[k] = table[static_cast<ptrdiff_t>(k) * every];
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (n <= 0 || !HasAvx512()) return;
+  // The larger group where most groups fit in 128 bytes.
+  auto fits = [&](int group) {
+    int ok = 0, all = 0;
+    for (int x = 0; x < n; x += group, ++all) {
+      const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + std::min(n, x + group));
+      ok += *mm.second - *mm.first < 128;
+    }
+    return 2 * ok >= all;
+  };
+  mGroup = fits(64) ? 64 : (fits(32) ? 32 : 0);
+  if (mGroup == 0) return;
+  // Index bytes for whole 64-byte loads past the last output.
+  mIndex.assign(static_cast<size_t>(n) + 64, 0);
+  for (int x = 0; x < n; x += mGroup) {
+    const int e = std::min(n, x + mGroup);
+    const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + e);
+    const int32_t lo = *mm.first, span = *mm.second - *mm.first;
+    mBase.push_back(span < 128 ? lo : INT32_MIN);
+    mSpan.push_back(span);
+    if (span < 128)
+      for (int k = x; k < e; ++k) mIndex[k] = static_cast<uint8_t>(mTable[k] - lo);
+  }
+#endif
+}
+
+void CBytePicker::PickWords(const uint8_t* line, uint8_t* out, int from, int to) const {
+  const int32_t* t = mTable.data();
+  int x = from;
+  // Eight samples to one word: a store for every eight loads.
+  for (; x + 8 <= to; x += 8) {
+    uint64_t w = 0;
+    for (int k = 0; k < 8; ++k) w |= static_cast<uint64_t>(line[t[x + k]]) << (8 * k);
+    std::memcpy(out + x, &w, 8);
+  }
+  for (; x < to; ++x) out[x] = line[t[x]];
+}
+
+void CBytePicker::Pick(const uint8_t* line, uint8_t* out) const {
+  const int n = static_cast<int>(mTable.size());
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (mGroup != 0) {
+    bool words = false;
+    PickGroups(line, out, mBase.data(), mSpan.data(), mIndex.data(), mGroup, n, words);
+    if (words)
+      for (int g = 0, x = 0; x < n; ++g, x += mGroup)
+        if (mBase[g] == INT32_MIN) PickWords(line, out, x, std::min(n, x + mGroup));
+    return;
+  }
+#endif
+  PickWords(line, out, 0, n);
+}
+
+void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
+              int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (n >= 32 && HasAvx512()) return YuvToBgrAvx512(y, u, v, halfChroma, dst, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2(y, u, v, halfChroma, dst, bytesPerPixel, n);
+#endif
+  YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
+}
+
+void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToYuy2Avx2(src, bytesPerPixel, dst, n);
+#endif
+  BgrToYuy2Scalar(src, bytesPerPixel, dst, 0, n);
+}
+
+void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToLumaAvx2(src, bytesPerPixel, y, n);
+#endif
+  BgrToLumaScalar(src, bytesPerPixel, y, 0, n);
+}
+
+void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToHalfChromaAvx2(src, bytesPerPixel, u, v, n);
+#endif
+  BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
+}
+
+void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToLumaAndHalfChromaAvx2(src, bytesPerPixel, y, u, v, n);
+#endif
+  BgrToLumaScalar(src, bytesPerPixel, y, 0, n);
+  BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
+}
+
+}  // namespace color_rows

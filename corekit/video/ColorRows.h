@@ -1,0 +1,48 @@
+// Whole-row colour conversions of the scalers' fast paths: the same integer
+// results as the UColorSpace tables, computed many pixels at a time (AVX2
+// where the processor has it, chosen at run time, else one pixel at a time
+// through the tables).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace color_rows {
+
+// n pixels from luma y[x] and chroma u, v: u[x] and v[x], or u[x / 2] and
+// v[x / 2] when halfChroma. Writes blue, green, red to bytes 0, 1, 2 of
+// pixels of bytesPerPixel (3 or 4) bytes; a fourth byte keeps its value.
+void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
+              int n);
+
+// n pixels of blue, green, red at bytes 0, 1, 2 of bytesPerPixel (3 or 4).
+// Writes one Y0 U Y1 V word per pixel pair (U and V of the pair's left
+// pixel); an odd last pixel writes its Y and U.
+void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n);
+// The luma of n pixels, one byte each.
+void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n);
+// The chroma of every second pixel (0, 2, 4 ...), (n + 1) / 2 bytes each.
+void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n);
+// Both from one read of the line.
+void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, uint8_t* u, uint8_t* v, int n);
+
+// Picks the bytes of a line at the offsets of a table: out[k] is
+// line[table[k * every]]. Planned once per table: groups of 64 or 32 outputs
+// whose offsets lie within 128 bytes are picked by one byte permute where the
+// processor has one, the others eight loads to one word.
+class CBytePicker {
+ public:
+  CBytePicker(const int32_t* table, int n, int every = 1);
+  void Pick(const uint8_t* line, uint8_t* out) const;
+
+ private:
+  void PickWords(const uint8_t* line, uint8_t* out, int from, int to) const;
+
+  std::vector<int32_t> mTable;
+  int mGroup = 0;               // outputs a permute makes, 0 without permutes
+  std::vector<int32_t> mBase;   // per group: the lowest offset, or INT32_MIN for word picks
+  std::vector<int32_t> mSpan;   // per group: highest offset - lowest
+  std::vector<uint8_t> mIndex;  // per output: offset - its group's base
+};
+
+}  // namespace color_rows
