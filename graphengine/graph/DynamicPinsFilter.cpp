@@ -88,6 +88,9 @@ CSplitterFilter::~CSplitterFilter() {
 }
 
 void CSplitterFilter::Release() {
+  // The output pins first: a splitter takes its output pins down when its
+  // input is disconnected, and a pin held past that would point at nothing.
+  ReleaseCollectedPins();
   mInputPin->Release();
   CDynamicPinsFilter::Release();
 }
