@@ -238,3 +238,70 @@ bool CAnimatedGifMuxControl::SetLoop(bool loop) {
   auto* mux = static_cast<IAnimatedGifMux*>(Control(IID_IAnimatedGifMux));
   return mux && SUCCEEDED(mux->SetLoop(loop));
 }
+
+CCamcorderControl::~CCamcorderControl() { ::ReleaseInterface(mTransport); }
+
+bool CCamcorderControl::IsAvailable() {
+  Control(IID_IAMExtDevice);
+  if (!mTransport) QueryHeld(mFilterWrapper ? mFilterWrapper->GetFilter() : nullptr, IID_IAMExtTransport, mTransport);
+  return mControl && mTransport;
+}
+
+bool CCamcorderControl::SetMode(LONG mode) { return IsAvailable() && SUCCEEDED(mTransport->put_Mode(mode)); }
+
+bool CCamcorderControl::Record() { return SetMode(ED_MODE_RECORD); }
+bool CCamcorderControl::Play() { return SetMode(ED_MODE_PLAY); }
+bool CCamcorderControl::Stop() { return IsAvailable() && SetMode(IsVcr() ? ED_MODE_STOP : ED_MODE_RECORD_FREEZE); }
+bool CCamcorderControl::Pause() { return SetMode(ED_MODE_FREEZE); }
+bool CCamcorderControl::FastForward() {
+  return IsAvailable() && SetMode(GetState() == 2 ? ED_MODE_FF : ED_MODE_PLAY_FASTEST_FWD);
+}
+bool CCamcorderControl::Rewind() {
+  return IsAvailable() && SetMode(GetState() == 2 ? ED_MODE_REW : ED_MODE_PLAY_FASTEST_REV);
+}
+bool CCamcorderControl::StepForward() { return SetMode(ED_MODE_STEP_FWD); }
+bool CCamcorderControl::StepBackward() { return SetMode(ED_MODE_STEP_REV); }
+
+bool CCamcorderControl::IsVcr() {
+  LONG type = 0;
+  double unused = 0;
+  return IsAvailable() &&
+         SUCCEEDED(static_cast<IAMExtDevice*>(mControl)->GetCapability(ED_DEVCAP_DEVICE_TYPE, &type, &unused)) &&
+         type == ED_DEVTYPE_VCR;
+}
+
+int CCamcorderControl::GetState() {
+  LONG mode = 0;
+  if (!IsAvailable() || FAILED(mTransport->get_Mode(&mode))) return 0;
+  switch (mode) {
+    case ED_MODE_PLAY:
+      return 1;
+    case ED_MODE_STOP:
+      return 2;
+    case ED_MODE_FREEZE:
+      return 4;
+    case ED_MODE_FF:
+      return 8;
+    case ED_MODE_REW:
+      return 16;
+    case ED_MODE_PLAY_FASTEST_FWD:
+      return 9;
+    case ED_MODE_PLAY_FASTEST_REV:
+      return 17;
+  }
+  return 0;
+}
+
+bool CDvEncoderControl::QueryEncoder() { return Control(IID_IDVEnc) != nullptr; }
+
+bool CDvEncoderControl::Configure() {
+  if (!QueryEncoder()) return false;
+  return SUCCEEDED(
+      static_cast<IDVEnc*>(mControl)->put_IFormatResolution(mTvType == 1 ? 2000 : 2001, 2007, 2012, FALSE, nullptr));
+}
+
+CDvDecoderControl::CDvDecoderControl(CDirectShowFilter* filter) : CFilterControl(filter) {
+  com::Ptr<IIPDVDec> display;
+  if (filter && filter->GetFilter() && SUCCEEDED(display.QueryFrom(filter->GetFilter(), IID_IIPDVDec)))
+    display->put_IPDisplay(1000);
+}

@@ -101,6 +101,49 @@ class CFilterControl {
   IUnknown* mControl = nullptr;
 };
 
+class IAMExtTransport;
+
+// The DV camcorder or VCR transport of a capture device.
+class CCamcorderControl : public CFilterControl {
+ public:
+  using CFilterControl::CFilterControl;
+  ~CCamcorderControl() override;
+  bool IsAvailable();
+  bool Record();
+  bool Play();
+  bool Stop();
+  bool Pause();
+  bool FastForward();
+  bool Rewind();
+  bool StepForward();
+  bool StepBackward();
+  bool IsVcr();
+  // 1 play, 2 stop, 4 freeze, 8 fast forward, 16 rewind, 9 and 17 the
+  // fastest play modes, 0 anything else.
+  int GetState();
+
+ private:
+  bool SetMode(LONG mode);
+  IAMExtTransport* mTransport = nullptr;
+};
+
+class CDvEncoderControl : public CFilterControl {
+ public:
+  using CFilterControl::CFilterControl;
+  void SetTvType(LONG type) { mTvType = type; }
+  bool QueryEncoder();
+  bool Configure();
+
+ private:
+  LONG mTvType = 1;
+};
+
+// Sets the DV decoder's display to full size as it is made.
+class CDvDecoderControl : public CFilterControl {
+ public:
+  explicit CDvDecoderControl(CDirectShowFilter* filter);
+};
+
 class CMpegAudioDecoderControl : public CFilterControl {
  public:
   using CFilterControl::CFilterControl;

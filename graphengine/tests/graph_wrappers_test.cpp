@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corekit/media/FilterInterfaces.h"
+#include "graphengine/graph/CaptureFilters.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OwnFilters.h"
@@ -67,6 +68,46 @@ class Configurable : public CopyingTransform, public ITimeStamp, public IMultiFi
   }
   HRESULT GetCurFile(LPWSTR*, AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
 };
+
+// A camcorder's transport: remembers the mode set; a VCR or a camera.
+LONG gMode = ED_MODE_STOP;
+LONG gDeviceType = ED_DEVTYPE_VCR;
+
+class Camcorder : public CopyingTransform, public IAMExtDevice, public IAMExtTransport {
+ public:
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IAMExtDevice) return GetInterface(static_cast<IAMExtDevice*>(this), object);
+    if (iid == IID_IAMExtTransport) return GetInterface(static_cast<IAMExtTransport*>(this), object);
+    return CopyingTransform::NonDelegatingQueryInterface(iid, object);
+  }
+  HRESULT GetCapability(LONG capability, LONG* value, double*) override {
+    if (capability != ED_DEVCAP_DEVICE_TYPE) return E_NOTIMPL;
+    *value = gDeviceType;
+    return S_OK;
+  }
+  HRESULT put_Mode(LONG mode) override {
+    gMode = mode;
+    return S_OK;
+  }
+  HRESULT get_Mode(LONG* mode) override {
+    *mode = gMode;
+    return S_OK;
+  }
+};
+
+constexpr CLSID kCamcorder = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445521");
+
+IUnknown* CreateCamcorder(IUnknown* outer, HRESULT* result) {
+  if (outer) {
+    *result = CLASS_E_NOAGGREGATION;
+    return nullptr;
+  }
+  auto* filter = new Camcorder();
+  filter->NonDelegatingAddRef();
+  *result = S_OK;
+  return filter->GetInner();
+}
 
 template <const CLSID& kId>
 IUnknown* Create(IUnknown* outer, HRESULT* result) {
@@ -197,6 +238,39 @@ TEST_F(Wrappers, TheVideoRendererFallsBackToTheOlderRenderers) {
   old.SetUseOldRenderer(true);
   EXPECT_TRUE(old.Create());
   EXPECT_EQ(gRecord.created, (std::vector<CLSID>{kVideoRenderer, kVideoMixingRenderer7, kVideoRenderer}));
+}
+
+TEST_F(Wrappers, TheCamcorderTransportPicksItsModesByDeviceAndState) {
+  com::RegisterClass(kCamcorder, &CreateCamcorder);
+  registered.push_back(kCamcorder);
+  CDirectShowFilter device(&graph, "DV Camera");
+  CCamcorderControl none(&device);
+  EXPECT_FALSE(none.IsAvailable()) << "no filter yet";
+  device.SetId(kCamcorder);
+  ASSERT_TRUE(device.Create());
+  CCamcorderControl transport(&device);
+  ASSERT_TRUE(transport.IsAvailable());
+  gMode = ED_MODE_STOP;
+  EXPECT_EQ(transport.GetState(), 2);
+  EXPECT_TRUE(transport.FastForward());
+  EXPECT_EQ(gMode, ED_MODE_FF) << "a stopped device winds";
+  EXPECT_EQ(transport.GetState(), 8);
+  gMode = ED_MODE_PLAY;
+  EXPECT_TRUE(transport.FastForward());
+  EXPECT_EQ(gMode, ED_MODE_PLAY_FASTEST_FWD) << "a playing one plays fastest forward";
+  EXPECT_EQ(transport.GetState(), 9);
+  gMode = ED_MODE_PLAY;
+  EXPECT_TRUE(transport.Rewind());
+  EXPECT_EQ(transport.GetState(), 17);
+  EXPECT_TRUE(transport.Stop());
+  EXPECT_EQ(gMode, ED_MODE_STOP) << "a VCR stops";
+  gDeviceType = 0;
+  EXPECT_TRUE(transport.Stop());
+  EXPECT_EQ(gMode, ED_MODE_RECORD_FREEZE) << "a camera freezes its recording";
+  EXPECT_EQ(transport.GetState(), 0);
+  EXPECT_TRUE(transport.StepBackward());
+  EXPECT_EQ(gMode, ED_MODE_STEP_REV);
+  gDeviceType = ED_DEVTYPE_VCR;
 }
 
 TEST_F(Wrappers, SnapshotsTakeThePictureTypeFromTheSavedExtension) {

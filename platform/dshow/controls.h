@@ -95,3 +95,50 @@ class IAMStreamControl : public IUnknown {
   virtual HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie) = 0;
   virtual HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) = 0;
 };
+
+inline constexpr IID IID_IAMExtDevice = dshow::MakeGuid("B5730A90-1A2C-11CF-8C23-00AA006B6814");
+inline constexpr IID IID_IAMExtTransport = dshow::MakeGuid("A03CD5F0-3045-11CF-8C44-00AA006B6814");
+inline constexpr IID IID_IDVEnc = dshow::MakeGuid("D18E17A0-AACB-11D0-AFB0-00AA00B67A42");
+inline constexpr IID IID_IIPDVDec = dshow::MakeGuid("B8E8BD60-0BFE-11D0-AF91-00AA00B67A42");
+
+// Device capabilities and transport modes of a camcorder or VCR.
+#define ED_DEVCAP_DEVICE_TYPE 4103
+#define ED_DEVTYPE_VCR 4104
+#define ED_MODE_PLAY 4296
+#define ED_MODE_STOP 4297
+#define ED_MODE_FREEZE 4298
+#define ED_MODE_FF 4300
+#define ED_MODE_REW 4301
+#define ED_MODE_RECORD 4302
+#define ED_MODE_STEP_FWD 4304
+#define ED_MODE_RECORD_FREEZE 4904
+#define ED_MODE_STEP_REV 4905
+#define ED_MODE_PLAY_FASTEST_FWD 5029
+#define ED_MODE_PLAY_FASTEST_REV 5031
+
+class IAMExtDevice : public IUnknown {
+ public:
+  virtual HRESULT GetCapability(LONG capability, LONG* value, double* doubleValue) = 0;
+};
+
+class IAMExtTransport : public IUnknown {
+ public:
+  virtual HRESULT put_Mode(LONG mode) = 0;
+  virtual HRESULT get_Mode(LONG* mode) = 0;
+};
+
+// DV encoder format: video format (2000 NTSC, 2001 PAL), DV format (2007
+// DVSD) and resolution (2012 full size), with an optional DV info block.
+class IDVEnc : public IUnknown {
+ public:
+  virtual HRESULT get_IFormatResolution(int* videoFormat, int* dvFormat, int* resolution, BYTE fDVInfo,
+                                        void* dvInfo) = 0;
+  virtual HRESULT put_IFormatResolution(int videoFormat, int dvFormat, int resolution, BYTE fDVInfo, void* dvInfo) = 0;
+};
+
+// The DV decoder's display resolution (1000: full size).
+class IIPDVDec : public IUnknown {
+ public:
+  virtual HRESULT get_IPDisplay(int* display) = 0;
+  virtual HRESULT put_IPDisplay(int display) = 0;
+};
