@@ -15,6 +15,7 @@
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/GraphPrompts.h"
 #include "graphengine/graph/TransformerFilter.h"
+#include "graphengine/tests/graph_test_support.h"
 #include "platform/dshow/base/mapper.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -24,27 +25,13 @@
 namespace {
 
 using namespace dshow::testing;
+using graphtest::GraphOwner;
 
 constexpr CLSID kRenderer = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445501");
 constexpr CLSID kSource = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445502");
 constexpr CLSID kTransform = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445503");
 constexpr CLSID kAbsent = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-1122334455FF");
 constexpr CLSID kAbsent2 = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-1122334455FE");
-
-template <class F>
-IUnknown* CreateAs(IUnknown* outer, HRESULT* result, F* filter) {
-  if (outer) {
-    delete filter;
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  *result = S_OK;
-  filter->NonDelegatingAddRef();
-  return filter->GetInner();
-}
-
-IUnknown* CreateRenderer(IUnknown* outer, HRESULT* result) { return CreateAs(outer, result, new NullRenderer()); }
-IUnknown* CreateTransform(IUnknown* outer, HRESULT* result) { return CreateAs(outer, result, new CopyingTransform()); }
 
 // The source: one audio stream of 20 blocks and one video stream of 10 frames.
 IUnknown* CreateSource(IUnknown* outer, HRESULT* result) {
@@ -55,7 +42,7 @@ IUnknown* CreateSource(IUnknown* outer, HRESULT* result) {
   video.blockBytes = 16 * 8 * 4;
   video.blockTime = 400000;
   video.blocks = 10;
-  return CreateAs(outer, result, new PlannedSource(std::vector<StreamPlan>{audio, video}));
+  return graphtest::CreateAs(outer, result, new PlannedSource(std::vector<StreamPlan>{audio, video}));
 }
 
 class Prompter : public IGraphPrompter {
@@ -85,9 +72,9 @@ class GraphLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
-    com::RegisterClass(kRenderer, &CreateRenderer);
+    com::RegisterClass(kRenderer, &graphtest::CreateFilter<NullRenderer>);
     com::RegisterClass(kSource, &CreateSource);
-    com::RegisterClass(kTransform, &CreateTransform);
+    com::RegisterClass(kTransform, &graphtest::CreateFilter<CopyingTransform>);
     CGraphPrompts::SetPrompter(&prompter);
     ASSERT_TRUE(graph.Create());
   }
@@ -332,43 +319,6 @@ TEST_F(GraphLayer, ASourceCollectsItsOutputPinsOnceByMediaType) {
   ASSERT_TRUE(source.Create());
   EXPECT_EQ(source.GetAudioPinCount(), 1) << "collected afresh from the new filter";
 }
-
-// The owner's side: a window that hands each notification to the graph, and
-// a listener that records the broadcasts and may claim the end.
-struct GraphOwner : public CListener {
-  explicit GraphOwner(CDirectShowGraph* g) : graph(g) {
-    window = CreateMessageWindow("owner", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, this);
-    graph->AddListener(this);
-    graph->SetNotifyWindow(window);
-  }
-  ~GraphOwner() override { DestroyWindow(window); }
-  static LRESULT Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = static_cast<GraphOwner*>(GetWindowUserData(window));
-    if (message == kGraphNotifyMessage && self && self->graph) self->graph->HandleEvent(w, l);
-    return 0;
-  }
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message >= 1000 && message <= 1006) codes.push_back(message);
-    if (message == kGraphComplete && claim) {
-      *static_cast<LONG*>(const_cast<void*>(p)) = 1;
-      if (deleteOnComplete) {
-        // The owner lets go of its filters and its graph from inside the broadcast.
-        if (releaseParts) releaseParts();
-        delete graph;
-        graph = nullptr;
-      }
-    }
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int Count(LONG code) const { return int(std::count(codes.begin(), codes.end(), code)); }
-
-  CDirectShowGraph* graph;
-  HWND window = nullptr;
-  std::vector<LONG> codes;
-  bool claim = false;
-  bool deleteOnComplete = false;
-  std::function<void()> releaseParts;
-};
 
 // Source → renderers: audio and video, both rendered.
 struct Chain {

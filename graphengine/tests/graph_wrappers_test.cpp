@@ -11,6 +11,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OwnFilters.h"
+#include "graphengine/tests/graph_test_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "platform/win32/testing/TempHome.h"
@@ -98,28 +99,10 @@ class Camcorder : public CopyingTransform, public IAMExtDevice, public IAMExtTra
 
 constexpr CLSID kCamcorder = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445521");
 
-IUnknown* CreateCamcorder(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  auto* filter = new Camcorder();
-  filter->NonDelegatingAddRef();
-  *result = S_OK;
-  return filter->GetInner();
-}
-
 template <const CLSID& kId>
 IUnknown* Create(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  gRecord.created.push_back(kId);
-  auto* filter = new Configurable();
-  filter->NonDelegatingAddRef();
-  *result = S_OK;
-  return filter->GetInner();
+  if (!outer) gRecord.created.push_back(kId);
+  return graphtest::CreateAs(outer, result, new Configurable());
 }
 
 class Wrappers : public ::testing::Test {
@@ -241,7 +224,7 @@ TEST_F(Wrappers, TheVideoRendererFallsBackToTheOlderRenderers) {
 }
 
 TEST_F(Wrappers, TheCamcorderTransportPicksItsModesByDeviceAndState) {
-  com::RegisterClass(kCamcorder, &CreateCamcorder);
+  com::RegisterClass(kCamcorder, &graphtest::CreateFilter<Camcorder>);
   registered.push_back(kCamcorder);
   CDirectShowFilter device(&graph, "DV Camera");
   CCamcorderControl none(&device);

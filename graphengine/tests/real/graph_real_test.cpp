@@ -10,6 +10,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DirectShowUtils.h"
 #include "graphengine/graph/OutputFilters.h"
+#include "graphengine/tests/graph_test_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/dshow/runtime.h"
@@ -23,46 +24,12 @@ namespace fs = std::filesystem;
 constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
 constexpr CLSID kRenderer = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445511");
 
-IUnknown* CreateRenderer(IUnknown* outer, HRESULT* result) {
-  if (outer) {
-    *result = CLASS_E_NOAGGREGATION;
-    return nullptr;
-  }
-  auto* filter = new dshow::testing::NullRenderer();
-  filter->NonDelegatingAddRef();
-  *result = S_OK;
-  return filter->GetInner();
-}
-
-// Hands each notification to the graph and records the broadcasts.
-struct Owner : CListener {
-  explicit Owner(CDirectShowGraph* g) : graph(g) {
-    window = CreateMessageWindow("owner", WS_POPUP, RECT{0, 0, 10, 10}, &Proc, this);
-    graph->AddListener(this);
-    graph->SetNotifyWindow(window);
-  }
-  ~Owner() override { DestroyWindow(window); }
-  static LRESULT Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = static_cast<Owner*>(GetWindowUserData(window));
-    if (message == kGraphNotifyMessage && self) self->graph->HandleEvent(w, l);
-    return 0;
-  }
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message >= 1000 && message <= 1006) codes.push_back(message);
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int Count(LONG code) const { return int(std::count(codes.begin(), codes.end(), code)); }
-  CDirectShowGraph* graph;
-  HWND window;
-  std::vector<LONG> codes;
-};
-
 class RealGraph : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
-    com::RegisterClass(kRenderer, &CreateRenderer);
+    com::RegisterClass(kRenderer, &graphtest::CreateFilter<dshow::testing::NullRenderer>);
     char pattern[] = "/tmp/lyra-graph-XXXXXX";
     folder = mkdtemp(pattern);
     clip = (fs::path(folder) / "clip.avi").string();
@@ -79,7 +46,7 @@ class RealGraph : public ::testing::Test {
 TEST_F(RealGraph, ASplitterCollectsItsPinsAndTheGraphRunsToItsEnd) {
   CDirectShowGraph graph;
   ASSERT_TRUE(graph.Create());
-  Owner owner(&graph);
+  graphtest::GraphOwner owner(&graph);
   {
     CMultiFilesReaderFilter source(&graph, "File Source");
     source.SetFilePath(clip.c_str());
