@@ -645,6 +645,10 @@ HRESULT CFfmpegEncoder::Encode(AVFrame* frame) {
     const int got = avcodec_receive_packet(m_ctx, m_packet);
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return S_OK;
     if (got < 0) return Abort(E_FAIL);
+    if (m_packet->size <= 0) {  // side data only (a FLAC encoder's final stream information)
+      av_packet_unref(m_packet);
+      continue;
+    }
     IMediaSample* sample = nullptr;
     HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
     if (FAILED(hr)) {
