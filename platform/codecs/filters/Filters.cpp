@@ -10,11 +10,13 @@
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
+#include "platform/codecs/filters/FfmpegMux.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/com/com.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
 
@@ -163,6 +165,8 @@ const std::vector<ClassRow>& FilterClasses() {
     AddRows<kDecoders, &CFfmpegDecoder::Create>(r, std::make_index_sequence<kDecoderCount>{});
     AddEncoders(r, std::make_index_sequence<kEncoderRowCount>{});
     r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance});
+    r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi});
+    r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv});
     r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound});
     r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo});
     r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo});
