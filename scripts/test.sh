@@ -8,6 +8,10 @@ jobs="$(nproc)"
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYRA_WERROR=ON -DLYRA_BENCH=ON
 cmake --build build-test -j"$jobs"
+# Window tests need a display: each window test program starts an Xvfb of its
+# own (platform/mfc/testing/ToolkitTest.h), so tests running side by side never
+# share a display and take each other's keyboard focus.
+unset DISPLAY
 ctest --test-dir build-test -j"$jobs" --output-on-failure --timeout 300
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYRA_WERROR=ON -DLYRA_SANITIZE=ON
