@@ -115,15 +115,6 @@ const BITMAPINFOHEADER* BitmapOf(const AM_MEDIA_TYPE& type) {
   return nullptr;
 }
 
-REFERENCE_TIME FrameTimeOf(const AM_MEDIA_TYPE& type) {
-  REFERENCE_TIME t = 0;
-  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER))
-    t = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
-  if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
-    t = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->AvgTimePerFrame;
-  return t > 0 && t < 100000000 ? t : 400000;
-}
-
 }  // namespace
 
 const EncoderEntry* EncoderEntries(size_t* count) {
@@ -467,7 +458,6 @@ HRESULT CFfmpegEncoder::Reopen() {
     const bool rgb = d && (d->flags & AV_PIX_FMT_FLAG_RGB);
     m_srcFlipped = rgb && bmi && bmi->biHeight > 0;
     m_srcStride = rgb ? ((m_srcWidth * av_get_bits_per_pixel(d) + 31) / 32) * 4 : 0;
-    m_frameTime = FrameTimeOf(m_in);
     m_sws = sws_getContext(m_srcWidth, m_srcHeight, static_cast<AVPixelFormat>(m_srcFormat), m_ctx->width,
                            m_ctx->height, m_ctx->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
     m_outBuffer = static_cast<LONG>(std::min<int64_t>(int64_t(m_ctx->width) * m_ctx->height * 4 + (1 << 16), 1 << 30));

@@ -152,7 +152,6 @@ class CFfmpegEncoder final : public CTransformFilter, public IDVEnc {
   int m_srcWidth = 0, m_srcHeight = 0, m_srcStride = 0;
   bool m_srcFlipped = false;
   int m_srcRate = 0, m_srcChannels = 0;
-  REFERENCE_TIME m_frameTime = 0;
   int64_t m_pts = 0;
   REFERENCE_TIME m_base = 0;  // the time of the stream's first sample
   bool m_started = false;

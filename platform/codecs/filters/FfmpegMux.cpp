@@ -23,15 +23,6 @@ namespace {
 constexpr AVRational kUnits{1, 10000000};
 constexpr int kIoBuffer = 1 << 16;
 
-REFERENCE_TIME FrameTime(const AM_MEDIA_TYPE& type) {
-  REFERENCE_TIME t = 0;
-  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER))
-    t = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
-  else if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
-    t = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->AvgTimePerFrame;
-  return t > 0 && t < 100000000 ? t : 400000;
-}
-
 // Whether the muxer stores the codec of this type.
 bool Stores(const char* format, const AM_MEDIA_TYPE& type) {
   AVCodecParameters* par = avcodec_parameters_alloc();
@@ -263,7 +254,7 @@ HRESULT CFfmpegMux::Open() {
       st->codecpar->format = st->codecpar->height > 480 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
     if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       AVRational step{1, 25};
-      const REFERENCE_TIME frame = FrameTime(type);
+      const REFERENCE_TIME frame = FrameTimeOf(type);
       if (std::abs(frame - 333667) < 100)
         step = {1001, 30000};  // NTSC
       else

@@ -16,6 +16,7 @@
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/automation.h"
 #include "platform/com/com.h"
 #include "platform/com/propertybag.h"
@@ -39,26 +40,8 @@ const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
 const CLSID kDvEncoder = com::MakeGuid("13AA3650-BB6F-11D0-AFB9-00AA00B67A42");
 
-template <class I>
-Ptr<I> As(IUnknown* object, REFIID iid) {
-  Ptr<I> p;
-  p.QueryFrom(object, iid);
-  return p;
-}
-
-std::vector<Ptr<IPin>> Pins(IBaseFilter* filter, PIN_DIRECTION want) {
-  std::vector<Ptr<IPin>> out;
-  Ptr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.Receive()))) return out;
-  IPin* pin = nullptr;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION d;
-    pin->QueryDirection(&d);
-    if (d == want) out.emplace_back(pin);
-    pin->Release();
-  }
-  return out;
-}
+using codecs::testing::As;
+using codecs::testing::Pins;
 
 // A sink that keeps every packet it receives.
 class CPacketSink;

@@ -13,6 +13,7 @@
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/GraphPins.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/automation.h"
 #include "platform/com/com.h"
@@ -30,29 +31,8 @@ const CLSID kDvSplitter = com::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
 const CLSID kFileWriter = com::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
 
-template <class I>
-Ptr<I> As(IUnknown* object, REFIID iid) {
-  Ptr<I> p;
-  p.QueryFrom(object, iid);
-  return p;
-}
-
-std::vector<Ptr<IPin>> Pins(IBaseFilter* filter, PIN_DIRECTION want, bool freeOnly = false) {
-  std::vector<Ptr<IPin>> out;
-  Ptr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.Receive()))) return out;
-  IPin* pin = nullptr;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION d;
-    pin->QueryDirection(&d);
-    IPin* peer = nullptr;
-    const bool connected = SUCCEEDED(pin->ConnectedTo(&peer)) && peer;
-    if (peer) peer->Release();
-    if (d == want && !(freeOnly && connected)) out.emplace_back(pin);
-    pin->Release();
-  }
-  return out;
-}
+using codecs::testing::As;
+using codecs::testing::Pins;
 
 Ptr<IBaseFilter> Make(REFCLSID clsid) {
   Ptr<IBaseFilter> filter;
