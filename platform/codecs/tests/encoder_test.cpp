@@ -356,6 +356,28 @@ TEST_F(Compressors, AudioCompressorsMakePacketsFfmpegDecodes) {
   }
 }
 
+TEST_F(Compressors, StreamConfigurationSetsTheBitRateOfTheNextRun) {
+  const std::string clip = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.0, 0, 0, 25, 25, 44100, 2});
+  size_t bytes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Chain r;
+    Build(r, clip, kWavParse, false, Row("MPEG Layer-2 Audio"));
+    ASSERT_EQ(r.sinkConnect, S_OK);
+    auto config = As<IAMStreamConfig>(Pins(r.encoder.get(), PINDIR_OUTPUT).at(0).get(), IID_IAMStreamConfig);
+    AM_MEDIA_TYPE* format = nullptr;
+    ASSERT_EQ(config->GetFormat(&format), S_OK);
+    reinterpret_cast<WAVEFORMATEX*>(format->pbFormat)->nAvgBytesPerSec = i == 0 ? 8000 : 32000;  // 64, 256 kbit/s
+    EXPECT_EQ(config->SetFormat(format), S_OK);
+    format->majortype = MEDIATYPE_Video;
+    EXPECT_EQ(config->SetFormat(format), VFW_E_INVALIDMEDIATYPE);
+    DeleteMediaType(format);
+    EXPECT_EQ(RunToEnd(r), EC_COMPLETE);
+    for (const auto& p : r.sink->packets) bytes[i] += p.size();
+  }
+  EXPECT_NEAR(double(bytes[0]), 8000.0, 1500.0);
+  EXPECT_NEAR(double(bytes[1]), 32000.0, 3000.0);
+}
+
 TEST_F(Compressors, InputsAnEncoderCannotTakeAreRefused) {
   // H.263 takes only its own picture sizes; compressed input needs a decoder first.
   const std::string odd = Clip("odd.avi", {"avi", "mpeg4", "", 1.0, 170, 100, 25, 25});
