@@ -26,6 +26,8 @@
 #include "corekit/persist/Handle.h"
 #include "corekit/video/ColorFormat.h"
 #include "platform/com/unknown.h"
+// The tag interfaces are the platform's: sources and writers of platform/ answer them too.
+#include "platform/dshow/tag_interfaces.h"
 
 // Video library settings, declared with the scalers (corekit/video).
 enum EImageFlip : int32_t;
@@ -37,8 +39,6 @@ typedef DWORD OSType;
 
 // Identifiers.
 inline constexpr IID IID_IPassTime = com::MakeGuid("14B1F5FB-E791-4112-8E92-9CEE9479802C");
-inline constexpr IID IID_IFilterTagSink = com::MakeGuid("8F68C8F6-6BD8-4C60-8FBF-C8311BA00F2A");
-inline constexpr IID IID_IFilterTagSource = com::MakeGuid("212156E5-1A84-4B65-91B8-24B11CFCEE86");
 inline constexpr IID IID_IEncodeRates = com::MakeGuid("F7F6B5CC-D5E5-48A2-8E29-105C3E716001");
 inline constexpr IID IID_IOutputColorFormat = com::MakeGuid("B3EC38F4-227E-4320-8F39-E955F7DEA869");
 inline constexpr IID IID_IColorFormatOptions = com::MakeGuid("C97C92CC-2218-4E2C-A8A4-4B3C4612B4A4");
@@ -83,22 +83,6 @@ inline constexpr IID IID_IQtDecoderOption = com::MakeGuid("C04A6E89-0012-49BD-A6
 class IPassTime : public IUnknown {
  public:
   virtual HRESULT GetPassTime(double* seconds) = 0;
-};
-
-// Tags handed to a writer: (name, value) pairs appended in order. An empty or
-// null name is ignored; always S_OK.
-class IFilterTagSink : public IUnknown {
- public:
-  virtual HRESULT AddTag(const char* name, const char* value) = 0;
-};
-
-// Tags read from a source. Lengths count the terminator; GetItem copies both
-// texts into buffers at least that long. A bad index gives E_FAIL.
-class IFilterTagSource : public IUnknown {
- public:
-  virtual HRESULT GetCount(int* count) = 0;
-  virtual HRESULT GetItemLengths(int* nameLength, int* valueLength, int index) = 0;
-  virtual HRESULT GetItem(char* name, char* value, int index) = 0;
 };
 
 // Quality (0-100) and bit rates (bits per second) of an exporting filter.

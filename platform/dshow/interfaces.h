@@ -192,6 +192,7 @@ inline constexpr IID IID_ICreateDevEnum = dshow::MakeGuid("29840822-5B84-11D0-BD
 inline constexpr IID IID_IFilterMapper2 = dshow::MakeGuid("B79BB0B0-33C1-11D1-ABE1-00A0C905F375");
 inline constexpr IID IID_IAMStreamConfig = dshow::MakeGuid("C6E13340-30AC-11D0-A18C-00A0C9118956");
 inline constexpr IID IID_IAMVideoCompression = dshow::MakeGuid("C6E13343-30AC-11D0-A18C-00A0C9118956");
+inline constexpr IID IID_IDVEnc = dshow::MakeGuid("D18E17A0-AACB-11D0-AFB0-00AA00B67A42");
 inline constexpr IID IID_IConfigInterleaving = dshow::MakeGuid("BEE3D220-157B-11D0-BD23-00A0C911CE86");
 inline constexpr IID IID_IAMFilterMiscFlags = dshow::MakeGuid("2DD74950-A890-11D1-ABE8-00A0C905F375");
 
@@ -726,6 +727,34 @@ class IAMStreamConfig : public IUnknown {
   virtual HRESULT GetFormat(AM_MEDIA_TYPE** type) = 0;
   virtual HRESULT GetNumberOfCapabilities(int* count, int* size) = 0;
   virtual HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) = 0;
+};
+
+// The DV encoder's format: the television standard, the DV kind and the
+// picture size it writes.
+enum DVENCODERVIDEOFORMAT { DVENCODERVIDEOFORMAT_NTSC = 2000, DVENCODERVIDEOFORMAT_PAL = 2001 };
+enum DVENCODERFORMAT { DVENCODERFORMAT_DVSD = 2007, DVENCODERFORMAT_DVHD = 2008, DVENCODERFORMAT_DVSL = 2009 };
+enum DVENCODERRESOLUTION {
+  DVENCODERRESOLUTION_720x480 = 2012,
+  DVENCODERRESOLUTION_360x240 = 2013,
+  DVENCODERRESOLUTION_180x120 = 2014,
+  DVENCODERRESOLUTION_88x60 = 2015
+};
+
+struct DVINFO {
+  DWORD dwDVAAuxSrc;
+  DWORD dwDVAAuxCtl;
+  DWORD dwDVAAuxSrc1;
+  DWORD dwDVAAuxCtl1;
+  DWORD dwDVVAuxSrc;
+  DWORD dwDVVAuxCtl;
+  DWORD dwDVReserved[2];
+};
+
+class IDVEnc : public IUnknown {
+ public:
+  virtual HRESULT get_IFormatResolution(int* videoFormat, int* dvFormat, int* resolution, BYTE withInfo,
+                                        DVINFO* info) = 0;
+  virtual HRESULT put_IFormatResolution(int videoFormat, int dvFormat, int resolution, BYTE withInfo, DVINFO* info) = 0;
 };
 
 enum InterleavingMode {

@@ -492,4 +492,13 @@ bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par) 
   return false;
 }
 
+REFERENCE_TIME FrameTimeOf(const AM_MEDIA_TYPE& type) {
+  REFERENCE_TIME t = 0;
+  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER) && type.pbFormat)
+    t = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
+  else if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2) && type.pbFormat)
+    t = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->AvgTimePerFrame;
+  return t > 0 && t < 100000000 ? t : 400000;
+}
+
 }  // namespace codecs

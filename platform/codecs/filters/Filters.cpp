@@ -9,11 +9,14 @@
 #include "platform/codecs/filters/DmoWrapper.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
+#include "platform/codecs/filters/FfmpegEncoder.h"
+#include "platform/codecs/filters/FfmpegMux.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/com/com.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
 
@@ -105,6 +108,18 @@ void AddRows(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
   (rows.push_back({Table[I].clsid, Table[I].name, &NewUnder<Table, Make, I>}), ...);
 }
 
+// The compressors: one class, its row found by the class id.
+template <size_t I>
+CUnknown* NewEncoder(IUnknown* outer, HRESULT* result) {
+  return CFfmpegEncoder::Create(outer, result, EncoderEntries(nullptr)[I].clsid);
+}
+
+template <size_t... I>
+void AddEncoders(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
+  const EncoderEntry* table = EncoderEntries(nullptr);
+  ((EncoderPresent(table[I]) ? rows.push_back({table[I].clsid, table[I].name, &NewEncoder<I>}) : void()), ...);
+}
+
 // The process's class table takes the non-delegating IUnknown with one reference.
 template <size_t Row>
 IUnknown* CreateRow(IUnknown* outer, HRESULT* result) {
@@ -122,7 +137,7 @@ IUnknown* CreateRow(IUnknown* outer, HRESULT* result) {
   return object->GetInner();
 }
 
-constexpr size_t kMostRows = 128;
+constexpr size_t kMostRows = 160;
 
 template <size_t... I>
 void RegisterRows(std::index_sequence<I...>) {
@@ -148,7 +163,10 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CFileSource::CreateInstance});
     AddRows<kSplitters, &CFfmpegDemux::Create>(r, std::make_index_sequence<kSplitterCount>{});
     AddRows<kDecoders, &CFfmpegDecoder::Create>(r, std::make_index_sequence<kDecoderCount>{});
+    AddEncoders(r, std::make_index_sequence<kEncoderRowCount>{});
     r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance});
+    r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi});
+    r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv});
     r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound});
     r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo});
     r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo});

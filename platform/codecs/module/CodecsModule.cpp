@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/base/factory.h"
@@ -36,5 +37,14 @@ LYRA_DLL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** obj
   return dshow::base::GetClassObject(Table(), clsid, iid, object);
 }
 LYRA_DLL_EXPORT HRESULT DllCanUnloadNow() { return dshow::base::CanUnloadNow(); }
-LYRA_DLL_EXPORT HRESULT DllRegisterServer() { return AMovieDllRegisterServer2(TRUE, Table()); }
-LYRA_DLL_EXPORT HRESULT DllUnregisterServer() { return AMovieDllRegisterServer2(FALSE, Table()); }
+// The compressors are recorded in their categories too, so that the system
+// device enumerator lists them under their codec names.
+LYRA_DLL_EXPORT HRESULT DllRegisterServer() {
+  const HRESULT hr = AMovieDllRegisterServer2(TRUE, Table());
+  return SUCCEEDED(hr) ? codecs::RegisterCompressors(true) : hr;
+}
+LYRA_DLL_EXPORT HRESULT DllUnregisterServer() {
+  const HRESULT hr = codecs::RegisterCompressors(false);
+  const HRESULT classes = AMovieDllRegisterServer2(FALSE, Table());
+  return FAILED(hr) ? hr : classes;
+}

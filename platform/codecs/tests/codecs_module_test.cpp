@@ -14,6 +14,7 @@
 #include "platform/com/registration.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
 
 namespace {
@@ -46,6 +47,12 @@ TEST(CodecsModule, RegisteredByTheToolAndLoadedByPath) {
     EXPECT_EQ(com::RegisteredModulePath(row.clsid), module) << row.name;
     EXPECT_FALSE(com::IsClassRegistered(row.clsid)) << "nothing linked in: the module serves " << row.name;
   }
+
+  // The compressors are recorded in their categories, under their codec names.
+  const std::string dvRecord = "CLSID\\{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\Instance\\DV Video Encoder";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, dvRecord.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
 
   const std::string wav = home.Path("tone.wav");
   ASSERT_TRUE(codecs::testing::WriteClip(wav, {"wav", "", "pcm_s16le", 1.0}));
@@ -92,6 +99,7 @@ TEST(CodecsModule, RegisteredByTheToolAndLoadedByPath) {
   EXPECT_EQ(com::LoadedModuleCount(), 0u);
   EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, true, 30000), S_OK);
   EXPECT_EQ(com::RegisteredModulePath(CLSID_AsyncReader), "");
+  EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, dvRecord.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
 }
 
 }  // namespace

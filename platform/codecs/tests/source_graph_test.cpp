@@ -20,6 +20,7 @@
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/com.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
@@ -36,26 +37,8 @@ const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55"
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-template <class I>
-Ptr<I> As(IUnknown* object, REFIID iid) {
-  Ptr<I> p;
-  p.QueryFrom(object, iid);
-  return p;
-}
-
-std::vector<Ptr<IPin>> Pins(IBaseFilter* filter, PIN_DIRECTION want) {
-  std::vector<Ptr<IPin>> out;
-  Ptr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.Receive()))) return out;
-  IPin* pin = nullptr;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION d;
-    pin->QueryDirection(&d);
-    if (d == want) out.emplace_back(pin);
-    pin->Release();
-  }
-  return out;
-}
+using codecs::testing::As;
+using codecs::testing::Pins;
 
 struct Rendered {
   GUID major, subtype;

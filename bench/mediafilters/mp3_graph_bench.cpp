@@ -1,0 +1,96 @@
+// 180 s of 44.1 kHz stereo WAV to MP3 at 128 kbit/s: the module's graph (File
+// Source, WAV splitter, Audio Resampler, Lame DLL Interface, Mp3 Mux, file
+// writer) against `ffmpeg -i in.wav -c:a libmp3lame -b:a 128k out.mp3`. Each
+// iteration runs in a child process of its own, so the wall time includes the
+// start of either, and the child's peak resident memory (ru_maxrss) is
+// reported for both the same way.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mediafilters/tests/Mp3Road.h"
+#include "platform/codecs/testing/ClipMaker.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kSeconds = 180;
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "lyra-bench-mp3-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(t.data()));
+  }();
+  return dir;
+}
+
+std::string WavFile() {
+  const std::string path = (Folder() / "in.wav").string();
+  if (std::filesystem::exists(path)) return path;
+  codecs::testing::ClipSpec spec;
+  spec.container = "wav";
+  spec.audioCodec = "pcm_s16le";
+  spec.seconds = kSeconds;
+  spec.sampleRate = kRate;
+  codecs::testing::WriteClip(path, spec);
+  return path;
+}
+
+// Runs `child` in a forked process; its peak resident memory in kB, -1 on failure.
+template <class Child>
+long RunChild(Child child) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(child());
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void Report(benchmark::State& state, long peak, const std::string& out) {
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+  state.counters["mp3_bytes"] = static_cast<double>(std::filesystem::file_size(out));
+}
+
+void BM_Mp3Graph(benchmark::State& state) {
+  const std::string wav = WavFile(), out = (Folder() / "graph.mp3").string();
+  long peak = 0;
+  for (auto _ : state) {
+    peak = RunChild([&] {
+      return mediafilters::tests::EncodeMp3(wav, out, LYRA_LAME_LIBRARY, 128, {{"TT2", "Tone"}}).empty() ? 0 : 1;
+    });
+    if (peak < 0) {
+      state.SkipWithError("the graph failed");
+      return;
+    }
+  }
+  Report(state, peak, out);
+}
+
+void BM_FfmpegTool(benchmark::State& state) {
+  const std::string wav = WavFile(), out = (Folder() / "ffmpeg.mp3").string();
+  long peak = 0;
+  for (auto _ : state) {
+    peak = RunChild([&] {
+      execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav.c_str(), "-c:a", "libmp3lame",
+             "-b:a", "128k", out.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    });
+    if (peak < 0) {
+      state.SkipWithError("ffmpeg is not installed or failed");
+      return;
+    }
+  }
+  Report(state, peak, out);
+}
+
+BENCHMARK(BM_Mp3Graph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The module's factory table: one row per filter, with the setup record the
+// registration writes into the filter mapper. Every filter has the merit
+// MERIT_DO_NOT_USE, so intelligent connect never picks one; the graph layer
+// inserts them by class id.
+#include "mediafilters/FilterIds.h"
+#include "mediafilters/Filters.h"
+
+namespace mediafilters {
+namespace {
+
+const AMOVIESETUP_MEDIATYPE kAudio = {&MEDIATYPE_Audio, &GUID_NULL};
+const AMOVIESETUP_MEDIATYPE kAny = {&GUID_NULL, &GUID_NULL};
+
+constexpr AMOVIESETUP_PIN Pin(LPCWSTR name, bool output, const AMOVIESETUP_MEDIATYPE* type) {
+  return {name, FALSE, output ? TRUE : FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, type};
+}
+
+// Untimed Renderer and File Writer: one pin "Output", recorded as an input.
+const AMOVIESETUP_PIN kRendererPins[] = {Pin(u"Output", false, &kAny)};
+// Audio in, audio out: the MP3 encoder.
+const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAudio)};
+// Audio in, anything out: the muxes, the LPCM decoder, resampler and down sampler.
+const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
+// Anything in, anything out: the timing and buffering filters.
+const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
+
+#define LYRA_SETUP(var, clsid, name, pins) \
+  const AMOVIESETUP_FILTER var = {&clsid, name, MERIT_DO_NOT_USE, std::size(pins), pins, 0}
+
+LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
+LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
+LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
+LYRA_SETUP(kFlacMux, CLSID_FlacMux, u"Ombrelle Flac Mux", kAudioToAnyPins);
+LYRA_SETUP(kWavMux, CLSID_WavMux, u"Ombrelle Wav Mux", kAudioToAnyPins);
+LYRA_SETUP(kMp3Mux, CLSID_Mp3Mux, u"Ombrelle Mp3 Mux", kAudioToAnyPins);
+LYRA_SETUP(kLpcmDecoder, CLSID_LpcmDecoder, u"Ombrelle LPCM Decoder", kAudioToAnyPins);
+LYRA_SETUP(kAudioResampler, CLSID_AudioResampler, u"Ombrelle Audio Resampler", kAudioToAnyPins);
+LYRA_SETUP(kChannelDownSampler, CLSID_ChannelDownSampler, u"Ombrelle Audio Channel Down Sampler", kAudioToAnyPins);
+LYRA_SETUP(kTimeShifter, CLSID_TimeShifter, u"Ombrelle Time Shifter", kAnyPins);
+LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
+LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
+LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
+LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
+
+#undef LYRA_SETUP
+
+}  // namespace
+
+const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
+    {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
+    {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
+    {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
+    {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
+    {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},
+    {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, CreateMp3Mux, nullptr, &kMp3Mux},
+    {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, CreateLpcmDecoder, nullptr, &kLpcmDecoder},
+    {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, CreateAudioResampler, nullptr, &kAudioResampler},
+    {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, CreateChannelDownSampler, nullptr,
+     &kChannelDownSampler},
+    {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},
+    {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, CreateTimeCleaner, nullptr, &kTimeCleaner},
+    {u"Ombrelle Time Dropper", &CLSID_TimeDropper, CreateTimeDropper, nullptr, &kTimeDropper},
+    {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
+    {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
+};
+
+}  // namespace mediafilters

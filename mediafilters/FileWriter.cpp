@@ -1,0 +1,126 @@
+// File Writer: the Untimed Renderer that appends the bytes of every sample to
+// a file in arrival order (no container, time stamps ignored). The file is
+// created anew by the first sample received while paused or running and closed
+// at Stop, so a graph stopped and run again starts the file over.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "mediafilters/FilterIds.h"
+#include "mediafilters/Filters.h"
+#include "mediafilters/UntimedRenderer.h"
+#include "platform/com/automation.h"
+#include "platform/com/com.h"
+#include "platform/win32/errors.h"
+
+namespace mediafilters {
+namespace {
+
+constexpr size_t kNameLimit = 260;  // bytes of the name, terminator included
+
+HRESULT WriteError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return HRESULT_FROM_WIN32(112L);  // ERROR_DISK_FULL
+    case EBADF:
+      return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    default:
+      return HRESULT_FROM_WIN32(29L);  // ERROR_WRITE_FAULT
+  }
+}
+
+class CRawFileWriter final : public CUntimedRendererFilter {
+ public:
+  CRawFileWriter(IUnknown* outer, HRESULT* result)
+      : CUntimedRendererFilter("File Writer", outer, CLSID_FileWriter, result), m_sink(this) {}
+  ~CRawFileWriter() override { CloseFile(); }
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(&m_sink), object);
+    return CUntimedRendererFilter::NonDelegatingQueryInterface(iid, object);
+  }
+
+  HRESULT Stop() override {
+    HRESULT hr = CUntimedRendererFilter::Stop();
+    std::lock_guard<std::mutex> file(m_fileMutex);
+    CloseFile();
+    return hr;
+  }
+
+  HRESULT TakeSample(IMediaSample* sample) override {
+    std::string name;
+    {
+      CAutoLock lock(&m_lock);
+      if (IsStopped()) return S_OK;
+      name = m_name;
+    }
+    std::lock_guard<std::mutex> file(m_fileMutex);
+    if (m_fd < 0) {
+      m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (m_fd < 0) Log().Log("cannot create \"%s\": %s", name.c_str(), std::strerror(errno));
+    }
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    LONG length = sample->GetActualDataLength();
+    if (m_fd < 0) return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    for (LONG done = 0; done < length;) {
+      ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(length - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return WriteError(n < 0 ? errno : ENOSPC);
+      done += static_cast<LONG>(n);
+    }
+    return S_OK;
+  }
+
+ private:
+  void CloseFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+  class Sink final : public CForwardingInterface<IFileSinkFilter> {
+   public:
+    explicit Sink(CRawFileWriter* filter) : CForwardingInterface(filter->GetOwner()), m_filter(filter) {}
+    HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) override {
+      if (!file) return E_POINTER;
+      std::string name = com::Narrow(file);
+      if (name.size() >= kNameLimit) return HRESULT_FROM_WIN32(206L);  // ERROR_FILENAME_EXCED_RANGE
+      CAutoLock lock(&m_filter->m_lock);
+      m_filter->m_name = name;
+      return S_OK;
+    }
+    HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override {
+      if (!file) return E_POINTER;
+      std::u16string wide;
+      {
+        CAutoLock lock(&m_filter->m_lock);
+        wide = com::Widen(m_filter->m_name);
+      }
+      if (wide.size() >= kNameLimit) wide.resize(kNameLimit - 1);
+      auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(kNameLimit * sizeof(WCHAR)));
+      if (!out) return E_OUTOFMEMORY;
+      std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+      *file = out;
+      if (type) std::memset(type, 0, sizeof(AM_MEDIA_TYPE));
+      return S_OK;
+    }
+
+   private:
+    CRawFileWriter* m_filter;
+  };
+  std::string m_name;      // under m_lock
+  std::mutex m_fileMutex;  // the file, written by the streaming thread and closed by Stop
+  int m_fd = -1;
+  Sink m_sink;
+};
+
+}  // namespace
+
+CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result) { return CreateFilter<CRawFileWriter>(outer, result); }
+
+}  // namespace mediafilters

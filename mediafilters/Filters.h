@@ -1,0 +1,38 @@
+// The module's filters as its factory table sees them: one creation routine
+// per filter, and the table itself (rows in the fixed order of the module's
+// class list; the filters not built into this module have no row).
+#pragma once
+
+#include <new>
+
+#include "platform/dshow/base/factory.h"
+
+namespace mediafilters {
+
+// A new T(outer, result); E_OUTOFMEMORY and null when the allocation fails.
+template <class T>
+CUnknown* CreateFilter(IUnknown* outer, HRESULT* result) {
+  auto* filter = new (std::nothrow) T(outer, result);
+  if (!filter) *result = E_OUTOFMEMORY;
+  return filter;
+}
+
+CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateLameEncoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateFlacMux(IUnknown* outer, HRESULT* result);
+CUnknown* CreateWavMux(IUnknown* outer, HRESULT* result);
+CUnknown* CreateMp3Mux(IUnknown* outer, HRESULT* result);
+CUnknown* CreateLpcmDecoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateAudioResampler(IUnknown* outer, HRESULT* result);
+CUnknown* CreateChannelDownSampler(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeShifter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeCleaner(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
+
+inline constexpr int kModuleRowCount = 14;
+extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
+
+}  // namespace mediafilters

@@ -1,0 +1,65 @@
+#include "mediafilters/ModuleObjects.h"
+
+#include <cstring>
+
+namespace mediafilters {
+
+bool CarriedType(IMediaSample* sample, CMediaType* type) {
+  AM_MEDIA_TYPE* carried = nullptr;
+  if (sample->GetMediaType(&carried) != S_OK || !carried) return false;
+  type->Set(*carried);
+  DeleteMediaType(carried);
+  return true;
+}
+
+HRESULT CPassTimeHolder::GetPassTime(double* seconds) {
+  if (!seconds) return E_FAIL;
+  *seconds = m_seconds.load();
+  return S_OK;
+}
+
+bool CFilterTagList::Answer(REFIID iid, void** object) {
+  if (iid == IID_IFilterTagSink) {
+    *object = static_cast<IFilterTagSink*>(&m_sink);
+  } else if (iid == IID_IFilterTagSource) {
+    *object = static_cast<IFilterTagSource*>(&m_source);
+  } else {
+    return false;
+  }
+  static_cast<IUnknown*>(*object)->AddRef();
+  return true;
+}
+
+void CFilterTagList::Add(const char* name, const char* value) {
+  if (!name || !value || !*name) return;
+  m_tags.emplace_back(name, value);
+}
+
+HRESULT CFilterTagList::SinkPart::AddTag(const char* name, const char* value) {
+  m_list->Add(name, value);
+  return S_OK;
+}
+
+HRESULT CFilterTagList::SourcePart::GetCount(int* count) {
+  if (!count) return E_FAIL;
+  *count = static_cast<int>(m_list->m_tags.size());
+  return S_OK;
+}
+
+HRESULT CFilterTagList::SourcePart::GetItemLengths(int* nameLength, int* valueLength, int index) {
+  if (!nameLength || !valueLength || index < 0 || index >= static_cast<int>(m_list->m_tags.size())) return E_FAIL;
+  const auto& tag = m_list->m_tags[static_cast<size_t>(index)];
+  *nameLength = static_cast<int>(tag.first.size()) + 1;
+  *valueLength = static_cast<int>(tag.second.size()) + 1;
+  return S_OK;
+}
+
+HRESULT CFilterTagList::SourcePart::GetItem(char* name, char* value, int index) {
+  if (!name || !value || index < 0 || index >= static_cast<int>(m_list->m_tags.size())) return E_FAIL;
+  const auto& tag = m_list->m_tags[static_cast<size_t>(index)];
+  std::memcpy(name, tag.first.c_str(), tag.first.size() + 1);
+  std::memcpy(value, tag.second.c_str(), tag.second.size() + 1);
+  return S_OK;
+}
+
+}  // namespace mediafilters

@@ -1,0 +1,136 @@
+// The Wav, Mp3 and Flac muxes in front of a positioning file writer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "corekit/media/FilterInterfaces.h"
+#include "mediafilters/AudioFormats.h"
+#include "mediafilters/Filters.h"
+#include "mediafilters/tests/MuxRig.h"
+#include "platform/win32/testing/TempHome.h"
+
+using namespace mediafilters;
+using namespace mediafilters::tests;
+
+namespace {
+
+uint32_t Le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+TEST(WavMux, HeaderOfFormatSizePlusTwentyEightBytes) {
+  struct Case {
+    uint16_t channels, bits;
+    size_t header;
+  };
+  for (const Case& c : {Case{2, 16, 46}, Case{2, 24, 68}}) {
+    SCOPED_TRACE(c.header);
+    win32::testing::TempHome home;
+    auto mux = MakeFilter(CreateWavMux);
+    MuxRig rig(mux.get(), home.Path("out.wav"));
+    CMediaType type;
+    MakePcmMediaType(&type, 44100, c.channels, c.bits);
+    ASSERT_EQ(rig.Connect(type), S_OK);
+    ASSERT_EQ(rig.Run(), S_OK);
+    IMediaSample* kept = nullptr;
+    ASSERT_EQ(rig.harness.Source().Push(std::vector<BYTE>(1000, 7), 0, 100), S_OK);
+    ASSERT_EQ(rig.harness.Source().Push(std::vector<BYTE>(500, 9), 100, 150, &kept), S_OK);
+    REFERENCE_TIME start = 0, stop = 0;
+    kept->GetTime(&start, &stop);  // its own stamps came back
+    kept->Release();
+    EXPECT_EQ(start, 100);
+    EXPECT_EQ(stop, 150);
+    std::string file = rig.Finish();
+    ASSERT_EQ(file.size(), c.header + 1500);
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32(file, 4), c.header - 8 + 1500);
+    EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Le32(file, 16), c.header - 28);
+    EXPECT_EQ(std::memcmp(file.data() + 20, type.pbFormat, type.cbFormat), 0);
+    EXPECT_EQ(file.substr(c.header - 8, 4), "data");
+    EXPECT_EQ(Le32(file, c.header - 4), 1500u);
+    EXPECT_EQ(file[c.header], 7);
+    EXPECT_EQ(file[c.header + 1000], 9);
+  }
+}
+
+TEST(Mp3Mux, OneTitleTagBeforeTheAudio) {
+  win32::testing::TempHome home;
+  auto mux = MakeFilter(CreateMp3Mux);
+  auto tags = Ask<IFilterTagSink>(mux.get(), IID_IFilterTagSink);
+  tags->AddTag("TT2", "Song");
+  tags->AddTag("XYZ", "no frame for this letter");
+  MuxRig rig(mux.get(), home.Path("out.mp3"));
+  CMediaType type;
+  MakeMp3MediaType(&type, 44100, 2, 16, 128000);
+  ASSERT_EQ(rig.Connect(type), S_OK);
+  for (int run = 0; run < 2; ++run) {  // the same tag each run, not a doubled one
+    SCOPED_TRACE(run);
+    ASSERT_EQ(rig.Run(), S_OK);
+    ASSERT_EQ(rig.harness.Source().Push({0xFF, 0xFB, 0x90, 0x00}, 0, 10), S_OK);
+    std::string file = rig.Finish();
+    const std::string tag(
+        "ID3\x02\x00\x00\x00\x00\x00\x0C"
+        "TT2\x00\x00\x06\x00Song\x00",
+        22);
+    ASSERT_EQ(file.size(), 26u);
+    EXPECT_EQ(file.substr(0, 22), tag);
+    EXPECT_EQ(file.substr(22), std::string("\xFF\xFB\x90\x00", 4));
+  }
+}
+
+TEST(Mp3Mux, GenreNumberAndNoTags) {
+  {
+    win32::testing::TempHome home;
+    auto mux = MakeFilter(CreateMp3Mux);
+    MuxRig rig(mux.get(), home.Path("out.mp3"));
+    CMediaType type;
+    MakeMp3MediaType(&type, 44100, 2, 16, 128000);
+    ASSERT_EQ(rig.Connect(type), S_OK);
+    ASSERT_EQ(rig.Run(), S_OK);
+    ASSERT_EQ(rig.harness.Source().Push({1, 2, 3}, 0, 10), S_OK);
+    EXPECT_EQ(rig.Finish(), std::string("\x01\x02\x03"));
+  }
+  win32::testing::TempHome home;
+  auto mux = MakeFilter(CreateMp3Mux);
+  auto tags = Ask<IFilterTagSink>(mux.get(), IID_IFilterTagSink);
+  tags->AddTag("TCO", "Rock");           // genre 17
+  tags->AddTag("TCO", "Not A Genre X");  // plain text
+  MuxRig rig(mux.get(), home.Path("out.mp3"));
+  CMediaType type;
+  MakeMp3MediaType(&type, 44100, 2, 16, 128000);
+  ASSERT_EQ(rig.Connect(type), S_OK);
+  ASSERT_EQ(rig.Run(), S_OK);
+  ASSERT_EQ(rig.harness.Source().Push({1}, 0, 10), S_OK);
+  std::string file = rig.Finish();
+  EXPECT_NE(file.find(std::string("TCO\x00\x00\x0A\x00(17)Rock\x00", 16)), std::string::npos);
+  EXPECT_NE(file.find(std::string("\x00Not A Genre X\x00", 15)), std::string::npos);
+}
+
+TEST(FlacMux, PassesTheStreamThrough) {
+  win32::testing::TempHome home;
+  auto mux = MakeFilter(CreateFlacMux);
+  MuxRig rig(mux.get(), home.Path("out.flac"));
+  WAVEFORMATEX f{0xF1AC, 2, 44100, 100000, 1, 16, 0};
+  CMediaType type =
+      dshow::testing::MakeType(MEDIATYPE_Audio, com::FourCCGuid(0xF1AC), FORMAT_WaveFormatEx, &f, sizeof f);
+  ASSERT_EQ(rig.Connect(type), S_OK);
+  ASSERT_EQ(rig.Run(), S_OK);
+  ASSERT_EQ(rig.harness.Source().Push({'f', 'L', 'a', 'C'}, 0, 10), S_OK);
+  ASSERT_EQ(rig.harness.Source().Push({1, 2}, 500, 600), S_OK);
+  EXPECT_EQ(rig.Finish(), std::string("fLaC\x01\x02"));
+}
+
+TEST(Muxes, RefuseOtherInput) {
+  CMediaType pcm;
+  MakePcmMediaType(&pcm, 44100, 2, 16);
+  for (auto create : {CreateMp3Mux, CreateFlacMux}) {
+    auto mux = MakeFilter(create);
+    dshow::testing::FilterHarness h(mux.get());
+    EXPECT_NE(h.ConnectInput(&pcm), S_OK);
+  }
+}
+
+}  // namespace

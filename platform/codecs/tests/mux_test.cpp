@@ -1,0 +1,189 @@
+// AVI Mux and DV Mux: generated clips demuxed (and, for the video, decoded
+// and compressed again) into a mux, written by the file writer, and read back
+// with FFmpeg's own demuxers: the streams and their lengths.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/filters/FfmpegEncoder.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/GraphPins.h"
+#include "platform/codecs/testing/MediaProbe.h"
+#include "platform/com/automation.h"
+#include "platform/com/com.h"
+#include "platform/dshow/guids.h"
+#include "platform/dshow/interfaces.h"
+#include "platform/dshow/runtime.h"
+
+namespace {
+
+using com::Ptr;
+namespace fs = std::filesystem;
+
+const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kDvSplitter = com::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
+const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
+const CLSID kFileWriter = com::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
+
+using codecs::testing::As;
+using codecs::testing::Pins;
+
+Ptr<IBaseFilter> Make(REFCLSID clsid) {
+  Ptr<IBaseFilter> filter;
+  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.ReceiveVoid());
+  return filter;
+}
+
+class Muxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lyra-muxes-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph_.ReceiveVoid());
+    As<IMediaFilter>(graph_.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+
+  // source → splitter; the splitter's output pins.
+  std::vector<Ptr<IPin>> Open(const std::string& path, REFCLSID splitterId) {
+    const std::u16string name = com::Widen(path);
+    Ptr<IBaseFilter> source, splitter = Make(splitterId);
+    EXPECT_EQ(graph_->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    graph_->AddFilter(splitter.get(), u"Splitter");
+    EXPECT_EQ(graph_->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                    Pins(splitter.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    return Pins(splitter.get(), PINDIR_OUTPUT);
+  }
+
+  // The filter in the graph, its first free input connected from `from`.
+  HRESULT Into(IPin* from, IBaseFilter* filter) {
+    return graph_->ConnectDirect(from, Pins(filter, PINDIR_INPUT, true).at(0).get(), nullptr);
+  }
+
+  Ptr<IBaseFilter> Writer(const std::string& path, IBaseFilter* mux) {
+    Ptr<IBaseFilter> writer = Make(kFileWriter);
+    graph_->AddFilter(writer.get(), u"Writer");
+    const std::u16string name = com::Widen(path);
+    As<IFileSinkFilter>(writer.get(), IID_IFileSinkFilter)
+        ->SetFileName(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr);
+    EXPECT_EQ(graph_->ConnectDirect(Pins(mux, PINDIR_OUTPUT).at(0).get(), Pins(writer.get(), PINDIR_INPUT).at(0).get(),
+                                    nullptr),
+              S_OK);
+    return writer;
+  }
+
+  LONG Run() {
+    auto control = As<IMediaControl>(graph_.get(), IID_IMediaControl);
+    if (FAILED(control->Run())) return -1;
+    LONG code = 0;
+    if (As<IMediaEvent>(graph_.get(), IID_IMediaEvent)->WaitForCompletion(20000, &code) != S_OK) code = 0;
+    control->Stop();
+    return code;
+  }
+
+  static codecs::testing::ProbeResult Probe(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return codecs::testing::ProbeBytes(bytes);
+  }
+
+  std::string dir_;
+  Ptr<IGraphBuilder> graph_;
+};
+
+const CLSID& Compressor(const char* name) {
+  size_t count = 0;
+  const codecs::EncoderEntry* rows = codecs::EncoderEntries(&count);
+  for (size_t i = 0; i < count; ++i)
+    if (std::string(name) == rows[i].name) return rows[i].clsid;
+  return GUID_NULL;
+}
+
+TEST_F(Muxes, AviOfMpeg4AndPcmReadsBackWithItsStreamsAndLength) {
+  const std::string clip = Path("in.avi");
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mjpeg", "pcm_s16le", 2.0, 160, 120, 25, 25, 44100, 2}));
+  auto outs = Open(clip, kAviSplitter);
+  ASSERT_EQ(outs.size(), 2u);
+  Ptr<IBaseFilter> mux = Make(CLSID_AviDest);
+  ASSERT_TRUE(mux);
+  graph_->AddFilter(mux.get(), u"AVI Mux");
+  auto interleaving = As<IConfigInterleaving>(mux.get(), IID_IConfigInterleaving);
+  ASSERT_TRUE(interleaving);
+  EXPECT_EQ(interleaving->put_Mode(INTERLEAVE_FULL), S_OK);
+  const REFERENCE_TIME second = 10000000, none = 0;
+  EXPECT_EQ(interleaving->put_Interleaving(&second, &none), S_OK);
+  InterleavingMode mode{};
+  EXPECT_EQ(interleaving->get_Mode(&mode), S_OK);
+  EXPECT_EQ(mode, INTERLEAVE_FULL);
+
+  Ptr<IBaseFilter> decoder = Make(kVideoDecoder), encoder = Make(Compressor("MPEG-4 Video"));
+  graph_->AddFilter(decoder.get(), u"Decoder");
+  graph_->AddFilter(encoder.get(), u"Compressor");
+  ASSERT_EQ(Into(outs[0].get(), decoder.get()), S_OK);
+  ASSERT_EQ(Into(Pins(decoder.get(), PINDIR_OUTPUT).at(0).get(), encoder.get()), S_OK);
+  ASSERT_EQ(Into(Pins(encoder.get(), PINDIR_OUTPUT).at(0).get(), mux.get()), S_OK);
+  ASSERT_EQ(Into(outs[1].get(), mux.get()), S_OK);
+  EXPECT_EQ(Pins(mux.get(), PINDIR_INPUT, true).size(), 1u) << "a free input after every connection";
+  const std::string target = Path("out.avi");
+  Ptr<IBaseFilter> writer = Writer(target, mux.get());
+  EXPECT_EQ(Run(), EC_COMPLETE);
+
+  const auto probed = Probe(target);
+  ASSERT_TRUE(probed.opened);
+  EXPECT_EQ(probed.format, "avi");
+  ASSERT_EQ(probed.streams.size(), 2u);
+  EXPECT_EQ(probed.streams[0].codec, "mpeg4");
+  EXPECT_EQ(probed.streams[0].decodedFrames, 50);
+  EXPECT_EQ(probed.streams[0].width, 160);
+  EXPECT_EQ(probed.streams[1].codec, "pcm_s16le");
+  EXPECT_NEAR(probed.streams[1].decodedSamples, 88200, 1024);
+}
+
+TEST_F(Muxes, DvMuxWritesADvStream) {
+  const std::string clip = Path("in.dv");
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"dv", "dvvideo", "pcm_s16le", 2.0, 720, 576, 25, 25, 48000, 2}));
+  auto outs = Open(clip, kDvSplitter);
+  ASSERT_EQ(outs.size(), 2u);
+  Ptr<IBaseFilter> mux = Make(CLSID_DVMux);
+  graph_->AddFilter(mux.get(), u"DV Mux");
+  for (auto& out : outs) ASSERT_EQ(Into(out.get(), mux.get()), S_OK);
+  const std::string target = Path("out.dv");
+  Ptr<IBaseFilter> writer = Writer(target, mux.get());
+  EXPECT_EQ(Run(), EC_COMPLETE);
+  const auto probed = Probe(target);
+  ASSERT_TRUE(probed.opened);
+  EXPECT_EQ(probed.format, "dv");
+  ASSERT_GE(probed.streams.size(), 1u);
+  EXPECT_EQ(probed.streams[0].codec, "dvvideo");
+  EXPECT_EQ(probed.streams[0].decodedFrames, 50);
+}
+
+TEST_F(Muxes, WhatAMuxCannotStoreIsRefused) {
+  const std::string clip = Path("in.avi");
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mpeg4", "", 1.0}));
+  auto outs = Open(clip, kAviSplitter);
+  Ptr<IBaseFilter> dv = Make(CLSID_DVMux);
+  graph_->AddFilter(dv.get(), u"DV Mux");
+  EXPECT_FALSE(SUCCEEDED(Into(outs.at(0).get(), dv.get()))) << "DV holds DV video and PCM only";
+  // Without a byte stream downstream the output does not connect.
+  Ptr<IBaseFilter> avi = Make(CLSID_AviDest);
+  graph_->AddFilter(avi.get(), u"AVI Mux");
+  ASSERT_EQ(Into(outs.at(0).get(), avi.get()), S_OK);
+  Ptr<IBaseFilter> renderer = Make(com::MakeGuid("C1F400A4-3F08-11D3-9F0B-006008039E37"));
+  graph_->AddFilter(renderer.get(), u"Null");
+  EXPECT_FALSE(SUCCEEDED(graph_->ConnectDirect(Pins(avi.get(), PINDIR_OUTPUT).at(0).get(),
+                                               Pins(renderer.get(), PINDIR_INPUT).at(0).get(), nullptr)));
+}
+
+}  // namespace
