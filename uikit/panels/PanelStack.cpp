@@ -120,8 +120,12 @@ void CPanelStack::Arrange() {
     SPageEntries entries;
     entries.count = [this] { return mCombo->GetCount(); };
     entries.text = [this](int i) { return std::string(GetSelectedText(i)); };
-    entries.append = [this](const std::string& name) { mCombo->AddString(name.c_str()); };
-    entries.insert = [this](int i, const std::string& name) { mCombo->InsertString(i, name.c_str()); };
+    // Every entry carries item data (0), so that the toolkit can hand it
+    // over when an entry is deleted.
+    entries.append = [this](const std::string& name) { mCombo->SetItemData(mCombo->AddString(name.c_str()), 0); };
+    entries.insert = [this](int i, const std::string& name) {
+      mCombo->SetItemData(mCombo->InsertString(i, name.c_str()), 0);
+    };
     entries.remove = [this](int i) { mCombo->DeleteString(static_cast<UINT>(i)); };
     std::vector<UPanelStackMerge::SPage> pages;
     for (int i = 0; i < GetPageCount(); ++i) {
