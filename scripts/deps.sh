@@ -11,6 +11,7 @@ PACKAGES=(
   libwxgtk3.2-dev
   libcurl4-openssl-dev libudev-dev libasound2-dev libsecret-1-dev
   libmp3lame-dev libjpeg-dev libgif-dev libpugixml-dev libxml2-dev libyuv-dev
+  ffmpeg
   xvfb xauth python3-pyftpdlib python3-openssl openssl
 )
 

@@ -743,6 +743,17 @@ class IConfigInterleaving : public IUnknown {
   virtual HRESULT get_Interleaving(REFERENCE_TIME* leaving, REFERENCE_TIME* preroll) = 0;
 };
 
+// The DMO wrapper filter: hosts a DirectX Media Object given by class id and
+// category. No DMO is installed on this platform, so Init fails as for an
+// absent DMO.
+inline constexpr CLSID CLSID_DMOWrapperFilter = dshow::MakeGuid("94297043-BD82-4DFD-B0DE-8177739C6D20");
+inline constexpr IID IID_IDMOWrapperFilter = dshow::MakeGuid("52D6F586-9F0F-4824-8FC8-E32CA04930C2");
+inline constexpr IID IID_IMediaObject = dshow::MakeGuid("D8AD0F58-5494-4102-97C5-EC798E59BCF4");
+class IDMOWrapperFilter : public IUnknown {
+ public:
+  virtual HRESULT Init(REFCLSID dmo, REFCLSID category) = 0;
+};
+
 #define AM_FILTER_MISC_FLAGS_IS_RENDERER 0x1
 #define AM_FILTER_MISC_FLAGS_IS_SOURCE 0x2
 

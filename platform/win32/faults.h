@@ -15,9 +15,8 @@ enum class EFault {
   // Codec filters: opening a decoder or encoder, and one call on a frame.
   kDecoderOpen,    // the codec cannot be opened (the filter refuses its input type)
   kDecoderDecode,  // one frame fails to decode or encode (the stream ends with an error)
-  // File-writing filters.
-  kWriterOpen,   // the output file cannot be created
-  kWriterWrite,  // one write fails, as on a full disk
+  // File-writing filters (their writes fail through kFileWrite).
+  kWriterOpen,  // the output file cannot be created
   kFaultCount
 };
 

@@ -107,8 +107,7 @@ HRESULT CAsyncIo::readNow(Work& work) {
   return hr;
 }
 
-HRESULT CAsyncIo::Request(LONGLONG position, LONG length, BOOL aligned, BYTE* buffer, void* context,
-                          DWORD_PTR user) {
+HRESULT CAsyncIo::Request(LONGLONG position, LONG length, BOOL aligned, BYTE* buffer, void* context, DWORD_PTR user) {
   if (!buffer && length > 0) return E_POINTER;
   if (position < 0 || length < 0) return E_INVALIDARG;
   if (aligned && (!IsAligned(position) || !IsAligned(length))) return VFW_E_BADALIGN;
@@ -222,10 +221,13 @@ HRESULT CAsyncOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) 
   return CBasePin::NonDelegatingQueryInterface(iid, object);
 }
 
-HRESULT CAsyncOutputPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) { return CBasePin::Connect(receiver, type); }
+HRESULT CAsyncOutputPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
+  return CBasePin::Connect(receiver, type);
+}
 
 HRESULT CAsyncOutputPin::GetMediaType(int position, CMediaType* type) {
-  if (position < 0) return E_INVALIDARG;
+  CheckPointer(Log(), type, E_POINTER);
+  CheckArgument(Log(), position >= 0);
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   return type->Set(m_pReader->OfferedType());
 }
@@ -285,7 +287,7 @@ HRESULT CAsyncOutputPin::RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PR
   return S_OK;
 }
 
-HRESULT CAsyncOutputPin::rangeOf(IMediaSample* sample, LONGLONG* position, LONG* length) {
+HRESULT CAsyncOutputPin::rangeOf(IMediaSample* sample, LONGLONG* position, LONG* length, BYTE** buffer) {
   REFERENCE_TIME start = 0, stop = 0;
   HRESULT hr = sample->GetTime(&start, &stop);
   if (FAILED(hr)) return hr;
@@ -295,17 +297,16 @@ HRESULT CAsyncOutputPin::rangeOf(IMediaSample* sample, LONGLONG* position, LONG*
   // Past the end the read comes back short (S_FALSE), not refused.
   if (n > sample->GetSize()) return VFW_E_BUFFER_OVERFLOW;
   *length = static_cast<LONG>(n);
-  return S_OK;
+  return sample->GetPointer(buffer);
 }
 
 HRESULT CAsyncOutputPin::Request(IMediaSample* sample, DWORD_PTR user) {
   CheckPointer(Log(), sample, E_POINTER);
   LONGLONG position = 0;
   LONG length = 0;
-  HRESULT hr = rangeOf(sample, &position, &length);
-  if (FAILED(hr)) return hr;
   BYTE* buffer = nullptr;
-  sample->GetPointer(&buffer);
+  HRESULT hr = rangeOf(sample, &position, &length, &buffer);
+  if (FAILED(hr)) return hr;
   // The caller's reference travels with the request until WaitForNext gives
   // it back; a refused request leaves it with the caller.
   return m_pIo->Request(position, length, FALSE, buffer, sample, user);
@@ -327,10 +328,9 @@ HRESULT CAsyncOutputPin::SyncReadAligned(IMediaSample* sample) {
   CheckPointer(Log(), sample, E_POINTER);
   LONGLONG position = 0;
   LONG length = 0;
-  HRESULT hr = rangeOf(sample, &position, &length);
-  if (FAILED(hr)) return hr;
   BYTE* buffer = nullptr;
-  sample->GetPointer(&buffer);
+  HRESULT hr = rangeOf(sample, &position, &length, &buffer);
+  if (FAILED(hr)) return hr;
   LONG read = 0;
   hr = m_pIo->SyncRead(position, length, buffer, &read);
   sample->SetActualDataLength(read);

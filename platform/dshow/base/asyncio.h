@@ -154,8 +154,7 @@ class CAsyncOutputPin : public CBasePin, public IAsyncReader {
   HRESULT BreakConnect() override;
 
   // IAsyncReader
-  HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* properties,
-                           IMemAllocator** actual) override;
+  HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* properties, IMemAllocator** actual) override;
   HRESULT Request(IMediaSample* sample, DWORD_PTR user) override;
   HRESULT WaitForNext(DWORD milliseconds, IMediaSample** sample, DWORD_PTR* user) override;
   HRESULT SyncReadAligned(IMediaSample* sample) override;
@@ -165,8 +164,8 @@ class CAsyncOutputPin : public CBasePin, public IAsyncReader {
   HRESULT EndFlush() override;
 
  private:
-  // The byte range of a sample from its times, cut to the stream's end.
-  HRESULT rangeOf(IMediaSample* sample, LONGLONG* position, LONG* length);
+  // The byte range of a sample from its times, and its buffer.
+  HRESULT rangeOf(IMediaSample* sample, LONGLONG* position, LONG* length, BYTE** buffer);
 
   CAsyncReader* m_pReader;
   CAsyncIo* m_pIo;

@@ -70,7 +70,8 @@ HRESULT CanUnloadNow() { return CBaseObject::ObjectsActive() == 0 && ModuleLocks
 
 void InitModule(const FactoryTable& table, bool loading) {
   for (int i = 0; i < table.count; ++i)
-    if (table.templates[i].m_lpfnInit) table.templates[i].m_lpfnInit(loading ? TRUE : FALSE, table.templates[i].m_ClsID);
+    if (table.templates[i].m_lpfnInit)
+      table.templates[i].m_lpfnInit(loading ? TRUE : FALSE, table.templates[i].m_ClsID);
 }
 
 std::string ModulePath() {

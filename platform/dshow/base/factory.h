@@ -103,15 +103,15 @@ HRESULT AMovieDllRegisterServer2(BOOL doRegister, const dshow::base::FactoryTabl
 #define LYRA_DLL_EXPORT extern "C" __attribute__((visibility("default")))
 
 // The module's four entry points over its table (the only symbols it exports).
-#define LYRA_FILTER_MODULE(templates)                                                                     \
-  namespace {                                                                                             \
-  constexpr dshow::base::FactoryTable kLyraModuleTable = dshow::base::MakeFactoryTable(templates);        \
-  __attribute__((constructor)) void lyraModuleLoad() { dshow::base::InitModule(kLyraModuleTable, true); } \
+#define LYRA_FILTER_MODULE(templates)                                                                       \
+  namespace {                                                                                               \
+  constexpr dshow::base::FactoryTable kLyraModuleTable = dshow::base::MakeFactoryTable(templates);          \
+  __attribute__((constructor)) void lyraModuleLoad() { dshow::base::InitModule(kLyraModuleTable, true); }   \
   __attribute__((destructor)) void lyraModuleUnload() { dshow::base::InitModule(kLyraModuleTable, false); } \
-  }                                                                                                       \
-  LYRA_DLL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {                  \
-    return dshow::base::GetClassObject(kLyraModuleTable, clsid, iid, object);                             \
-  }                                                                                                       \
-  LYRA_DLL_EXPORT HRESULT DllCanUnloadNow() { return dshow::base::CanUnloadNow(); }                       \
-  LYRA_DLL_EXPORT HRESULT DllRegisterServer() { return AMovieDllRegisterServer2(TRUE, kLyraModuleTable); } \
+  }                                                                                                         \
+  LYRA_DLL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {                    \
+    return dshow::base::GetClassObject(kLyraModuleTable, clsid, iid, object);                               \
+  }                                                                                                         \
+  LYRA_DLL_EXPORT HRESULT DllCanUnloadNow() { return dshow::base::CanUnloadNow(); }                         \
+  LYRA_DLL_EXPORT HRESULT DllRegisterServer() { return AMovieDllRegisterServer2(TRUE, kLyraModuleTable); }  \
   LYRA_DLL_EXPORT HRESULT DllUnregisterServer() { return AMovieDllRegisterServer2(FALSE, kLyraModuleTable); }

@@ -308,8 +308,7 @@ class CBaseOutputPin : public CBasePin {
   // what SetProperties granted (RequestBuffers does).
   virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) = 0;
 
-  virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
-                                    DWORD flags);
+  virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags);
   virtual HRESULT Deliver(IMediaSample* sample);
   virtual HRESULT DeliverEndOfStream();
   virtual HRESULT DeliverBeginFlush();
@@ -327,6 +326,26 @@ class CBaseOutputPin : public CBasePin {
 };
 
 namespace dshow::base {
+// Releases what `p` holds, if anything, and clears it.
+template <class T>
+void ReleaseAndClear(T*& p) {
+  if (T* held = p) {
+    p = nullptr;
+    held->Release();
+  }
+}
+// Holds `next` (an added reference) in place of what `slot` held.
+template <class T>
+void Replace(T*& slot, T* next) {
+  if (next) next->AddRef();
+  ReleaseAndClear(slot);
+  slot = next;
+}
+// Decommits the allocator `p` holds (so its buffers go once all are back) and lets it go.
+inline void DecommitAndClear(IMemAllocator*& p) {
+  if (p) p->Decommit();
+  ReleaseAndClear(p);
+}
 // SetProperties with `request`, then checks the grant: fewer buffers, smaller
 // buffers, a smaller alignment or another prefix than asked give E_FAIL.
 HRESULT RequestBuffers(IMemAllocator* allocator, const ALLOCATOR_PROPERTIES& request,

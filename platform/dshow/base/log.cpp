@@ -76,18 +76,26 @@ LogCategory::LogCategory(const char* name, const void* instance)
 }
 
 void LogCategory::Rename(const std::string& name) {
-  m_name = name.empty() ? m_className : name;
-  m_enabled = LogEnabledFor(m_name) || LogEnabledFor(m_className);
+  std::string next = name.empty() ? m_className : name;
+  bool enabled = LogEnabledFor(next) || LogEnabledFor(m_className);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_name = next;
+  m_enabled = enabled;
+}
+
+std::string LogCategory::Name() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_name;
 }
 
 void LogCategory::Log(const char* format, ...) const {
-  if (!m_enabled) return;
+  if (!Enabled()) return;
   char text[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
-  std::fprintf(stderr, "[dshow %s %p] %s\n", m_name.c_str(), m_instance, text);
+  std::fprintf(stderr, "[dshow %s %p] %s\n", Name().c_str(), m_instance, text);
 }
 
 }  // namespace dshow::base

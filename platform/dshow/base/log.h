@@ -12,6 +12,8 @@
 //   CheckPointer(m_log, p, E_POINTER) returns E_POINTER from the caller.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/win32/types.h"
@@ -25,15 +27,16 @@ class LogCategory {
 
   // A new name (the one the graph gave the filter): the setting is looked up again.
   void Rename(const std::string& name);
-  bool Enabled() const { return m_enabled; }
+  bool Enabled() const { return m_enabled.load(std::memory_order_relaxed); }
   void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
-  const std::string& Name() const { return m_name; }
+  std::string Name() const;
 
  private:
+  mutable std::mutex m_mutex;  // the name may change while another thread logs
   std::string m_name;
   std::string m_className;
   const void* m_instance;
-  bool m_enabled = false;
+  std::atomic<bool> m_enabled{false};
 };
 
 // Whether a category of that name is switched on by LYRA_LOG.
@@ -43,19 +46,19 @@ void ReloadLogSettings();
 }  // namespace dshow::base
 
 // Returns `code` from the calling function when `pointer` is null, logging it.
-#define CheckPointer(log, pointer, code)                                        \
-  do {                                                                          \
-    if ((pointer) == nullptr) {                                                 \
-      (log).Log("%s: null %s, giving %s", __func__, #pointer, #code);           \
-      return (code);                                                            \
-    }                                                                           \
+#define CheckPointer(log, pointer, code)                              \
+  do {                                                                \
+    if ((pointer) == nullptr) {                                       \
+      (log).Log("%s: null %s, giving %s", __func__, #pointer, #code); \
+      return (code);                                                  \
+    }                                                                 \
   } while (0)
 
 // Returns E_INVALIDARG from the calling function when `condition` does not hold.
-#define CheckArgument(log, condition)                                           \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
+#define CheckArgument(log, condition)                                                \
+  do {                                                                               \
+    if (!(condition)) {                                                              \
       (log).Log("%s: argument fails %s, giving E_INVALIDARG", __func__, #condition); \
-      return E_INVALIDARG;                                                      \
-    }                                                                           \
+      return E_INVALIDARG;                                                           \
+    }                                                                                \
   } while (0)

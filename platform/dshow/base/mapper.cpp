@@ -123,6 +123,15 @@ HRESULT WriteCategory(REFCLSID category, DWORD merit, LPCWSTR description) {
   return hr;
 }
 
+IUnknown* CreateFilterMapper2(IUnknown* outer, HRESULT* result) {
+  HRESULT hr = S_OK;
+  CUnknown* mapper = CFilterMapper2::CreateInstance(outer, &hr);
+  if (result) *result = hr;
+  if (!mapper) return nullptr;
+  mapper->NonDelegatingAddRef();
+  return mapper->GetInner();
+}
+
 }  // namespace dshow::base
 
 CUnknown* CFilterMapper2::CreateInstance(IUnknown* outer, HRESULT* result) {

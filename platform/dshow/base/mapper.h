@@ -35,6 +35,12 @@ HRESULT WriteFilterRecords(REFCLSID filter, LPCWSTR name, const CLSID& category,
 HRESULT RemoveFilterRecords(const CLSID& category, LPCWSTR instance, REFCLSID filter);
 HRESULT WriteCategory(REFCLSID category, DWORD merit, LPCWSTR description);
 
+// The mapper in the class table's shape (com::CreateFunction): its
+// non-delegating IUnknown with one reference, for the runtime library to
+// register under CLSID_FilterMapper2. Modules do not register it: their copy
+// would leave the table when they are unloaded.
+IUnknown* CreateFilterMapper2(IUnknown* outer, HRESULT* result);
+
 // Registry helpers on HKEY_CLASSES_ROOT-like roots (paths with '\').
 HRESULT SetStringValue(HKEY root, const std::string& key, const char* name, const std::string& value);
 HRESULT SetDwordValue(HKEY root, const std::string& key, const char* name, DWORD value);
@@ -54,6 +60,6 @@ class CFilterMapper2 final : public CUnknown, public IFilterMapper2 {
   HRESULT CreateCategory(REFCLSID category, DWORD merit, LPCWSTR description) override;
   HRESULT UnregisterFilter(const CLSID* category, LPCOLESTR instance, REFCLSID filter) override;
   // `category` null: the default filter category. `moniker`, if given, gets null.
-  HRESULT RegisterFilter(REFCLSID filter, LPCWSTR name, IMoniker** moniker, const CLSID* category,
-                         LPCOLESTR instance, const REGFILTER2* info) override;
+  HRESULT RegisterFilter(REFCLSID filter, LPCWSTR name, IMoniker** moniker, const CLSID* category, LPCOLESTR instance,
+                         const REGFILTER2* info) override;
 };

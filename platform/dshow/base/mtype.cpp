@@ -80,21 +80,11 @@ bool CMediaType::SetFormat(const BYTE* format, ULONG length) {
   return true;
 }
 
-BYTE* CMediaType::AllocFormatBuffer(ULONG length) {
-  if (length == 0) {
-    ResetFormatBuffer();
-    return nullptr;
-  }
-  auto* block = static_cast<BYTE*>(CoTaskMemAlloc(length));
-  if (!block) return nullptr;
-  std::memset(block, 0, length);
-  if (pbFormat) CoTaskMemFree(pbFormat);
-  pbFormat = block;
-  cbFormat = length;
-  return block;
-}
+BYTE* CMediaType::AllocFormatBuffer(ULONG length) { return newFormatBuffer(length, false); }
 
-BYTE* CMediaType::ReallocFormatBuffer(ULONG length) {
+BYTE* CMediaType::ReallocFormatBuffer(ULONG length) { return newFormatBuffer(length, true); }
+
+BYTE* CMediaType::newFormatBuffer(ULONG length, bool keep) {
   if (length == 0) {
     ResetFormatBuffer();
     return nullptr;
@@ -103,7 +93,7 @@ BYTE* CMediaType::ReallocFormatBuffer(ULONG length) {
   if (!block) return nullptr;
   std::memset(block, 0, length);
   if (pbFormat) {
-    std::memcpy(block, pbFormat, cbFormat < length ? cbFormat : length);
+    if (keep) std::memcpy(block, pbFormat, cbFormat < length ? cbFormat : length);
     CoTaskMemFree(pbFormat);
   }
   pbFormat = block;
@@ -127,8 +117,8 @@ bool CMediaType::MatchesPartial(const CMediaType* partial) const {
   if (partial->subtype != GUID_NULL && subtype != partial->subtype) return false;
   if (partial->formattype != GUID_NULL) {
     if (formattype != partial->formattype) return false;
-    if (partial->cbFormat != 0) {
-      if (cbFormat != partial->cbFormat) return false;
+    if (partial->cbFormat != 0 && partial->pbFormat) {
+      if (cbFormat != partial->cbFormat || !pbFormat) return false;
       if (std::memcmp(pbFormat, partial->pbFormat, cbFormat) != 0) return false;
     }
   }

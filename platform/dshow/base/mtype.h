@@ -57,4 +57,7 @@ class CMediaType : public AM_MEDIA_TYPE {
   bool IsPartiallySpecified() const;
   // This (complete) type matches `partial` in every field `partial` specifies.
   bool MatchesPartial(const CMediaType* partial) const;
+
+ private:
+  BYTE* newFormatBuffer(ULONG length, bool keep);
 };

@@ -21,16 +21,16 @@ bool isPlainRefusal(HRESULT hr) {
 
 CBasePin::CBasePin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT*, LPCWSTR pinName,
                    PIN_DIRECTION direction)
-    : CUnknown(objectName, nullptr), m_Name(pinName ? pinName : u""), m_dir(direction), m_pLock(lock),
+    : CUnknown(objectName, nullptr),
+      m_Name(pinName ? pinName : u""),
+      m_dir(direction),
+      m_pLock(lock),
       m_pFilter(filter) {}
 
 CBasePin::~CBasePin() {
   // A filter deletes its pins when its last reference goes; a peer that still
   // held us would have kept it alive, so any connection left is our own.
-  if (m_Connected) {
-    m_Connected->Release();
-    m_Connected = nullptr;
-  }
+  dshow::base::ReleaseAndClear(m_Connected);
 }
 
 HRESULT CBasePin::NonDelegatingQueryInterface(REFIID iid, void** object) {
@@ -113,10 +113,7 @@ HRESULT CBasePin::AttemptConnection(IPin* receiver, const CMediaType* type) {
   } else if (SUCCEEDED(hr)) {
     hr = VFW_E_TYPE_NOT_ACCEPTED;
   }
-  if (m_Connected) {
-    m_Connected->Release();
-    m_Connected = nullptr;
-  }
+  dshow::base::ReleaseAndClear(m_Connected);
   BreakConnect();
   return hr;
 }
@@ -266,12 +263,7 @@ CBaseInputPin::CBaseInputPin(const char* objectName, CBaseFilter* filter, CCritS
                              LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, result, pinName, PINDIR_INPUT) {}
 
-CBaseInputPin::~CBaseInputPin() {
-  if (m_pAllocator) {
-    m_pAllocator->Release();
-    m_pAllocator = nullptr;
-  }
-}
+CBaseInputPin::~CBaseInputPin() { dshow::base::ReleaseAndClear(m_pAllocator); }
 
 HRESULT CBaseInputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   CheckPointer(Log(), object, E_POINTER);
@@ -294,9 +286,7 @@ HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
 HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
   CheckPointer(Log(), allocator, E_POINTER);
   CAutoLock lock(m_pLock);
-  allocator->AddRef();
-  if (m_pAllocator) m_pAllocator->Release();
-  m_pAllocator = allocator;
+  dshow::base::Replace(m_pAllocator, allocator);
   m_bReadOnly = readOnly != FALSE;
   return S_OK;
 }
@@ -370,11 +360,7 @@ HRESULT CBaseInputPin::EndFlush() {
 }
 
 HRESULT CBaseInputPin::BreakConnect() {
-  if (m_pAllocator) {
-    m_pAllocator->Decommit();
-    m_pAllocator->Release();
-    m_pAllocator = nullptr;
-  }
+  dshow::base::DecommitAndClear(m_pAllocator);
   return S_OK;
 }
 
@@ -456,20 +442,14 @@ CBaseOutputPin::~CBaseOutputPin() {
 }
 
 HRESULT CBaseOutputPin::CompleteConnect(IPin*) {
-  if (m_pAllocator) {
-    m_pAllocator->Release();
-    m_pAllocator = nullptr;
-  }
+  dshow::base::ReleaseAndClear(m_pAllocator);
   return DecideAllocator(m_pInputPin, &m_pAllocator);
 }
 
 HRESULT CBaseOutputPin::CheckConnect(IPin* pin) {
   HRESULT hr = CBasePin::CheckConnect(pin);
   if (FAILED(hr)) return hr;
-  if (m_pInputPin) {
-    m_pInputPin->Release();
-    m_pInputPin = nullptr;
-  }
+  dshow::base::ReleaseAndClear(m_pInputPin);
   hr = pin->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&m_pInputPin));
   if (FAILED(hr) || !m_pInputPin) {
     m_pInputPin = nullptr;
@@ -479,15 +459,8 @@ HRESULT CBaseOutputPin::CheckConnect(IPin* pin) {
 }
 
 HRESULT CBaseOutputPin::BreakConnect() {
-  if (m_pAllocator) {
-    m_pAllocator->Decommit();
-    m_pAllocator->Release();
-    m_pAllocator = nullptr;
-  }
-  if (m_pInputPin) {
-    m_pInputPin->Release();
-    m_pInputPin = nullptr;
-  }
+  dshow::base::DecommitAndClear(m_pAllocator);
+  dshow::base::ReleaseAndClear(m_pInputPin);
   return S_OK;
 }
 
@@ -499,32 +472,22 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** alloc
   pin->GetAllocatorRequirements(&request);
   if (request.cbAlign == 0) request.cbAlign = 1;
 
-  HRESULT hr = pin->GetAllocator(allocator);
-  if (SUCCEEDED(hr) && *allocator) {
-    ALLOCATOR_PROPERTIES asked = request;
-    hr = DecideBufferSize(*allocator, &asked);
-    if (SUCCEEDED(hr)) {
-      hr = pin->NotifyAllocator(*allocator, FALSE);
+  // Sizes an allocator and tells the input; on failure it is let go.
+  auto agree = [&](HRESULT hr) {
+    if (SUCCEEDED(hr) && *allocator) {
+      ALLOCATOR_PROPERTIES asked = request;
+      hr = DecideBufferSize(*allocator, &asked);
+      if (SUCCEEDED(hr)) hr = pin->NotifyAllocator(*allocator, FALSE);
       if (SUCCEEDED(hr)) return S_OK;
     }
-  }
-  if (*allocator) {
-    (*allocator)->Release();
-    *allocator = nullptr;
-  }
-  hr = InitAllocator(allocator);
-  if (SUCCEEDED(hr)) {
-    ALLOCATOR_PROPERTIES asked = request;
-    hr = DecideBufferSize(*allocator, &asked);
-    if (SUCCEEDED(hr)) {
-      hr = pin->NotifyAllocator(*allocator, FALSE);
-      if (SUCCEEDED(hr)) return S_OK;
-    }
-  }
-  if (*allocator) {
-    (*allocator)->Release();
-    *allocator = nullptr;
-  }
+    dshow::base::ReleaseAndClear(*allocator);
+    return FAILED(hr) ? hr : E_FAIL;
+  };
+  // The input's allocator first, then one of ours.
+  HRESULT hr = agree(pin->GetAllocator(allocator));
+  if (SUCCEEDED(hr)) return S_OK;
+  hr = agree(InitAllocator(allocator));
+  if (SUCCEEDED(hr)) return S_OK;
   Log().Log("pin %s: no allocator agreed (0x%08X)", com::Narrow(m_Name.c_str()).c_str(), static_cast<unsigned>(hr));
   return hr;
 }
@@ -578,11 +541,7 @@ HRESULT CBaseOutputPin::EndOfStream() { return E_UNEXPECTED; }
 HRESULT CBaseOutputPin::BeginFlush() { return E_UNEXPECTED; }
 HRESULT CBaseOutputPin::EndFlush() { return E_UNEXPECTED; }
 
-void CBaseOutputPin::SetAllocator(IMemAllocator* allocator) {
-  if (allocator) allocator->AddRef();
-  if (m_pAllocator) m_pAllocator->Release();
-  m_pAllocator = allocator;
-}
+void CBaseOutputPin::SetAllocator(IMemAllocator* allocator) { dshow::base::Replace(m_pAllocator, allocator); }
 
 namespace dshow::base {
 

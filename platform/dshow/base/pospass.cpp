@@ -41,10 +41,10 @@ HRESULT CPosPassThru::GetPeerSeeking(IMediaSeeking** seeking) {
 
 HRESULT CPosPassThru::GetMediaTime(LONGLONG*) { return S_FALSE; }
 
-#define PEER_CALL(call)                         \
-  com::Ptr<IMediaSeeking> peer;                 \
-  HRESULT hr = GetPeerSeeking(peer.Receive());  \
-  if (FAILED(hr)) return hr;                    \
+#define PEER_CALL(call)                        \
+  com::Ptr<IMediaSeeking> peer;                \
+  HRESULT hr = GetPeerSeeking(peer.Receive()); \
+  if (FAILED(hr)) return hr;                   \
   return peer->call
 
 HRESULT CPosPassThru::GetCapabilities(DWORD* capabilities) { PEER_CALL(GetCapabilities(capabilities)); }

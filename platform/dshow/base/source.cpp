@@ -75,7 +75,8 @@ HRESULT CSourceStream::QueryId(LPWSTR* id) {
 HRESULT CSourceStream::GetMediaType(CMediaType*) { return E_UNEXPECTED; }
 
 HRESULT CSourceStream::GetMediaType(int position, CMediaType* type) {
-  if (position < 0) return E_INVALIDARG;
+  CheckPointer(Log(), type, E_POINTER);
+  CheckArgument(Log(), position >= 0);
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   return GetMediaType(type);
 }

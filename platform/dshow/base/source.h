@@ -66,6 +66,7 @@ class CSourceStream : public CAMThread, public CBaseOutputPin {
   HRESULT Inactive() override;
   HRESULT QueryId(LPWSTR* id) override;
 
+  using CBaseOutputPin::Run;
   // The owner's side of the command channel.
   HRESULT Init() { return static_cast<HRESULT>(CallWorker(CMD_INIT)); }
   HRESULT Exit() { return static_cast<HRESULT>(CallWorker(CMD_EXIT)); }

@@ -158,24 +158,8 @@ CTransformFilter::~CTransformFilter() {
 bool CTransformFilter::EnsurePins() { return (m_pInput && m_pOutput) || CreatePins(); }
 
 bool CTransformFilter::CreatePins() {
-  HRESULT hr = S_OK;
-  if (!m_pInput) {
-    m_pInput = new (std::nothrow) CTransformInputPin("Transform input pin", this, &hr, u"XForm In");
-    if (!m_pInput || FAILED(hr)) {
-      delete m_pInput;
-      m_pInput = nullptr;
-      return false;
-    }
-  }
-  m_pOutput = new (std::nothrow) CTransformOutputPin("Transform output pin", this, &hr, u"XForm Out");
-  if (!m_pOutput || FAILED(hr)) {
-    delete m_pOutput;
-    m_pOutput = nullptr;
-    delete m_pInput;
-    m_pInput = nullptr;
-    return false;
-  }
-  return true;
+  return CreatePinPair<CTransformInputPin, CTransformOutputPin>(this, "Transform input pin", u"XForm In",
+                                                                "Transform output pin", u"XForm Out");
 }
 
 int CTransformFilter::GetPinCount() { return 2; }

@@ -16,6 +16,8 @@
 // so that it is offered the new types.
 #pragma once
 
+#include <new>
+
 #include "platform/dshow/base/filter.h"
 
 class CTransformFilter;
@@ -103,6 +105,29 @@ class CTransformFilter : public CBaseFilter {
   // An output sample with the input sample's times and flags (and its size as
   // the actual length); null on failure, with the reason in *result.
   virtual IMediaSample* InitializeOutputSample(IMediaSample* in, HRESULT* result);
+
+  // Makes the two pins of the given classes (both or neither).
+  template <class In, class Out, class Filter>
+  static bool CreatePinPair(Filter* filter, const char* inName, LPCWSTR inPin, const char* outName, LPCWSTR outPin) {
+    HRESULT hr = S_OK;
+    if (!filter->m_pInput) {
+      filter->m_pInput = new (std::nothrow) In(inName, filter, &hr, inPin);
+      if (!filter->m_pInput || FAILED(hr)) {
+        delete filter->m_pInput;
+        filter->m_pInput = nullptr;
+        return false;
+      }
+    }
+    filter->m_pOutput = new (std::nothrow) Out(outName, filter, &hr, outPin);
+    if (!filter->m_pOutput || FAILED(hr)) {
+      delete filter->m_pOutput;
+      filter->m_pOutput = nullptr;
+      delete filter->m_pInput;
+      filter->m_pInput = nullptr;
+      return false;
+    }
+    return true;
+  }
 
   friend class CTransformInputPin;
   friend class CTransformOutputPin;

@@ -174,24 +174,8 @@ CTransInPlaceFilter::CTransInPlaceFilter(const char* name, IUnknown* outer, REFC
     : CTransformFilter(name, outer, clsid, result), m_bModifiesData(modifiesData) {}
 
 bool CTransInPlaceFilter::CreatePins() {
-  HRESULT hr = S_OK;
-  if (!m_pInput) {
-    m_pInput = new (std::nothrow) CTransInPlaceInputPin("In-place input pin", this, &hr, u"Input");
-    if (!m_pInput || FAILED(hr)) {
-      delete m_pInput;
-      m_pInput = nullptr;
-      return false;
-    }
-  }
-  m_pOutput = new (std::nothrow) CTransInPlaceOutputPin("In-place output pin", this, &hr, u"Output");
-  if (!m_pOutput || FAILED(hr)) {
-    delete m_pOutput;
-    m_pOutput = nullptr;
-    delete m_pInput;
-    m_pInput = nullptr;
-    return false;
-  }
-  return true;
+  return CreatePinPair<CTransInPlaceInputPin, CTransInPlaceOutputPin>(this, "In-place input pin", u"Input",
+                                                                      "In-place output pin", u"Output");
 }
 
 bool CTransInPlaceFilter::UsingDifferentAllocators() const {
@@ -236,10 +220,9 @@ IMediaSample* CTransInPlaceFilter::Copy(IMediaSample* source) {
   REFERENCE_TIME start = 0, stop = 0;
   bool timed = source->GetTime(&start, &stop) != VFW_E_SAMPLE_TIME_NOT_SET;
   IMediaSample* dest = nullptr;
-  DWORD flags = (m_bSampleSkipped ? AM_GBF_PREVFRAMESKIPPED : 0) |
-                (source->IsSyncPoint() == S_OK ? 0 : AM_GBF_NOTASYNCPOINT);
-  HRESULT hr =
-      m_pOutput->GetDeliveryBuffer(&dest, timed ? &start : nullptr, timed ? &stop : nullptr, flags);
+  DWORD flags =
+      (m_bSampleSkipped ? AM_GBF_PREVFRAMESKIPPED : 0) | (source->IsSyncPoint() == S_OK ? 0 : AM_GBF_NOTASYNCPOINT);
+  HRESULT hr = m_pOutput->GetDeliveryBuffer(&dest, timed ? &start : nullptr, timed ? &stop : nullptr, flags);
   if (FAILED(hr) || !dest) return nullptr;
   LONG length = source->GetActualDataLength();
   if (length > dest->GetSize() || length < 0) {

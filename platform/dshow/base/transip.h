@@ -65,6 +65,7 @@ class CTransInPlaceFilter : public CTransformFilter {
 
   // In place: the subclass works on the sample itself.
   virtual HRESULT Transform(IMediaSample* sample) = 0;
+  using CTransformFilter::Transform;
   HRESULT CheckTransform(const CMediaType*, const CMediaType*) override { return S_OK; }
   // An in-place filter has no types of its own.
   HRESULT GetMediaType(int, CMediaType*) override { return E_UNEXPECTED; }

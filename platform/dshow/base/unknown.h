@@ -84,7 +84,7 @@ class CUnknown : public INonDelegatingUnknown, public CBaseObject {
 };
 
 // The public IUnknown of an interface the class implements: forwards to the owner.
-#define DECLARE_IUNKNOWN                                                                                    \
+#define DECLARE_IUNKNOWN                                                                                     \
   HRESULT QueryInterface(REFIID riid, void** ppv) override { return GetOwner()->QueryInterface(riid, ppv); } \
   ULONG AddRef() override { return GetOwner()->AddRef(); }                                                   \
   ULONG Release() override { return GetOwner()->Release(); }

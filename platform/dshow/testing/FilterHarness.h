@@ -263,14 +263,14 @@ class TestSourcePin final : public CBaseOutputPin, public IMediaSeeking {
     return S_OK;
   }
 
-  std::vector<CMediaType> types;                    // offered and accepted (partial), empty: any
-  ALLOCATOR_PROPERTIES buffers{4, 4096, 1, 0};      // what DecideBufferSize asks at least
-  ALLOCATOR_PROPERTIES granted{};                   // what it was given
-  bool readOnly = false;                            // the allocator is announced read-only
-  bool ownAllocator = false;                        // never uses the input's allocator
-  bool seekable = true;                             // answers IMediaSeeking
-  AM_MEDIA_TYPE* pushType = nullptr;                // set on the next pushed sample
-  BYTE* lastBuffer = nullptr;                       // the buffer of the last pushed sample
+  std::vector<CMediaType> types;                // offered and accepted (partial), empty: any
+  ALLOCATOR_PROPERTIES buffers{4, 4096, 1, 0};  // what DecideBufferSize asks at least
+  ALLOCATOR_PROPERTIES granted{};               // what it was given
+  bool readOnly = false;                        // the allocator is announced read-only
+  bool ownAllocator = false;                    // never uses the input's allocator
+  bool seekable = true;                         // answers IMediaSeeking
+  AM_MEDIA_TYPE* pushType = nullptr;            // set on the next pushed sample
+  BYTE* lastBuffer = nullptr;                   // the buffer of the last pushed sample
   LONGLONG duration = 10 * UNITS;
   LONGLONG position = 0;
   int seeks = 0;
@@ -540,11 +540,15 @@ class FilterHarness final : public IFilterGraph2, public IMediaEventSink {
   }
 
   // State changes downstream first, as a graph makes them.
-  HRESULT Pause() { return each([](IBaseFilter* f) { return f->Pause(); }); }
+  HRESULT Pause() {
+    return each([](IBaseFilter* f) { return f->Pause(); });
+  }
   HRESULT Run(REFERENCE_TIME start = 0) {
     return each([start](IBaseFilter* f) { return f->Run(start); });
   }
-  HRESULT Stop() { return each([](IBaseFilter* f) { return f->Stop(); }); }
+  HRESULT Stop() {
+    return each([](IBaseFilter* f) { return f->Stop(); });
+  }
   // Uses the test clock on all three filters (none: no clock).
   void UseClock(bool use) {
     IReferenceClock* clock = use ? &m_clock : nullptr;

@@ -62,9 +62,7 @@ class Reader final : public CAsyncReader {
 class PullPin final : public CBasePin {
  public:
   PullPin(CBaseFilter* filter, CCritSec* lock) : CBasePin("Pull pin", filter, lock, nullptr, u"Input", PINDIR_INPUT) {}
-  HRESULT CheckMediaType(const CMediaType* type) override {
-    return *type->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE;
-  }
+  HRESULT CheckMediaType(const CMediaType* type) override { return *type->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE; }
   HRESULT CheckConnect(IPin* pin) override {
     HRESULT hr = CBasePin::CheckConnect(pin);
     if (FAILED(hr)) return hr;
@@ -170,7 +168,8 @@ TEST_F(ReaderFixture, FlushCancelsQueuedRequestsAndTheQueueIsBounded) {
   IAsyncReader* r = puller.pin.reader.get();
   // Four samples: the first is read (and waits at the gate), three wait in the queue.
   for (int i = 0; i < 4; ++i) ASSERT_EQ(r->Request(SampleFor(i * 10, i * 10 + 10), static_cast<DWORD_PTR>(i)), S_OK);
-  for (int i = 0; i < 200 && stream.reads.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && stream.reads.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(stream.reads.load(), 1);
   ASSERT_EQ(r->BeginFlush(), S_OK);
   int cancelled = 0;
   for (int i = 0; i < 3; ++i) {

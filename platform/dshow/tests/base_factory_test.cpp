@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "platform/dshow/base/factory.h"
+#include "platform/com/com.h"
 #include "platform/dshow/base/mapper.h"
+#include "platform/dshow/runtime.h"
 #include "platform/dshow/tests/test_filters.h"
 #include "platform/win32/testing/TempHome.h"
 
@@ -152,21 +154,30 @@ TEST(Registration, WritesTheRecordsAndRemovesThemAgain) {
 TEST(Registration, MapperObjectWritesCategoriesAndNamedInstances) {
   win32::testing::TempHome home;
   com::Ptr<IFilterMapper2> mapper;
-  HRESULT hr = S_OK;
-  CUnknown* object = CFilterMapper2::CreateInstance(nullptr, &hr);
+  HRESULT hr = E_FAIL;
+  IUnknown* object = dshow::base::CreateFilterMapper2(nullptr, &hr);
   ASSERT_NE(object, nullptr);
-  object->NonDelegatingAddRef();
-  ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IFilterMapper2, mapper.ReceiveVoid()), S_OK);
-  object->NonDelegatingRelease();
+  EXPECT_EQ(hr, S_OK);
+  ASSERT_EQ(mapper.QueryFrom(object, IID_IFilterMapper2), S_OK);
+  object->Release();
+  // The same object by its class, from the runtime library.
+  ASSERT_TRUE(dshow::LinkRuntime());
+  com::Ptr<IFilterMapper2> created;
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2, created.ReceiveVoid()),
+      S_OK);
+  EXPECT_EQ(created->CreateCategory(CLSID_VideoCompressorCategory, MERIT_NORMAL, u"Video Compressors"), S_OK);
+  EXPECT_EQ(ReadString("CLSID\\" + dshow::base::GuidText(CLSID_VideoCompressorCategory), "FriendlyName"),
+            "Video Compressors");
 
   ASSERT_EQ(mapper->CreateCategory(CLSID_AudioCompressorCategory, MERIT_NORMAL, u"Audio Compressors"), S_OK);
   std::string category = "CLSID\\" + dshow::base::GuidText(CLSID_AudioCompressorCategory);
   EXPECT_EQ(ReadString(category, "FriendlyName"), "Audio Compressors");
   REGFILTER2 info{1, MERIT_SW_COMPRESSOR, 0, nullptr};
   IMoniker* moniker = reinterpret_cast<IMoniker*>(1);
-  ASSERT_EQ(mapper->RegisterFilter(CLSID_TestInPlace, u"Lame", &moniker, &CLSID_AudioCompressorCategory, u"Lame MP3",
-                                   &info),
-            S_OK);
+  ASSERT_EQ(
+      mapper->RegisterFilter(CLSID_TestInPlace, u"Lame", &moniker, &CLSID_AudioCompressorCategory, u"Lame MP3", &info),
+      S_OK);
   EXPECT_EQ(moniker, nullptr);
   EXPECT_EQ(ReadString(category + "\\Instance\\Lame MP3", "FriendlyName"), "Lame");
   EXPECT_EQ(ReadDword(category + "\\Instance\\Lame MP3", "Merit"), static_cast<DWORD>(MERIT_SW_COMPRESSOR));

@@ -33,6 +33,10 @@ TEST(SourceStream, StartsStopsAndPausesRepeatedly) {
   Bounded([&] {
     for (int i = 0; i < 30; ++i) {
       ASSERT_EQ(h.Pause(), S_OK);
+      // Paused, the stream delivers already (the other rounds stop at once).
+      if (i == 0) {
+        ASSERT_TRUE(h.Sink().WaitFor(1));
+      }
       if (i % 2) {
         ASSERT_EQ(h.Run(), S_OK);
       }
@@ -222,6 +226,30 @@ TEST_F(RendererFixture, PositionWithoutAClockIsTheLatestRenderedEnd) {
   LONGLONG to = 7;
   EXPECT_EQ(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
   EXPECT_EQ(h.Source().seeks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererFixture, StreamTimeFollowsTheSteppedClock) {
+  FilterHarness& h = *harness;
+  REFERENCE_TIME now = 0;
+  EXPECT_EQ(renderer->StreamTime(&now), VFW_E_NO_CLOCK);
+  h.UseClock(true);
+  h.Clock().Step(1000);
+  ASSERT_EQ(h.Run(400), S_OK);
+  EXPECT_EQ(renderer->StreamTime(&now), S_OK);
+  EXPECT_EQ(now, 600);
+  h.Clock().Step(250);
+  EXPECT_EQ(renderer->StreamTime(&now), S_OK);
+  EXPECT_EQ(now, 850);
+  com::Ptr<IReferenceClock> clock;
+  ASSERT_EQ(renderer->GetSyncSource(clock.Receive()), S_OK);
+  EXPECT_EQ(clock.get(), static_cast<IReferenceClock*>(&h.Clock()));
+  clock.Reset();
+  h.UseClock(false);
+  EXPECT_EQ(h.Clock().Refs(), 1);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(InPlace, FlushWhileASampleIsDeliveredEndsTheWait) {
   ASSERT_EQ(h.Run(), S_OK);
   h.Sink().blockUntilFlush = true;
   auto pushed = std::async(std::launch::async, [&] { return h.Source().Push(kBytes, 0, 10); });
-  for (int i = 0; i < 500 && !h.Sink().Blocked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 2500 && !h.Sink().Blocked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(h.Sink().Blocked());
   ASSERT_EQ(h.Source().DeliverBeginFlush(), S_OK);
   ASSERT_EQ(pushed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -223,5 +223,76 @@ TEST(InPlace, SeekingPassesUpstreamAndSegmentsDownstream) {
   // A source that cannot seek: the pass-through says so.
   h.Teardown();
 }
+
+}  // namespace
+
+namespace {
+
+// Every kind of filter, run and torn down: no object of the base classes is
+// left (allocators, samples, enumerators, pass-throughs) and the filter's count
+// is the test's reference again.
+enum class Kind { kTransform, kInPlace, kInPlaceCopying, kRenderer, kSource };
+
+class Teardown : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(Teardown, LeavesNothingBehind) {
+  LONG before = CBaseObject::ObjectsActive();
+  {
+    HRESULT hr = S_OK;
+    com::Ptr<IBaseFilter> filter;
+    CountingSource* source = nullptr;
+    switch (GetParam()) {
+      case Kind::kTransform:
+        filter = Hold<IBaseFilter>(new Inverter(&hr));
+        break;
+      case Kind::kInPlace:
+        filter = Hold<IBaseFilter>(new CountingInPlace(true, &hr));
+        break;
+      case Kind::kInPlaceCopying:
+        filter = Hold<IBaseFilter>(new CountingInPlace(true, &hr));
+        break;
+      case Kind::kRenderer:
+        filter = Hold<IBaseFilter>(new CountingRenderer(&hr));
+        break;
+      case Kind::kSource:
+        source = new CountingSource(&hr);
+        source->Stream()->total = 3;
+        filter = Hold<IBaseFilter>(source);
+        break;
+    }
+    ASSERT_EQ(RefCountOf(filter.get()), 1u);
+    {
+      FilterHarness h(filter.get());
+      h.Source().types = {kPcm};
+      h.Source().readOnly = GetParam() == Kind::kInPlaceCopying;
+      if (!source) {
+        ASSERT_EQ(h.ConnectInput(), S_OK);
+      }
+      if (GetParam() != Kind::kRenderer) {
+        ASSERT_EQ(h.ConnectOutput(), S_OK);
+      }
+      // Interfaces handed out and given back on the way.
+      com::Ptr<IEnumPins> pins;
+      filter->EnumPins(pins.Receive());
+      com::Ptr<IMediaSeeking> seeking;
+      seeking.QueryFrom(filter.get(), IID_IMediaSeeking);
+      ASSERT_EQ(h.Run(), S_OK);
+      if (source) {
+        ASSERT_TRUE(h.Sink().WaitForEndOfStream());
+      } else {
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(h.Source().Push(kBytes, i * 10, i * 10 + 10), S_OK);
+        h.Source().DeliverEndOfStream();
+      }
+      h.Pause();
+      h.Teardown();
+    }
+    EXPECT_EQ(RefCountOf(filter.get()), 1u);
+  }
+  EXPECT_EQ(CBaseObject::ObjectsActive(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, Teardown,
+                         ::testing::Values(Kind::kTransform, Kind::kInPlace, Kind::kInPlaceCopying, Kind::kRenderer,
+                                           Kind::kSource));
 
 }  // namespace

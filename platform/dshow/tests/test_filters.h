@@ -14,6 +14,12 @@ template <class T>
 com::Ptr<T> Hold(T* filter) {
   return com::Ptr<T>(filter);
 }
+template <class I, class T>
+com::Ptr<I> Hold(T* filter) {
+  return com::Ptr<I>(static_cast<I*>(filter));
+}
+using dshow::testing::RefCount;
+inline ULONG RefCountOf(IUnknown* object) { return RefCount(object); }
 
 inline const GUID kTestFilter = com::MakeGuid("6D3F0E6A-3C1B-4E0A-9E51-0B7C2D9A4F10");
 

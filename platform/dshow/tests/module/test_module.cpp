@@ -10,7 +10,8 @@ const CLSID CLSID_ModuleRenderer = com::MakeGuid("5A1C8E10-2B7D-4F3A-9C61-7E0D4B
 
 class PassThrough final : public CTransInPlaceFilter {
  public:
-  PassThrough(IUnknown* outer, HRESULT* hr) : CTransInPlaceFilter("Module Pass Through", outer, CLSID_ModulePassThrough, hr) {}
+  PassThrough(IUnknown* outer, HRESULT* hr)
+      : CTransInPlaceFilter("Module Pass Through", outer, CLSID_ModulePassThrough, hr) {}
   static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr) {
     auto* f = new (std::nothrow) PassThrough(outer, hr);
     if (!f) *hr = E_OUTOFMEMORY;
@@ -37,13 +38,13 @@ const AMOVIESETUP_PIN kPassPins[] = {
     {u"Input", FALSE, FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, &kAnyType},
     {u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, nullptr, 1, &kAnyType},
 };
-const AMOVIESETUP_FILTER kPassSetup = {&CLSID_ModulePassThrough, u"Test Pass Through", MERIT_DO_NOT_USE, 2, kPassPins,
-                                       0};
+const AMOVIESETUP_FILTER kPassSetup = {
+    &CLSID_ModulePassThrough, u"Test Pass Through", MERIT_DO_NOT_USE, 2, kPassPins, 0};
 const AMOVIESETUP_PIN kRendererPins[] = {
     {u"Input", TRUE, FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, &kAnyType},
 };
-const AMOVIESETUP_FILTER kRendererSetup = {&CLSID_ModuleRenderer, u"Test Renderer", MERIT_DO_NOT_USE, 1,
-                                           kRendererPins, 0};
+const AMOVIESETUP_FILTER kRendererSetup = {
+    &CLSID_ModuleRenderer, u"Test Renderer", MERIT_DO_NOT_USE, 1, kRendererPins, 0};
 
 const CFactoryTemplate kTemplates[] = {
     {u"Test Pass Through", &CLSID_ModulePassThrough, PassThrough::CreateInstance, nullptr, &kPassSetup},

@@ -1,0 +1,474 @@
+#include "platform/codecs/filters/FfmpegDemux.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/codecs/ffmpeg/MediaTypeTable.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+namespace codecs {
+
+namespace {
+
+constexpr LONGLONG kForever = 0x7FFFFFFFFFFFFFFFLL;
+
+LONGLONG ToUnits(int64_t value, AVRational base) { return av_rescale_q(value, base, AVRational{1, 10000000}); }
+
+// Nested opens (playlists, segment lists, image sequences) would read other
+// files or URLs: the demux reads only its input pin's stream.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+}  // namespace
+
+// ---- Input pin -----------------------------------------------------------
+
+CDemuxInputPin::CDemuxInputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result)
+    : CBasePin("Demux input", filter, lock, result, u"Input", PINDIR_INPUT), m_demux(filter) {}
+
+HRESULT CDemuxInputPin::CheckMediaType(const CMediaType* type) {
+  return type && type->majortype == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CDemuxInputPin::CheckConnect(IPin* pin) {
+  HRESULT hr = CBasePin::CheckConnect(pin);
+  if (FAILED(hr)) return hr;
+  IAsyncReader* reader = nullptr;
+  if (FAILED(pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader))) || !reader)
+    return VFW_E_NO_TRANSPORT;
+  reader->Release();
+  return S_OK;
+}
+
+HRESULT CDemuxInputPin::CompleteConnect(IPin* connector) {
+  IAsyncReader* reader = nullptr;
+  if (FAILED(connector->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader))) || !reader)
+    return VFW_E_NO_TRANSPORT;
+  const HRESULT hr = m_demux->Open(reader);
+  reader->Release();
+  return hr;
+}
+
+HRESULT CDemuxInputPin::BreakConnect() {
+  m_demux->Close();
+  return CBasePin::BreakConnect();
+}
+
+// ---- Output pins ---------------------------------------------------------
+
+CDemuxOutputPin::CDemuxOutputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, int stream,
+                                 const CMediaType& type, LONG bufferSize)
+    : CBaseOutputPin("Demux output", filter, lock, result, name),
+      m_demux(filter),
+      m_stream(stream),
+      m_type(type),
+      m_bufferSize(bufferSize) {}
+
+HRESULT CDemuxOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (iid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), object);
+  return CBaseOutputPin::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CDemuxOutputPin::CheckMediaType(const CMediaType* type) {
+  return type && *type == m_type ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CDemuxOutputPin::GetMediaType(int position, CMediaType* type) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  return type->Set(m_type);
+}
+
+HRESULT CDemuxOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+  ALLOCATOR_PROPERTIES want = *request;
+  want.cBuffers = std::max<LONG>(want.cBuffers, 16);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_bufferSize);
+  want.cbAlign = std::max<LONG>(want.cbAlign, 1);
+  return dshow::base::RequestBuffers(allocator, want);
+}
+
+HRESULT CDemuxOutputPin::GetCapabilities(DWORD* capabilities) {
+  if (!capabilities) return E_POINTER;
+  *capabilities = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
+                  AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::CheckCapabilities(DWORD* capabilities) {
+  if (!capabilities) return E_POINTER;
+  DWORD have = 0;
+  GetCapabilities(&have);
+  const DWORD asked = *capabilities;
+  *capabilities &= have;
+  return *capabilities == asked ? S_OK : *capabilities ? S_FALSE : E_FAIL;
+}
+
+HRESULT CDemuxOutputPin::IsFormatSupported(const GUID* format) {
+  if (!format) return E_POINTER;
+  return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+HRESULT CDemuxOutputPin::QueryPreferredFormat(GUID* format) {
+  if (!format) return E_POINTER;
+  *format = TIME_FORMAT_MEDIA_TIME;
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
+HRESULT CDemuxOutputPin::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
+HRESULT CDemuxOutputPin::SetTimeFormat(const GUID* format) {
+  if (!format) return E_POINTER;
+  return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CDemuxOutputPin::GetDuration(LONGLONG* duration) {
+  if (!duration) return E_POINTER;
+  *duration = m_demux->Duration();
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::GetStopPosition(LONGLONG* stop) {
+  if (!stop) return E_POINTER;
+  *stop = m_demux->StopTime();
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::GetCurrentPosition(LONGLONG* current) {
+  if (!current) return E_POINTER;
+  *current = m_demux->Position();
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                           const GUID* sourceFormat) {
+  if (!target) return E_POINTER;
+  const auto media = [](const GUID* f) { return !f || *f == TIME_FORMAT_MEDIA_TIME; };
+  if (!media(targetFormat) || !media(sourceFormat)) return E_INVALIDARG;
+  *target = source;
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
+  const DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
+  const DWORD stopHow = stopFlags & AM_SEEKING_PositioningBitsMask;
+  if ((how != AM_SEEKING_NoPositioning && !current) || (stopHow != AM_SEEKING_NoPositioning && !stop)) return E_POINTER;
+  LONGLONG newStop = m_demux->StopTime();
+  if (stopHow == AM_SEEKING_AbsolutePositioning) newStop = *stop;
+  if (stopHow == AM_SEEKING_RelativePositioning) newStop += *stop;
+  LONGLONG to = -1;
+  if (how == AM_SEEKING_AbsolutePositioning) to = *current;
+  if (how == AM_SEEKING_RelativePositioning) to = m_demux->Position() + *current;
+  HRESULT hr = m_demux->Seek(to, (currentFlags & AM_SEEKING_SeekToKeyFrame) != 0, &newStop);
+  if (SUCCEEDED(hr) && current && (currentFlags & AM_SEEKING_ReturnTime)) *current = m_demux->Position();
+  if (SUCCEEDED(hr) && stop && (stopFlags & AM_SEEKING_ReturnTime)) *stop = m_demux->StopTime();
+  return hr;
+}
+
+HRESULT CDemuxOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop) {
+  if (current) *current = m_demux->Position();
+  if (stop) *stop = m_demux->StopTime();
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
+  if (earliest) *earliest = 0;
+  if (latest) *latest = m_demux->Duration();
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::SetRate(double rate) { return rate == 1.0 ? S_OK : E_INVALIDARG; }
+HRESULT CDemuxOutputPin::GetRate(double* rate) {
+  if (!rate) return E_POINTER;
+  *rate = 1.0;
+  return S_OK;
+}
+HRESULT CDemuxOutputPin::GetPreroll(LONGLONG* preroll) {
+  if (!preroll) return E_POINTER;
+  *preroll = 0;
+  return S_OK;
+}
+
+// ---- The filter ----------------------------------------------------------
+
+CFfmpegDemux::CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid)
+    : CBaseFilter("FFmpeg demux", outer, &m_lock, clsid, result), m_input(this, &m_lock, result) {}
+
+CFfmpegDemux::~CFfmpegDemux() {
+  StopStreaming(false);
+  Close();
+}
+
+CUnknown* CFfmpegDemux::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid) {
+  auto* filter = new (std::nothrow) CFfmpegDemux(outer, result, clsid);
+  if (!filter && result) *result = E_OUTOFMEMORY;
+  return filter;
+}
+
+int CFfmpegDemux::GetPinCount() { return 1 + static_cast<int>(m_outputs.size()); }
+
+CBasePin* CFfmpegDemux::GetPin(int n) {
+  if (n == 0) return &m_input;
+  if (n > 0 && n <= static_cast<int>(m_outputs.size())) return m_outputs[static_cast<size_t>(n - 1)].get();
+  return nullptr;
+}
+
+int CFfmpegDemux::ReadPacket(void* opaque, uint8_t* buffer, int size) {
+  auto* self = static_cast<CFfmpegDemux*>(opaque);
+  const LONGLONG left = self->m_readerSize - self->m_readerPos;
+  if (left <= 0) return AVERROR_EOF;
+  const LONG n = static_cast<LONG>(std::min<LONGLONG>(left, size));
+  if (FAILED(self->m_reader->SyncRead(self->m_readerPos, n, buffer))) return AVERROR(EIO);
+  self->m_readerPos += n;
+  return n;
+}
+
+int64_t CFfmpegDemux::SeekStream(void* opaque, int64_t offset, int whence) {
+  auto* self = static_cast<CFfmpegDemux*>(opaque);
+  if (whence & AVSEEK_SIZE) return self->m_readerSize;
+  int64_t to = offset;
+  if ((whence & 3) == SEEK_CUR) to += self->m_readerPos;
+  if ((whence & 3) == SEEK_END) to += self->m_readerSize;
+  if (to < 0 || to > self->m_readerSize) return AVERROR(EINVAL);
+  self->m_readerPos = to;
+  return to;
+}
+
+HRESULT CFfmpegDemux::Open(IAsyncReader* reader) {
+  Close();
+  LONGLONG total = 0, available = 0;
+  if (FAILED(reader->Length(&total, &available)) || total <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  av_log_set_level(AV_LOG_QUIET);
+  m_reader = reader;
+  m_reader->AddRef();
+  m_readerSize = total;
+  m_readerPos = 0;
+
+  const int ioSize = 65536;
+  auto* ioBuffer = static_cast<uint8_t*>(av_malloc(ioSize));
+  m_io = ioBuffer ? avio_alloc_context(ioBuffer, ioSize, 0, this, ReadPacket, nullptr, SeekStream) : nullptr;
+  m_format = avformat_alloc_context();
+  if (!m_io || !m_format) {
+    if (!m_io) av_free(ioBuffer);
+    Close();
+    return E_OUTOFMEMORY;
+  }
+  m_format->pb = m_io;
+  m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  m_format->io_open = RefuseNestedOpen;
+  if (avformat_open_input(&m_format, nullptr, nullptr, nullptr) < 0) {
+    m_format = nullptr;  // freed by the failed open
+    Close();
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
+  if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    Close();
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
+  m_duration = m_format->duration > 0 ? ToUnits(m_format->duration, AVRational{1, AV_TIME_BASE}) : 0;
+  m_stop = m_duration;
+
+  int videos = 0, audios = 0;
+  for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+    AVStream* s = m_format->streams[i];
+    const bool video = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    if (!video && s->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    if (video && (s->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;  // cover pictures are no stream
+    AM_MEDIA_TYPE mt;
+    if (FAILED(MediaTypeFromParameters(*s->codecpar, s->avg_frame_rate, &mt))) continue;
+    CMediaType type(mt);
+    FreeMediaType(mt);
+    const int number = video ? ++videos : ++audios;
+    std::u16string name = video ? u"Video" : u"Audio";
+    if (number > 1) {
+      name += u' ';
+      for (char c : std::to_string(number)) name += static_cast<char16_t>(c);
+    }
+    LONG buffer = 1 << 18;
+    if (video)
+      buffer = static_cast<LONG>(
+          std::clamp<int64_t>(int64_t(s->codecpar->width) * s->codecpar->height * 3, 1 << 20, 64 << 20));
+    HRESULT hr = S_OK;
+    m_outputs.push_back(
+        std::make_unique<CDemuxOutputPin>(this, &m_lock, &hr, name.c_str(), static_cast<int>(i), type, buffer));
+    if (FAILED(hr)) m_outputs.pop_back();
+  }
+  IncrementPinVersion();
+  if (m_outputs.empty()) {
+    Close();
+    return VFW_E_UNSUPPORTED_STREAM;  // nothing we could hand on
+  }
+  m_position = 0;
+  m_segmentStart = 0;
+  m_newSegment = true;
+  return S_OK;
+}
+
+void CFfmpegDemux::Close() {
+  for (auto& pin : m_outputs) {
+    if (IPin* peer = pin->GetConnected()) {
+      peer->Disconnect();
+      pin->Disconnect();
+    }
+  }
+  if (!m_outputs.empty()) {
+    m_outputs.clear();
+    IncrementPinVersion();
+  }
+  if (m_format) avformat_close_input(&m_format);
+  if (m_io) {
+    av_freep(&m_io->buffer);
+    avio_context_free(&m_io);
+  }
+  if (m_reader) {
+    m_reader->Release();
+    m_reader = nullptr;
+  }
+  m_duration = 0;
+}
+
+HRESULT CFfmpegDemux::Pause() {
+  const bool starting = IsStopped();
+  HRESULT hr = CBaseFilter::Pause();
+  if (SUCCEEDED(hr) && starting && m_format) {
+    std::lock_guard<std::mutex> hold(m_seekLock);
+    StartStreaming();
+  }
+  return hr;
+}
+
+HRESULT CFfmpegDemux::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(m_seekLock);
+    m_stopStreaming = true;
+  }
+  // Decommitting the allocators (in the base's Stop) wakes a thread waiting for a buffer.
+  HRESULT hr = CBaseFilter::Stop();
+  std::lock_guard<std::mutex> hold(m_seekLock);
+  StopStreaming(false);
+  return hr;
+}
+
+void CFfmpegDemux::StartStreaming() {
+  if (m_thread.joinable()) return;
+  m_stopStreaming = false;
+  for (auto& pin : m_outputs) pin->m_done = false;
+  m_thread = std::thread([this] { Stream(); });
+}
+
+void CFfmpegDemux::StopStreaming(bool flush) {
+  m_stopStreaming = true;
+  if (flush)
+    for (auto& pin : m_outputs)
+      if (pin->IsConnected()) pin->DeliverBeginFlush();
+  if (m_thread.joinable()) m_thread.join();
+  if (flush)
+    for (auto& pin : m_outputs)
+      if (pin->IsConnected()) pin->DeliverEndFlush();
+}
+
+HRESULT CFfmpegDemux::Seek(LONGLONG position, bool keyFrame, const LONGLONG* stop) {
+  std::lock_guard<std::mutex> hold(m_seekLock);
+  if (!m_format) return VFW_E_NOT_CONNECTED;
+  if (stop) m_stop = std::clamp<LONGLONG>(*stop, 0, kForever);
+  if (position < 0) return S_OK;  // the stop alone
+  const bool streaming = m_thread.joinable();
+  StopStreaming(streaming);
+  const int64_t target = av_rescale(position, AV_TIME_BASE, 10000000);
+  // Backward: the key frame at or before the time.
+  if (avformat_seek_file(m_format, -1, INT64_MIN, target, target, 0) < 0 &&
+      av_seek_frame(m_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (streaming) StartStreaming();
+    return E_FAIL;
+  }
+  (void)keyFrame;  // FFmpeg seeks to key frames only
+  m_segmentStart = position;
+  m_position = position;
+  m_newSegment = true;
+  if (streaming && IsActive()) StartStreaming();
+  return S_OK;
+}
+
+void CFfmpegDemux::Stream() {
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) {
+    NotifyEvent(EC_ERRORABORT, E_OUTOFMEMORY, 0);
+    return;
+  }
+  bool failed = false;
+  size_t open = 0;
+  for (auto& pin : m_outputs)
+    if (pin->IsConnected()) ++open;
+  const LONGLONG base = m_segmentStart.load();
+  if (m_newSegment) {
+    for (auto& pin : m_outputs)
+      if (pin->IsConnected()) pin->DeliverNewSegment(base, m_stop.load(), 1.0);
+  }
+  bool discontinuity = m_newSegment;
+  m_newSegment = false;
+
+  while (!m_stopStreaming.load() && open > 0) {
+    const int read = av_read_frame(m_format, packet);
+    if (read < 0) {
+      failed = read != AVERROR_EOF && !avio_feof(m_format->pb);
+      break;
+    }
+    CDemuxOutputPin* pin = nullptr;
+    for (auto& p : m_outputs)
+      if (p->Stream() == packet->stream_index) pin = p.get();
+    if (!pin || !pin->IsConnected() || pin->m_done) {
+      av_packet_unref(packet);
+      continue;
+    }
+    const AVStream* s = m_format->streams[packet->stream_index];
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    LONGLONG start = ts != AV_NOPTS_VALUE
+                         ? ToUnits(ts - (s->start_time != AV_NOPTS_VALUE ? s->start_time : 0), s->time_base)
+                         : m_position.load();
+    LONGLONG stop = start + (packet->duration > 0 ? ToUnits(packet->duration, s->time_base) : 1);
+    if (start > m_stop.load()) {  // past the stop position: this pin ends here
+      pin->m_done = true;
+      pin->DeliverEndOfStream();
+      --open;
+      av_packet_unref(packet);
+      continue;
+    }
+    IMediaSample* sample = nullptr;
+    if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
+      av_packet_unref(packet);
+      break;  // stopping: the allocator was decommitted
+    }
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    if (packet->size > sample->GetSize()) {
+      sample->Release();
+      av_packet_unref(packet);
+      failed = true;
+      break;
+    }
+    std::memcpy(data, packet->data, static_cast<size_t>(packet->size));
+    sample->SetActualDataLength(packet->size);
+    REFERENCE_TIME t0 = start - base, t1 = stop - base;
+    sample->SetTime(&t0, &t1);
+    sample->SetSyncPoint((packet->flags & AV_PKT_FLAG_KEY) ? TRUE : FALSE);
+    sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
+    discontinuity = false;
+    if (start > m_position.load()) m_position = start;
+    const HRESULT hr = pin->Deliver(sample);
+    sample->Release();
+    av_packet_unref(packet);
+    if (hr != S_OK) {  // downstream wants no more on this pin
+      pin->m_done = true;
+      --open;
+      if (FAILED(hr) && !m_stopStreaming.load()) {
+        failed = true;
+        break;
+      }
+    }
+  }
+  av_packet_free(&packet);
+  if (m_stopStreaming.load()) return;  // a stop or a seek: no end of stream
+  if (failed) NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
+  for (auto& pin : m_outputs)
+    if (pin->IsConnected() && !pin->m_done) pin->DeliverEndOfStream();
+}
+
+}  // namespace codecs

@@ -1,0 +1,141 @@
+// The splitter on FFmpeg's demuxers, registered under the class id of every
+// splitter the file types name (AVI, WAV, MPEG-1, MPEG-2, OGG, Matroska, FLV,
+// AC-3, RealMedia, DV, MP4 ...) and answering to the one it was created under.
+//
+// Its input pin ("Input") takes a byte stream and reads it through the
+// upstream pin's IAsyncReader with an I/O context of its own: FFmpeg opens no
+// file, URL or second resource (nested opens are refused). The output pins
+// are made when the input connects, one per audio or video stream whose codec
+// the media-type table knows ("Video", "Audio", "Audio 2" ...), and go when it
+// disconnects. A file FFmpeg cannot read makes the connection fail.
+//
+// One streaming thread of the filter's own reads packets from pause to stop
+// and delivers each to its pin (start and stop times relative to the last
+// seek, key frames as sync points); every pin gets the end of stream when the
+// file ends or a read fails (the failure also goes to the graph as
+// EC_ERRORABORT). Output pins answer IMediaSeeking: duration, position, and
+// absolute seeks (to the key frame at or before the time) that flush, stop
+// the thread, seek and restart it, from any thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/dshow/base/filter.h"
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace codecs {
+
+class CFfmpegDemux;
+
+class CDemuxInputPin final : public CBasePin {
+ public:
+  CDemuxInputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result);
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT CheckConnect(IPin* pin) override;
+  HRESULT CompleteConnect(IPin* connector) override;
+  HRESULT BreakConnect() override;
+  HRESULT BeginFlush() override { return S_OK; }
+  HRESULT EndFlush() override { return S_OK; }
+
+ private:
+  CFfmpegDemux* m_demux;
+};
+
+class CDemuxOutputPin final : public CBaseOutputPin, public IMediaSeeking {
+ public:
+  CDemuxOutputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, int stream,
+                  const CMediaType& type, LONG bufferSize);
+
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT GetMediaType(int position, CMediaType* type) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+
+  // IMediaSeeking, for the whole filter.
+  HRESULT GetCapabilities(DWORD* capabilities) override;
+  HRESULT CheckCapabilities(DWORD* capabilities) override;
+  HRESULT IsFormatSupported(const GUID* format) override;
+  HRESULT QueryPreferredFormat(GUID* format) override;
+  HRESULT GetTimeFormat(GUID* format) override;
+  HRESULT IsUsingTimeFormat(const GUID* format) override;
+  HRESULT SetTimeFormat(const GUID* format) override;
+  HRESULT GetDuration(LONGLONG* duration) override;
+  HRESULT GetStopPosition(LONGLONG* stop) override;
+  HRESULT GetCurrentPosition(LONGLONG* current) override;
+  HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                            const GUID* sourceFormat) override;
+  HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+  HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
+  HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
+  HRESULT SetRate(double rate) override;
+  HRESULT GetRate(double* rate) override;
+  HRESULT GetPreroll(LONGLONG* preroll) override;
+
+  int Stream() const { return m_stream; }
+  const CMediaType& OfferedType() const { return m_type; }
+
+ private:
+  friend class CFfmpegDemux;
+  CFfmpegDemux* m_demux;
+  int m_stream;
+  CMediaType m_type;
+  LONG m_bufferSize;
+  bool m_done = false;  // downstream wants no more (streaming thread only)
+};
+
+class CFfmpegDemux final : public CBaseFilter {
+ public:
+  CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid);
+  ~CFfmpegDemux() override;
+  // One factory per class id it is registered under (see RegisterFilters).
+  static CUnknown* Create(IUnknown* outer, HRESULT* result, REFCLSID clsid);
+
+  int GetPinCount() override;
+  CBasePin* GetPin(int n) override;
+  HRESULT Stop() override;
+  HRESULT Pause() override;
+
+  // From the input pin.
+  HRESULT Open(IAsyncReader* reader);
+  void Close();
+
+  // From the output pins' IMediaSeeking.
+  LONGLONG Duration() const { return m_duration; }
+  LONGLONG Position() const { return m_position.load(); }
+  LONGLONG StopTime() const { return m_stop.load(); }
+  HRESULT Seek(LONGLONG position, bool keyFrame, const LONGLONG* stop);
+
+ private:
+  void StartStreaming();
+  void StopStreaming(bool flush);
+  void Stream();
+  static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+  static int64_t SeekStream(void* opaque, int64_t offset, int whence);
+
+  CCritSec m_lock;
+  std::mutex m_seekLock;  // one seek or state change of the thread at a time
+  CDemuxInputPin m_input;
+  std::vector<std::unique_ptr<CDemuxOutputPin>> m_outputs;
+
+  IAsyncReader* m_reader = nullptr;
+  LONGLONG m_readerPos = 0, m_readerSize = 0;
+  AVFormatContext* m_format = nullptr;
+  AVIOContext* m_io = nullptr;
+
+  std::thread m_thread;
+  std::atomic<bool> m_stopStreaming{false};
+  LONGLONG m_duration = 0;                  // 100 ns
+  std::atomic<LONGLONG> m_position{0};      // start of the segment now delivered, then the latest sample
+  std::atomic<LONGLONG> m_segmentStart{0};  // the time the last seek asked for
+  std::atomic<LONGLONG> m_stop{0};
+  bool m_newSegment = true;
+};
+
+}  // namespace codecs

@@ -1,0 +1,172 @@
+#include "platform/codecs/filters/Filters.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/codecs/filters/AcmWrapper.h"
+#include "platform/codecs/filters/ColourConverter.h"
+#include "platform/codecs/filters/DmoWrapper.h"
+#include "platform/codecs/filters/FfmpegDecoder.h"
+#include "platform/codecs/filters/FfmpegDemux.h"
+#include "platform/codecs/filters/FileSource.h"
+#include "platform/codecs/filters/FileWriter.h"
+#include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/filters/Tee.h"
+#include "platform/com/com.h"
+
+namespace codecs {
+
+namespace {
+
+using com::MakeGuid;
+
+// The splitters of the file types, by class id and name.
+const FilterEntry kSplitters[] = {
+    {MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E"), "AVI Splitter"},
+    {MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42"), "DV Splitter"},
+    {MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A"), "WAV Parse"},
+    {MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5"), "MPEG-1 Splitter"},
+    {MakeGuid("AFB6C280-2C41-11D3-8A60-0000F81E0E4A"), "MPEG-2 Demultiplexer"},
+    {MakeGuid("3AE86B20-7BE8-11D1-ABE6-00A0C905F375"), "MPEG-2 Splitter"},
+    {MakeGuid("731B8592-4001-46D4-B1A5-33EC792B4501"), "Elecard MPEG-2 Splitter"},
+    {MakeGuid("2BE4D120-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG-2 Splitter"},
+    {MakeGuid("F1388BEE-7140-4CD8-BF10-4565147E2B35"), "Pixela MPEG-2 Splitter"},
+    {MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB"), "OGG Splitter"},
+    {MakeGuid("1F6315AD-8396-4D41-94B8-A0FE653B0146"), "Radlight OGG Splitter"},
+    {MakeGuid("149D2E01-C32E-4939-80F6-C07B81015A7A"), "Mastroka Splitter"},
+    {MakeGuid("47E792CF-0BBE-4F7A-859C-194B0768650A"), "FLV Splitter"},
+    {MakeGuid("280A3020-86CF-11D1-ABE6-00A0C905F375"), "AC-3 Splitter"},
+    {MakeGuid("E21BE468-5C18-43EB-B0CC-DB93A847D769"), "RealMedia Splitter"},
+    {MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58"), "3ivx Splitter"},
+    {MakeGuid("51D9596F-50F7-483D-934F-746378AA8CCC"), "Core FLAC"},
+    {MakeGuid("D8CF6A42-3E09-4922-A452-21DFF10BEEBA"), "WavPack Splitter"},
+};
+constexpr size_t kSplitterCount = sizeof kSplitters / sizeof kSplitters[0];
+
+// The filter rows of the default decoder lists (video, then audio); the DMO
+// rows go through the DMO wrapper, the LPCM row is the system's own filter.
+const FilterEntry kDecoders[] = {
+    {MakeGuid("301056D0-6DFF-11D2-9EEB-006008039E37"), "MJPEG Decoder"},
+    {MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7"), "ffdShow Decoder"},
+    {MakeGuid("30355649-0000-0010-8000-00AA00389B71"), "Indeo 51 Decoder"},
+    {MakeGuid("31345649-0000-0010-8000-00AA00389B71"), "Indeo 32 Decoder"},
+    {MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770"), "AVI Decoder"},
+    {MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42"), "Microsoft DV Decoder"},
+    {MakeGuid("521FB373-7654-49F2-BDB1-0C6E6660714F"), "Windows Media 8 Video Decoder"},
+    {MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE"), "Windows Media Video"},
+    {MakeGuid("82CCD3E0-F71A-11D0-9FE5-00609778EA66"), "MPEG-4 Decoder"},
+    {MakeGuid("0E6772C0-DD80-11D4-B58F-A86B66D0611C"), "3ivx Video Decoder"},
+    {MakeGuid("238D0F23-5DC9-45A6-9BE2-666160C324DD"), "Real Video Decoder"},
+    {MakeGuid("78766964-0000-0010-8000-00AA00389B71"), "Divx Decoder"},
+    {MakeGuid("82CCD3E0-F71A-11D0-9FE5-00609778AAAA"), "Divx MPEG-4 Video Decoder"},
+    {MakeGuid("64697678-0000-0010-8000-00AA00389B71"), "Xvid MPEG-4 Video Decoder"},
+    {MakeGuid("E9935DAE-640E-4F2B-9A72-C78525D2ECB9"), "Radlight Theora Video Decoder"},
+    {MakeGuid("01CFC007-C263-420A-80DC-2988DA4C6105"), "VP6 Video Decoder"},
+    {MakeGuid("C204438D-6E1A-4309-B09C-0C0F749863AF"), "VP7 Video Decoder"},
+    {MakeGuid("BC4EB321-771F-4E9F-AF67-37C631ECA106"), "Moonlight MPEG-2 Decoder 4"},
+    {MakeGuid("F50B3F13-19C4-11CF-AA9A-02608C9BABA2"), "Moonlight MPEG-2 Decoder"},
+    {MakeGuid("2BE4D140-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG-2 Decoder"},
+    {MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C"), "MPEG-1 Decoder"},
+    {MakeGuid("9BC1B781-85E3-11D2-98D0-0080C84E9C39"), "Cyberlink Video Decoder"},
+    {MakeGuid("7CEEEECF-3FEE-4548-B529-C254CAF4D182"), "FLV Video Decoder"},
+    {MakeGuid("38BE3000-DBF4-11D0-860E-00A024CFEF6D"), "MPEG Layer-3 Audio Decoder"},
+    {MakeGuid("22E24591-49D0-11D2-BB50-006008320064"), "Windows Media Audio Decoder"},
+    {MakeGuid("2BE4D130-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG Audio Decoder"},
+    {MakeGuid("4A2286E0-7BEF-11CE-9BD9-0000E202599C"), "MPEG-1 Audio Decoder"},
+    {MakeGuid("7E2E0DC1-31FD-11D2-9C21-00104B3801F6"), "InterVideo Audio Decoder"},
+    {MakeGuid("A753A1EC-973E-4718-AF8E-A3F554D45C44"), "AC-3 Audio Decoder"},
+    {MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55"), "ffdShow Audio Decoder"},
+    {MakeGuid("6AC7C19E-8CA0-4E3D-9A9F-2881DE29E0AC"), "Core AAC Audio Decoder"},
+    {MakeGuid("5DBB7F32-16AF-41C8-9D4B-7D47654B7650"), "Core AAC Audio Decoder 2"},
+    {MakeGuid("941A4793-A705-4312-8DFC-C11CA05F397E"), "Real Audio Decoder"},
+    {MakeGuid("68D0B5CF-3EC6-4113-86DF-8A34456B3A0C"), "3ivx Audio Decoder"},
+    {MakeGuid("4009F700-AEBA-11D1-8344-00C04FB92EB7"), "ACE LP Audio Decoder"},
+    {MakeGuid("21336D1A-35E8-4169-A2EF-5D0AC2A37A97"), "Radlight Vorbis Audio Decoder"},
+    {MakeGuid("A2A37EB7-2D72-42D7-AE30-CBDABC12A1CE"), "Radlight Speex Audio Decoder"},
+    {MakeGuid("0835DC4B-AA01-48C3-A42D-FD62C530A3E1"), "Core Vorbis Audio Decoder"},
+    {MakeGuid("02391F44-2767-4E6A-A484-9B47B506F3A4"), "OGG Vorbis Audio Decoder"},
+    {MakeGuid("52003641-6800-11D2-9CF9-00C04FCB385A"), "Sharp G.726 Audio Decoder"},
+    {MakeGuid("6AC7C10E-8CA0-4E3D-9A9F-2881DE29E0AC"), "Core Flac Audio Decoder"},
+    {MakeGuid("680EF885-41CF-4F81-AA06-B724BC963A31"), "TTA Audio Decoder"},
+};
+constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
+
+// One class, many ids: a creation routine per row that makes the class under its row's id.
+typedef CUnknown* (*MakeUnder)(IUnknown*, HRESULT*, REFCLSID);
+
+template <const FilterEntry* Table, MakeUnder Make, size_t I>
+CUnknown* NewUnder(IUnknown* outer, HRESULT* result) {
+  return Make(outer, result, Table[I].clsid);
+}
+
+template <const FilterEntry* Table, MakeUnder Make, size_t... I>
+void AddRows(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
+  (rows.push_back({Table[I].clsid, Table[I].name, &NewUnder<Table, Make, I>}), ...);
+}
+
+// The process's class table takes the non-delegating IUnknown with one reference.
+template <size_t Row>
+IUnknown* CreateRow(IUnknown* outer, HRESULT* result) {
+  *result = S_OK;
+  CUnknown* object = FilterClasses()[Row].make(outer, result);
+  if (!object) {
+    if (SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  if (FAILED(*result)) {
+    delete object;
+    return nullptr;
+  }
+  object->NonDelegatingAddRef();
+  return object->GetInner();
+}
+
+constexpr size_t kMostRows = 128;
+
+template <size_t... I>
+void RegisterRows(std::index_sequence<I...>) {
+  const auto& rows = FilterClasses();
+  ((I < rows.size() ? com::RegisterClass(rows[I].clsid, &CreateRow<I>, rows[I].name) : false), ...);
+}
+
+}  // namespace
+
+const FilterEntry* SplitterEntries(size_t* count) {
+  if (count) *count = kSplitterCount;
+  return kSplitters;
+}
+
+const FilterEntry* DecoderEntries(size_t* count) {
+  if (count) *count = kDecoderCount;
+  return kDecoders;
+}
+
+const std::vector<ClassRow>& FilterClasses() {
+  static const std::vector<ClassRow> rows = [] {
+    std::vector<ClassRow> r;
+    r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CFileSource::CreateInstance});
+    AddRows<kSplitters, &CFfmpegDemux::Create>(r, std::make_index_sequence<kSplitterCount>{});
+    AddRows<kDecoders, &CFfmpegDecoder::Create>(r, std::make_index_sequence<kDecoderCount>{});
+    r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance});
+    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound});
+    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo});
+    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo});
+    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CNullRenderer::CreateVideo});
+    r.push_back({CLSID_NullRenderer, "Null Renderer", &CNullRenderer::CreateNull});
+    r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CDmoWrapper::CreateInstance});
+    r.push_back({CLSID_Colour, "Color Space Converter", &CColourConverter::CreateInstance});
+    r.push_back({CLSID_ACMWrapper, "ACM Wrapper", &CAcmWrapper::CreateInstance});
+    r.push_back({CLSID_SmartTee, "Smart Tee", &CTee::CreateSmart});
+    r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CTee::CreateInfinite});
+    return r;
+  }();
+  return rows;
+}
+
+void RegisterFilters() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterRows(std::make_index_sequence<kMostRows>{}); });
+}
+
+}  // namespace codecs

@@ -1,0 +1,73 @@
+// The tees: one input, every sample handed by reference (the same sample,
+// read-only) to each connected output, on the upstream streaming thread.
+// Outputs connect only after the input and offer the input's type.
+//
+// Smart Tee: pins "Input", "Capture" and "Preview"; the preview gets a copy
+// of each sample without its times (in buffers of its own), so that a
+// renderer shows it at once; a preview without a free buffer misses a sample.
+// Infinite Pin Tee: "Input" and "Output1"; whenever every output is
+// connected a new one ("Output2", ...) is added.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/dshow/base/filter.h"
+
+namespace codecs {
+
+inline constexpr CLSID CLSID_SmartTee = com::MakeGuid("CC58E280-8AA1-11D1-B3F1-00AA003761C5");
+inline constexpr CLSID CLSID_InfTee = com::MakeGuid("F8388A40-D5BB-11D0-BE5A-0080C706568E");
+
+class CTee;
+
+class CTeeInputPin final : public CBaseInputPin {
+ public:
+  CTeeInputPin(CTee* filter, CCritSec* lock, HRESULT* result);
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT BreakConnect() override;
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  HRESULT BeginFlush() override;
+  HRESULT EndFlush() override;
+  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+ private:
+  CTee* m_tee;
+};
+
+class CTeeOutputPin final : public CBaseOutputPin {
+ public:
+  CTeeOutputPin(CTee* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, bool timeless);
+  HRESULT CheckConnect(IPin* pin) override;
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT GetMediaType(int position, CMediaType* type) override;
+  HRESULT CompleteConnect(IPin* receiver) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  bool Timeless() const { return m_timeless; }
+
+ private:
+  CTee* m_tee;
+  bool m_timeless;
+};
+
+class CTee final : public CBaseFilter {
+ public:
+  CTee(IUnknown* outer, HRESULT* result, REFCLSID clsid);
+  static CUnknown* CreateSmart(IUnknown* outer, HRESULT* result);
+  static CUnknown* CreateInfinite(IUnknown* outer, HRESULT* result);
+
+  int GetPinCount() override;
+  CBasePin* GetPin(int n) override;
+
+ private:
+  friend class CTeeInputPin;
+  friend class CTeeOutputPin;
+  void AddOutput();
+  CCritSec m_lock;
+  CTeeInputPin m_input;
+  std::vector<std::unique_ptr<CTeeOutputPin>> m_outputs;
+  bool m_infinite;
+};
+
+}  // namespace codecs

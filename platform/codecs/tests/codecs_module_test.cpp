@@ -1,0 +1,97 @@
+// The filter module as the system reaches it: recorded by the registration
+// tool in a temporary registry store, loaded by its absolute path when a
+// class is first asked for, and running a graph of its own filters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/com/automation.h"
+#include "platform/com/com.h"
+#include "platform/com/module.h"
+#include "platform/com/registration.h"
+#include "platform/dshow/interfaces.h"
+#include "platform/dshow/runtime.h"
+#include "platform/win32/testing/TempHome.h"
+
+namespace {
+
+using com::Ptr;
+
+const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+const CLSID kSoundRenderer = com::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
+
+Ptr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION want) {
+  Ptr<IEnumPins> pins;
+  filter->EnumPins(pins.Receive());
+  IPin* pin = nullptr;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION d;
+    pin->QueryDirection(&d);
+    Ptr<IPin> held(pin);
+    pin->Release();
+    if (d == want) return held;
+  }
+  return {};
+}
+
+TEST(CodecsModule, RegisteredByTheToolAndLoadedByPath) {
+  win32::testing::TempHome home;
+  const std::string module = LYRA_CODECS_MODULE;
+  int exit = -1;
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 30000, &exit), S_OK) << exit;
+  for (const codecs::ClassRow& row : codecs::FilterClasses()) {
+    EXPECT_EQ(com::RegisteredModulePath(row.clsid), module) << row.name;
+    EXPECT_FALSE(com::IsClassRegistered(row.clsid)) << "nothing linked in: the module serves " << row.name;
+  }
+
+  const std::string wav = home.Path("tone.wav");
+  ASSERT_TRUE(codecs::testing::WriteClip(wav, {"wav", "", "pcm_s16le", 1.0}));
+  ASSERT_TRUE(dshow::LinkRuntime());
+  {
+    Ptr<IGraphBuilder> graph;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid()),
+        S_OK);
+    Ptr<IMediaFilter> clockless;
+    clockless.QueryFrom(graph.get(), IID_IMediaFilter);
+    clockless->SetSyncSource(nullptr);
+    const std::u16string name = com::Widen(wav);
+    Ptr<IBaseFilter> source, splitter, renderer;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    EXPECT_EQ(com::LoadedModuleCount(), 1u);
+    ASSERT_EQ(CoCreateInstance(kWavParse, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, splitter.ReceiveVoid()),
+              S_OK);
+    ASSERT_EQ(CoCreateInstance(kSoundRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, renderer.ReceiveVoid()),
+              S_OK);
+    CLSID id{};
+    splitter->GetClassID(&id);
+    EXPECT_TRUE(id == kWavParse) << "the demux answers to the id it was created under";
+    graph->AddFilter(splitter.get(), u"Splitter");
+    graph->AddFilter(renderer.get(), u"Renderer");
+    ASSERT_EQ(graph->ConnectDirect(FirstPin(source.get(), PINDIR_OUTPUT).get(),
+                                   FirstPin(splitter.get(), PINDIR_INPUT).get(), nullptr),
+              S_OK);
+    ASSERT_EQ(graph->ConnectDirect(FirstPin(splitter.get(), PINDIR_OUTPUT).get(),
+                                   FirstPin(renderer.get(), PINDIR_INPUT).get(), nullptr),
+              S_OK);
+    Ptr<IMediaControl> control;
+    control.QueryFrom(graph.get(), IID_IMediaControl);
+    Ptr<IMediaEvent> events;
+    events.QueryFrom(graph.get(), IID_IMediaEvent);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(10000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    control->Stop();
+  }
+  // Everything released: the module may go.
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(com::LoadedModuleCount(), 0u);
+  EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, true, 30000), S_OK);
+  EXPECT_EQ(com::RegisteredModulePath(CLSID_AsyncReader), "");
+}
+
+}  // namespace

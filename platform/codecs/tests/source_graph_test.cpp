@@ -1,0 +1,576 @@
+// Whole graphs on generated files: File Source, the demux under a splitter's
+// class id, null renderers on every pin, run without a clock to EC_COMPLETE.
+// Durations, byte counts, pin types, a seek, and bad files of every kind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/filters/AcmWrapper.h"
+#include "platform/codecs/filters/ColourConverter.h"
+#include "platform/codecs/filters/FfmpegDemux.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/filters/Tee.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/com/com.h"
+#include "platform/dshow/interfaces.h"
+#include "platform/dshow/runtime.h"
+
+namespace {
+
+using codecs::testing::ClipSpec;
+using com::Ptr;
+namespace fs = std::filesystem;
+
+const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");  // "ffdShow Decoder"
+const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");  // "ffdShow Audio Decoder"
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+template <class I>
+Ptr<I> As(IUnknown* object, REFIID iid) {
+  Ptr<I> p;
+  p.QueryFrom(object, iid);
+  return p;
+}
+
+std::vector<Ptr<IPin>> Pins(IBaseFilter* filter, PIN_DIRECTION want) {
+  std::vector<Ptr<IPin>> out;
+  Ptr<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.Receive()))) return out;
+  IPin* pin = nullptr;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION d;
+    pin->QueryDirection(&d);
+    if (d == want) out.emplace_back(pin);
+    pin->Release();
+  }
+  return out;
+}
+
+struct Rendered {
+  GUID major, subtype;
+  DWORD code;  // FOURCC or wave tag
+  codecs::CNullRenderer* renderer;
+  Ptr<IBaseFilter> filter;
+};
+
+// One graph: source, demux, a renderer on each demux pin.
+class SourceGraph {
+ public:
+  explicit SourceGraph(const std::string& path, bool decode = false, REFCLSID splitter = kAviSplitter) {
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    if (!graph) return;
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    loadResult = graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive());
+    if (FAILED(loadResult)) return;
+    CoCreateInstance(splitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    graph->AddFilter(demux.get(), u"Splitter");
+    connectResult = graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                         Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr);
+    if (FAILED(connectResult)) return;
+    for (auto& out : Pins(demux.get(), PINDIR_OUTPUT)) {
+      Ptr<IEnumMediaTypes> types;
+      out->EnumMediaTypes(types.Receive());
+      AM_MEDIA_TYPE* mt = nullptr;
+      types->Next(1, &mt, nullptr);
+      const bool video = mt->majortype == MEDIATYPE_Video;
+      DWORD code = mt->subtype.Data1;
+      Rendered r{mt->majortype, mt->subtype, code, nullptr, {}};
+      const bool raw = mt->subtype == MEDIASUBTYPE_PCM;
+      DeleteMediaType(mt);
+      Ptr<IPin> end = out;
+      if (decode && !raw) {
+        Ptr<IBaseFilter> decoder;
+        CoCreateInstance(video ? kVideoDecoder : kAudioDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                         decoder.ReceiveVoid());
+        graph->AddFilter(decoder.get(), video ? u"Video Decoder" : u"Audio Decoder");
+        pinResults.push_back(graph->ConnectDirect(out.get(), Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr));
+        end = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
+      }
+      HRESULT hr = S_OK;
+      r.renderer =
+          new codecs::CNullRenderer(nullptr, &hr, video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender);
+      r.renderer->NonDelegatingAddRef();
+      r.filter.QueryFrom(r.renderer->GetInner(), IID_IBaseFilter);
+      r.renderer->NonDelegatingRelease();
+      graph->AddFilter(r.filter.get(), video ? u"Video Renderer" : u"Audio Renderer");
+      pinResults.push_back(graph->ConnectDirect(end.get(), Pins(r.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
+      if (video)
+        videoSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
+      else if (!audioSeeker)
+        audioSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
+      rendered.push_back(std::move(r));
+    }
+  }
+  ~SourceGraph() {
+    if (graph) As<IMediaControl>(graph.get(), IID_IMediaControl)->Stop();
+  }
+
+  // Runs to the end: the event that ended the run (EC_COMPLETE, EC_ERRORABORT), 0 on a time-out.
+  LONG Run(LONG milliseconds = 20000) {
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    if (FAILED(control->Run())) return -1;
+    auto events = As<IMediaEvent>(graph.get(), IID_IMediaEvent);
+    LONG code = 0;
+    if (events->WaitForCompletion(milliseconds, &code) != S_OK) {
+      // An abort ends the run before every renderer completed.
+      LONG_PTR p1, p2;
+      while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+        events->FreeEventParams(code, p1, p2);
+        if (code == EC_ERRORABORT) break;
+      }
+      if (code != EC_ERRORABORT) code = 0;
+    }
+    control->Stop();
+    return code;
+  }
+
+  const Rendered* Find(const GUID& major) const {
+    for (auto& r : rendered)
+      if (r.major == major) return &r;
+    return nullptr;
+  }
+
+  Ptr<IGraphBuilder> graph;
+  Ptr<IBaseFilter> source, demux;
+  HRESULT loadResult = E_FAIL, connectResult = E_FAIL;
+  std::vector<HRESULT> pinResults;
+  std::vector<Rendered> rendered;
+  Ptr<IMediaSeeking> videoSeeker, audioSeeker;
+};
+
+class SourceGraphs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/lyra-codecs-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static std::string Clip(const std::string& name, const ClipSpec& spec) {
+    const std::string path = (fs::path(dir_) / name).string();
+    if (!fs::exists(path)) {
+      std::string error;
+      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
+    }
+    return path;
+  }
+  static std::string dir_;
+};
+std::string SourceGraphs::dir_;
+
+constexpr DWORD F(const char (&s)[5]) { return MAKEFOURCC(s[0], s[1], s[2], s[3]); }
+
+struct Case {
+  const char* file;
+  ClipSpec spec;
+  DWORD videoCode;  // 0: no video pin
+  DWORD audioCode;
+};
+
+const Case kCases[] = {
+    {"tone.wav", {"wav", "", "pcm_s16le"}, 0, WAVE_FORMAT_PCM},
+    {"tone.mp3", {"mp3", "", "libmp3lame"}, 0, WAVE_FORMAT_MPEGLAYER3},
+    {"clip.mp4", {"mp4", "libx264", "aac"}, F("avc1"), WAVE_FORMAT_AAC},  // the file's own code
+    {"tone.m4a", {"ipod", "", "aac"}, 0, WAVE_FORMAT_AAC},
+    {"clip.avi", {"avi", "mpeg4", "libmp3lame"}, F("FMP4"), WAVE_FORMAT_MPEGLAYER3},
+    {"clip.mpg", {"mpeg", "mpeg1video", "mp2"}, MEDIASUBTYPE_MPEG1Payload.Data1, WAVE_FORMAT_MPEG},
+    {"clip.wmv", {"asf", "wmv2", "wmav2"}, F("WMV2"), WAVE_FORMAT_WMAUDIO2},
+    {"tone.ogg", {"ogg", "", "libvorbis"}, 0, WAVE_FORMAT_VORBIS},
+    {"tone.flac", {"flac", "", "flac"}, 0, WAVE_FORMAT_FLAC},
+    {"clip.dv", {"dv", "dvvideo", "pcm_s16le", 2.0, 720, 576, 25, 25, 48000, 2}, F("dvsd"), WAVE_FORMAT_PCM},
+};
+
+TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Clip(c.file, c.spec);
+    SourceGraph g(path);
+    ASSERT_EQ(g.loadResult, S_OK);
+    ASSERT_EQ(g.connectResult, S_OK);
+    ASSERT_EQ(g.rendered.size(), size_t(c.videoCode ? 2 : 1));
+    for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
+    const Rendered* audio = g.Find(MEDIATYPE_Audio);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->code, c.audioCode);
+    const Rendered* video = g.Find(MEDIATYPE_Video);
+    if (c.videoCode) {
+      ASSERT_NE(video, nullptr);
+      EXPECT_EQ(video->code, c.videoCode);
+    }
+    LONGLONG duration = 0;
+    ASSERT_EQ(g.audioSeeker->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(duration / 1e7, c.spec.seconds, 0.15);
+
+    ASSERT_EQ(g.Run(), EC_COMPLETE);
+    EXPECT_TRUE(audio->renderer->SawEndOfStream());
+    EXPECT_GT(audio->renderer->Samples(), 0);
+    // The last sample ends at the clip's end, within a frame of either kind.
+    EXPECT_NEAR(audio->renderer->LastStop() / 1e7, c.spec.seconds, 0.1);
+    if (video) {
+      EXPECT_NEAR(video->renderer->LastStop() / 1e7, c.spec.seconds, 1.0 / c.spec.fps + 0.01);
+      EXPECT_NEAR(video->renderer->Samples(), c.spec.seconds * c.spec.fps, 1);
+    }
+    if (c.audioCode == WAVE_FORMAT_PCM) {
+      EXPECT_EQ(audio->renderer->Bytes(), int64_t(c.spec.seconds * c.spec.sampleRate) * 2 * c.spec.channels);
+    }
+  }
+}
+
+TEST_F(SourceGraphs, DecodersTurnEveryPinIntoPcmAndPictures) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    SourceGraph g(Clip(c.file, c.spec), true);
+    ASSERT_EQ(g.connectResult, S_OK);
+    for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
+    ASSERT_EQ(g.Run(), EC_COMPLETE);
+    const Rendered* audio = g.Find(MEDIATYPE_Audio);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->renderer->ConnectedType().subtype == MEDIASUBTYPE_PCM);
+    // Lossy codecs add their priming and the last frame's padding: a few frames at most.
+    const double frames = audio->renderer->Bytes() / (2.0 * c.spec.channels);
+    EXPECT_GE(frames, c.spec.seconds * c.spec.sampleRate - 1152);
+    EXPECT_LE(frames, c.spec.seconds * c.spec.sampleRate + 4096);
+    if (const Rendered* video = g.Find(MEDIATYPE_Video)) {
+      EXPECT_TRUE(video->renderer->ConnectedType().subtype == MEDIASUBTYPE_I420);
+      EXPECT_NEAR(video->renderer->Samples(), c.spec.seconds * c.spec.fps, 1);
+      const int64_t picture = int64_t(c.spec.width) * c.spec.height * 3 / 2;
+      EXPECT_EQ(video->renderer->Bytes(), picture * video->renderer->Samples());
+    }
+  }
+}
+
+TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
+  const std::string path = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame"});
+  struct Format {
+    const GUID& subtype;
+    int64_t bytes;  // per 160 x 120 picture
+  } formats[] = {{MEDIASUBTYPE_I420, 160 * 120 * 3 / 2},
+                 {MEDIASUBTYPE_YUY2, 160 * 120 * 2},
+                 {MEDIASUBTYPE_RGB32, 160 * 120 * 4},
+                 {MEDIASUBTYPE_RGB24, 160 * 120 * 3}};
+  // Each format straight from the decoder, then from the Color Space Converter behind its I420.
+  for (int step = 0; step < 8; ++step) {
+    const int i = step % 4;
+    const bool converter = step >= 4;
+    SCOPED_TRACE(testing::Message() << i << (converter ? " through the converter" : ""));
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    Ptr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    Ptr<IBaseFilter> source, demux, decoder;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    CoCreateInstance(kVideoDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, decoder.ReceiveVoid());
+    graph->AddFilter(demux.get(), u"Splitter");
+    graph->AddFilter(decoder.get(), u"Decoder");
+    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    Ptr<IPin> out = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
+    if (converter) {
+      Ptr<IBaseFilter> csc;
+      ASSERT_EQ(
+          CoCreateInstance(codecs::CLSID_Colour, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, csc.ReceiveVoid()),
+          S_OK);
+      graph->AddFilter(csc.get(), u"Color Space Converter");
+      ASSERT_EQ(graph->ConnectDirect(out.get(), Pins(csc.get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
+      out = Pins(csc.get(), PINDIR_OUTPUT).at(0);
+    }
+    Ptr<IEnumMediaTypes> types;
+    out->EnumMediaTypes(types.Receive());
+    AM_MEDIA_TYPE* mt = nullptr;
+    types->Skip(static_cast<ULONG>(i));
+    ASSERT_EQ(types->Next(1, &mt, nullptr), S_OK);
+    EXPECT_TRUE(mt->subtype == formats[i].subtype);
+    HRESULT hr = S_OK;
+    auto* renderer = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_VideoRenderer);
+    renderer->NonDelegatingAddRef();
+    Ptr<IBaseFilter> rendererFilter;
+    rendererFilter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
+    renderer->NonDelegatingRelease();
+    graph->AddFilter(rendererFilter.get(), u"Renderer");
+    EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), mt), S_OK);
+    DeleteMediaType(mt);
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(As<IMediaEvent>(graph.get(), IID_IMediaEvent)->WaitForCompletion(20000, &code), S_OK);
+    control->Stop();
+    EXPECT_EQ(renderer->Samples(), 50);
+    EXPECT_EQ(renderer->Bytes(), formats[i].bytes * 50);
+  }
+}
+
+TEST_F(SourceGraphs, EachPinHasTheTypeTheTableGives) {
+  const std::string path = Clip("clip.mp4", {"mp4", "libx264", "aac"});
+  SourceGraph g(path);
+  ASSERT_EQ(g.connectResult, S_OK);
+  for (const Rendered& r : g.rendered) {
+    const CMediaType& connected = r.renderer->ConnectedType();
+    AVCodecParameters* par = avcodec_parameters_alloc();
+    ASSERT_TRUE(codecs::ParametersFromMediaType(connected, par));
+    EXPECT_EQ(par->codec_id, r.major == MEDIATYPE_Video ? AV_CODEC_ID_H264 : AV_CODEC_ID_AAC);
+    EXPECT_GT(par->extradata_size, 0);  // the avcC record, the audio configuration
+    avcodec_parameters_free(&par);
+  }
+}
+
+TEST_F(SourceGraphs, ASeekStartsAtTheKeyFrameAtOrBeforeIt) {
+  ClipSpec spec{"mp4", "libx264", "aac", 12.0};
+  spec.gop = 50;  // key frames every 2 s
+  const std::string path = Clip("long.mp4", spec);
+  SourceGraph g(path);
+  ASSERT_EQ(g.connectResult, S_OK);
+  ASSERT_TRUE(g.videoSeeker);
+  DWORD caps = 0;
+  g.videoSeeker->GetCapabilities(&caps);
+  EXPECT_EQ(caps, 63u);
+  LONGLONG at = 10 * 10000000LL, stop = 0;
+  ASSERT_EQ(g.videoSeeker->SetPositions(&at, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, &stop,
+                                        AM_SEEKING_NoPositioning),
+            S_OK);
+  ASSERT_EQ(g.Run(), EC_COMPLETE);
+  const Rendered* video = g.Find(MEDIATYPE_Video);
+  // Key frames at 0, 2, ... 10 s: the first sample is the one at 10 s, times relative to the seek.
+  EXPECT_LE(video->renderer->FirstStart(), 0);
+  EXPECT_GT(video->renderer->FirstStart(), -2 * 10000000LL);
+  EXPECT_NEAR(video->renderer->Samples(), 2 * 25, 2);
+  EXPECT_NEAR(video->renderer->LastStop() / 1e7, 2.0, 0.05);
+}
+
+TEST_F(SourceGraphs, ASeekWhileRunningFlushesAndRestarts) {
+  ClipSpec spec{"mp4", "libx264", "aac", 12.0};
+  spec.gop = 50;
+  const std::string path = Clip("long.mp4", spec);
+  for (bool decode : {false, true}) {
+    SCOPED_TRACE(decode ? "decoded" : "compressed");
+    SourceGraph g(path, decode);
+    ASSERT_EQ(g.connectResult, S_OK);
+    auto control = As<IMediaControl>(g.graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    for (int i = 0; i < 5; ++i) {  // seeks from another thread while samples flow
+      LONGLONG at = (2 + 2 * i) * 10000000LL, stop = 0;
+      EXPECT_EQ(g.audioSeeker->SetPositions(&at, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_NoPositioning),
+                S_OK);
+    }
+    auto events = As<IMediaEvent>(g.graph.get(), IID_IMediaEvent);
+    LONG code = 0;
+    ASSERT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    control->Stop();
+    // The last seek was to 10 s: what arrived after it ends 2 s later.
+    const Rendered* video = g.Find(MEDIATYPE_Video);
+    EXPECT_NEAR(video->renderer->LastStop() / 1e7, 2.0, 0.05);
+  }
+}
+
+TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
+  const std::string good[] = {
+      Clip("tone.wav", {"wav", "", "pcm_s16le"}),       Clip("clip.mp4", {"mp4", "libx264", "aac"}),
+      Clip("clip.avi", {"avi", "mpeg4", "libmp3lame"}), Clip("clip.mpg", {"mpeg", "mpeg1video", "mp2"}),
+      Clip("tone.mp3", {"mp3", "", "libmp3lame"}),      Clip("tone.ogg", {"ogg", "", "libvorbis"}),
+      Clip("tone.flac", {"flac", "", "flac"}),          Clip("clip.wmv", {"asf", "wmv2", "wmav2"})};
+  std::mt19937 random(7);
+  auto write = [](const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::vector<std::string> bad;
+  const std::string empty = (fs::path(dir_) / "empty.avi").string();
+  write(empty, {});
+  bad.push_back(empty);
+  std::vector<char> garbage(65536);
+  for (char& b : garbage) b = static_cast<char>(random());
+  const std::string noise = (fs::path(dir_) / "noise.mp4").string();
+  write(noise, garbage);
+  bad.push_back(noise);
+  for (const std::string& path : good) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (double part : {0.02, 0.5}) {  // cut in the header, cut in the middle
+      const std::string cut = path + ".cut" + std::to_string(int(part * 100)) + fs::path(path).extension().string();
+      write(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * part)));
+      bad.push_back(cut);
+    }
+    std::vector<char> flipped = bytes;  // noise over the middle third
+    for (size_t i = flipped.size() / 3; i < 2 * flipped.size() / 3; ++i) flipped[i] = static_cast<char>(random());
+    const std::string hit = path + ".noise" + fs::path(path).extension().string();
+    write(hit, flipped);
+    bad.push_back(hit);
+  }
+  size_t refused = 0, ran = 0;
+  for (const std::string& path : bad) {
+    SCOPED_TRACE(path);
+    SourceGraph g(path);
+    ASSERT_EQ(g.loadResult, S_OK);
+    if (FAILED(g.connectResult)) {
+      ++refused;  // refused at connection: the error result
+      continue;
+    }
+    const LONG code = g.Run(15000);
+    EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
+    ++ran;
+  }
+  // Files cut in the middle still open and play what they hold.
+  EXPECT_GT(ran, 5u);
+  EXPECT_GT(refused, 2u);
+  // A missing file fails the source itself.
+  SourceGraph missing((fs::path(dir_) / "missing.avi").string());
+  EXPECT_TRUE(FAILED(missing.loadResult));
+}
+
+TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
+  const std::string path = Clip("tone.wav", {"wav", "", "pcm_s16le"});
+  for (const CLSID& teeId : {codecs::CLSID_InfTee, codecs::CLSID_SmartTee}) {
+    const bool smart = teeId == codecs::CLSID_SmartTee;
+    SCOPED_TRACE(smart ? "Smart Tee" : "Infinite Pin Tee");
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    Ptr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    Ptr<IBaseFilter> source, demux, tee;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    ASSERT_EQ(CoCreateInstance(teeId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, tee.ReceiveVoid()), S_OK);
+    graph->AddFilter(demux.get(), u"Splitter");
+    graph->AddFilter(tee.get(), u"Tee");
+    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    // Outputs wait for the input.
+    HRESULT hr = S_OK;
+    std::vector<codecs::CNullRenderer*> renderers;
+    std::vector<Ptr<IBaseFilter>> held;
+    const size_t outputs = smart ? 2 : 3;
+    for (size_t i = 0; i < outputs; ++i) {
+      auto* r = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_DSoundRender);
+      r->NonDelegatingAddRef();
+      held.emplace_back();
+      held.back().QueryFrom(r->GetInner(), IID_IBaseFilter);
+      r->NonDelegatingRelease();
+      graph->AddFilter(held.back().get(), u"Renderer");
+      renderers.push_back(r);
+    }
+    EXPECT_TRUE(FAILED(graph->ConnectDirect(Pins(tee.get(), PINDIR_OUTPUT).at(0).get(),
+                                            Pins(held[0].get(), PINDIR_INPUT).at(0).get(), nullptr)));
+    ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(tee.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    for (size_t i = 0; i < outputs; ++i) {
+      auto pins = Pins(tee.get(), PINDIR_OUTPUT);
+      ASSERT_GT(pins.size(), i);
+      ASSERT_EQ(graph->ConnectDirect(pins[i].get(), Pins(held[i].get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
+    }
+    EXPECT_EQ(Pins(tee.get(), PINDIR_OUTPUT).size(), smart ? 2u : 4u);  // one free output follows the connected ones
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(As<IMediaEvent>(graph.get(), IID_IMediaEvent)->WaitForCompletion(10000, &code), S_OK);
+    control->Stop();
+    for (size_t i = 0; i < outputs; ++i) {
+      EXPECT_EQ(renderers[i]->Bytes(), 2 * 44100 * 4) << i;
+      if (smart && i == 1) {
+        EXPECT_EQ(renderers[i]->LastStop(), -1) << "the preview has no times";
+      }
+    }
+  }
+}
+
+TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
+  const std::string path = Clip("tone.wav", {"wav", "", "pcm_s16le"});
+  struct Case {
+    DWORD rate;
+    WORD channels, bits;
+  } cases[] = {{44100, 2, 16}, {22050, 1, 8}, {48000, 2, 16}, {8000, 1, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << "/" << c.channels << "/" << c.bits);
+    dshow::LinkRuntime();
+    codecs::RegisterFilters();
+    Ptr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    const std::u16string name = Wide(path);
+    Ptr<IBaseFilter> source, demux, acm;
+    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
+    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    ASSERT_EQ(
+        CoCreateInstance(codecs::CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
+        S_OK);
+    graph->AddFilter(demux.get(), u"Splitter");
+    graph->AddFilter(acm.get(), u"ACM Wrapper");
+    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
+                                   Pins(acm.get(), PINDIR_INPUT).at(0).get(), nullptr),
+              S_OK);
+    // The wanted format among the offered ones, as the graph layer looks for it.
+    Ptr<IPin> out = Pins(acm.get(), PINDIR_OUTPUT).at(0);
+    Ptr<IEnumMediaTypes> types;
+    out->EnumMediaTypes(types.Receive());
+    AM_MEDIA_TYPE* mt = nullptr;
+    AM_MEDIA_TYPE* wanted = nullptr;
+    while (types->Next(1, &mt, nullptr) == S_OK) {
+      const auto* f = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat);
+      if (!wanted && f->nSamplesPerSec == c.rate && f->nChannels == c.channels && f->wBitsPerSample == c.bits)
+        wanted = mt;
+      else
+        DeleteMediaType(mt);
+    }
+    ASSERT_NE(wanted, nullptr);
+    HRESULT hr = S_OK;
+    auto* renderer = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_DSoundRender);
+    renderer->NonDelegatingAddRef();
+    Ptr<IBaseFilter> rendererFilter;
+    rendererFilter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
+    renderer->NonDelegatingRelease();
+    graph->AddFilter(rendererFilter.get(), u"Renderer");
+    EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), wanted), S_OK);
+    DeleteMediaType(wanted);
+    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(As<IMediaEvent>(graph.get(), IID_IMediaEvent)->WaitForCompletion(10000, &code), S_OK);
+    control->Stop();
+    const double frames = renderer->Bytes() / double(c.channels * c.bits / 8);
+    EXPECT_NEAR(frames, 2.0 * c.rate, c.rate == 44100 ? 0 : 0.002 * c.rate);
+    EXPECT_NEAR(renderer->LastStop() / 1e7, 2.0, 0.01);
+  }
+}
+
+TEST(DmoWrapper, InitFailsAsForADmoThatIsNotInstalled) {
+  codecs::RegisterFilters();
+  Ptr<IBaseFilter> filter;
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_DMOWrapperFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.ReceiveVoid()),
+      S_OK);
+  auto wrapper = As<IDMOWrapperFilter>(filter.get(), IID_IDMOWrapperFilter);
+  ASSERT_TRUE(wrapper);
+  // "Windows Media Video Decoder DMO" in the video decoders' category.
+  EXPECT_EQ(wrapper->Init(com::MakeGuid("82D353DF-90BD-4382-8BC2-3F6192B76E34"),
+                          com::MakeGuid("4A69B442-28BE-4991-969C-B500ADF5D8A8")),
+            REGDB_E_CLASSNOTREG);
+  Ptr<IUnknown> none;
+  EXPECT_EQ(none.QueryFrom(filter.get(), IID_IMediaObject), E_NOINTERFACE);
+}
+
+}  // namespace
