@@ -7,7 +7,6 @@
 #include "platform/com/com.h"
 #include "platform/com/module.h"
 #include "uikit/storage/PersistStorageUtils.h"
-#include "winkit/FileUtils.h"
 
 namespace {
 
@@ -257,7 +256,11 @@ CSplitterInfo::CSplitterInfo() {
 
 // A copy did not read the file and does not write it.
 CSplitterInfo::CSplitterInfo(const CSplitterInfo& other)
-    : CPersistObject(other), mData(other.mData), mStoredExtensions(other.mStoredExtensions), mFileProtected(true) {}
+    : CPersistObject(other),
+      mData(other.mData),
+      mStoredExtensions(other.mStoredExtensions),
+      mFile(other.mFile),
+      mCopy(true) {}
 
 CSplitterInfo& CSplitterInfo::operator=(const CSplitterInfo& other) {
   CPersistObject::operator=(other);
@@ -266,7 +269,7 @@ CSplitterInfo& CSplitterInfo::operator=(const CSplitterInfo& other) {
 }
 
 CSplitterInfo::~CSplitterInfo() {
-  SaveXml();
+  if (!mCopy) SaveXml();
   if (sSplitterInfo == this) sSplitterInfo = nullptr;
 }
 
@@ -275,9 +278,7 @@ void CSplitterInfo::LoadSelf(const char* key, CPersistStorage& storage) { CPersi
 
 bool CSplitterInfo::LoadXml() {
   CFileFilterData loaded;
-  bool read = UPersistStorage::SystemLoad(loaded, kKey, kFileName);
-  mFileProtected = !read && UFileUtils::FileExist(UPersistStorage::GetSystemPath(kFileName));
-  if (!read) return false;
+  if (!mFile.Load(loaded)) return false;
   loaded.RemoveFilters(&IsKnownFilter);
   mData = loaded;
   mStoredExtensions.clear();
@@ -286,10 +287,7 @@ bool CSplitterInfo::LoadXml() {
   return true;
 }
 
-bool CSplitterInfo::SaveXml() {
-  if (mFileProtected) return false;
-  return UPersistStorage::SystemSave(mData, kKey, kFileName);
-}
+bool CSplitterInfo::SaveXml() { return mFile.Save(mData); }
 
 void CSplitterInfo::AddDefaultFileSources() {
   for (const char* spec : kFileSources)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphengine/catalog/FileFilterData.h"
+#include "uikit/storage/PersistStorageUtils.h"
 
 class CSplitterInfo : public CPersistObject {
  public:
@@ -61,5 +62,6 @@ class CSplitterInfo : public CPersistObject {
   CFileFilterData mData;
   // The extensions the loaded file held, whose candidates stay as stored.
   std::vector<CString> mStoredExtensions;
-  bool mFileProtected = false;
+  CStoredFile mFile{kKey, kFileName, CStoredFile::kCommon};
+  bool mCopy = false;
 };
