@@ -75,6 +75,7 @@ CAudioCodecInfo* VirtualAudio(CAudioCodecsInfo& catalog, const char* displayName
 
 CDirectShowSystem2::CDirectShowSystem2() {
   if (!CSplitterInfo::sSplitterInfo) mSplitterInfo = std::make_unique<CSplitterInfo>();
+  if ((sNeedsVideo || sNeedsAudio) && sLoadQt) mQuickTime = std::make_unique<StQuickTime>();
   LoadSettings();
   if (!sSystem) sSystem = this;
   if (sNeedsVideoCapture) PopulateVideoCaptures();
@@ -94,6 +95,7 @@ CDirectShowSystem2::CDirectShowSystem2() {
       }
     }
   }
+  LoadQuickTimeSettings();
   if (sLoadRm) {
     AddRealVideoCodecs();
     AddRealAudioCodecs();
@@ -108,6 +110,8 @@ CDirectShowSystem2::CDirectShowSystem2() {
 CDirectShowSystem2::~CDirectShowSystem2() {
   if (sSystem == this) sSystem = nullptr;
   mffMpegLoader.reset();
+  SaveQuickTimeSettings();
+  mQuickTimeLoader.reset();
   SaveSettings();
   if (sNeedsVideo && sLoadAvi) mVideoCodecsFile.Save(mVideoCodecs);
   if (mListensToLamePath && CGlobalSetting::sSettings) CGlobalSetting::sSettings->GetLameDll().RemoveListener(this);
@@ -115,6 +119,7 @@ CDirectShowSystem2::~CDirectShowSystem2() {
   if (sNeedsAudio && sLoadAvi) mAudioCodecsFile.Save(mAudioCodecs);
   if (sNeedsVideoCapture) mVideoDevicesFile.Save(mVideoDevices);
   if (sNeedsAudioCapture) mAudioDevicesFile.Save(mAudioDevices);
+  mQuickTime.reset();
 }
 
 CWMVideoStream* CDirectShowSystem2::GetVideoStream(const char*, LONG) { return nullptr; }
@@ -306,13 +311,31 @@ void CDirectShowSystem2::AddffCodecs() {
 }
 
 void CDirectShowSystem2::AddffCodecs(ESplitterType type) {
-  CThirdPartyFormat* format = mffMpegLoader ? mffMpegLoader->GetSplitterCodecs(type) : nullptr;
-  if (!format) return;
-  for (int i = 0; i < format->GetVideoCodecCount(); ++i) AddffVideoCodec(format->GetVideoCodec(i), type);
-  for (int i = 0; i < format->GetAudioCodecCount(); ++i) AddffAudioCodec(format->GetAudioCodec(i), type);
+  CopyCodecs(mffMpegLoader ? mffMpegLoader->GetSplitterCodecs(type) : nullptr, type);
 }
 
-void CDirectShowSystem2::AddffVideoCodec(CVideoCodecInfo* source, ESplitterType type) {
+void CDirectShowSystem2::LoadQuickTimeSettings() {
+  if (!sLoadQt) return;
+  mQuickTimeLoader = std::make_unique<StQuickTimeLoader>();
+  for (int32_t type : {600, 620, 670, 610, 611, 601, 640, 630, 631, 650, 662, 660, 661}) AddQuickTimeCodecs(Type(type));
+}
+
+void CDirectShowSystem2::GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName,
+                                              CString& mp4, CString& ipod, CString& threeGp, CString& threeG2) {
+  ::GetQtExportFileNames(StQuickTime::sVersion, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);
+}
+
+void CDirectShowSystem2::AddQuickTimeCodecs(ESplitterType type) {
+  CopyCodecs(mQuickTimeLoader ? mQuickTimeLoader->GetSplitterCodecs(type) : nullptr, type);
+}
+
+void CDirectShowSystem2::CopyCodecs(CThirdPartyFormat* format, ESplitterType type) {
+  if (!format) return;
+  for (int i = 0; i < format->GetVideoCodecCount(); ++i) AddQuickTimeVideoCodec(format->GetVideoCodec(i), type);
+  for (int i = 0; i < format->GetAudioCodecCount(); ++i) AddQuickTimeAudioCodec(format->GetAudioCodec(i), type);
+}
+
+void CDirectShowSystem2::AddQuickTimeVideoCodec(CVideoCodecInfo* source, ESplitterType type) {
   if (!source) return;
   CVideoCodecInfo* codec = mVideoCodecs.Add(source->GetDisplayName().c_str(), source->GetDeviceName().c_str());
   if (!codec) return;
@@ -328,7 +351,7 @@ void CDirectShowSystem2::AddffVideoCodec(CVideoCodecInfo* source, ESplitterType 
     codec->AddResolution(source->GetSize(i)->GetWidth(), source->GetSize(i)->GetHeight());
 }
 
-void CDirectShowSystem2::AddffAudioCodec(CAudioCodecInfo* source, ESplitterType type) {
+void CDirectShowSystem2::AddQuickTimeAudioCodec(CAudioCodecInfo* source, ESplitterType type) {
   if (!source) return;
   CAudioCodecInfo* codec =
       VirtualAudio(mAudioCodecs, source->GetDisplayName().c_str(), source->GetDeviceName().c_str(), {});

@@ -11,6 +11,7 @@
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/catalog/EngineSwitches.h"
 #include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
 #include "graphengine/system/EngineSettings.h"
@@ -70,10 +71,19 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   bool LoadLame(bool startUp);
   void LoadFlac() {}
 
+  // The QuickTime codec lists into the catalogues (only with sLoadQt).
+  void LoadQuickTimeSettings();
+  void SaveQuickTimeSettings() {}
+  void GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName, CString& mp4, CString& ipod,
+                            CString& threeGp, CString& threeG2);
+  void AddQuickTimeCodecs(ESplitterType type);
   void AddffCodecs();
   void AddffCodecs(ESplitterType type);
-  void AddffVideoCodec(CVideoCodecInfo* codec, ESplitterType type);
-  void AddffAudioCodec(CAudioCodecInfo* codec, ESplitterType type);
+  // One codec of a back-end's list into the catalogue, supported for the type.
+  void AddQuickTimeVideoCodec(CVideoCodecInfo* codec, ESplitterType type);
+  void AddQuickTimeAudioCodec(CAudioCodecInfo* codec, ESplitterType type);
+  void AddffVideoCodec(CVideoCodecInfo* codec, ESplitterType type) { AddQuickTimeVideoCodec(codec, type); }
+  void AddffAudioCodec(CAudioCodecInfo* codec, ESplitterType type) { AddQuickTimeAudioCodec(codec, type); }
   void AddRealVideoCodecs();
   void AddRealAudioCodecs();
   void AddMpeg1Codecs();
@@ -87,15 +97,18 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   CLocalSetting& GetLocalSetting() { return mLocalSetting; }
   CGlobalSetting& GetGlobalSetting() { return mGlobalSetting; }
   StffMpegLoader* GetffMpegLoader() { return mffMpegLoader.get(); }
+  StQuickTimeLoader* GetQuickTimeLoader() { return mQuickTimeLoader.get(); }
   CFormatTypes& GetFormatTypes() { return mFormatTypes; }
 
  protected:
+  std::unique_ptr<StQuickTime> mQuickTime;
   CVideoDevicesInfo mVideoDevices;
   CAudioDevicesInfo mAudioDevices;
   CVideoCodecsInfo mVideoCodecs{true};
   CAudioCodecsInfo mAudioCodecs{true};
   CLocalSetting mLocalSetting;
   CGlobalSetting mGlobalSetting;
+  std::unique_ptr<StQuickTimeLoader> mQuickTimeLoader;
   std::unique_ptr<StffMpegLoader> mffMpegLoader;
   IWMProfileManager* mProfileManager = nullptr;
   CFormatTypes mFormatTypes;
@@ -111,6 +124,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   CStoredFile mAudioCodecsFile{"Audio Compressors", "Audio Codecs.xml", CStoredFile::kCommon};
 
  private:
+  void CopyCodecs(CThirdPartyFormat* format, ESplitterType type);
   // Binds the entry from the path; without settings the library counts as
   // not loaded.
   bool LoadLameFrom(const char* path, bool startUp, bool tryLibrary);

@@ -98,6 +98,7 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     EXPECT_EQ(CDirectShowSystem2::sSystem, &system);
     EXPECT_TRUE(CDirectShowFilter::sPromptError);
     CVideoCodecsInfo& video = system.GetVideoCodecs();
+    CAudioCodecsInfo& audio = system.GetAudioCodecs();
     for (const char* instance : {"mpeg4", "h264"}) {
       CVideoCodecInfo* codec = video.Find(instance == std::string("mpeg4") ? "MPEG-4 Encoder" : "H.264 Encoder",
                                           CompressorName(kVideoCategory, instance).c_str());
@@ -119,9 +120,17 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     CVideoCodecInfo* mpeg2 = video.Find("MPEG-2 Video", "ffMpeg MPEG-2 Video");
     ASSERT_NE(mpeg2, nullptr);
     for (int type : {2010, 2011, 2012}) EXPECT_TRUE(mpeg2->IsSupported(static_cast<ESplitterType>(type))) << type;
-    EXPECT_EQ(video.GetCodecInfoCount(), 2 + 5 + 1 + 5);
+    // The QuickTime lists' 32 distinct video entries (the runtime is 7.1, so
+    // with "H.264"), which one entry of 3GP, 3G2 and MP4 serve together.
+    CVideoCodecInfo* h264 = video.Find("H.264", "Apple H.264");
+    ASSERT_NE(h264, nullptr);
+    for (int type : {600, 601, 630, 631, 640, 660, 661, 662})
+      EXPECT_TRUE(h264->IsSupported(static_cast<ESplitterType>(type))) << type;
+    EXPECT_EQ(h264->GetFormat(), 0x61766331u);
+    EXPECT_NE(video.Find("H.263", "Apple H.263 for 3GPP2"), nullptr);
+    EXPECT_EQ(video.GetCodecInfoCount(), 2 + 5 + 1 + 5 + 32);
+    EXPECT_NE(audio.Find("ALaw 2:1", "Apple ALaw 2: 1"), audio.Find("ALaw 2:1", "Apple ALaw 2:1"));
 
-    CAudioCodecsInfo& audio = system.GetAudioCodecs();
     EXPECT_NE(audio.Find("AAC Encoder", CompressorName(kAudioCategory, "aac").c_str()), nullptr);
     EXPECT_EQ(audio.Find("CoreFLAC Audio Encoder", ""), nullptr);
     EXPECT_NE(audio.Find("CoreFLAC audio encoder", ""), nullptr);
@@ -141,7 +150,7 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
 
     // Running the enumeration again adds no second entry.
     system.PopulateVideoCodecs();
-    EXPECT_EQ(video.GetCodecInfoCount(), 13);
+    EXPECT_EQ(video.GetCodecInfoCount(), 45);
   }
   EXPECT_EQ(CDirectShowSystem2::sSystem, nullptr);
   for (const char* name : {"Shared Preference.xml", "Video Codecs.xml", "Audio Codecs.xml", "File Types.xml"})
@@ -252,6 +261,59 @@ TEST_F(EngineSystem, FilesThatWereNotReadAreNotSavedOver) {
     CDirectShowSystem2 system;  // the next run reads the skipped file again
     EXPECT_STREQ(system.GetGlobalSetting().GetRealAlternative().GetRealPlayerPath().c_str(), "/opt/real/");
   }
+}
+
+TEST(QuickTimeBackEnd, ExportFileNamesByVersion) {
+  struct Case {
+    int32_t version;
+    const char* exportName;
+    const char* ipod;
+  };
+  for (const Case& c :
+       {Case{0x07100000, "QT71 Export.xml", "QT71 IPOD.xml"}, Case{0x07048000, "QT7 Export.xml", "QT7 IPOD.xml"},
+        Case{0x06500000, "QT Export.xml", "QT IPOD.xml"}, Case{0, "QT Export.xml", "QT IPOD.xml"}}) {
+    CString avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2;
+    GetQtExportFileNames(c.version, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);
+    EXPECT_EQ(avi, "QT AVI.xml");
+    EXPECT_EQ(dvpro, "QT DVPRO.xml");
+    EXPECT_EQ(exportName, c.exportName) << c.version;
+    EXPECT_EQ(ipod, c.ipod) << c.version;
+  }
+  {
+    StQuickTime quickTime;
+    EXPECT_EQ(StQuickTime::sVersion, 0x07100000);
+    EXPECT_TRUE(StQuickTime::CheckVersion());
+    EXPECT_TRUE(StQuickTime::SupportH264());
+  }
+  EXPECT_EQ(StQuickTime::sInitialized, 0);
+}
+
+TEST(QuickTimeBackEnd, CodecLists) {
+  const int32_t kept = StQuickTime::sVersion;
+  StQuickTime::sVersion = 0x07020000;  // 7.0.2: no H.264 yet
+  {
+    StQuickTimeLoader loader;
+    EXPECT_EQ(StQuickTimeLoader::sLoader, &loader);
+    ASSERT_EQ(loader.GetCount(), 13);
+    EXPECT_EQ(loader.GetFileTypeCodecs(0x64766321), loader.GetSplitterCodecs(static_cast<ESplitterType>(610)));
+    EXPECT_EQ(loader.GetFileTypeCodecs(0x4D6F6F56), loader.GetAt(0));
+    EXPECT_EQ(loader.GetAt(0)->GetVideoCodecFormatByName("H.264"), 0u);
+    StQtCodecs* mobile = loader.GetSplitterCodecs(static_cast<ESplitterType>(631));
+    EXPECT_EQ(mobile->GetVideoCodecCount(), 2);
+    EXPECT_EQ(mobile->FindVideoCodec(0x68323633)->GetSizeCount(), 3);
+    StQtCodecs* avi = loader.GetSplitterCodecs(static_cast<ESplitterType>(670));
+    CVideoCodecInfo* pal = avi->FindVideoCodec(0x64766370);
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(pal->GetBlockSize(), 1);
+    EXPECT_EQ(pal->GetSizeCount(), 0);
+    EXPECT_EQ(loader.GetSplitterCodecs(static_cast<ESplitterType>(662))->GetVideoCodecCount(), 0);
+  }
+  EXPECT_EQ(StQuickTimeLoader::sLoader, nullptr);
+  StQuickTime::sVersion = 0x07030000;
+  StQuickTimeLoader withH264;
+  EXPECT_EQ(withH264.GetSplitterCodecs(static_cast<ESplitterType>(662))->GetVideoCodecFormatByName("H.264"),
+            0x61766331u);
+  StQuickTime::sVersion = kept;
 }
 
 }  // namespace
