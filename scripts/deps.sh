@@ -8,11 +8,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   libcurl4-openssl-dev libudev-dev libasound2-dev libsecret-1-dev
   libmp3lame-dev libjpeg-dev libgif-dev libpugixml-dev libxml2-dev libyuv-dev
   ffmpeg
-  xvfb xauth python3-pyftpdlib python3-openssl openssl
+  xvfb xauth fonts-dejavu-core python3-pyftpdlib python3-openssl openssl
 )
 
 missing=()

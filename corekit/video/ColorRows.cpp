@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "corekit/video/ColorSpace.h"
@@ -32,7 +33,7 @@ void YuvToBgrScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool h
                     int n) {
   for (int x = from; x < n; ++x) {
     const int c = half ? x >> 1 : x;
-    uint8_t* p = d + static_cast<ptrdiff_t>(x) * step;
+    uint8_t* p = d + static_cast<std::ptrdiff_t>(x) * step;
     p[0] = UColorSpace::YCbCrtoB(y[x], u[c], v[c]);
     p[1] = UColorSpace::YCbCrtoG(y[x], u[c], v[c]);
     p[2] = UColorSpace::YCbCrtoR(y[x], u[c], v[c]);
@@ -45,7 +46,7 @@ uint8_t Red(const uint8_t* p) { return p[2]; }
 
 void BgrToYuy2Scalar(const uint8_t* s, int step, uint8_t* d, int from, int n) {
   for (int x = from; x < n; ++x) {
-    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    const uint8_t* p = s + static_cast<std::ptrdiff_t>(x) * step;
     d[2 * x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
     if (x & 1) {
       const uint8_t* e = p - step;
@@ -58,14 +59,14 @@ void BgrToYuy2Scalar(const uint8_t* s, int step, uint8_t* d, int from, int n) {
 
 void BgrToLumaScalar(const uint8_t* s, int step, uint8_t* y, int from, int n) {
   for (int x = from; x < n; ++x) {
-    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    const uint8_t* p = s + static_cast<std::ptrdiff_t>(x) * step;
     y[x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
   }
 }
 
 void BgrToHalfChromaScalar(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int from, int n) {
   for (int x = from; x < n; x += 2) {
-    const uint8_t* p = s + static_cast<ptrdiff_t>(x) * step;
+    const uint8_t* p = s + static_cast<std::ptrdiff_t>(x) * step;
     u[x >> 1] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
     v[x >> 1] = UColorSpace::RGBtoCr(Red(p), Green(p), Blue(p));
   }
@@ -449,7 +450,7 @@ LYRA_AVX512 void PickGroups(const uint8_t* line, uint8_t* out, const int32_t* ba
 #endif
 
 CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static_cast<size_t>(std::max(n, 0))) {
-  for (int k = 0; k < n; ++k) mTable[k] = table[static_cast<ptrdiff_t>(k) * every];
+  for (int k = 0; k < n; ++k) mTable[k] = table[static_cast<std::ptrdiff_t>(k) * every];
 #ifdef LYRA_COLOR_ROWS_AVX2
   if (n <= 0 || !HasAvx512()) return;
   // The larger group where most groups fit in 128 bytes.

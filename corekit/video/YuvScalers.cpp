@@ -1,5 +1,6 @@
 #include "corekit/video/YuvScalers.h"
 
+#include <cstddef>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -182,7 +183,7 @@ void WritePlane(const CVideoScaler& s, const PlaneJob& job, Src src) {
   }
   for (int i = 0; i < rows; ++i) {
     src.Row(i < job.rows ? job.yt[i] : job.yLast);
-    uint8_t* d = job.dst + static_cast<ptrdiff_t>(i) * job.line;
+    uint8_t* d = job.dst + static_cast<std::ptrdiff_t>(i) * job.line;
     if (masked) {
       const int h = s.GetOutputHeight();
       const uint8_t* ml = s.GetMaskLine(static_cast<uint16_t>(std::min(i * job.maskY, h - 1)));
@@ -569,8 +570,8 @@ void RgbLumaRows(const PlaneJob& j, const RgbBases& s, int bpp) {
   if (ContiguousLuma(j, s, bpp)) {
     const int rows = j.rows + (j.extraRow ? 1 : 0);
     for (int i = 0; i < rows; ++i)
-      color_rows::BgrToLuma(s.b + (i < j.rows ? j.yt[i] : j.yLast), bpp, j.dst + static_cast<ptrdiff_t>(i) * j.line,
-                            j.cols);
+      color_rows::BgrToLuma(s.b + (i < j.rows ? j.yt[i] : j.yLast), bpp,
+                            j.dst + static_cast<std::ptrdiff_t>(i) * j.line, j.cols);
     return;
   }
   RgbGather g(static_cast<size_t>(j.cols) + 1);
@@ -582,7 +583,7 @@ void RgbLumaRows(const PlaneJob& j, const RgbBases& s, int bpp) {
     if (i + 1 < j.rows) g.Ahead(s, j.yt[i + 1], *mm.first - 2, *mm.second + 2);
     g.Pick(s, i < j.rows ? j.yt[i] : j.yLast, j.xt, j.cols, j.extraCol, j.xLast);
     LumaRow(g.r.data(), g.g.data(), g.b.data(), y.data(), n);
-    StoreSamples(j.dst + static_cast<ptrdiff_t>(i) * j.line, j.step, j.twoBytes, y.data(), n);
+    StoreSamples(j.dst + static_cast<std::ptrdiff_t>(i) * j.line, j.step, j.twoBytes, y.data(), n);
   }
 }
 
@@ -596,8 +597,8 @@ void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su, int
     const int rows = u.rows + (u.extraRow ? 1 : 0);
     for (int i = 0; i < rows; ++i)
       color_rows::BgrToHalfChroma(su.b + (i < u.rows ? u.yt[i] : u.yLast), bpp,
-                                  u.dst + static_cast<ptrdiff_t>(i) * u.line,
-                                  v.dst + static_cast<ptrdiff_t>(i) * v.line, 2 * u.cols - 1);
+                                  u.dst + static_cast<std::ptrdiff_t>(i) * u.line,
+                                  v.dst + static_cast<std::ptrdiff_t>(i) * v.line, 2 * u.cols - 1);
     return;
   }
   RgbGather g(static_cast<size_t>(u.cols) + 1);
@@ -607,8 +608,10 @@ void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su, int
     const int32_t yo = i < u.rows ? u.yt[i] : u.yLast;
     g.Pick(su, yo, u.xt, u.cols, extra, u.xLast);
     ChromaRow(g.r.data(), g.g.data(), g.b.data(), cb.data(), cr.data(), u.cols + (extra ? 1 : 0));
-    StoreSamples(u.dst + static_cast<ptrdiff_t>(i) * u.line, u.step, false, cb.data(), u.cols + (u.extraCol ? 1 : 0));
-    StoreSamples(v.dst + static_cast<ptrdiff_t>(i) * v.line, v.step, false, cr.data(), v.cols + (v.extraCol ? 1 : 0));
+    StoreSamples(u.dst + static_cast<std::ptrdiff_t>(i) * u.line, u.step, false, cb.data(),
+                 u.cols + (u.extraCol ? 1 : 0));
+    StoreSamples(v.dst + static_cast<std::ptrdiff_t>(i) * v.line, v.step, false, cr.data(),
+                 v.cols + (v.extraCol ? 1 : 0));
   }
 }
 
@@ -625,7 +628,7 @@ bool Yuy2Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int b
   if (y.xt == nullptr || u.xt == nullptr || u.yt == nullptr || !StepsPixels(u.xt, u.cols, bpp, 2)) return false;
   if (!std::equal(y.yt, y.yt + y.rows, u.yt)) return false;
   for (int i = 0; i < y.rows; ++i)
-    color_rows::BgrToYuy2(sy.b + y.yt[i], bpp, y.dst + static_cast<ptrdiff_t>(i) * y.line, y.cols);
+    color_rows::BgrToYuy2(sy.b + y.yt[i], bpp, y.dst + static_cast<std::ptrdiff_t>(i) * y.line, y.cols);
   return true;
 }
 
@@ -641,10 +644,10 @@ bool I420Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int b
   for (int i = 0; i < u.rows; ++i)
     if (u.yt[i] != y.yt[2 * i]) return false;
   for (int i = 0; i < y.rows; ++i) {
-    uint8_t* dy = y.dst + static_cast<ptrdiff_t>(i) * y.line;
+    uint8_t* dy = y.dst + static_cast<std::ptrdiff_t>(i) * y.line;
     if (i % 2 == 0 && i / 2 < u.rows)
-      color_rows::BgrToLumaAndHalfChroma(sy.b + y.yt[i], bpp, dy, u.dst + static_cast<ptrdiff_t>(i / 2) * u.line,
-                                         v.dst + static_cast<ptrdiff_t>(i / 2) * v.line, y.cols);
+      color_rows::BgrToLumaAndHalfChroma(sy.b + y.yt[i], bpp, dy, u.dst + static_cast<std::ptrdiff_t>(i / 2) * u.line,
+                                         v.dst + static_cast<std::ptrdiff_t>(i / 2) * v.line, y.cols);
     else
       color_rows::BgrToLuma(sy.b + y.yt[i], bpp, dy, y.cols);
   }
@@ -1090,7 +1093,7 @@ void YuvToBgrRows(const RgbJob& j, int step) {
       pickV.Pick(rv, bv);
     }
     color_rows::YuvToBgr(lumaDirect ? ry : by, chromaDirect ? ru : bu, chromaDirect ? rv : bv, half,
-                         j.dst + static_cast<ptrdiff_t>(i) * j.line, step, w);
+                         j.dst + static_cast<std::ptrdiff_t>(i) * j.line, step, w);
   }
 }
 
@@ -1160,7 +1163,7 @@ void YuvToRgbFastRows(const RgbJob& j, const Ch ch) {
       }
     }
     ConvertRow(by, bu, bv, px, w);
-    uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
+    uint8_t* d = j.dst + static_cast<std::ptrdiff_t>(i) * j.line;
     for (int x = 0; x < w; ++x, d += step) {
       d[ro] = static_cast<uint8_t>(px[x] >> 16);
       d[go] = static_cast<uint8_t>(px[x] >> 8);
@@ -1387,7 +1390,7 @@ void YuvToRgb16Loop(const CVideoScaler& s, const RgbJob& j) {
     const uint8_t* ry = j.y + j.yy[i];
     const uint8_t* ru = j.u + j.uy[i];
     const uint8_t* rv = j.v + j.vy[i];
-    uint8_t* d = j.dst + static_cast<ptrdiff_t>(i) * j.line;
+    uint8_t* d = j.dst + static_cast<std::ptrdiff_t>(i) * j.line;
     const uint8_t* ml = kMask ? s.GetMaskLine(static_cast<uint16_t>(i)) : nullptr;
     for (int x = 0; x < j.width; ++x, d += 2) {
       if constexpr (kMask) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/com/unknown.h"
+#include "platform/win32/wave_format.h"
 
 // 100-nanosecond units.
 typedef LONGLONG REFERENCE_TIME;
@@ -130,16 +131,6 @@ struct MPEG2VIDEOINFO {
 };
 
 #pragma pack(push, 1)
-struct WAVEFORMATEX {
-  WORD wFormatTag;
-  WORD nChannels;
-  DWORD nSamplesPerSec;
-  DWORD nAvgBytesPerSec;
-  WORD nBlockAlign;
-  WORD wBitsPerSample;
-  WORD cbSize;
-};
-typedef WAVEFORMATEX WAVEFORMAT;
 
 struct WAVEFORMATEXTENSIBLE {
   WAVEFORMATEX Format;

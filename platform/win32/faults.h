@@ -17,6 +17,8 @@ enum class EFault {
   kDecoderDecode,  // one frame fails to decode or encode (the stream ends with an error)
   // File-writing filters (their writes fail through kFileWrite).
   kWriterOpen,  // the output file cannot be created
+  // Bitmaps.
+  kReadPixels,  // the pixels of a bitmap cannot be read
   kFaultCount
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/types.h"
+#include "platform/win32/wave_format.h"
 
 typedef struct HWAVEOUT__* HWAVEOUT;
 typedef HWAVEOUT* LPHWAVEOUT;
@@ -37,18 +38,6 @@ typedef UINT MMRESULT;
 #define WAVERR_STILLPLAYING 33u
 #define WAVERR_UNPREPARED 34u
 
-#pragma pack(push, 1)
-struct WAVEFORMATEX {
-  WORD wFormatTag;
-  WORD nChannels;
-  DWORD nSamplesPerSec;
-  DWORD nAvgBytesPerSec;
-  WORD nBlockAlign;
-  WORD wBitsPerSample;
-  WORD cbSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(WAVEFORMATEX) == 18);
 
 struct WAVEHDR {
   LPSTR lpData;

@@ -71,7 +71,7 @@ void CDeviceDispatcher::OnDeviceChange(WPARAM event, LPARAM data) {
   COmSingleLock lock(mLock, true);
   mQueue.Add(queued);
   if (mTimer == 0 && GetSafeHwnd() != nullptr)
-    mTimer = SetTimer(GetSafeHwnd(), kDeviceTimerId, kDeviceTimerPeriod, nullptr);
+    mTimer = ::SetTimer(GetSafeHwnd(), kDeviceTimerId, kDeviceTimerPeriod, nullptr);
 }
 
 void CDeviceDispatcher::OnTimer(UINT_PTR id) {
@@ -83,7 +83,7 @@ void CDeviceDispatcher::OnTimer(UINT_PTR id) {
       event = static_cast<CDeviceEvent*>(mQueue.GetAt(0));
       mQueue.RemoveAt(0);
     } else if (mTimer != 0) {
-      KillTimer(GetSafeHwnd(), mTimer);
+      ::KillTimer(GetSafeHwnd(), mTimer);
       mTimer = 0;
     }
   }
@@ -101,7 +101,7 @@ void CDeviceDispatcher::ReleaseNotification() {
   mNotification = nullptr;
   COmSingleLock lock(mLock, true);
   if (mTimer != 0) {
-    if (GetSafeHwnd() != nullptr) KillTimer(GetSafeHwnd(), mTimer);
+    if (GetSafeHwnd() != nullptr) ::KillTimer(GetSafeHwnd(), mTimer);
     mTimer = 0;
   }
   for (int i = 0; i < mQueue.GetItemCount(); ++i) delete static_cast<CDeviceEvent*>(mQueue.GetAt(i));

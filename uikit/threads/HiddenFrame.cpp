@@ -1,28 +1,16 @@
 #include "uikit/threads/HiddenFrame.h"
 
-CHiddenFrameWnd::CHiddenFrameWnd() : mHwnd(nullptr), mCreating(false) {}
+CHiddenFrameWnd::CHiddenFrameWnd() : mCreating(false) {}
 
-CHiddenFrameWnd::~CHiddenFrameWnd() {
-  // Deleted while its window lives: take the window down without freeing twice.
-  if (mHwnd != nullptr) {
-    HWND window = mHwnd;
-    mCreating = true;  // PostNcDestroy must not delete again
-    ::DestroyWindow(window);
-  }
-}
+// Deleted while its window lives: the window base takes the window down
+// without freeing the object again.
+CHiddenFrameWnd::~CHiddenFrameWnd() = default;
 
 bool CHiddenFrameWnd::Create(const char* title, DWORD style) {
   mCreating = true;
-  HWND window = CreateMessageWindow(title, style, RECT{0, 0, 20, 20}, &CHiddenFrameWnd::Procedure, this);
+  BOOL made = CFrameWnd::Create(nullptr, title, style, CRect(0, 0, 20, 20));
   mCreating = false;
-  mHwnd = window;
-  return window != nullptr;
-}
-
-bool CHiddenFrameWnd::DestroyWindow() { return mHwnd != nullptr && ::DestroyWindow(mHwnd) != FALSE; }
-
-LRESULT CHiddenFrameWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  return mHwnd != nullptr ? ::SendMessage(mHwnd, message, wParam, lParam) : 0;
+  return made != FALSE;
 }
 
 LRESULT CHiddenFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -51,18 +39,7 @@ void CHiddenFrameWnd::OnDestroy() {}
 void CHiddenFrameWnd::OnClose() { DestroyWindow(); }
 void CHiddenFrameWnd::OnTimer(UINT_PTR) {}
 void CHiddenFrameWnd::OnDeviceChange(WPARAM, LPARAM) {}
-void CHiddenFrameWnd::PostNcDestroy() { delete this; }
 
-LRESULT CHiddenFrameWnd::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* frame = static_cast<CHiddenFrameWnd*>(GetWindowUserData(window));
-  if (frame == nullptr) return 0;
-  if (message == WM_CREATE) frame->mHwnd = window;
-  if (message == WM_NCDESTROY) {
-    frame->mHwnd = nullptr;
-    if (!frame->mCreating) frame->PostNcDestroy();
-    return 0;
-  }
-  // The handler may destroy the window and free the frame: nothing of it is
-  // touched after it returns.
-  return frame->WindowProc(message, wParam, lParam);
+void CHiddenFrameWnd::PostNcDestroy() {
+  if (!mCreating) delete this;
 }

@@ -1,0 +1,613 @@
+#include "platform/mfc/Dialogs.h"
+
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/mfc/Gdi.h"
+#include "platform/mfc/Resources.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/WndInternal.h"
+
+// ---------------------------------------------------------------------------
+// Templates
+
+namespace {
+
+struct TemplateTable {
+  std::mutex mutex;
+  std::map<UINT, std::unique_ptr<DialogTemplate>> templates;
+};
+
+TemplateTable& Templates() {
+  static auto* t = new TemplateTable;
+  return *t;
+}
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+DialogItemTemplate Item(const char* cls, const char* text, int id, DWORD style, short x, short y, short cx, short cy) {
+  return DialogItemTemplate{cls, id, text, style | kChild, 0, x, y, cx, cy};
+}
+
+}  // namespace
+
+void RegisterDialogTemplate(DialogTemplate t) {
+  std::lock_guard<std::mutex> lock(Templates().mutex);
+  UINT id = t.id;
+  Templates().templates[id] = std::make_unique<DialogTemplate>(std::move(t));
+}
+
+const DialogTemplate* FindDialogTemplate(UINT id) {
+  std::lock_guard<std::mutex> lock(Templates().mutex);
+  auto it = Templates().templates.find(id);
+  return it == Templates().templates.end() ? nullptr : it->second.get();
+}
+
+namespace dlg {
+DialogItemTemplate PushButton(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Button", text, id, BS_PUSHBUTTON | WS_TABSTOP | style, x, y, cx, cy);
+}
+DialogItemTemplate DefPushButton(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Button", text, id, BS_DEFPUSHBUTTON | WS_TABSTOP | style, x, y, cx, cy);
+}
+DialogItemTemplate LText(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Static", text, id, SS_LEFT | WS_GROUP | style, x, y, cx, cy);
+}
+DialogItemTemplate CText(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Static", text, id, SS_CENTER | WS_GROUP | style, x, y, cx, cy);
+}
+DialogItemTemplate RText(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Static", text, id, SS_RIGHT | WS_GROUP | style, x, y, cx, cy);
+}
+DialogItemTemplate EditText(int id, short x, short y, short cx, short cy, DWORD style) {
+  DialogItemTemplate item = Item("Edit", "", id, ES_LEFT | WS_BORDER | WS_TABSTOP | style, x, y, cx, cy);
+  return item;
+}
+DialogItemTemplate ComboBox(int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("ComboBox", "", id, WS_TABSTOP | style, x, y, cx, cy);
+}
+DialogItemTemplate ListBox(int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("ListBox", "", id, LBS_NOTIFY | WS_BORDER | style, x, y, cx, cy);
+}
+DialogItemTemplate GroupBox(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Button", text, id, BS_GROUPBOX | style, x, y, cx, cy);
+}
+DialogItemTemplate AutoCheckBox(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Button", text, id, BS_AUTOCHECKBOX | WS_TABSTOP | style, x, y, cx, cy);
+}
+DialogItemTemplate AutoRadioButton(const char* text, int id, short x, short y, short cx, short cy, DWORD style) {
+  return Item("Button", text, id, BS_AUTORADIOBUTTON | style, x, y, cx, cy);
+}
+DialogItemTemplate Control(const char* text, int id, const char* windowClass, DWORD style, short x, short y, short cx,
+                           short cy, DWORD exStyle) {
+  DialogItemTemplate item = Item(windowClass, text, id, style, x, y, cx, cy);
+  item.exStyle = exStyle;
+  return item;
+}
+}  // namespace dlg
+
+CSize DialogBaseUnits(const char* face, int pointSize) {
+  if (!mfc_internal::ToolkitRunning()) return CSize(6, 13);
+  CFont font;
+  font.CreatePointFont(pointSize * 10, face);
+  wxScreenDC dc;
+  dc.SetFont(CFont::ToolkitFont(static_cast<HFONT>(font.GetSafeHandle())));
+  wxCoord w = 0;
+  wxCoord h = 0;
+  dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &w, &h);
+  int x = (w / 26 + 1) / 2;
+  int y = dc.GetCharHeight();
+  return CSize(std::max(x, 1), std::max(y, 1));
+}
+
+// ---------------------------------------------------------------------------
+// CDialog
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog_)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
+CDialog::CDialog(LPCTSTR templateName, CWnd* parent) : m_pParentWnd(parent) {
+  if (templateName != nullptr && IS_INTRESOURCE(templateName)) {
+    m_templateId = static_cast<UINT>(reinterpret_cast<uintptr_t>(templateName));
+  } else if (templateName != nullptr) {
+    m_templateName = templateName;
+  }
+}
+
+CDialog::~CDialog() {
+  if (m_hWnd != nullptr) DestroyWindow();
+  delete m_font;
+}
+
+LRESULT CDialog::HandleInitDialog_(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  m_templateId = templateId;
+  const DialogTemplate* t = FindDialogTemplate(templateId);
+  if (t == nullptr) return FALSE;
+  return Build(*t, parent != nullptr ? parent : m_pParentWnd, false);
+}
+
+BOOL CDialog::Create(LPCTSTR templateName, CWnd* parent) {
+  if (templateName != nullptr && IS_INTRESOURCE(templateName))
+    return Create(static_cast<UINT>(reinterpret_cast<uintptr_t>(templateName)), parent);
+  return FALSE;
+}
+
+BOOL CDialog::CreateIndirect(const DialogTemplate& t, CWnd* parent) {
+  return Build(t, parent != nullptr ? parent : m_pParentWnd, false);
+}
+
+void CDialog::MapDialogRect(LPRECT rect) const {
+  if (rect == nullptr) return;
+  rect->left = MulDiv(rect->left, m_baseUnits.cx, 4);
+  rect->right = MulDiv(rect->right, m_baseUnits.cx, 4);
+  rect->top = MulDiv(rect->top, m_baseUnits.cy, 8);
+  rect->bottom = MulDiv(rect->bottom, m_baseUnits.cy, 8);
+}
+
+namespace {
+
+// A top-level dialog window that tells its CDialog about the keys a dialog
+// takes (Escape cancels, Enter presses the default button).
+class DialogWindow : public wxDialog {
+ public:
+  DialogWindow(wxWindow* parent, const wxString& caption, long style)
+      : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, style) {}
+};
+
+}  // namespace
+
+BOOL CDialog::Build(const DialogTemplate& t, CWnd* parent, bool modal) {
+  if (m_hWnd != nullptr || !mfc_internal::ToolkitRunning()) return FALSE;
+  m_modal = modal;
+  m_ended = false;
+  m_result = IDCANCEL;
+  m_pParentWnd = parent;
+  m_baseUnits = DialogBaseUnits(t.fontFace.c_str(), t.fontSize);
+  if (m_font == nullptr) m_font = new CFont;
+  m_font->CreatePointFont(t.fontSize * 10, t.fontFace.c_str());
+  CRect client(0, 0, t.cx, t.cy);
+  MapDialogRect(&client);
+  bool child = (t.style & WS_CHILD) != 0 && !modal;
+  wxWindow* parentWx = parent != nullptr ? parent->GetWx() : nullptr;
+  wxWindow* window = nullptr;
+  if (child) {
+    window = new wxPanel(parentWx != nullptr ? parentWx : mfc_internal::ParkingWindow(), static_cast<int>(t.id),
+                         wxDefaultPosition, wxSize(client.Width(), client.Height()), wxTAB_TRAVERSAL | wxNO_BORDER);
+    window->Show(false);
+  } else {
+    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    if ((t.style & WS_THICKFRAME) != 0) style |= wxRESIZE_BORDER;
+    if ((t.style & WS_MINIMIZEBOX) != 0 && (t.style & WS_SYSMENU) != 0) style |= wxMINIMIZE_BOX;
+    if ((t.style & WS_CAPTION) != WS_CAPTION) style &= ~wxCAPTION;
+    wxWindow* owner = parentWx != nullptr ? wxGetTopLevelParent(parentWx) : nullptr;
+    window = new DialogWindow(owner, wxString::FromUTF8(t.caption.c_str()), style);
+    window->SetClientSize(client.Width(), client.Height());
+  }
+  window->SetFont(CFont::ToolkitFont(static_cast<HFONT>(m_font->GetSafeHandle())));
+  CREATESTRUCT cs{};
+  cs.hwndParent = parent != nullptr ? parent->m_hWnd : nullptr;
+  cs.cx = client.Width();
+  cs.cy = client.Height();
+  cs.style = static_cast<LONG>(t.style & ~WS_VISIBLE);
+  std::string caption = t.caption;
+  cs.lpszName = caption.c_str();
+  cs.lpszClass = "#32770";
+  cs.dwExStyle = t.exStyle;
+  if (mfc_internal::RegisterWindow(this, false, window, cs, child ? t.id : 0) == nullptr) {
+    window->Destroy();
+    return FALSE;
+  }
+  if (WindowSlot* slot = Slot()) {
+    slot->font = m_font;
+    if (!child) slot->owner = parent;
+  }
+  HWND self = m_hWnd;
+  if (!child) {
+    window->Bind(wxEVT_CHAR_HOOK, [self](wxKeyEvent& e) {
+      CWnd* dialog = CWnd::FromHandle(self);
+      if (dialog == nullptr) {
+        e.Skip();
+        return;
+      }
+      if (e.GetKeyCode() == WXK_ESCAPE) {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+      }
+      if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) {
+        CWnd* focus = CWnd::GetFocus();
+        WindowSlot* s = focus != nullptr ? focus->Slot() : nullptr;
+        bool ownEnter =
+            s != nullptr && ((s->className == "button") || (s->className == "edit" && (s->style & ES_WANTRETURN) != 0));
+        if (!ownEnter) {
+          // The key still reaches the focused control afterwards.
+          e.Skip();
+          auto* d = static_cast<CDialog*>(dialog);
+          UINT id = LOWORD(d->GetDefID());
+          dialog->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+          return;
+        }
+      }
+      e.Skip();
+    });
+  }
+  if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow();
+    return FALSE;
+  }
+  for (const DialogItemTemplate& item : t.items) {
+    // Position and size each in units, as the dialog manager maps them.
+    int left = MulDiv(item.x, m_baseUnits.cx, 4);
+    int top = MulDiv(item.y, m_baseUnits.cy, 8);
+    CRect r(left, top, left + MulDiv(item.cx, m_baseUnits.cx, 4), top + MulDiv(item.cy, m_baseUnits.cy, 8));
+    CREATESTRUCT ic{};
+    ic.hwndParent = m_hWnd;
+    ic.x = r.left;
+    ic.y = r.top;
+    ic.cx = r.Width();
+    ic.cy = r.Height();
+    ic.style = static_cast<LONG>(item.style | WS_CHILD);
+    ic.lpszName = item.text != nullptr ? item.text : "";
+    ic.lpszClass = item.windowClass;
+    ic.dwExStyle = item.exStyle;
+    CWnd* object = nullptr;
+    wxWindow* control = mfc_internal::CreateToolkitWindow(ic, static_cast<UINT>(item.id), window, &object);
+    if (control == nullptr) continue;  // a class this toolkit does not have: the item is left out
+    control->SetFont(CFont::ToolkitFont(static_cast<HFONT>(m_font->GetSafeHandle())));
+    CWnd* made = AttachNewWindow(control, item.windowClass, static_cast<DWORD>(ic.style), item.exStyle,
+                                 static_cast<UINT>(item.id), ic.lpszName, object);
+    if (made == nullptr) {
+      control->Destroy();
+      delete object;
+      continue;
+    }
+    if (WindowSlot* s = made->Slot()) {
+      s->font = m_font;
+      s->ownsWnd = true;
+    }
+    if ((item.style & WS_DISABLED) != 0) control->Enable(false);
+    control->Show((item.style & WS_VISIBLE) != 0);
+  }
+  if (SendMessage(WM_INITDIALOG, 0, 0) != 0) {
+    if (CWnd* first = GetNextDlgTabItem(nullptr)) {
+      if ((t.style & WS_VISIBLE) != 0 || modal) first->SetFocus();
+    }
+  }
+  if (m_hWnd == nullptr) return FALSE;  // destroyed during its initialisation
+  if (!child) window->CentreOnParent();
+  if (!modal && (t.style & WS_VISIBLE) != 0) window->Show(true);
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  const DialogTemplate* t = m_templateId != 0 ? FindDialogTemplate(m_templateId) : nullptr;
+  if (t == nullptr) return -1;
+  CWnd* parent = m_pParentWnd;
+  if (parent == nullptr) {
+    if (CWinApp* app = AfxGetApp()) parent = app->m_pMainWnd;
+  }
+  if (!Build(*t, parent, true)) return -1;
+  auto* dialog = dynamic_cast<wxDialog*>(GetWx());
+  if (!m_ended && dialog != nullptr) dialog->ShowModal();
+  int result = m_result;
+  if (m_hWnd != nullptr) DestroyWindow();
+  m_modal = false;
+  return result;
+}
+
+void CDialog::EndDialog(int result) {
+  m_result = result;
+  m_ended = true;
+  auto* dialog = dynamic_cast<wxDialog*>(GetWx());
+  if (dialog != nullptr && dialog->IsModal()) {
+    dialog->EndModal(result);
+  } else if (!m_modal) {
+    ShowWindow(SW_HIDE);
+  }
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::NextDlgCtrl() const {
+  if (CWnd* next = GetNextDlgTabItem(GetFocus(), FALSE)) next->SetFocus();
+}
+
+void CDialog::PrevDlgCtrl() const {
+  if (CWnd* previous = GetNextDlgTabItem(GetFocus(), TRUE)) previous->SetFocus();
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+  if (control != nullptr) control->SetFocus();
+}
+
+namespace {
+std::map<HWND, UINT>& DefaultIds() {
+  static auto* ids = new std::map<HWND, UINT>;
+  return *ids;
+}
+}  // namespace
+
+void CDialog::SetDefID(UINT id) { DefaultIds()[m_hWnd] = id; }
+
+DWORD CDialog::GetDefID() const {
+  auto it = DefaultIds().find(m_hWnd);
+  UINT id = it != DefaultIds().end() ? it->second : IDOK;
+  return MAKELONG(static_cast<WORD>(id), 0x534B);  // DC_HASDEFID
+}
+
+BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  return CWnd::OnCmdMsg(id, code, extra, info);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    // A dialog closed from its frame cancels, as the dialog manager does.
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+  }
+  if (message == WM_DESTROY) DefaultIds().erase(m_hWnd);
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes
+
+namespace {
+
+MessageBoxHook& BoxHook() {
+  static auto* hook = new MessageBoxHook;
+  return *hook;
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
+
+int ShowMessageBox(CWnd* owner, const char* text, const char* caption, UINT type) {
+  if (caption == nullptr) {
+    CWinApp* app = AfxGetApp();
+    caption = app != nullptr && app->m_pszAppName != nullptr ? app->m_pszAppName : "Error";
+  }
+  if (text == nullptr) text = "";
+  if (BoxHook()) return BoxHook()(text, caption, type);
+  UINT kind = type & MB_TYPEMASK;
+  if (!mfc_internal::ToolkitRunning()) {
+    // Nobody to ask: the first button answers.
+    switch (kind) {
+      case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+      case MB_YESNO:
+      case MB_YESNOCANCEL:
+        return IDYES;
+      case MB_RETRYCANCEL:
+        return IDRETRY;
+      default:
+        return IDOK;
+    }
+  }
+  long style = 0;
+  switch (kind) {
+    case MB_OKCANCEL:
+      style = wxOK | wxCANCEL;
+      break;
+    case MB_YESNO:
+      style = wxYES_NO;
+      break;
+    case MB_YESNOCANCEL:
+      style = wxYES_NO | wxCANCEL;
+      break;
+    case MB_RETRYCANCEL:
+    case MB_ABORTRETRYIGNORE:
+      style = wxOK | wxCANCEL;
+      break;
+    default:
+      style = wxOK;
+      break;
+  }
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+      style |= wxICON_ERROR;
+      break;
+    case MB_ICONQUESTION:
+      style |= wxICON_QUESTION;
+      break;
+    case MB_ICONEXCLAMATION:
+      style |= wxICON_WARNING;
+      break;
+    case MB_ICONASTERISK:
+      style |= wxICON_INFORMATION;
+      break;
+    default:
+      break;
+  }
+  wxWindow* parent = owner != nullptr ? owner->GetWx() : nullptr;
+  wxMessageDialog box(parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), style);
+  if (kind == MB_RETRYCANCEL || kind == MB_ABORTRETRYIGNORE) box.SetOKCancelLabels("&Retry", "&Cancel");
+  switch (box.ShowModal()) {
+    case wxID_OK:
+      return kind == MB_RETRYCANCEL ? IDRETRY : kind == MB_ABORTRETRYIGNORE ? IDRETRY : IDOK;
+    case wxID_YES:
+      return IDYES;
+    case wxID_NO:
+      return IDNO;
+    default:
+      return kind == MB_ABORTRETRYIGNORE ? IDABORT : IDCANCEL;
+  }
+}
+
+int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
+  CWinApp* app = AfxGetApp();
+  return ShowMessageBox(app != nullptr ? app->m_pMainWnd : nullptr, text, nullptr, type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type, UINT helpId) {
+  CString text;
+  LoadStringResource(stringId, text);
+  return AfxMessageBox(text, type, helpId);
+}
+
+int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+  return ShowMessageBox(CWnd::FromHandle(owner), text, caption != nullptr ? caption : "Error", type);
+}
+
+// ---------------------------------------------------------------------------
+// File and folder dialogs
+
+namespace {
+
+FileDialogHook& FileHook() {
+  static auto* hook = new FileDialogHook;
+  return *hook;
+}
+
+FolderDialogHook& FolderHook() {
+  static auto* hook = new FolderDialogHook;
+  return *hook;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void SetFileDialogHook(FileDialogHook hook) { FileHook() = std::move(hook); }
+void SetFolderDialogHook(FolderDialogHook hook) { FolderHook() = std::move(hook); }
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension, LPCTSTR fileName, DWORD flags, LPCTSTR filter,
+                         CWnd* parent)
+    : CDialog(static_cast<UINT>(0), parent), m_open(openFileDialog != FALSE) {
+  if (defaultExtension != nullptr) m_defaultExtension = defaultExtension;
+  if (fileName != nullptr) m_initialName = fileName;
+  if (filter != nullptr) m_filter = filter;
+  m_ofn.lStructSize = sizeof(OPENFILENAME);
+  m_ofn.Flags = flags;
+  m_ofn.nFilterIndex = 1;
+  m_ofn.lpstrDefExt = m_defaultExtension.empty() ? nullptr : m_defaultExtension.c_str();
+}
+
+INT_PTR CFileDialog::DoModal() {
+  m_chosen.clear();
+  FileDialogRequest request;
+  request.open = m_open;
+  request.title = m_ofn.lpstrTitle != nullptr ? m_ofn.lpstrTitle : "";
+  request.initialFolder = m_ofn.lpstrInitialDir != nullptr ? m_ofn.lpstrInitialDir : "";
+  request.fileName = m_ofn.lpstrFile != nullptr && m_ofn.lpstrFile[0] != '\0' ? m_ofn.lpstrFile : m_initialName;
+  request.filter = m_ofn.lpstrFilter != nullptr ? m_ofn.lpstrFilter : m_filter;
+  request.flags = m_ofn.Flags;
+  request.filterIndex = m_ofn.nFilterIndex;
+  DWORD index = m_ofn.nFilterIndex;
+  if (FileHook()) {
+    m_chosen = FileHook()(request, &index);
+  } else if (mfc_internal::ToolkitRunning()) {
+    std::string wildcard = request.filter;
+    while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
+    if (wildcard.empty()) wildcard = "*";
+    long style = m_open ? wxFD_OPEN : wxFD_SAVE;
+    if (m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0) style |= wxFD_FILE_MUST_EXIST;
+    if (m_open && (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0) style |= wxFD_MULTIPLE;
+    if (!m_open && (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0) style |= wxFD_OVERWRITE_PROMPT;
+    wxWindow* parent = m_pParentWnd != nullptr ? m_pParentWnd->GetWx() : nullptr;
+    wxFileDialog box(parent, wxString::FromUTF8(request.title.c_str()),
+                     wxString::FromUTF8(request.initialFolder.c_str()), wxString::FromUTF8(request.fileName.c_str()),
+                     wxString::FromUTF8(wildcard.c_str()), style);
+    if (index > 0) box.SetFilterIndex(static_cast<int>(index) - 1);
+    if (box.ShowModal() == wxID_OK) {
+      wxArrayString paths;
+      if ((style & wxFD_MULTIPLE) != 0) {
+        box.GetPaths(paths);
+      } else {
+        paths.Add(box.GetPath());
+      }
+      for (const wxString& p : paths) m_chosen.push_back(p.ToStdString(wxConvUTF8));
+      index = static_cast<DWORD>(box.GetFilterIndex() + 1);
+    }
+  }
+  if (m_chosen.empty()) return IDCANCEL;
+  // A saved name without extension gets the default one.
+  if (!m_open && !m_defaultExtension.empty()) {
+    std::string& p = m_chosen.front();
+    if (BaseName(p).find('.') == std::string::npos) p += "." + m_defaultExtension;
+  }
+  m_ofn.nFilterIndex = index;
+  if (m_ofn.lpstrFile != nullptr && m_ofn.nMaxFile > 0) {
+    std::string first = m_chosen.front();
+    size_t n = std::min<size_t>(first.size(), m_ofn.nMaxFile - 1);
+    std::memcpy(m_ofn.lpstrFile, first.data(), n);
+    m_ofn.lpstrFile[n] = '\0';
+  }
+  return IDOK;
+}
+
+CString CFileDialog::GetPathName() const { return m_chosen.empty() ? CString() : CString(m_chosen.front()); }
+
+CString CFileDialog::GetFileName() const { return m_chosen.empty() ? CString() : CString(BaseName(m_chosen.front())); }
+
+CString CFileDialog::GetFileExt() const {
+  std::string name = BaseName(m_chosen.empty() ? std::string() : m_chosen.front());
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? CString() : CString(name.substr(dot + 1));
+}
+
+CString CFileDialog::GetFileTitle() const {
+  std::string name = BaseName(m_chosen.empty() ? std::string() : m_chosen.front());
+  size_t dot = name.find_last_of('.');
+  return CString(dot == std::string::npos ? name : name.substr(0, dot));
+}
+
+CString CFileDialog::GetFolderPath() const {
+  if (m_chosen.empty()) return CString();
+  const std::string& p = m_chosen.front();
+  size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? CString() : CString(p.substr(0, slash));
+}
+
+void* CFileDialog::GetStartPosition() const {
+  return m_chosen.empty() ? nullptr : reinterpret_cast<void*>(static_cast<uintptr_t>(1));
+}
+
+CString CFileDialog::GetNextPathName(void*& position) const {
+  auto index = reinterpret_cast<uintptr_t>(position);
+  if (index == 0 || index > m_chosen.size()) {
+    position = nullptr;
+    return CString();
+  }
+  CString path(m_chosen[index - 1]);
+  position = index < m_chosen.size() ? reinterpret_cast<void*>(index + 1) : nullptr;
+  return path;
+}
+
+CString BrowseForFolder(CWnd* owner, const char* title, const char* initialFolder) {
+  if (FolderHook())
+    return CString(FolderHook()(title != nullptr ? title : "", initialFolder != nullptr ? initialFolder : ""));
+  if (!mfc_internal::ToolkitRunning()) return CString();
+  wxDirDialog box(owner != nullptr ? owner->GetWx() : nullptr, wxString::FromUTF8(title != nullptr ? title : ""),
+                  wxString::FromUTF8(initialFolder != nullptr ? initialFolder : ""));
+  if (box.ShowModal() != wxID_OK) return CString();
+  return CString(box.GetPath().ToStdString(wxConvUTF8));
+}
