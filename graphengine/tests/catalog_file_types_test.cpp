@@ -208,7 +208,9 @@ TEST_F(FileTypes, TheMergeKeepsWhatTheUserChanged) {
 
 TEST_F(FileTypes, BuiltInEntriesTheFileLacksAreAddedAtTheEnd) {
   StoreEdited([](CFileFilterData& data) {
-    data.RemoveFileExtension(data.FindExtension("ac3"));
+    CFileExtensionFilterData* ac3 = data.FindExtension("ac3");
+    data.RemoveFileExtension(ac3);
+    delete ac3;
     CFilterData* source = data.GetFileSource(0);
     data.RemoveFileSource(source);
     delete source;
