@@ -7,7 +7,7 @@
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/graph/DeviceMonikers.h"
 #include "graphengine/graph/DirectShowFilter.h"
-#include "graphengine/system/LameLibrary.h"
+#include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;

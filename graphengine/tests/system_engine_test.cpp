@@ -14,7 +14,7 @@
 #include "catalog_test_support.h"
 #include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/system/DirectShowSystem.h"
-#include "graphengine/system/LameLibrary.h"
+#include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
@@ -178,7 +178,7 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
 }
 
 TEST_F(EngineSystem, LamePathRules) {
-  const fs::path library = fs::path(UDirectoryUtils::GetProgramFilesCommonDirectory()) / "lame_enc.so";
+  const fs::path library = CLameDll::DefaultPath();
   EXPECT_EQ(CLameDll::ResolvePath(""), fs::canonical(library).string());
   EXPECT_EQ(CLameDll::ResolvePath("lame_enc.so"), "");  // never a search-path look-up
   EXPECT_EQ(CLameDll::ResolvePath(mHome.Path("missing.so").c_str()), "");
