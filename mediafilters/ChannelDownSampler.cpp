@@ -7,7 +7,7 @@
 
 #include "mediafilters/AudioFormats.h"
 #include "mediafilters/ChannelMixer.h"
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/transform.h"

@@ -2,7 +2,7 @@
 // registration writes into the filter mapper. Every filter has the merit
 // MERIT_DO_NOT_USE, so intelligent connect never picks one; the graph layer
 // inserts them by class id.
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 
 namespace mediafilters {

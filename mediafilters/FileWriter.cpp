@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/UntimedRenderer.h"
 #include "platform/com/automation.h"

@@ -1,6 +1,6 @@
 // Flac Mux: the FLAC stream passed on byte for byte at consecutive positions
 // from 0; nothing is written at the end.
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/MuxTransform.h"
 

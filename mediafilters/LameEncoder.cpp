@@ -12,7 +12,7 @@
 
 #include "graphengine/control/LameDll.h"
 #include "mediafilters/AudioFormats.h"
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/transform.h"

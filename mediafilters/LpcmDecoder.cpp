@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mediafilters/AudioFormats.h"
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/transip.h"

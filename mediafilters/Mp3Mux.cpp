@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "corekit/persist/TagMaps.h"
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/Id3v2Writer.h"
 #include "mediafilters/MuxTransform.h"

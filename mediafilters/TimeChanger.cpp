@@ -1,6 +1,6 @@
 // Time Change: clears the time stamps (mode 1) or scales them by a factor
 // (mode 2); every other mode leaves them alone. Media times are untouched.
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "mediafilters/PassThroughTransform.h"

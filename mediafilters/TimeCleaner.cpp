@@ -2,7 +2,7 @@
 // re-stamped from its byte count, joined to the previous stop unless it starts
 // at least 50 ms later; other samples are moved to the previous stop when they
 // start before it. Media times are untouched.
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "mediafilters/PassThroughTransform.h"

@@ -3,7 +3,7 @@
 // it the offset changes only after Rebase. The sample leaves with the new
 // stamps and gets its own back afterwards (it belongs to the upstream
 // allocator).
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "mediafilters/PassThroughTransform.h"

@@ -1,6 +1,6 @@
 // Time Shifter: moves a stream so that it begins at zero (the first sample's
 // start becomes the shift, once per object), or by a fixed shift.
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "mediafilters/PassThroughTransform.h"

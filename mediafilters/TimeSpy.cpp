@@ -1,6 +1,6 @@
 // Time Spy: logs the stamps of every sample through the instance's log
 // category and passes the sample on.
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/PassThroughTransform.h"
 

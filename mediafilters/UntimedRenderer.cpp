@@ -1,6 +1,6 @@
 #include "mediafilters/UntimedRenderer.h"
 
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 
 namespace mediafilters {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/MuxTransform.h"
 

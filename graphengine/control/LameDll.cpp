@@ -26,6 +26,31 @@ std::string CLameDll::DefaultPath() {
   return (dir / "lame_enc.so").string();
 }
 
+std::string CLameDll::ResolvePath(const char* configured) {
+  std::string path = configured && *configured ? configured : DefaultPath();
+  if (path.empty() || path[0] != '/') return std::string();
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error || !com::IsTrustedModuleFile(real.string())) return std::string();
+  return real.string();
+}
+
+bool CLameDll::LoadLibrary(const char* configured) {
+  if (m_stream && m_close) m_close(m_stream);
+  m_stream = 0;
+  if (mModule) ::dlclose(mModule);
+  mModule = nullptr;
+  m_init = nullptr;
+  m_encode = nullptr;
+  m_deinit = nullptr;
+  m_close = nullptr;
+  mPath = ResolvePath(configured);
+  mTried = true;
+  if (mPath.empty()) return false;
+  mModule = static_cast<HMODULE>(com::LoadTrustedModule(mPath));
+  return LoadLibraryA();
+}
+
 bool CLameDll::LoadLibraryA() {
   if (!IsLoaded() && !mTried) {
     mTried = true;

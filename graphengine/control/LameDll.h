@@ -42,6 +42,14 @@ class CLameDll : public CLibrary {
   // The encoder library beside the filter modules (beside the file this code
   // is in, else the program's modules folder).
   static std::string DefaultPath();
+  // The file a configured path names: the default for an empty one;
+  // otherwise the path itself (resolved) when it is absolute and trusted
+  // (com::IsTrustedModuleFile: no other user can replace it); else empty.
+  // No search path is ever consulted.
+  static std::string ResolvePath(const char* configured);
+  // Loads what ResolvePath gives for `configured`, without falling back:
+  // true when it is a library with the four stream entry points.
+  bool LoadLibrary(const char* configured);
 
  private:
   bool EncodeChunk(const BYTE* pcm, DWORD bytes, BYTE* output, DWORD room, DWORD* written);

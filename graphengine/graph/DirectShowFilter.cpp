@@ -7,6 +7,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "corekit/persist/GuidUtils.h"
+#include "graphengine/graph/DeviceMonikers.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/GraphPrompts.h"
 #include "platform/com/module.h"
@@ -115,33 +116,13 @@ bool CDirectShowFilter::DisplayNameMatches(const std::string& displayName, const
 }
 
 bool CDirectShowFilter::BindFromCategory(const GUID& category, const MonikerTest& accept, DWORD context) {
-  com::Ptr<ICreateDevEnum> devices;
-  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, context, IID_ICreateDevEnum, devices.ReceiveVoid())))
-    return false;
-  com::Ptr<IEnumMoniker> monikers;
-  if (devices->CreateClassEnumerator(category, monikers.Receive(), 0) != S_OK || !monikers) return false;
-  com::Ptr<IMoniker> moniker;
-  ULONG fetched = 0;
-  while (!mFilter && monikers->Next(1, moniker.Receive(), &fetched) == S_OK && fetched == 1) {
-    std::string display;
-    LPOLESTR text = nullptr;
-    if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &text)) && text) {
-      display = com::Narrow(text);
-      CoTaskMemFree(text);
-    }
-    std::string friendly;
-    com::Ptr<IPropertyBag> bag;
-    if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid()))) {
-      VARIANT v;
-      VariantInit(&v);
-      v.vt = VT_BSTR;
-      if (SUCCEEDED(bag->Read(u"FriendlyName", &v, nullptr)) && v.vt == VT_BSTR) friendly = com::Narrow(v.bstrVal);
-      VariantClear(&v);
-    }
-    if (accept(display, friendly) &&
-        FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&mFilter))))
-      mFilter = nullptr;
-  }
+  ForEachDeviceMoniker(
+      category, context, [&](IMoniker* moniker, const std::string& display, const std::string& friendly, bool) {
+        if (accept(display, friendly) &&
+            FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&mFilter))))
+          mFilter = nullptr;
+        return mFilter == nullptr;
+      });
   return mFilter != nullptr;
 }
 

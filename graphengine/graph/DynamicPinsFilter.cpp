@@ -1,3 +1,4 @@
+#include "corekit/media/FilterIds.h"
 #include "graphengine/graph/DynamicPinsFilter.h"
 
 #include "corekit/media/FilterInterfaces.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-inline constexpr CLSID CLSID_VideoPostback = dshow::MakeGuid("319B5F15-8990-4A8E-8401-BC948604E01C");
+inline constexpr const CLSID& CLSID_VideoPostback = mediafilters::CLSID_VideoPostback;
 inline constexpr GUID MEDIASUBTYPE_DTS = dshow::MakeGuid("E06D8033-DB46-11CF-B4D1-00805F6CBBEA");
 inline constexpr GUID MEDIASUBTYPE_SDDS = dshow::MakeGuid("E06D8034-DB46-11CF-B4D1-00805F6CBBEA");
 

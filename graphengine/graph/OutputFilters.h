@@ -5,6 +5,8 @@
 // handed to the filter through its interfaces at Create.
 #pragma once
 
+#include "corekit/media/FilterIds.h"
+
 #include <string>
 #include <vector>
 
@@ -20,14 +22,14 @@ inline constexpr CLSID kDirectSoundRenderer = dshow::MakeGuid("79376820-07D0-11C
 inline constexpr CLSID kVideoMixingRenderer9 = dshow::MakeGuid("51B4ABF3-748F-4E3B-A276-C828330E926A");
 inline constexpr CLSID kVideoMixingRenderer7 = dshow::MakeGuid("B87BEB7B-8D29-423F-AE4D-6582C10175AC");
 inline constexpr CLSID kVideoRenderer = dshow::MakeGuid("70E102B0-5556-11CE-97C0-00AA0055595A");
-inline constexpr CLSID kUntimedRenderer = dshow::MakeGuid("31D5A96B-93FD-453F-9120-8B776D46D8EA");
-inline constexpr CLSID k3dMixer = dshow::MakeGuid("FD20D193-3659-4CEC-96F6-5B38FF0EABF7");
+inline constexpr const CLSID& kUntimedRenderer = mediafilters::CLSID_UntimedRenderer;
+inline constexpr const CLSID& k3dMixer = mediafilters::CLSID_3dMixer;
 inline constexpr CLSID kSmartTee = dshow::MakeGuid("CC58E280-8AA1-11D1-B3F1-00AA003761C5");
 inline constexpr CLSID kInfTee = dshow::MakeGuid("F8388A40-D5BB-11D0-BE5A-0080C706568E");
 inline constexpr CLSID kSubtitleMixer = dshow::MakeGuid("9852A670-F845-491B-9BE6-EBD841B8A613");
 inline constexpr CLSID kSubtitleMixer2 = dshow::MakeGuid("93A22E7A-5091-45EF-BA61-6DA26156A5D0");
 inline constexpr CLSID kAudioCdReader = dshow::MakeGuid("A5243ECF-C4AB-42CB-9A4B-EAC90CE0DB19");
-inline constexpr CLSID kMultiFilesReader = dshow::MakeGuid("F33699E6-4338-405C-9F94-582540BA1D5B");
+inline constexpr const CLSID& kMultiFilesReader = mediafilters::CLSID_MultiFilesReader;
 }  // namespace ownfilters
 
 class CAudioRenderer : public COutputFilter {

@@ -6,6 +6,8 @@
 // treats the step as failed and releases the wrapper).
 #pragma once
 
+#include "corekit/media/FilterIds.h"
+
 #include "corekit/media/FrameCapture.h"
 #include "corekit/media/ImageType.h"
 #include "corekit/video/AutoVideoConverter.h"
@@ -15,21 +17,21 @@
 
 // Class ids of the system's own filters the wrappers place.
 namespace ownfilters {
-inline constexpr CLSID kPulseRegulator = dshow::MakeGuid("F3F1C3E4-9483-4E64-AD87-67FB20CC74A1");
+inline constexpr const CLSID& kPulseRegulator = mediafilters::CLSID_PulseRegulator;
 inline constexpr CLSID kAudioIndicator = dshow::MakeGuid("D53074A9-E498-482F-9783-9D0C5E345C4D");
-inline constexpr CLSID kChannelDownSampler = dshow::MakeGuid("B7860F7B-659A-462F-97EA-E689DE7A54FB");
-inline constexpr CLSID kAudioResampler = dshow::MakeGuid("CABE88D5-0002-467C-8B4D-A79B0963FF5D");
+inline constexpr const CLSID& kChannelDownSampler = mediafilters::CLSID_ChannelDownSampler;
+inline constexpr const CLSID& kAudioResampler = mediafilters::CLSID_AudioResampler;
 inline constexpr CLSID kAcmWrapper = dshow::MakeGuid("6A08CF80-0E18-11CF-A24D-0020AFD79767");
-inline constexpr CLSID kDoubleBuffer = dshow::MakeGuid("8F22F77C-1106-4B55-B1F3-34E34FA5081D");
-inline constexpr CLSID kSnapShot = dshow::MakeGuid("3FABE755-F53F-448B-B5A1-0ADF8000BBD4");
-inline constexpr CLSID kTimeStamp = dshow::MakeGuid("9F606048-8704-4F81-9CB7-9DCF973D3DA3");
+inline constexpr const CLSID& kDoubleBuffer = mediafilters::CLSID_DoubleBuffer;
+inline constexpr const CLSID& kSnapShot = mediafilters::CLSID_SnapShot;
+inline constexpr const CLSID& kTimeStamp = mediafilters::CLSID_TimeStamp;
 inline constexpr CLSID kSilenceDetector = dshow::MakeGuid("8337054D-B7E7-40FB-8D26-72F7972245DB");
-inline constexpr CLSID kTimeChange = dshow::MakeGuid("32AE30BE-6562-45AB-9AB6-940B14F96381");
-inline constexpr CLSID kTimeCleaner = dshow::MakeGuid("D4467A1F-F16E-49EC-BCE8-67998C15206E");
-inline constexpr CLSID kTimeDropper = dshow::MakeGuid("6F9B893A-32CE-44B9-9B85-C0E76CBE516E");
-inline constexpr CLSID kTimeShifter = dshow::MakeGuid("0A8DFDE7-912D-4274-9A19-BF2E3766B1EF");
-inline constexpr CLSID kColorConverter = dshow::MakeGuid("4438426E-2D7A-42AA-9749-72423C0B6A1D");
-inline constexpr CLSID kVideoScaler = dshow::MakeGuid("1310BEBE-AFE8-48F0-8957-93DBEAF584C1");
+inline constexpr const CLSID& kTimeChange = mediafilters::CLSID_TimeChange;
+inline constexpr const CLSID& kTimeCleaner = mediafilters::CLSID_TimeCleaner;
+inline constexpr const CLSID& kTimeDropper = mediafilters::CLSID_TimeDropper;
+inline constexpr const CLSID& kTimeShifter = mediafilters::CLSID_TimeShifter;
+inline constexpr const CLSID& kColorConverter = mediafilters::CLSID_ColorConverter;
+inline constexpr const CLSID& kVideoScaler = mediafilters::CLSID_VideoScaler;
 inline constexpr IID kISilenceDetector = dshow::MakeGuid("FBB80D6F-4DAD-4E0C-B712-85D01ACB848F");
 }  // namespace ownfilters
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "mediafilters/FilterIds.h"
+#include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "platform/com/com.h"

@@ -98,7 +98,6 @@ class IAMStreamControl : public IUnknown {
 
 inline constexpr IID IID_IAMExtDevice = dshow::MakeGuid("B5730A90-1A2C-11CF-8C23-00AA006B6814");
 inline constexpr IID IID_IAMExtTransport = dshow::MakeGuid("A03CD5F0-3045-11CF-8C44-00AA006B6814");
-inline constexpr IID IID_IDVEnc = dshow::MakeGuid("D18E17A0-AACB-11D0-AFB0-00AA00B67A42");
 inline constexpr IID IID_IIPDVDec = dshow::MakeGuid("B8E8BD60-0BFE-11D0-AF91-00AA00B67A42");
 
 // Device capabilities and transport modes of a camcorder or VCR.
@@ -127,14 +126,7 @@ class IAMExtTransport : public IUnknown {
   virtual HRESULT get_Mode(LONG* mode) = 0;
 };
 
-// DV encoder format: video format (2000 NTSC, 2001 PAL), DV format (2007
-// DVSD) and resolution (2012 full size), with an optional DV info block.
-class IDVEnc : public IUnknown {
- public:
-  virtual HRESULT get_IFormatResolution(int* videoFormat, int* dvFormat, int* resolution, BYTE fDVInfo,
-                                        void* dvInfo) = 0;
-  virtual HRESULT put_IFormatResolution(int videoFormat, int dvFormat, int resolution, BYTE fDVInfo, void* dvInfo) = 0;
-};
+// The DV encoder format interface (IDVEnc) is declared with the runtime's interfaces.
 
 // The DV decoder's display resolution (1000: full size).
 class IIPDVDec : public IUnknown {

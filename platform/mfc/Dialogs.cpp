@@ -527,7 +527,7 @@ INT_PTR CFileDialog::DoModal() {
   } else if (mfc_internal::ToolkitRunning()) {
     std::string wildcard = request.filter;
     while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
-    if (wildcard.empty()) wildcard = "*";
+    if (wildcard.empty()) wildcard.assign(1, '*');
     long style = m_open ? wxFD_OPEN : wxFD_SAVE;
     if (m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0) style |= wxFD_FILE_MUST_EXIST;
     if (m_open && (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0) style |= wxFD_MULTIPLE;

@@ -81,7 +81,9 @@ bool MakeFolders(const std::string& path) {
 // the pid; those count as stale once they are an hour old.
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string folder = FolderOf(path);
-  const std::string prefix = "." + nameOf(path) + ".";
+  std::string prefix(1, '.');
+  prefix += nameOf(path);
+  prefix += '.';
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const pid_t self = ::getpid();

@@ -2,7 +2,6 @@
 
 #include "uikit/storage/PersistStorageUtils.h"
 #include "winkit/ApplicationUtils.h"
-#include "winkit/FileUtils.h"
 
 CPersistDataHost::CPersistDataHost() = default;
 
@@ -30,15 +29,15 @@ bool CPersistDataHost::LoadData() {
 
 bool CPersistDataHost::SaveDefault() {
   if (!mData || mDefaultProtected) return false;
-  return UPersistStorage::DefaultSave(*mData, kDocumentKey, GetDefaultFileName());
+  return CStoredFile(kDocumentKey, GetDefaultFileName(), CStoredFile::kPerUser).Save(*mData);
 }
 
 bool CPersistDataHost::LoadDefault() {
   if (!mData) return false;
-  CString name = GetDefaultFileName();
-  bool loaded = UPersistStorage::DefaultLoad(*mData, kDocumentKey, name);
+  CStoredFile file(kDocumentKey, GetDefaultFileName(), CStoredFile::kPerUser);
+  bool loaded = file.Load(*mData);
   // A file that is there but was not read stays as it is until a later run
   // reads it.
-  mDefaultProtected = !loaded && UFileUtils::FileExist(UPersistStorage::GetDefaultPath(name));
+  mDefaultProtected = file.IsKept();
   return loaded;
 }

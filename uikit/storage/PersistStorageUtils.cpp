@@ -10,6 +10,7 @@
 #include "uikit/storage/XmlFolders.h"
 #include "uikit/storage/XmlNode.h"
 #include "uikit/storage/XmlPersistStorage.h"
+#include "winkit/FileUtils.h"
 #include "uikit/storage/XmlReader.h"
 
 namespace {
@@ -110,6 +111,28 @@ bool UPersistStorage::SystemSave(CPersistObject& obj, const char* key, const cha
 
 bool UPersistStorage::SystemLoad(CPersistObject& obj, const char* key, const char* fileName) {
   return GuardedLoad(obj, key, GetSystemPath(fileName));
+}
+
+// CStoredFile
+
+CStoredFile::CStoredFile(const char* key, const char* fileName, EFolder folder)
+    : mKey(key), mFileName(fileName), mFolder(folder) {}
+
+CString CStoredFile::GetPath() const {
+  return mFolder == kCommon ? UPersistStorage::GetSystemPath(mFileName) : UPersistStorage::GetDefaultPath(mFileName);
+}
+
+bool CStoredFile::Load(CPersistObject& obj) {
+  bool loaded = mFolder == kCommon ? UPersistStorage::SystemLoad(obj, mKey, mFileName)
+                                   : UPersistStorage::DefaultLoad(obj, mKey, mFileName);
+  mKept = !loaded && UFileUtils::FileExist(GetPath());
+  return loaded;
+}
+
+bool CStoredFile::Save(CPersistObject& obj) {
+  if (mKept) return false;
+  return mFolder == kCommon ? UPersistStorage::SystemSave(obj, mKey, mFileName)
+                            : UPersistStorage::DefaultSave(obj, mKey, mFileName);
 }
 
 void UPersistStorage::SetFileChooser(CPersistFileChooser* chooser) { sChooser = chooser; }

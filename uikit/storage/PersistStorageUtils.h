@@ -67,6 +67,31 @@ class UPersistStorage {
   static bool GuardedLoad(CPersistObject& obj, const char* key, const CString& path);
 };
 
+// One XML file of the per-user or the common data folder that a program
+// reads at start and writes at its end. A file that is there but was not read
+// (skipped after a crash, cut short, no document of ours) is kept as it is:
+// Save then leaves it alone, so that an object still at its defaults never
+// replaces what the user had.
+class CStoredFile {
+ public:
+  enum EFolder { kPerUser, kCommon };
+  CStoredFile(const char* key, const char* fileName, EFolder folder);
+
+  bool Load(CPersistObject& obj);
+  // False, the file untouched, while it is kept or when it cannot be written.
+  bool Save(CPersistObject& obj);
+  bool IsKept() const { return mKept; }
+  // The file is the object's to write again (the user chose a document).
+  void Release() { mKept = false; }
+  CString GetPath() const;
+
+ private:
+  CString mKey;
+  CString mFileName;
+  EFolder mFolder;
+  bool mKept = false;
+};
+
 class UPersistUtils {
  public:
   // The string-field protocol: the stored length, room for it, the text,

@@ -1,0 +1,402 @@
+#include "graphengine/system/DirectShowSystem.h"
+
+#include <initializer_list>
+
+#include "corekit/persist/ApplicationId.h"
+#include "corekit/persist/GuidUtils.h"
+#include "corekit/persist/StringBuffer.h"
+#include "graphengine/graph/DeviceMonikers.h"
+#include "graphengine/graph/DirectShowFilter.h"
+#include "graphengine/control/LameDll.h"
+#include "platform/dshow/guids.h"
+
+CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
+
+namespace {
+
+constexpr DWORD kDeviceEnumeratorContext = 7;  // in-process server and handler, local server
+
+ESplitterType Type(int32_t value) { return static_cast<ESplitterType>(value); }
+
+void Support(CCodecInfo* codec, std::initializer_list<int32_t> types) {
+  for (int32_t type : types) codec->SetSupported(Type(type), true);
+}
+
+struct SBuiltInVideo {
+  const char* displayName;
+  const char* deviceName;
+  const char* id;
+  bool activeForAnyApplication;
+  bool load;
+  std::initializer_list<int32_t> supported;
+  LONG encoderControl;
+};
+
+const SBuiltInVideo kBuiltInVideo[] = {
+    {"JPG", "Ombrelle JPG", "50855C02-A8DA-41B4-B5DA-4E9A13DEC302", true, false, {1700, 1800}, 1},
+    {"BMP", "Ombrelle BMP", "DC31A885-929E-49C6-B3B9-4FA6CC62CD87", true, false, {1700}, 0},
+    {"GIF", "Ombrelle GIF", "EA14C202-E3A7-4801-BCFB-901166704D68", true, false, {1700, 1800, 1600}, 1},
+    {"RGB24", "Ombrelle RGB24", "55AD57DD-6FA5-436A-BE57-B28DA2A77159", false, true, {}, 0},
+    {"UYVY", "Ombrelle UYVY", "E6F1232E-073A-4CD5-B5A9-352DE0764698", false, true, {}, 0},
+};
+
+// The applications that offer the raw picture converters.
+bool OffersRawPictures(ULONG id) { return id == 19084 || id == 56631 || id == 77002 || id == 79001; }
+
+const char* const kLameFilterId = "75EB5D5D-1B45-4171-9AF1-238E6502F2BB";
+const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
+
+template <typename Catalog>
+CVideoCodecInfo* VirtualVideo(Catalog& catalog, const char* displayName, const char* deviceName, USHORT blockSize,
+                              LONG encoderControl, std::initializer_list<int32_t> supported) {
+  CVideoCodecInfo* codec = catalog.Add(displayName, deviceName);
+  if (!codec) return nullptr;
+  codec->Activate(true);
+  codec->SetLoad(false);
+  codec->SetBlockSize(blockSize);
+  Support(codec, supported);
+  codec->SetEncoderControl(encoderControl);
+  codec->SetVirtual(true);
+  return codec;
+}
+
+CAudioCodecInfo* VirtualAudio(CAudioCodecsInfo& catalog, const char* displayName, const char* deviceName,
+                              std::initializer_list<int32_t> supported) {
+  CAudioCodecInfo* codec = catalog.Add(displayName, deviceName);
+  if (!codec) return nullptr;
+  codec->Activate(true);
+  codec->SetLoad(false);
+  Support(codec, supported);
+  codec->SetVirtual(true);
+  return codec;
+}
+
+}  // namespace
+
+CDirectShowSystem2::CDirectShowSystem2() {
+  if (!CSplitterInfo::sSplitterInfo) mSplitterInfo = std::make_unique<CSplitterInfo>();
+  if ((sNeedsVideo || sNeedsAudio) && sLoadQt) mQuickTime = std::make_unique<StQuickTime>();
+  LoadSettings();
+  if (!sSystem) sSystem = this;
+  if (sNeedsVideoCapture) PopulateVideoCaptures();
+  if (sNeedsAudioCapture) PopulateAudioCaptures();
+  if (sNeedsVideo && sLoadAvi) PopulateVideoCodecs();
+  if (sNeedsAudio) {
+    if (sLoadAvi) {
+      PopulateAudioCodecs();
+      PopulateDummyAudioCodecs();
+    }
+    LoadFlac();
+    if (sLoadLame) {
+      LoadLame(true);
+      if (CGlobalSetting::sSettings) {
+        CGlobalSetting::sSettings->GetLameDll().AddListener(this);
+        mListensToLamePath = true;
+      }
+    }
+  }
+  LoadQuickTimeSettings();
+  if (sLoadRm) {
+    AddRealVideoCodecs();
+    AddRealAudioCodecs();
+  }
+  if (sLoadff) {
+    mffMpegLoader = std::make_unique<StffMpegLoader>();
+    AddffCodecs();
+  }
+  CDirectShowFilter::sPromptError = true;
+}
+
+CDirectShowSystem2::~CDirectShowSystem2() {
+  if (sSystem == this) sSystem = nullptr;
+  mffMpegLoader.reset();
+  SaveQuickTimeSettings();
+  mQuickTimeLoader.reset();
+  SaveSettings();
+  if (sNeedsVideo && sLoadAvi) mVideoCodecsFile.Save(mVideoCodecs);
+  if (mListensToLamePath && CGlobalSetting::sSettings) CGlobalSetting::sSettings->GetLameDll().RemoveListener(this);
+  mListensToLamePath = false;
+  if (sNeedsAudio && sLoadAvi) mAudioCodecsFile.Save(mAudioCodecs);
+  if (sNeedsVideoCapture) mVideoDevicesFile.Save(mVideoDevices);
+  if (sNeedsAudioCapture) mAudioDevicesFile.Save(mAudioDevices);
+  mQuickTime.reset();
+}
+
+CWMVideoStream* CDirectShowSystem2::GetVideoStream(const char*, LONG) { return nullptr; }
+
+CWMAudioStream* CDirectShowSystem2::GetAudioStream(const char*, ULONG, USHORT, USHORT, ULONG, bool) { return nullptr; }
+
+bool CDirectShowSystem2::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message == kDevicesChangedMessage) {
+    if (sNeedsVideoCapture) LivePopulateVideoCaptures();
+    if (sNeedsAudioCapture) LivePopulateAudioCaptures();
+    return true;
+  }
+  return CListener::ListenToMessage(message, p, q);
+}
+
+bool CDirectShowSystem2::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
+  if (code == CPersistFile2::kFilePathChanged) {
+    // The path that was just set, read from the setting that announced it
+    // (the options dialog edits a copy of the engine's settings).
+    auto* setting = dynamic_cast<CPersistFile2*>(sender);
+    CString path = setting ? setting->GetFilePath()
+                           : (CGlobalSetting::sSettings ? CGlobalSetting::sSettings->GetLameDll().GetFilePath() : "");
+    // Nothing to tell when the entry is bound from that path already.
+    if (path == mLamePath) return true;
+    LoadLameFrom(path.c_str(), false, CGlobalSetting::sSettings != nullptr || setting);
+    Broadcast(kLamePathChangedMessage, nullptr, nullptr);
+    return true;
+  }
+  return CListener::Respond(code, sender, value1, value2);
+}
+
+// Settings
+
+void CDirectShowSystem2::LoadSettings() {
+  mSharedPreferenceFile.Load(mGlobalSetting);
+  mAppPreferenceFile.Load(mLocalSetting);
+}
+
+void CDirectShowSystem2::SaveSettings() {
+  mSharedPreferenceFile.Save(mGlobalSetting);
+  mAppPreferenceFile.Save(mLocalSetting);
+}
+
+// Devices and compressors installed on the machine
+
+void CDirectShowSystem2::IteratorThroughDevices(const GUID& category, DeviceCallback callback) {
+  ForEachDeviceMoniker(category, kDeviceEnumeratorContext,
+                       [&](IMoniker* moniker, const std::string& display, const std::string& friendly, bool named) {
+                         if (named)
+                           callback(this, moniker, UStringBuffer::Text(friendly.c_str()),
+                                    UStringBuffer::Text(display.c_str()), 0);
+                         return true;
+                       });
+}
+
+#define DEVICE_CALLBACK(Method)                                                                     \
+  [](void* context, IMoniker*, const char* friendlyName, const char* displayName, unsigned short) { \
+    static_cast<CDirectShowSystem2*>(context)->Method(displayName, friendlyName);                   \
+  }
+
+void CDirectShowSystem2::PopulateVideoCaptures() {
+  mVideoDevicesFile.Load(mVideoDevices);
+  IteratorThroughDevices(CLSID_VideoInputDeviceCategory, DEVICE_CALLBACK(AddVideoCaptureDevice));
+}
+
+void CDirectShowSystem2::PopulateAudioCaptures() {
+  mAudioDevicesFile.Load(mAudioDevices);
+  IteratorThroughDevices(CLSID_AudioInputDeviceCategory, DEVICE_CALLBACK(AddAudioCaptureDevice));
+}
+
+namespace {
+template <typename Catalog>
+void LivePopulate(Catalog& catalog, CDirectShowSystem2& system, const GUID& category,
+                  CDirectShowSystem2::DeviceCallback add) {
+  for (int i = 0; i < catalog.GetDeviceInfoCount(); ++i) catalog.GetDeviceInfo(i)->SetTempActivated(false);
+  system.IteratorThroughDevices(category, add);
+  for (int i = 0; i < catalog.GetDeviceInfoCount(); ++i) catalog.SyncActivated(catalog.GetDeviceInfo(i));
+}
+}  // namespace
+
+void CDirectShowSystem2::LivePopulateVideoCaptures() {
+  LivePopulate(mVideoDevices, *this, CLSID_VideoInputDeviceCategory, DEVICE_CALLBACK(LiveAddVideoCaptureDevice));
+}
+
+void CDirectShowSystem2::LivePopulateAudioCaptures() {
+  LivePopulate(mAudioDevices, *this, CLSID_AudioInputDeviceCategory, DEVICE_CALLBACK(LiveAddAudioCaptureDevice));
+}
+
+void CDirectShowSystem2::AddVideoCaptureDevice(const char* deviceName, const char* displayName) {
+  if (CCaptureDevice2* device = mVideoDevices.Add(displayName, deviceName)) device->Activate(true);
+}
+
+void CDirectShowSystem2::LiveAddVideoCaptureDevice(const char* deviceName, const char* displayName) {
+  if (CCaptureDevice2* device = mVideoDevices.Add(displayName, deviceName)) device->SetTempActivated(true);
+}
+
+void CDirectShowSystem2::AddAudioCaptureDevice(const char* deviceName, const char* displayName) {
+  if (CCaptureDevice2* device = mAudioDevices.Add(displayName, deviceName)) device->Activate(true);
+}
+
+void CDirectShowSystem2::LiveAddAudioCaptureDevice(const char* deviceName, const char* displayName) {
+  if (CCaptureDevice2* device = mAudioDevices.Add(displayName, deviceName)) device->SetTempActivated(true);
+}
+
+void CDirectShowSystem2::PopulateVideoCodecs() {
+  mVideoCodecsFile.Load(mVideoCodecs);
+  IteratorThroughDevices(CLSID_VideoCompressorCategory, DEVICE_CALLBACK(AddVideoCodec));
+  const bool raw = OffersRawPictures(StApplicationId::Id());
+  for (const SBuiltInVideo& row : kBuiltInVideo) {
+    CVideoCodecInfo* codec = mVideoCodecs.Add(row.displayName, row.deviceName);
+    if (!codec) continue;
+    codec->SetId(UGuidUtils::GuidFromString(row.id));
+    codec->Activate(row.activeForAnyApplication || raw);
+    codec->SetLoad(row.load);
+    codec->SetBlockSize(1);
+    Support(codec, row.supported);
+    codec->SetEncoderControl(row.encoderControl);
+    codec->SetVirtual(true);
+  }
+}
+
+void CDirectShowSystem2::PopulateAudioCodecs() {
+  mAudioCodecsFile.Load(mAudioCodecs);
+  IteratorThroughDevices(CLSID_AudioCompressorCategory, DEVICE_CALLBACK(AddAudioCodec));
+}
+
+#undef DEVICE_CALLBACK
+
+void CDirectShowSystem2::AddVideoCodec(const char* deviceName, const char* displayName) {
+  CVideoCodecInfo* codec = mVideoCodecs.Add(displayName, deviceName);
+  if (!codec) return;
+  codec->SetEncoderControl(1);
+  codec->Activate(true);
+}
+
+void CDirectShowSystem2::AddAudioCodec(const char* deviceName, const char* displayName) {
+  // This encoder does not work in the engine's graphs.
+  if (displayName && CString(displayName) == kSkippedAudioCompressor) return;
+  CAudioCodecInfo* codec = mAudioCodecs.Add(displayName, deviceName);
+  if (!codec) return;
+  codec->SetEncoderControl(2);
+  codec->Activate(true);
+}
+
+void CDirectShowSystem2::PopulateDummyAudioCodecs() {
+  if (CAudioCodecInfo* dv = VirtualAudio(mAudioCodecs, "DV Audio", "Dummy DV Audio", {900, 110})) {
+    dv->SetSkipped(false);
+    dv->AddSetting(32000, 2, 16, 1024000, 0);
+    dv->AddSetting(44100, 2, 16, 1411200, 0);
+    dv->AddSetting(48000, 2, 16, 1536000, 0);
+  }
+  if (CAudioCodecInfo* flac = VirtualAudio(mAudioCodecs, "Flac", "Dummy Flac Audio", {1400})) {
+    flac->SetSkipped(false);
+    for (ULONG rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
+      for (USHORT bits : {8, 16})
+        for (USHORT channels : {1, 2}) flac->AddSetting(rate, channels, bits, 0, 0);
+  }
+}
+
+// LAME
+
+bool CDirectShowSystem2::LoadLame(bool startUp) {
+  const bool known = CGlobalSetting::sSettings != nullptr;
+  return LoadLameFrom(known ? CGlobalSetting::sSettings->GetLameDll().GetFilePath().c_str() : "", startUp, known);
+}
+
+bool CDirectShowSystem2::LoadLameFrom(const char* path, bool startUp, bool tryLibrary) {
+  bool loaded = false;
+  mLamePath = path;
+  if (tryLibrary) {
+    CLameDll library;
+    loaded = library.LoadLibrary(path);
+  }
+  CAudioCodecInfo* codec = mAudioCodecs.Add(sLameDllText, kLameDeviceName);
+  if (!codec) return loaded;
+  codec->SetLoad(true);
+  codec->SetId(UGuidUtils::GuidFromString(kLameFilterId));
+  codec->SetVirtual(true);
+  if (!startUp) codec->SetSkipped(false);
+  codec->Activate(loaded);
+  Support(codec, {350, 500, 100, 1200, 1100});
+  return loaded;
+}
+
+// Back-end codec lists
+
+void CDirectShowSystem2::AddffCodecs() {
+  for (int32_t type : {2000, 2001, 2010, 2011, 2012, 2022, 2040, 2041}) AddffCodecs(Type(type));
+}
+
+void CDirectShowSystem2::AddffCodecs(ESplitterType type) {
+  CopyCodecs(mffMpegLoader ? mffMpegLoader->GetSplitterCodecs(type) : nullptr, type);
+}
+
+void CDirectShowSystem2::LoadQuickTimeSettings() {
+  if (!sLoadQt) return;
+  mQuickTimeLoader = std::make_unique<StQuickTimeLoader>();
+  for (int32_t type : {600, 620, 670, 610, 611, 601, 640, 630, 631, 650, 662, 660, 661}) AddQuickTimeCodecs(Type(type));
+}
+
+void CDirectShowSystem2::GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName,
+                                              CString& mp4, CString& ipod, CString& threeGp, CString& threeG2) {
+  ::GetQtExportFileNames(StQuickTime::sVersion, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);
+}
+
+void CDirectShowSystem2::AddQuickTimeCodecs(ESplitterType type) {
+  CopyCodecs(mQuickTimeLoader ? mQuickTimeLoader->GetSplitterCodecs(type) : nullptr, type);
+}
+
+void CDirectShowSystem2::CopyCodecs(CThirdPartyFormat* format, ESplitterType type) {
+  if (!format) return;
+  for (int i = 0; i < format->GetVideoCodecCount(); ++i) AddQuickTimeVideoCodec(format->GetVideoCodec(i), type);
+  for (int i = 0; i < format->GetAudioCodecCount(); ++i) AddQuickTimeAudioCodec(format->GetAudioCodec(i), type);
+}
+
+void CDirectShowSystem2::AddQuickTimeVideoCodec(CVideoCodecInfo* source, ESplitterType type) {
+  if (!source) return;
+  CVideoCodecInfo* codec = mVideoCodecs.Add(source->GetDisplayName().c_str(), source->GetDeviceName().c_str());
+  if (!codec) return;
+  codec->Activate(true);
+  codec->SetLoad(false);
+  codec->SetVirtual(true);
+  codec->SetBlockSize(source->GetBlockSize());
+  codec->SetSupported(type, true);
+  codec->SetHasSettings(false);
+  codec->SetFormat(source->GetFormat());
+  codec->SetEncoderControl(source->GetEncoderControl());
+  for (int i = 0; i < source->GetSizeCount(); ++i)
+    codec->AddResolution(source->GetSize(i)->GetWidth(), source->GetSize(i)->GetHeight());
+}
+
+void CDirectShowSystem2::AddQuickTimeAudioCodec(CAudioCodecInfo* source, ESplitterType type) {
+  if (!source) return;
+  CAudioCodecInfo* codec =
+      VirtualAudio(mAudioCodecs, source->GetDisplayName().c_str(), source->GetDeviceName().c_str(), {});
+  if (!codec) return;
+  codec->SetSupported(type, true);
+  for (int r = 0; r < source->GetSampleRateCount(); ++r) {
+    CAudioCodecSampleRate* rate = source->GetSampleRate(r);
+    for (int c = 0; c < rate->GetChannelCount(); ++c) {
+      CAudioCodecChannel* channel = rate->GetChannel(c);
+      for (int b = 0; b < channel->GetBitsPerSampleCount(); ++b) {
+        CAudioCodecBitsPerSample* bits = channel->GetBitsPerSample(b);
+        for (int i = 0; i < bits->GetBitrateCount(); ++i)
+          codec->AddSetting(rate->GetSampleRate(), channel->GetChannel(), bits->GetBitsPerSample(),
+                            bits->GetBitrate(i)->GetBitrate(), 0);
+      }
+    }
+  }
+}
+
+// Built-in entries
+
+void CDirectShowSystem2::AddRealVideoCodecs() {
+  VirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {1000});
+}
+
+void CDirectShowSystem2::AddRealAudioCodecs() {
+  CAudioCodecInfo* codec = VirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {1000});
+  if (!codec) return;
+  for (ULONG rate : {8000, 11025, 16000, 24000, 32000, 44100, 48000})
+    for (USHORT channels : {1, 2}) codec->AddSetting(rate, channels, 16, 0, 0);
+}
+
+void CDirectShowSystem2::AddMpeg1Codecs() {
+  VirtualVideo(mVideoCodecs, "MPEG-1 Video", "Ombrelle MPEG-1 Video", 8, 6, {300, 310});
+}
+
+void CDirectShowSystem2::AddMpeg2Codecs() {
+  VirtualVideo(mVideoCodecs, "MPEG-2 Video", "Ombrelle MPEG-2 Video", 8, 6, {400, 410, 420});
+}
+
+void CDirectShowSystem2::AddMpegAudioCodecs() {
+  CAudioCodecInfo* codec =
+      VirtualAudio(mAudioCodecs, "MPEG-1 Audio", "Ombrelle MPEG-1 Audio", {300, 310, 400, 410, 420});
+  if (!codec) return;
+  for (ULONG bitrate : {96000, 128000, 192000}) codec->AddSetting(32000, 2, 16, bitrate, 0);
+  for (ULONG bitrate : {96000, 128000, 192000, 256000}) codec->AddSetting(44100, 2, 16, bitrate, 0);
+  for (ULONG bitrate : {96000, 128000, 192000, 256000, 320000}) codec->AddSetting(48000, 2, 16, bitrate, 0);
+}

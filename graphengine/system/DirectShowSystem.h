@@ -1,0 +1,134 @@
+// The engine's one system object: the catalogues of capture devices and
+// codecs with their caches, the two settings documents, the ffmpeg format
+// lists and the output format table. It loads them at start, adds what this
+// machine has installed and the entries the engine provides itself, and
+// writes settings and caches at its end.
+#pragma once
+
+#include <memory>
+
+#include "corekit/persist/Broadcaster.h"
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/EngineSwitches.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeCodecs.h"
+#include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/catalog/ThirdPartyFormat.h"
+#include "graphengine/system/EngineSettings.h"
+#include "uikit/storage/PersistStorageUtils.h"
+
+struct IMoniker;
+struct IWMProfileManager;
+class CWMVideoStream;
+class CWMAudioStream;
+
+class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngineSwitches {
+ public:
+  // Broadcast after the LAME library was bound anew from a changed path.
+  static constexpr LONG kLamePathChangedMessage = 4000030;
+  // From the device-change controller.
+  static constexpr LONG kDevicesChangedMessage = 5677432;
+  static constexpr const char* sLameDllText = "Lame_enc.dll";
+  static constexpr const char* kLameDeviceName = "Ombrelle lame_enc.dll";
+  static CDirectShowSystem2* sSystem;
+
+  using DeviceCallback = void (*)(void* context, IMoniker* moniker, const char* friendlyName, const char* displayName,
+                                  unsigned short);
+
+  CDirectShowSystem2();
+  CDirectShowSystem2(const CDirectShowSystem2&) = delete;
+  CDirectShowSystem2& operator=(const CDirectShowSystem2&) = delete;
+  ~CDirectShowSystem2() override;
+
+  virtual IWMProfileManager* GetProfileManager() { return mProfileManager; }
+  virtual CWMVideoStream* GetVideoStream(const char* codecName, LONG encoderControl);
+  virtual CWMAudioStream* GetAudioStream(const char* codecName, ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
+                                         ULONG bitrate, bool vbr);
+
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
+
+  void LoadSettings();
+  void SaveSettings();
+
+  void IteratorThroughDevices(const GUID& category, DeviceCallback callback);
+  void PopulateVideoCaptures();
+  void PopulateAudioCaptures();
+  void LivePopulateVideoCaptures();
+  void LivePopulateAudioCaptures();
+  void PopulateVideoCodecs();
+  void PopulateAudioCodecs();
+  void PopulateDummyAudioCodecs();
+  void AddVideoCaptureDevice(const char* deviceName, const char* displayName);
+  void LiveAddVideoCaptureDevice(const char* deviceName, const char* displayName);
+  void AddAudioCaptureDevice(const char* deviceName, const char* displayName);
+  void LiveAddAudioCaptureDevice(const char* deviceName, const char* displayName);
+  void AddVideoCodec(const char* deviceName, const char* displayName);
+  void AddAudioCodec(const char* deviceName, const char* displayName);
+
+  // (Re)creates the LAME entry from the machine-wide setting's path;
+  // whether the library loaded.
+  bool LoadLame(bool startUp);
+  void LoadFlac() {}
+
+  // The QuickTime codec lists into the catalogues (only with sLoadQt).
+  void LoadQuickTimeSettings();
+  void SaveQuickTimeSettings() {}
+  void GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName, CString& mp4, CString& ipod,
+                            CString& threeGp, CString& threeG2);
+  void AddQuickTimeCodecs(ESplitterType type);
+  void AddffCodecs();
+  void AddffCodecs(ESplitterType type);
+  // One codec of a back-end's list into the catalogue, supported for the type.
+  void AddQuickTimeVideoCodec(CVideoCodecInfo* codec, ESplitterType type);
+  void AddQuickTimeAudioCodec(CAudioCodecInfo* codec, ESplitterType type);
+  void AddffVideoCodec(CVideoCodecInfo* codec, ESplitterType type) { AddQuickTimeVideoCodec(codec, type); }
+  void AddffAudioCodec(CAudioCodecInfo* codec, ESplitterType type) { AddQuickTimeAudioCodec(codec, type); }
+  void AddRealVideoCodecs();
+  void AddRealAudioCodecs();
+  void AddMpeg1Codecs();
+  void AddMpeg2Codecs();
+  void AddMpegAudioCodecs();
+
+  CVideoDevicesInfo& GetVideoDevices() { return mVideoDevices; }
+  CAudioDevicesInfo& GetAudioDevices() { return mAudioDevices; }
+  CVideoCodecsInfo& GetVideoCodecs() { return mVideoCodecs; }
+  CAudioCodecsInfo& GetAudioCodecs() { return mAudioCodecs; }
+  CLocalSetting& GetLocalSetting() { return mLocalSetting; }
+  CGlobalSetting& GetGlobalSetting() { return mGlobalSetting; }
+  StffMpegLoader* GetffMpegLoader() { return mffMpegLoader.get(); }
+  StQuickTimeLoader* GetQuickTimeLoader() { return mQuickTimeLoader.get(); }
+  CFormatTypes& GetFormatTypes() { return mFormatTypes; }
+
+ protected:
+  std::unique_ptr<StQuickTime> mQuickTime;
+  CVideoDevicesInfo mVideoDevices;
+  CAudioDevicesInfo mAudioDevices;
+  CVideoCodecsInfo mVideoCodecs{true};
+  CAudioCodecsInfo mAudioCodecs{true};
+  CLocalSetting mLocalSetting;
+  CGlobalSetting mGlobalSetting;
+  std::unique_ptr<StQuickTimeLoader> mQuickTimeLoader;
+  std::unique_ptr<StffMpegLoader> mffMpegLoader;
+  IWMProfileManager* mProfileManager = nullptr;
+  CFormatTypes mFormatTypes;
+  // The process's file-type cache when none existed at start: loaded with
+  // the engine and written at its end.
+  std::unique_ptr<CSplitterInfo> mSplitterInfo;
+
+  CStoredFile mSharedPreferenceFile{"Settings", "Shared Preference.xml", CStoredFile::kCommon};
+  CStoredFile mAppPreferenceFile{"Settings", "App Preference.xml", CStoredFile::kPerUser};
+  CStoredFile mVideoDevicesFile{"Video Devices", "Video Devices.xml", CStoredFile::kCommon};
+  CStoredFile mAudioDevicesFile{"Audio Devices", "Audio Devices.xml", CStoredFile::kCommon};
+  CStoredFile mVideoCodecsFile{"Video Compressors", "Video Codecs.xml", CStoredFile::kCommon};
+  CStoredFile mAudioCodecsFile{"Audio Compressors", "Audio Codecs.xml", CStoredFile::kCommon};
+
+ private:
+  void CopyCodecs(CThirdPartyFormat* format, ESplitterType type);
+  // Binds the entry from the path; without settings the library counts as
+  // not loaded.
+  bool LoadLameFrom(const char* path, bool startUp, bool tryLibrary);
+  // The path the LAME entry was last bound from.
+  CString mLamePath;
+  bool mListensToLamePath = false;
+};
