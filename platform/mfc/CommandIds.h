@@ -1,8 +1,10 @@
 // The standard command identifiers of menus and toolbars.
 #pragma once
 
+#define ID_FILE_NEW 0xE100u
 #define ID_FILE_OPEN 0xE101u
 #define ID_FILE_SAVE 0xE103u
+#define ID_FILE_SAVE_AS 0xE104u
 #define ID_EDIT_CLEAR 0xE120u
 #define ID_EDIT_COPY 0xE122u
 #define ID_EDIT_CUT 0xE123u

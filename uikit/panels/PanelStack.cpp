@@ -4,6 +4,20 @@
 
 namespace {
 
+// Steps 2 to 5 of a stacked window's start: the list open to the user only
+// with free flow, the pages, then Previous and Next shown when there is
+// somewhere to go and Previous also by the window's own choice.
+void SetupStack(CPanelStack& stack, CComboBox& combo, CButton& previous, CButton& next, bool freeFlow,
+                const std::function<void()>& setupPanels, bool mayPrevious) {
+  combo.EnableWindow(freeFlow);
+  setupPanels();
+  stack.Arrange();
+  const bool moves = stack.CanPrevious() || stack.CanNext();
+  UWindowsUtils::ShowWindow(&previous, moves);
+  UWindowsUtils::ShowWindow(&next, moves);
+  UWindowsUtils::ShowWindow(&previous, mayPrevious);
+}
+
 struct Templates {
   Templates() {
     using namespace dlg;
@@ -22,6 +36,19 @@ struct Templates {
         DefPushButton("OK", IDOK, 254, 151, 50, 14),
     };
     RegisterDialogTemplate(stack);
+
+    DialogTemplate settings;
+    settings.id = kStackSettingsTemplate;
+    settings.style = WS_CHILD;
+    settings.cx = 311, settings.cy = 172;
+    settings.items = {
+        GroupBox("", -1, 7, 7, 297, 141),
+        LText("Static", kStackPlaceholderId, 13, 21, 285, 123, WS_BORDER),
+        ComboBox(kStackComboId, 13, 7, 118, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        PushButton("<< Previous", kStackPreviousId, 201, 151, 50, 14),
+        PushButton("Next >>", kStackNextId, 254, 151, 50, 14),
+    };
+    RegisterDialogTemplate(settings);
 
     DialogTemplate edit;
     edit.id = kObjectEditTemplate;
@@ -219,13 +246,8 @@ void CStackExportDialog::DoDataExchange(CDataExchange* dx) {
 BOOL CStackExportDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   mStack.SetWindows(this, &mCombo, &mPlaceholder);
-  mCombo.EnableWindow(mFreeFlow);
-  SetupPanels();
-  mStack.Arrange();
-  const bool moves = mStack.CanPrevious() || mStack.CanNext();
-  UWindowsUtils::ShowWindow(&mPrevious, moves);
-  UWindowsUtils::ShowWindow(&mNext, moves);
-  UWindowsUtils::ShowWindow(&mPrevious, MayPrevious());
+  SetupStack(
+      mStack, mCombo, mPrevious, mNext, mFreeFlow, [this] { SetupPanels(); }, MayPrevious());
   UpdateButtons();
   return TRUE;
 }
@@ -257,6 +279,57 @@ void CStackExportDialog::OnButtonNext() {
 
 void CStackExportDialog::OnOK() {
   if (OnFinish()) CDialog::OnOK();
+}
+
+// Stacked settings panel.
+
+BEGIN_MESSAGE_MAP(CStackSettingsPanel, CPanel)
+ON_CBN_SELCHANGE(kStackComboId, OnSelchangeCombo)
+ON_BN_CLICKED(kStackPreviousId, OnButtonPrevious)
+ON_BN_CLICKED(kStackNextId, OnButtonNext)
+END_MESSAGE_MAP()
+
+CStackSettingsPanel::CStackSettingsPanel(CWnd* parent) : CPanel(kStackSettingsTemplate, parent) {}
+
+void CStackSettingsPanel::DoDataExchange(CDataExchange* dx) {
+  CPanel::DoDataExchange(dx);
+  DDX_Control(dx, kStackPreviousId, mPrevious);
+  DDX_Control(dx, kStackNextId, mNext);
+  DDX_Control(dx, kStackComboId, mCombo);
+  DDX_Control(dx, kStackPlaceholderId, mPlaceholder);
+}
+
+BOOL CStackSettingsPanel::OnInitDialog() {
+  CPanel::OnInitDialog();
+  mStack.SetWindows(this, &mCombo, &mPlaceholder);
+  SetupStack(
+      mStack, mCombo, mPrevious, mNext, mFreeFlow, [this] { SetupPanels(); }, MayPrevious());
+  UpdateButtons();
+  return TRUE;
+}
+
+void CStackSettingsPanel::UpdateButtons() {
+  mPrevious.EnableWindow(mStack.CanPrevious() && CanPrevious());
+  mNext.EnableWindow(mStack.CanNext() && CanNext());
+}
+
+void CStackSettingsPanel::OnSelchangeCombo() {
+  mStack.Select();
+  UpdateButtons();
+}
+
+void CStackSettingsPanel::OnButtonPrevious() {
+  if (!OnPrevious()) return;
+  mStack.Previous();
+  mStack.Select();
+  UpdateButtons();
+}
+
+void CStackSettingsPanel::OnButtonNext() {
+  if (!OnNext()) return;
+  mStack.Next();
+  mStack.Select();
+  UpdateButtons();
 }
 
 // Object edit dialog.

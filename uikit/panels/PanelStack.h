@@ -19,6 +19,7 @@
 enum {
   kStackExportTemplate = 11028,
   kObjectEditTemplate = 11032,
+  kStackSettingsTemplate = 11033,
   kStackComboId = 11103,
   kStackPreviousId = 11104,
   kStackNextId = 11105,
@@ -112,6 +113,38 @@ class CStackExportDialog : public CDialog {
   bool mFreeFlow = true;
   CPanelStack mStack;
   CButton mOk;
+  CButton mPrevious;
+  CButton mNext;
+  CComboBox mCombo;
+  CStatic mPlaceholder;
+};
+
+// The stacked pages as a panel of a larger window: the same page list and
+// buttons, without OK and Cancel.
+class CStackSettingsPanel : public CPanel {
+ public:
+  explicit CStackSettingsPanel(CWnd* parent = nullptr);
+  void SetFreeFlow(bool freeFlow) { mFreeFlow = freeFlow; }
+  virtual void SetupPanels() {}
+  virtual bool MayPrevious() { return true; }
+  virtual bool CanPrevious() { return true; }
+  virtual bool CanNext() { return true; }
+  virtual bool OnPrevious() { return true; }
+  virtual bool OnNext() { return true; }
+
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  CPanelStack& GetStack() { return mStack; }
+
+ protected:
+  void UpdateButtons();
+  afx_msg void OnSelchangeCombo();
+  afx_msg void OnButtonPrevious();
+  afx_msg void OnButtonNext();
+  DECLARE_MESSAGE_MAP()
+
+  bool mFreeFlow = true;
+  CPanelStack mStack;
   CButton mPrevious;
   CButton mNext;
   CComboBox mCombo;
