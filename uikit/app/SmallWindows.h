@@ -1,8 +1,10 @@
-// Small building blocks: a frame without border for embedded views and a
-// window that shows a picture file scaled to its size.
+// Small building blocks: a frame without border for embedded views, a
+// window that shows a picture file scaled to its size and a window with a
+// tooltip.
 #pragma once
 
 #include "platform/mfc/Wnd.h"
+#include "uikit/controls/SkinButtons.h"
 #include "winkit/DcBitmap.h"
 
 class CPlainFrame : public CFrameWnd {
@@ -30,4 +32,20 @@ class CBitmapWindow : public CWnd {
   void FitToClient();
 
   CBitmapResizer mPicture;
+};
+
+// A window with a tooltip over its client area, as a tooltip button has.
+class CTooltipWindow : public CWnd {
+ public:
+  CTooltipWindow() = default;
+  void InitToolTip() { mTooltip.Init(this); }
+  void SetTooltipText(const char* text) { mTooltip.SetText(this, text); }
+  void MakeTooltip(const char* text) { SetTooltipText(text); }
+  void ActivateTooltip(bool activate) { mTooltip.Activate(activate); }
+  // Creates the tooltip when needed and hands it the message first.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  CToolTipCtrl& GetToolTip() { return mTooltip.GetControl(); }
+
+ protected:
+  CWindowTooltip mTooltip;
 };

@@ -7,32 +7,36 @@
 
 // ---- CTooltipButton ----
 
-void CTooltipButton::InitToolTip() {
+void CWindowTooltip::Init(CWnd* owner) {
   if (mToolTip.GetSafeHwnd() != nullptr) return;
-  mToolTip.Create(this);
+  mToolTip.Create(owner);
   mToolTip.Activate(FALSE);
   mToolTip.SetMaxTipWidth(400);
 }
 
-void CTooltipButton::SetTooltipText(const char* text) {
+void CWindowTooltip::SetText(CWnd* owner, const char* text) {
   if (text == nullptr) return;
-  InitToolTip();
+  Init(owner);
   if (mToolTip.GetToolCount() == 0) {
     CRect client;
-    GetClientRect(&client);
-    mToolTip.AddTool(this, text, &client, 1);
+    owner->GetClientRect(&client);
+    mToolTip.AddTool(owner, text, &client, 1);
   }
-  mToolTip.UpdateTipText(text, this, 1);
+  mToolTip.UpdateTipText(text, owner, 1);
   mToolTip.Activate(TRUE);
 }
 
-void CTooltipButton::ActivateTooltip(bool activate) {
+void CWindowTooltip::Activate(bool activate) {
   if (mToolTip.GetSafeHwnd() != nullptr && mToolTip.GetToolCount() > 0) mToolTip.Activate(activate ? TRUE : FALSE);
 }
 
-BOOL CTooltipButton::PreTranslateMessage(MSG* msg) {
-  InitToolTip();
+void CWindowTooltip::Relay(CWnd* owner, MSG* msg) {
+  Init(owner);
   mToolTip.RelayEvent(msg);
+}
+
+BOOL CTooltipButton::PreTranslateMessage(MSG* msg) {
+  mTooltip.Relay(this, msg);
   return CButton::PreTranslateMessage(msg);
 }
 

@@ -15,17 +15,35 @@
 #include "platform/mfc/Windows.h"
 #include "uikit/controls/Buttons.h"
 
+// The tooltip of one window: created on first use, one tool (id 1) over the
+// window's client area, tips up to 400 pixels wide.
+class CWindowTooltip {
+ public:
+  // Nothing when the tooltip exists; else creates it inactive.
+  void Init(CWnd* owner);
+  // Nothing for null; adds the tool when there is none, sets its text and
+  // activates the tooltip.
+  void SetText(CWnd* owner, const char* text);
+  // Only once there is a tool.
+  void Activate(bool activate);
+  void Relay(CWnd* owner, MSG* msg);
+  CToolTipCtrl& GetControl() { return mToolTip; }
+
+ private:
+  CToolTipCtrl mToolTip;
+};
+
 class CTooltipButton : public CButton {
  public:
-  void InitToolTip();
-  void SetTooltipText(const char* text);
+  void InitToolTip() { mTooltip.Init(this); }
+  void SetTooltipText(const char* text) { mTooltip.SetText(this, text); }
   void MakeTooltip(const char* text) { SetTooltipText(text); }
-  void ActivateTooltip(bool activate);
+  void ActivateTooltip(bool activate) { mTooltip.Activate(activate); }
   BOOL PreTranslateMessage(MSG* msg) override;
-  CToolTipCtrl& GetToolTip() { return mToolTip; }
+  CToolTipCtrl& GetToolTip() { return mTooltip.GetControl(); }
 
  protected:
-  CToolTipCtrl mToolTip;
+  CWindowTooltip mTooltip;
 };
 
 class CXpButton : public CTooltipButton {

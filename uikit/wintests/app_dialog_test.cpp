@@ -376,6 +376,37 @@ TEST_F(AppDialog, BitmapWindowShowsAPictureFileAtItsSize) {
   window.DestroyWindow();
 }
 
+TEST_F(AppDialog, TooltipWindowMakesItsTooltipOnFirstUse) {
+  CTooltipWindow window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "Picker", WS_POPUP | WS_VISIBLE, 10, 10, 80, 40, nullptr, nullptr));
+  EXPECT_EQ(window.GetToolTip().GetSafeHwnd(), nullptr) << "none before first use";
+  window.ActivateTooltip(true);
+  EXPECT_EQ(window.GetToolTip().GetSafeHwnd(), nullptr);
+
+  MSG move{};
+  move.hwnd = window.GetSafeHwnd();
+  move.message = WM_MOUSEMOVE;
+  EXPECT_FALSE(window.PreTranslateMessage(&move)) << "the message goes on";
+  ASSERT_NE(window.GetToolTip().GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(window.GetToolTip().IsActive()) << "inactive until it has a text";
+  EXPECT_EQ(window.GetToolTip().GetMaxTipWidth(), 400);
+  window.ActivateTooltip(true);
+  EXPECT_FALSE(window.GetToolTip().IsActive()) << "no tool yet";
+
+  window.SetTooltipText(nullptr);
+  EXPECT_EQ(window.GetToolTip().GetToolCount(), 0);
+  window.SetTooltipText("Pick a window");
+  window.MakeTooltip("Pick the player's window");
+  EXPECT_EQ(window.GetToolTip().GetToolCount(), 1) << "one tool, its text replaced";
+  CString text;
+  window.GetToolTip().GetText(text, &window, 1);
+  EXPECT_EQ(std::string(text), "Pick the player's window");
+  EXPECT_TRUE(window.GetToolTip().IsActive());
+  window.ActivateTooltip(false);
+  EXPECT_FALSE(window.GetToolTip().IsActive());
+  window.DestroyWindow();
+}
+
 class CountingAction : public CWindowsProgressAction {
  public:
   char* GetText() override { return const_cast<char*>("Converting track 2 of 5"); }
