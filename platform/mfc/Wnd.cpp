@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
@@ -66,7 +67,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO*) {
     LRESULT* out = call->result != nullptr ? call->result : &result;
     return DispatchMessageMap(WM_NOTIFY, LOWORD(c), id, m, out) ? TRUE : FALSE;
   }
-  MessageCall m{WM_COMMAND, MAKEWPARAM(id, code), 0};
+  // An update query carries its command state (CCmdUI*) to the handler.
+  LPARAM state = LOWORD(c) == LOWORD(CN_UPDATE_COMMAND_UI) ? reinterpret_cast<LPARAM>(extra) : 0;
+  MessageCall m{WM_COMMAND, MAKEWPARAM(id, code), state};
   return DispatchMessageMap(WM_COMMAND, LOWORD(c), id, m, &result) ? TRUE : FALSE;
 }
 
