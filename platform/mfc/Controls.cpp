@@ -698,6 +698,15 @@ bool ControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam
     auto* text = dynamic_cast<wxTextCtrl*>(wx);
     if (text != nullptr && IpMessage(text, message, wParam, lParam, result)) return true;
   }
+  // A drop-down list has no edit part: there is no edit selection to give.
+  // (A combo box with an edit part is a choice too, in some ports.)
+  if (message == CB_GETEDITSEL && cls == "combobox" && dynamic_cast<wxComboBox*>(wx) == nullptr) {
+    auto* drawn = dynamic_cast<wxOwnerDrawnComboBox*>(wx);
+    if (dynamic_cast<wxChoice*>(wx) != nullptr || (drawn != nullptr && drawn->HasFlag(wxCB_READONLY))) {
+      *result = CB_ERR;
+      return true;
+    }
+  }
   wxTextEntry* entry = dynamic_cast<wxTextCtrl*>(wx);
   if (entry == nullptr) entry = dynamic_cast<wxComboBox*>(wx);
   if (entry != nullptr) {

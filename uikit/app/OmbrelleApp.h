@@ -8,6 +8,7 @@
 
 #include "corekit/persist/ApplicationId.h"
 #include "corekit/persist/Broadcaster.h"
+#include "platform/mfc/CmdUI.h"
 #include "platform/mfc/WinApp.h"
 #include "winkit/Tracer.h"
 
@@ -51,6 +52,15 @@ class COmbrelleApp : public CWinApp, public CListener {
   afx_msg void OnEditPaste();
   afx_msg void OnEditClear();
   afx_msg void OnEditSelectAll();
+  // Each enables its command as IsEditCommandEnabled says.
+  afx_msg void OnUpdateEditUndo(CCmdUI* ui) { UpdateEditCommand(ui); }
+  afx_msg void OnUpdateEditRedo(CCmdUI* ui) { UpdateEditCommand(ui); }
+  afx_msg void OnUpdateEditCut(CCmdUI* ui) { UpdateEditCommand(ui); }
+  afx_msg void OnUpdateEditCopy(CCmdUI* ui) { UpdateEditCommand(ui); }
+  afx_msg void OnUpdateEditPaste(CCmdUI* ui) { UpdateEditCommand(ui); }
+  afx_msg void OnUpdateEditClear(CCmdUI* ui) { UpdateEditCommand(ui); }
+  afx_msg void OnUpdateEditSelectAll(CCmdUI* ui) { UpdateEditCommand(ui); }
+  static void UpdateEditCommand(CCmdUI* ui) { ui->Enable(IsEditCommandEnabled(ui->m_nID) ? TRUE : FALSE); }
   DECLARE_MESSAGE_MAP()
 
   StApplicationId mApplicationId;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
+#include "platform/mfc/CmdUI.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Shell.h"
 #include "platform/mfc/testing/ToolkitTest.h"
@@ -232,6 +234,65 @@ TEST_F(AppDialog, AboutBoxNamesTheApplication) {
   EXPECT_EQ(std::string(about.caption), "About " + name);
   EXPECT_EQ(about.productText, name);
   EXPECT_EQ(about.columns, 2);
+}
+
+TEST_F(AppDialog, EditCommandsFollowTheFocusedField) {
+  constexpr UINT kFieldsTemplate = 30003;
+  DialogTemplate t;
+  t.id = kFieldsTemplate;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 200, t.cy = 80;
+  t.caption = "Fields";
+  t.items = {dlg::EditText(101, 7, 7, 100, 12), dlg::ComboBox(102, 7, 24, 100, 60, CBS_DROPDOWN),
+             dlg::ComboBox(103, 7, 41, 100, 60, CBS_DROPDOWNLIST), dlg::LText("Label", 104, 7, 58, 100, 10)};
+  RegisterDialogTemplate(t);
+  class CFields : public CDialog {
+   public:
+    CFields() : CDialog(kFieldsTemplate, nullptr) {}
+    void DoDataExchange(CDataExchange* dx) override {
+      DDX_Control(dx, 101, edit);
+      DDX_Control(dx, 102, combo);
+      DDX_Control(dx, 103, list);
+    }
+    CEdit edit;
+    CComboBox combo, list;
+  } fields;
+  ASSERT_TRUE(fields.Create(kFieldsTemplate, nullptr));
+  fields.edit.SetWindowText("Playlist");
+  fields.combo.SetWindowText("Player");
+  mfc::testing::Settle();
+
+  CTestApp app;
+  const UINT commands[] = {ID_EDIT_UNDO,  ID_EDIT_REDO,  ID_EDIT_CUT,       ID_EDIT_COPY,
+                           ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL};
+  auto states = [&] {
+    std::string out;
+    for (UINT id : commands) {
+      CCmdUI ui(id);
+      ui.Enable(TRUE);
+      EXPECT_TRUE(ui.DoUpdate(&app)) << id;
+      out += ui.IsEnabled() ? '1' : '0';
+    }
+    return out;
+  };
+  struct Case {
+    const char* field;
+    std::function<void()> focus;
+    const char* states;  // undo, redo, cut, copy, paste, clear, select all
+  };
+  const Case cases[] = {
+      {"edit without selection", [&] { fields.edit.SetFocus(), fields.edit.SetSel(2, 2); }, "0000101"},
+      {"edit with selection", [&] { fields.edit.SetFocus(), fields.edit.SetSel(0, 4); }, "0011111"},
+      {"editable combo with selection", [&] { fields.combo.SetFocus(), fields.combo.SetEditSel(0, 3); }, "0011101"},
+      {"drop-down list", [&] { fields.list.SetFocus(); }, "0000000"},
+  };
+  for (const Case& c : cases) {
+    c.focus();
+    mfc::testing::Settle();
+    if (CWnd::GetFocus() == nullptr) GTEST_SKIP() << "the display gives no keyboard focus";
+    EXPECT_EQ(states(), c.states) << c.field;
+  }
+  fields.DestroyWindow();
 }
 
 TEST_F(AppDialog, IpPrompterGivesTheDottedAddress) {
