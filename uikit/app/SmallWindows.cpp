@@ -49,10 +49,3 @@ void CBitmapWindow::OnPaint() {
   CDC* source = mPicture.GetDc();
   if (source != nullptr) dc.BitBlt(0, 0, width, height, source, 0, 0, SRCCOPY);
 }
-
-// ---- CTooltipWindow ----
-
-BOOL CTooltipWindow::PreTranslateMessage(MSG* msg) {
-  mTooltip.Relay(this, msg);
-  return CWnd::PreTranslateMessage(msg);
-}

@@ -35,17 +35,4 @@ class CBitmapWindow : public CWnd {
 };
 
 // A window with a tooltip over its client area, as a tooltip button has.
-class CTooltipWindow : public CWnd {
- public:
-  CTooltipWindow() = default;
-  void InitToolTip() { mTooltip.Init(this); }
-  void SetTooltipText(const char* text) { mTooltip.SetText(this, text); }
-  void MakeTooltip(const char* text) { SetTooltipText(text); }
-  void ActivateTooltip(bool activate) { mTooltip.Activate(activate); }
-  // Creates the tooltip when needed and hands it the message first.
-  BOOL PreTranslateMessage(MSG* msg) override;
-  CToolTipCtrl& GetToolTip() { return mTooltip.GetControl(); }
-
- protected:
-  CWindowTooltip mTooltip;
-};
+class CTooltipWindow : public TTooltipOwner<CWnd> {};

@@ -35,11 +35,6 @@ void CWindowTooltip::Relay(CWnd* owner, MSG* msg) {
   mToolTip.RelayEvent(msg);
 }
 
-BOOL CTooltipButton::PreTranslateMessage(MSG* msg) {
-  mTooltip.Relay(this, msg);
-  return CButton::PreTranslateMessage(msg);
-}
-
 // ---- CXpButton ----
 
 CBitmap CXpButton::sButtonBitmap;

@@ -33,18 +33,26 @@ class CWindowTooltip {
   CToolTipCtrl mToolTip;
 };
 
-class CTooltipButton : public CButton {
+// A window of class Base with such a tooltip; messages go to the tooltip
+// first (which is made then when needed).
+template <class Base>
+class TTooltipOwner : public Base {
  public:
   void InitToolTip() { mTooltip.Init(this); }
   void SetTooltipText(const char* text) { mTooltip.SetText(this, text); }
   void MakeTooltip(const char* text) { SetTooltipText(text); }
   void ActivateTooltip(bool activate) { mTooltip.Activate(activate); }
-  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    mTooltip.Relay(this, msg);
+    return Base::PreTranslateMessage(msg);
+  }
   CToolTipCtrl& GetToolTip() { return mTooltip.GetControl(); }
 
  protected:
   CWindowTooltip mTooltip;
 };
+
+class CTooltipButton : public TTooltipOwner<CButton> {};
 
 class CXpButton : public CTooltipButton {
  public:

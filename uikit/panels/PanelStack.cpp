@@ -18,6 +18,31 @@ void SetupStack(CPanelStack& stack, CComboBox& combo, CButton& previous, CButton
   UWindowsUtils::ShowWindow(&previous, mayPrevious);
 }
 
+// The controls a stacked window binds, in both templates under the same ids.
+void BindStack(CDataExchange* dx, CButton& previous, CButton& next, CComboBox& combo, CStatic& placeholder) {
+  DDX_Control(dx, kStackPreviousId, previous);
+  DDX_Control(dx, kStackNextId, next);
+  DDX_Control(dx, kStackComboId, combo);
+  DDX_Control(dx, kStackPlaceholderId, placeholder);
+}
+
+// Previous and Next enabled when both the stack and the window allow them.
+void EnableMoves(CPanelStack& stack, CButton& previous, CButton& next, bool canPrevious, bool canNext) {
+  previous.EnableWindow(stack.CanPrevious() && canPrevious);
+  next.EnableWindow(stack.CanNext() && canNext);
+}
+
+// One page back or on when the window agreed to leave the page.
+void Step(CPanelStack& stack, bool agreed, bool forward) {
+  if (!agreed) return;
+  if (forward) {
+    stack.Next();
+  } else {
+    stack.Previous();
+  }
+  stack.Select();
+}
+
 struct Templates {
   Templates() {
     using namespace dlg;
@@ -237,10 +262,7 @@ CStackExportDialog::CStackExportDialog(CWnd* parent) : CDialog(kStackExportTempl
 void CStackExportDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Control(dx, IDOK, mOk);
-  DDX_Control(dx, kStackPreviousId, mPrevious);
-  DDX_Control(dx, kStackNextId, mNext);
-  DDX_Control(dx, kStackComboId, mCombo);
-  DDX_Control(dx, kStackPlaceholderId, mPlaceholder);
+  BindStack(dx, mPrevious, mNext, mCombo, mPlaceholder);
 }
 
 BOOL CStackExportDialog::OnInitDialog() {
@@ -253,8 +275,7 @@ BOOL CStackExportDialog::OnInitDialog() {
 }
 
 void CStackExportDialog::UpdateButtons() {
-  mPrevious.EnableWindow(mStack.CanPrevious() && CanPrevious());
-  mNext.EnableWindow(mStack.CanNext() && CanNext());
+  EnableMoves(mStack, mPrevious, mNext, CanPrevious(), CanNext());
   mOk.EnableWindow(CanOk());
 }
 
@@ -264,16 +285,12 @@ void CStackExportDialog::OnSelchangeCombo() {
 }
 
 void CStackExportDialog::OnButtonPrevious() {
-  if (!OnPrevious()) return;
-  mStack.Previous();
-  mStack.Select();
+  Step(mStack, OnPrevious(), false);
   UpdateButtons();
 }
 
 void CStackExportDialog::OnButtonNext() {
-  if (!OnNext()) return;
-  mStack.Next();
-  mStack.Select();
+  Step(mStack, OnNext(), true);
   UpdateButtons();
 }
 
@@ -293,10 +310,7 @@ CStackSettingsPanel::CStackSettingsPanel(CWnd* parent) : CPanel(kStackSettingsTe
 
 void CStackSettingsPanel::DoDataExchange(CDataExchange* dx) {
   CPanel::DoDataExchange(dx);
-  DDX_Control(dx, kStackPreviousId, mPrevious);
-  DDX_Control(dx, kStackNextId, mNext);
-  DDX_Control(dx, kStackComboId, mCombo);
-  DDX_Control(dx, kStackPlaceholderId, mPlaceholder);
+  BindStack(dx, mPrevious, mNext, mCombo, mPlaceholder);
 }
 
 BOOL CStackSettingsPanel::OnInitDialog() {
@@ -308,10 +322,7 @@ BOOL CStackSettingsPanel::OnInitDialog() {
   return TRUE;
 }
 
-void CStackSettingsPanel::UpdateButtons() {
-  mPrevious.EnableWindow(mStack.CanPrevious() && CanPrevious());
-  mNext.EnableWindow(mStack.CanNext() && CanNext());
-}
+void CStackSettingsPanel::UpdateButtons() { EnableMoves(mStack, mPrevious, mNext, CanPrevious(), CanNext()); }
 
 void CStackSettingsPanel::OnSelchangeCombo() {
   mStack.Select();
@@ -319,16 +330,12 @@ void CStackSettingsPanel::OnSelchangeCombo() {
 }
 
 void CStackSettingsPanel::OnButtonPrevious() {
-  if (!OnPrevious()) return;
-  mStack.Previous();
-  mStack.Select();
+  Step(mStack, OnPrevious(), false);
   UpdateButtons();
 }
 
 void CStackSettingsPanel::OnButtonNext() {
-  if (!OnNext()) return;
-  mStack.Next();
-  mStack.Select();
+  Step(mStack, OnNext(), true);
   UpdateButtons();
 }
 
