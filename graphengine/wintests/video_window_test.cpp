@@ -15,6 +15,8 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/testing/TempHome.h"
 
+#include <wx/image.h>
+
 namespace {
 
 using mfc::testing::Settle;
@@ -142,6 +144,41 @@ TEST_F(VideoWindow, ADropIsOfferedUntilAFileIsTaken) {
   window.DropFiles({root + "/folder", root + "/after.mp3"});
   EXPECT_EQ(recorder.offered.size(), 2u) << "nothing taken: every file is offered";
   EXPECT_FALSE(window.ImportPath(nullptr, nullptr));
+}
+
+// Counts the pixels of a screenshot of the window that are the dark
+// background and those that are near white.
+struct Shot {
+  int dark = 0;
+  int white = 0;
+};
+
+Shot Look(CWnd* window, const char* name) {
+  Shot shot;
+  std::string path = mfc::testing::SaveScreenshot(window, name);
+  wxImage image;
+  if (path.empty() || !image.LoadFile(wxString::FromUTF8(path.c_str()))) return shot;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+      if (r == 0x40 && g == 0x40 && b == 0x40) ++shot.dark;
+      if (r > 0xC0 && g > 0xC0 && b > 0xC0) ++shot.white;
+    }
+  return shot;
+}
+
+TEST_F(VideoWindow, TheBackgroundIsDark) {
+  setenv("LYRA_TEST_OUTPUT", home.Root().c_str(), 1);
+  Shot plain = Look(&window, "video-window-plain");
+  EXPECT_GT(plain.dark, 320 * 240 * 9 / 10) << "a dark background";
+  EXPECT_EQ(plain.white, 0) << "no text, nothing but the background";
+  window.SetDrawText("Drop files here");
+  graph.SetVideoWindow(&window);
+  window.Invalidate();
+  Shot attached = Look(&window, "video-window-attached");
+  EXPECT_GT(attached.dark, 320 * 240 * 9 / 10);
+  EXPECT_EQ(attached.white, 0) << "no text while a graph shows its video";
+  unsetenv("LYRA_TEST_OUTPUT");
 }
 
 }  // namespace
