@@ -12,6 +12,9 @@
 #include "graphengine/graph/DirectShowUtils.h"
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OwnFilters.h"
+#include "graphengine/graph/TransformerFilter.h"
+#include "graphengine/system/DirectShowSystem.h"
+#include "graphengine/system/EngineSettings.h"
 #include "graphengine/tests/graph_test_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -222,6 +225,53 @@ TEST_F(Wrappers, TheVideoRendererFallsBackToTheOlderRenderers) {
   old.SetUseOldRenderer(true);
   EXPECT_TRUE(old.Create());
   EXPECT_EQ(gRecord.created, (std::vector<CLSID>{kVideoRenderer, kVideoMixingRenderer7, kVideoRenderer}));
+}
+
+// An MP3 encoder that keeps the library path it is told.
+std::string gLamePath;
+class LameEncoder : public CopyingTransform, public ILameDllPath {
+ public:
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_ILameDllPath) return GetInterface(static_cast<ILameDllPath*>(this), object);
+    return CopyingTransform::NonDelegatingQueryInterface(iid, object);
+  }
+  HRESULT SetDllPath(const char* path) override {
+    gLamePath = path ? path : "(null)";
+    return S_OK;
+  }
+};
+
+TEST_F(Wrappers, TheLameCompressorIsToldTheLibraryOfTheGlobalSetting) {
+  constexpr CLSID kLame = com::MakeGuid("0D3B7D62-5C41-4F3E-9E0B-3A2F7C1E6B10");
+  com::RegisterClass(kLame, &graphtest::CreateFilter<LameEncoder>);
+  registered.push_back(kLame);
+  gLamePath.clear();
+  {
+    CAudioCompressorFilter2 other(&graph, "AAC");
+    other.SetDisplayName("AAC Audio Encoder");
+    other.SetId(kLame);
+    ASSERT_TRUE(other.Create());
+    EXPECT_EQ(gLamePath, "") << "only the LAME entry gets a path";
+    other.Release();
+  }
+  {
+    CAudioCompressorFilter2 lame(&graph, "MP3");
+    lame.SetDisplayName(CDirectShowSystem2::sLameDllText);
+    lame.SetId(kLame);
+    ASSERT_TRUE(lame.Create());
+    EXPECT_EQ(gLamePath, "") << "no global settings, no path";
+    lame.Release();
+  }
+  CGlobalSetting settings;
+  ASSERT_EQ(CGlobalSetting::sSettings, &settings);
+  settings.GetLameDll().SetFilePath("/opt/encoders/lame_enc.so");
+  CAudioCompressorFilter2 lame(&graph, "MP3");
+  lame.SetDisplayName(CDirectShowSystem2::sLameDllText);
+  lame.SetId(kLame);
+  ASSERT_TRUE(lame.Create());
+  EXPECT_EQ(gLamePath, "/opt/encoders/lame_enc.so");
+  lame.Release();
 }
 
 TEST_F(Wrappers, TheCamcorderTransportPicksItsModesByDeviceAndState) {
