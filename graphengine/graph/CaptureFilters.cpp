@@ -1,5 +1,7 @@
 #include "graphengine/graph/CaptureFilters.h"
 
+#include "graphengine/system/EngineSettings.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -208,6 +210,12 @@ ULONG CMpegAudioDecoderControl::GetDualMode(bool left, bool right) {
   // dropped unless one was chosen.
   if (left == right) return AM_MPEG_AUDIO_DUAL_MERGE;
   return left ? AM_MPEG_AUDIO_DUAL_LEFT : AM_MPEG_AUDIO_DUAL_RIGHT;
+}
+
+bool CMpegAudioDecoderControl::Configure() {
+  if (!CLocalSetting::sSettings) return false;
+  const CSettingDecodeMpeg& mpeg = CLocalSetting::sSettings->GetDecodeMpeg();
+  return Configure(mpeg.GetLeft(), mpeg.GetRight());
 }
 
 bool CMpegAudioDecoderControl::Configure(bool left, bool right) {

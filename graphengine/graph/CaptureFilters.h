@@ -147,6 +147,9 @@ class CDvDecoderControl : public CFilterControl {
 class CMpegAudioDecoderControl : public CFilterControl {
  public:
   using CFilterControl::CFilterControl;
+  // Dual-mono mode from the engine's local MPEG audio setting; nothing without
+  // the local settings or the decoder's interface.
+  bool Configure();
   // Dual-mono mode from the MPEG audio setting's channel flags.
   bool Configure(bool left, bool right);
   // Both or neither: both channels (merged to stereo); one: that channel.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphengine/graph/DirectShowFilter.h"
+#include "graphengine/graph/DirectShowWindow.h"
 #include "graphengine/graph/FilterPin.h"
 #include "platform/com/com.h"
 #include "platform/win32/message_queue.h"
@@ -22,6 +23,7 @@ CDirectShowGraph::CDirectShowGraph() = default;
 
 CDirectShowGraph::~CDirectShowGraph() {
   mVideoRenderer = nullptr;
+  SetVideoWindow(nullptr);
   CDirectShowGraph::Release();
 }
 
@@ -120,6 +122,21 @@ void CDirectShowGraph::DisconnectSeeker() {
   if (!mSeeking) return;
   Broadcast(kGraphSeekerReleasing, this, nullptr);
   ReleaseInterface(mSeeking);
+}
+
+bool CDirectShowGraph::SetVideoWindow(CDirectShowWindow* window) {
+  if (window == mWindow) return true;
+  CDirectShowWindow* old = mWindow;
+  mWindow = nullptr;
+  // A copy of the graph shares the window without being its graph.
+  if (old && old->GetGraph() == this) old->SetGraph(nullptr);
+  mWindow = window;
+  if (window) window->SetGraph(this);
+  return true;
+}
+
+bool CDirectShowGraph::SetNotificationWindow(CWnd* window) {
+  return SetNotifyWindow(window ? window->GetSafeHwnd() : nullptr);
 }
 
 bool CDirectShowGraph::SetDisplayWindow(HWND window) {

@@ -17,6 +17,8 @@
 
 class CFilterPin;
 class CDirectShowFilter;
+class CDirectShowWindow;
+class CWnd;
 
 // Broadcasts of the graph; the second value is always null.
 enum : LONG {
@@ -52,8 +54,14 @@ class CDirectShowGraph : public CBroadcaster {
   void DisconnectSeeker();
   bool SeekerConnected() const { return mSeeking != nullptr; }
 
+  // The window that shows the video and receives the graph's notifications;
+  // the old one is detached, the new one attached (CDirectShowWindow::SetGraph
+  // makes it the display and notification window). Not owned; true.
+  bool SetVideoWindow(CDirectShowWindow* window);
+  CDirectShowWindow* GetVideoWindow() const { return mWindow; }
   bool SetDisplayWindow(HWND window);
   bool SetNotifyWindow(HWND window);
+  bool SetNotificationWindow(CWnd* window);
   void HandleEvent(WPARAM wParam = 0, LPARAM lParam = 0);
 
   bool Play(HRESULT* result = nullptr);
@@ -97,6 +105,7 @@ class CDirectShowGraph : public CBroadcaster {
   bool Step(int frames);
 
   bool mKeepAspectRatio = true;
+  CDirectShowWindow* mWindow = nullptr;
   HWND mDisplayWindow = nullptr;
   CDirectShowFilter* mVideoRenderer = nullptr;
   IGraphBuilder* mGraphBuilder = nullptr;

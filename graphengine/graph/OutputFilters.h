@@ -1,6 +1,7 @@
 // The remaining wrappers that input sets, bridges, chains and output sets
 // insert: the audio and video renderers, the untimed renderer, the 3-D mixer,
-// the two tees, the subtitle mixer and the audio CD and file sources. Each
+// the two tees, the subtitle mixer, the screen capture, the audio CD, DVD and
+// file sources. Each
 // has a fixed class id and named pins; settings are held as fields and
 // handed to the filter through its interfaces at Create.
 #pragma once
@@ -15,7 +16,11 @@
 class I3dMixer;
 class IAMStreamControl;
 class IBlockSample;
+class IDvdControl2;
+class IDvdInfo2;
+class IScreenCaptureSettings;
 class ISampleCount;
+struct VideoDeinterlaceDescription;
 
 namespace ownfilters {
 inline constexpr CLSID kDirectSoundRenderer = dshow::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
@@ -30,6 +35,8 @@ inline constexpr CLSID kSubtitleMixer = dshow::MakeGuid("9852A670-F845-491B-9BE6
 inline constexpr CLSID kSubtitleMixer2 = dshow::MakeGuid("93A22E7A-5091-45EF-BA61-6DA26156A5D0");
 inline constexpr CLSID kAudioCdReader = dshow::MakeGuid("A5243ECF-C4AB-42CB-9A4B-EAC90CE0DB19");
 inline constexpr const CLSID& kMultiFilesReader = mediafilters::CLSID_MultiFilesReader;
+inline constexpr CLSID kScreenCapture = dshow::MakeGuid("633485DB-4DA0-4808-8384-84653E4402AF");
+inline constexpr CLSID kDvdNavigator = dshow::MakeGuid("9B8C4620-2C1A-11D0-8493-00A02438AD48");
 }  // namespace ownfilters
 
 class CAudioRenderer : public COutputFilter {
@@ -44,6 +51,10 @@ class CVideoRenderer : public COutputFilter {
   ~CVideoRenderer() override;
   bool Create() override;
   void SetUseOldRenderer(bool old) { mUseOldRenderer = old; }
+  // Sets, for stream 0, the first deinterlace mode of the renderer that names
+  // a stretching bob, filtering, adaptive or motion-vector technique (the
+  // mixing renderer 9's control first, then the 7's); true when one was set.
+  bool SetDeinterlaceMode(const VideoDeinterlaceDescription& video);
 
  private:
   bool mUseOldRenderer = false;
@@ -173,4 +184,72 @@ class CAudioCdReaderFilter : public CSourceFilter {
   BYTE mAdapterId = 255;
   BYTE mScsiId = 0;
   BYTE mTrack = 0;
+};
+
+// The outside screen capture source; its settings go to the filter at Create.
+class CScreenCaptureFilter : public CSourceFilter {
+ public:
+  CScreenCaptureFilter(CDirectShowGraph* graph, const char* name);
+  // The filter must answer its settings interface; any failure releases.
+  bool Create() override;
+  void SetCaptureMode(int mode) { mMode = mode; }
+  void SetX(int x) { mX = x; }
+  void SetY(int y) { mY = y; }
+  void SetWidth(int width) { mWidth = width; }
+  void SetHeight(int height) { mHeight = height; }
+  void SetWindow(HWND window) { mWindow = window; }
+  void SetCaptureCursor(bool capture) { mCaptureCursor = capture; }
+  void SetBlockSize(int size) { mBlockSize = size; }
+  void SetFrameRate(double rate) { mFrameRate = rate; }
+
+ private:
+  int mMode = 0;
+  int mX = 0;
+  int mY = 0;
+  int mWidth = 320;
+  int mHeight = 240;
+  HWND mWindow = nullptr;
+  bool mCaptureCursor = true;
+  int mBlockSize = 4;
+  double mFrameRate = 25.0;
+};
+
+// The DVD navigator, given the path of a file in the disc's video folder.
+// Titles and chapters count from 0 here and from 1 at the navigator. Without
+// its interfaces the questions give 0, false or the empty text, and the
+// commands do nothing.
+class CDvdNavigatorFilter : public CMultiFilesReaderFilter {
+ public:
+  CDvdNavigatorFilter(CDirectShowGraph* graph, const char* name);
+  ~CDvdNavigatorFilter() override;
+  // The navigator must answer both interfaces and take the path's folder.
+  bool Create() override;
+  void Release() override;
+
+  int GetTitleCount();
+  int GetChapterCount(int title);
+  int GetAngleCount();
+  int GetCurrentAngle();
+  int GetAudioStreamCount();
+  int GetCurrentAudioStream();
+  CString GetAudioLanguage(int stream);
+  int GetSubpictureStreamCount();
+  int GetCurrentSubpicture();
+  bool IsSubpictureDisabled();
+  CString GetSubpictureLanguage(int stream);
+
+  void SelectAngle(int angle);
+  void SelectAudioStream(int stream);
+  void SelectSubpictureStream(int stream);
+  void ShowSubpicture(bool show);
+  void PlayTitle(int title, int chapters);
+  void PlayChapter(int title, int chapter);
+  void SlowForward();
+
+  // The name of a language id's language; empty for one not known.
+  static CString GetLanguageName(DWORD language);
+
+ private:
+  IDvdInfo2* mInfo = nullptr;
+  IDvdControl2* mControl = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/system/DirectShowSystem.h"
+#include "graphengine/system/EngineSettings.h"
 #include "platform/dshow/controls.h"
 
 namespace {
@@ -192,5 +194,13 @@ bool CAudioCompressorFilter2::Create() {
     return false;
   }
   AddToGraph();
+  // The system's LAME encoder learns where the library lies from the global setting.
+  if (mDisplayName == CDirectShowSystem2::sLameDllText && CGlobalSetting::sSettings) {
+    ILameDllPath* path = nullptr;
+    if (QueryHeld(mFilter, IID_ILameDllPath, path)) {
+      path->SetDllPath(CGlobalSetting::sSettings->GetLameDll().GetFilePath().c_str());
+      path->Release();
+    }
+  }
   return true;
 }

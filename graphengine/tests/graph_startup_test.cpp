@@ -13,6 +13,7 @@
 #include "graphengine/graph/FilterRegistration.h"
 #include "graphengine/graph/GraphMonitor.h"
 #include "graphengine/graph/GraphPrompts.h"
+#include "graphengine/system/EngineSettings.h"
 #include "platform/com/module.h"
 #include "platform/com/tests/module/test_module.h"
 #include "platform/dshow/runtime.h"
@@ -135,6 +136,10 @@ TEST(FilterControls, DualMonoKeepsBothChannelsUnlessOneIsChosen) {
     EXPECT_EQ(CMpegAudioDecoderControl::GetDualMode(row.left, row.right), row.mode) << row.left << row.right;
   CMpegAudioDecoderControl none(nullptr);
   EXPECT_FALSE(none.Configure(true, true)) << "no filter, no interface: nothing happens";
+  EXPECT_FALSE(none.Configure()) << "no local settings: nothing happens";
+  CLocalSetting settings;
+  ASSERT_EQ(CLocalSetting::sSettings, &settings);
+  EXPECT_FALSE(none.Configure()) << "settings but no interface: nothing happens";
 }
 
 TEST(FilterControls, TheSoundCardBufferSettingLivesInTheCommonSettingsFile) {

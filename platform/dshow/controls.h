@@ -134,3 +134,134 @@ class IIPDVDec : public IUnknown {
   virtual HRESULT get_IPDisplay(int* display) = 0;
   virtual HRESULT put_IPDisplay(int display) = 0;
 };
+
+// Deinterlacing of the mixing renderers (9 and 7).
+inline constexpr IID IID_IVMRDeinterlaceControl9 = dshow::MakeGuid("A215FB8D-13C2-4F7F-993C-003D6271A459");
+inline constexpr IID IID_IVMRDeinterlaceControl = dshow::MakeGuid("BB057577-0DB8-4E6A-87A7-1A8C9A505A0F");
+
+struct VMRFrequency {
+  DWORD dwNumerator;
+  DWORD dwDenominator;
+};
+
+// The video a deinterlace mode is asked for; SampleFormat as the interlace
+// flags give it (2 progressive, 3..6 the interleaved and single-field forms).
+struct VMR9VideoDesc {
+  DWORD dwSize;
+  DWORD dwSampleWidth;
+  DWORD dwSampleHeight;
+  DWORD SampleFormat;
+  DWORD dwFourCC;
+  VMRFrequency InputSampleFreq;
+  VMRFrequency OutputFrameFreq;
+};
+static_assert(sizeof(VMR9VideoDesc) == 36);
+
+// The older renderer's form: one flag instead of the sample format.
+struct VMRVideoDesc {
+  DWORD dwSize;
+  DWORD dwSampleWidth;
+  DWORD dwSampleHeight;
+  BOOL SingleFieldPerSample;
+  DWORD dwFourCC;
+  VMRFrequency InputSampleFreq;
+  VMRFrequency OutputFrameFreq;
+};
+static_assert(sizeof(VMRVideoDesc) == 36);
+
+// Techniques a deinterlace mode names in its capabilities.
+enum : DWORD {
+  DeinterlaceTech_Unknown = 0x0,
+  DeinterlaceTech_BOBLineReplicate = 0x1,
+  DeinterlaceTech_BOBVerticalStretch = 0x2,
+  DeinterlaceTech_MedianFiltering = 0x4,
+  DeinterlaceTech_EdgeFiltering = 0x10,
+  DeinterlaceTech_FieldAdaptive = 0x20,
+  DeinterlaceTech_PixelAdaptive = 0x40,
+  DeinterlaceTech_MotionVectorSteered = 0x80,
+};
+
+struct VMRDeinterlaceCaps {
+  DWORD dwSize;
+  DWORD dwNumPreviousOutputFrames;
+  DWORD dwNumForwardRefSamples;
+  DWORD dwNumBackwardRefSamples;
+  DWORD DeinterlaceTechnology;
+};
+static_assert(sizeof(VMRDeinterlaceCaps) == 20);
+using VMR9DeinterlaceCaps = VMRDeinterlaceCaps;
+
+// With a null mode list: *count receives the number of modes for the video.
+class IVMRDeinterlaceControl9 : public IUnknown {
+ public:
+  virtual HRESULT GetNumberOfDeinterlaceModes(VMR9VideoDesc* video, LPDWORD count, GUID* modes) = 0;
+  virtual HRESULT GetDeinterlaceModeCaps(GUID* mode, VMR9VideoDesc* video, VMR9DeinterlaceCaps* caps) = 0;
+  virtual HRESULT GetDeinterlaceMode(DWORD stream, GUID* mode) = 0;
+  virtual HRESULT SetDeinterlaceMode(DWORD stream, GUID* mode) = 0;
+  virtual HRESULT GetDeinterlacePrefs(LPDWORD prefs) = 0;
+  virtual HRESULT SetDeinterlacePrefs(DWORD prefs) = 0;
+  virtual HRESULT GetActualDeinterlaceMode(DWORD stream, GUID* mode) = 0;
+};
+
+class IVMRDeinterlaceControl : public IUnknown {
+ public:
+  virtual HRESULT GetNumberOfDeinterlaceModes(VMRVideoDesc* video, LPDWORD count, GUID* modes) = 0;
+  virtual HRESULT GetDeinterlaceModeCaps(GUID* mode, VMRVideoDesc* video, VMRDeinterlaceCaps* caps) = 0;
+  virtual HRESULT GetDeinterlaceMode(DWORD stream, GUID* mode) = 0;
+  virtual HRESULT SetDeinterlaceMode(DWORD stream, GUID* mode) = 0;
+  virtual HRESULT GetDeinterlacePrefs(LPDWORD prefs) = 0;
+  virtual HRESULT SetDeinterlacePrefs(DWORD prefs) = 0;
+  virtual HRESULT GetActualDeinterlaceMode(DWORD stream, GUID* mode) = 0;
+};
+
+// The DVD navigator's information and control, as far as this system calls
+// them. No navigator is installed here; the declarations hold the calls the
+// navigator wrapper makes.
+inline constexpr IID IID_IDvdInfo2 = dshow::MakeGuid("34151510-EEC0-11D2-8201-00A0C9D74842");
+inline constexpr IID IID_IDvdControl2 = dshow::MakeGuid("33BC7430-EEC0-11D2-8201-00A0C9D74842");
+
+typedef DWORD LCID;
+enum DVD_DISC_SIDE { DVD_SIDE_A = 1, DVD_SIDE_B = 2 };
+enum : DWORD { DVD_CMD_FLAG_None = 0, DVD_CMD_FLAG_Flush = 1 };
+class IDvdCmd;
+
+class IDvdInfo2 : public IUnknown {
+ public:
+  virtual HRESULT GetCurrentAngle(ULONG* anglesAvailable, ULONG* currentAngle) = 0;
+  virtual HRESULT GetCurrentAudio(ULONG* streamsAvailable, ULONG* currentStream) = 0;
+  virtual HRESULT GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) = 0;
+  virtual HRESULT GetDVDVolumeInfo(ULONG* volumes, ULONG* volume, DVD_DISC_SIDE* side, ULONG* titles) = 0;
+  // Titles count from 1.
+  virtual HRESULT GetNumberOfChapters(ULONG title, ULONG* chapters) = 0;
+  virtual HRESULT GetAudioLanguage(ULONG stream, LCID* language) = 0;
+  virtual HRESULT GetSubpictureLanguage(ULONG stream, LCID* language) = 0;
+};
+
+class IDvdControl2 : public IUnknown {
+ public:
+  virtual HRESULT PlayChaptersAutoStop(ULONG title, ULONG chapter, ULONG chapters, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT PlayForwards(double speed, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SelectAudioStream(ULONG stream, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SelectSubpictureStream(ULONG stream, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SetSubpictureState(BOOL show, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SetDVDDirectory(LPCWSTR path) = 0;
+};
+
+// The screen capture source's settings. The interface and its identifier are
+// this system's own (no screen capture filter is installed here): its
+// methods are the settings in the order the capture source numbers them.
+inline constexpr IID IID_IScreenCaptureSettings = dshow::MakeGuid("7A3C41E0-5B2D-4E9F-9C61-0D8E5F2A4B13");
+
+class IScreenCaptureSettings : public IUnknown {
+ public:
+  virtual HRESULT SetCaptureMode(int mode) = 0;
+  virtual HRESULT SetWindow(HWND window) = 0;
+  virtual HRESULT SetX(int x) = 0;
+  virtual HRESULT SetY(int y) = 0;
+  virtual HRESULT SetWidth(int width) = 0;
+  virtual HRESULT SetHeight(int height) = 0;
+  virtual HRESULT SetCaptureCursor(BOOL capture) = 0;
+  virtual HRESULT SetBlockSize(int size) = 0;
+  virtual HRESULT SetFrameRate(double rate) = 0;
+};
