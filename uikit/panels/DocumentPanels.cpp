@@ -41,8 +41,9 @@ END_MESSAGE_MAP()
 
 CTopPanel::CTopPanel(UINT templateId, CWnd* parent) : CPanel(templateId, parent) {}
 
-void CTopPanel::SaveData() {
-  if (CPersistObject* object = GetObjectA()) UPersistUtils::Save(mFilePath, *object);
+bool CTopPanel::SaveData() {
+  CPersistObject* object = GetObjectA();
+  return object && UPersistUtils::Save(mFilePath, *object);
 }
 
 void CTopPanel::LoadData() {
@@ -76,18 +77,31 @@ void CTopPanel::OnFileOpen() {
   if (!path.IsEmpty()) LoadData(path);
 }
 
+// A save that fails says so, and Save As then keeps the document's old path:
+// nobody is told of a file that was not written.
 void CTopPanel::OnFileSaveAs() {
   CString path = AskFile(false);
   if (path.IsEmpty()) return;
+  const CString previous = mFilePath;
   mFilePath = path;
-  SaveData();
+  if (!SaveData()) {
+    mFilePath = previous;
+    ReportSaveFailure(path);
+    return;
+  }
   Broadcast(kTopPanelDocumentMessage, nullptr, nullptr);
 }
 
 void CTopPanel::OnFileSave() {
   if (mFilePath.IsEmpty()) {
     OnFileSaveAs();
-  } else {
-    SaveData();
+  } else if (!SaveData()) {
+    ReportSaveFailure(mFilePath);
   }
+}
+
+void CTopPanel::ReportSaveFailure(const CString& path) {
+  CString text = "The file could not be saved:\n";
+  text += path;
+  AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }

@@ -35,7 +35,8 @@ class CTopPanel : public CPanel {
   // The document; none in the base.
   virtual CPersistObject* GetObjectA() { return nullptr; }
   // Each does nothing without a document.
-  virtual void SaveData();
+  // False when there is no object or it could not be written.
+  virtual bool SaveData();
   virtual void LoadData();
   // Takes path as the file, loads, refreshes and tells the listeners.
   virtual void LoadData(const char* path);
@@ -47,6 +48,7 @@ class CTopPanel : public CPanel {
   afx_msg void OnFileOpen();
   afx_msg void OnFileSave();
   afx_msg void OnFileSaveAs();
+  void ReportSaveFailure(const CString& path);
   DECLARE_MESSAGE_MAP()
 
   CString mFilePath;

@@ -202,6 +202,19 @@ TEST_F(DocumentPanels, TopPanelFileCommands) {
   Command(panel, ID_FILE_OPEN);
   EXPECT_EQ(std::string(panel.GetFilePath()), file) << "a cancelled open changes nothing";
   EXPECT_EQ(counter.replaced, 3);
+
+  // A Save As that cannot write keeps the old path, tells nobody, and says so.
+  std::string reported;
+  SetMessageBoxHook([&](const char* text, const char*, UINT) {
+    reported = text;
+    return IDOK;
+  });
+  answer = file + "/inside-a-file.tst";  // a file is no folder
+  Command(panel, ID_FILE_SAVE_AS);
+  EXPECT_EQ(std::string(panel.GetFilePath()), file);
+  EXPECT_EQ(counter.replaced, 3);
+  EXPECT_NE(reported.find("could not be saved"), std::string::npos) << reported;
+  SetMessageBoxHook(nullptr);
   panel.DestroyWindow();
 }
 
