@@ -30,8 +30,8 @@ const std::string& Clip() {
   static const std::string path = [] {
     std::string dir = (std::filesystem::temp_directory_path() / "lyra-bench-decode-XXXXXX").string();
     std::string p = std::string(mkdtemp(dir.data())) + "/clip.mp4";
-    codecs::testing::ClipSpec spec{"mp4", "libx264", "aac", 30.0, 640, 480, 25, 50};
-    codecs::testing::WriteClip(p, spec);
+    codecs::testing::ClipSpec clipSpec{"mp4", "libx264", "aac", 30.0, 640, 480, 25, 50};
+    codecs::testing::WriteClip(p, clipSpec);
     return p;
   }();
   return path;

@@ -32,12 +32,12 @@ std::filesystem::path Folder() {
 std::string WavFile() {
   const std::string path = (Folder() / "in.wav").string();
   if (std::filesystem::exists(path)) return path;
-  codecs::testing::ClipSpec spec;
-  spec.container = "wav";
-  spec.audioCodec = "pcm_s16le";
-  spec.seconds = kSeconds;
-  spec.sampleRate = kRate;
-  codecs::testing::WriteClip(path, spec);
+  codecs::testing::ClipSpec clipSpec;
+  clipSpec.container = "wav";
+  clipSpec.audioCodec = "pcm_s16le";
+  clipSpec.seconds = kSeconds;
+  clipSpec.sampleRate = kRate;
+  codecs::testing::WriteClip(path, clipSpec);
   return path;
 }
 

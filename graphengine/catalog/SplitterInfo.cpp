@@ -233,8 +233,8 @@ void MergeNext(CFilterData* filter, const char*& text) {
 }
 
 template <typename AddFirst>
-void MergeCandidate(const char* spec, AddFirst addFirst) {
-  const char* text = spec;
+void MergeCandidate(const char* candidateText, AddFirst addFirst) {
+  const char* text = candidateText;
   std::string name = ReadName(text);
   CFilterData* first = addFirst(name.c_str(), BuiltInId(name));
   MergeNext(first, text);
@@ -290,8 +290,8 @@ bool CSplitterInfo::LoadXml() {
 bool CSplitterInfo::SaveXml() { return mFile.Save(mData); }
 
 void CSplitterInfo::AddDefaultFileSources() {
-  for (const char* spec : kFileSources)
-    MergeCandidate(spec, [this](const char* name, const GUID& id) { return mData.AddFileSource(name, id); });
+  for (const char* candidateText : kFileSources)
+    MergeCandidate(candidateText, [this](const char* name, const GUID& id) { return mData.AddFileSource(name, id); });
 }
 
 void CSplitterInfo::AddDefaultFileTypes() {
@@ -307,8 +307,8 @@ void CSplitterInfo::AddDefaultFileExtensions() {
     for (const CString& extension : mStoredExtensions) stored = stored || extension == row.extension;
     CFileExtensionFilterData* extension = mData.AddExtension(row.extension);
     if (stored || !extension) continue;
-    for (const char* spec : row.candidates)
-      MergeCandidate(spec,
+    for (const char* candidateText : row.candidates)
+      MergeCandidate(candidateText,
                      [extension](const char* name, const GUID& id) { return AddExtensionFilter(extension, name, id); });
   }
 }

@@ -15,12 +15,12 @@ using namespace mediafilters::tests;
 TEST(Mp3Road, TaggedFileDecodesToTheInputsLength) {
   win32::testing::TempHome home;
   const std::string wav = home.Path("in.wav"), mp3 = home.Path("out.mp3");
-  codecs::testing::ClipSpec spec;
-  spec.container = "wav";
-  spec.audioCodec = "pcm_s16le";
-  spec.seconds = 3.0;
+  codecs::testing::ClipSpec clipSpec;
+  clipSpec.container = "wav";
+  clipSpec.audioCodec = "pcm_s16le";
+  clipSpec.seconds = 3.0;
   std::string why;
-  ASSERT_TRUE(codecs::testing::WriteClip(wav, spec, &why)) << why;
+  ASSERT_TRUE(codecs::testing::WriteClip(wav, clipSpec, &why)) << why;
   ASSERT_EQ(EncodeMp3(wav, mp3, LYRA_LAME_LIBRARY, 128, {{"TT2", "Song"}}), "");
 
   std::ifstream f(mp3, std::ios::binary);

@@ -75,7 +75,7 @@ void FillAudio(AVFrame* f, int64_t first) {
     }
 }
 
-bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpec& spec, bool video,
+bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpec& clipSpec, bool video,
           std::string* error) {
   const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
   if (!codec) return Fail(error, "no encoder " + name);
@@ -84,11 +84,11 @@ bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpe
   if (!t.stream || !t.ctx) return Fail(error, "out of memory");
   t.ctx->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
   if (video) {
-    t.ctx->width = spec.width;
-    t.ctx->height = spec.height;
-    t.ctx->time_base = AVRational{1, spec.fps};
-    t.ctx->framerate = AVRational{spec.fps, 1};
-    t.ctx->gop_size = spec.gop;
+    t.ctx->width = clipSpec.width;
+    t.ctx->height = clipSpec.height;
+    t.ctx->time_base = AVRational{1, clipSpec.fps};
+    t.ctx->framerate = AVRational{clipSpec.fps, 1};
+    t.ctx->gop_size = clipSpec.gop;
     t.ctx->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     if (name == "mjpeg") t.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
     if (name == "dvvideo") t.ctx->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -97,10 +97,10 @@ bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpe
       return Fail(error, name + ": only 4:2:0 pictures are made");
     t.ctx->bit_rate = 400000;
   } else {
-    t.ctx->sample_rate = spec.sampleRate;
-    av_channel_layout_default(&t.ctx->ch_layout, spec.channels);
+    t.ctx->sample_rate = clipSpec.sampleRate;
+    av_channel_layout_default(&t.ctx->ch_layout, clipSpec.channels);
     t.ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    t.ctx->time_base = AVRational{1, spec.sampleRate};
+    t.ctx->time_base = AVRational{1, clipSpec.sampleRate};
     t.ctx->bit_rate = 128000;
   }
   if (fmt->oformat->flags & AVFMT_GLOBALHEADER) t.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -129,26 +129,26 @@ void Free(Track& t) {
 
 }  // namespace
 
-bool WriteClip(const std::string& path, const ClipSpec& spec, std::string* error) {
+bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* fmt = nullptr;
-  if (avformat_alloc_output_context2(&fmt, nullptr, spec.container.c_str(), path.c_str()) < 0 || !fmt)
-    return Fail(error, "no muxer " + spec.container);
+  if (avformat_alloc_output_context2(&fmt, nullptr, clipSpec.container.c_str(), path.c_str()) < 0 || !fmt)
+    return Fail(error, "no muxer " + clipSpec.container);
   Track video, audio;
-  bool ok = (spec.videoCodec.empty() || Open(fmt, video, spec.videoCodec, spec, true, error)) &&
-            (spec.audioCodec.empty() || Open(fmt, audio, spec.audioCodec, spec, false, error));
+  bool ok = (clipSpec.videoCodec.empty() || Open(fmt, video, clipSpec.videoCodec, clipSpec, true, error)) &&
+            (clipSpec.audioCodec.empty() || Open(fmt, audio, clipSpec.audioCodec, clipSpec, false, error));
   if (ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) ok = Fail(error, "cannot create " + path);
   if (ok && avformat_write_header(fmt, nullptr) < 0) ok = Fail(error, "header");
   AVPacket* packet = av_packet_alloc();
-  const int64_t frames = static_cast<int64_t>(spec.seconds * spec.fps + 0.5);
-  const int64_t samples = static_cast<int64_t>(spec.seconds * spec.sampleRate + 0.5);
+  const int64_t frames = static_cast<int64_t>(clipSpec.seconds * clipSpec.fps + 0.5);
+  const int64_t samples = static_cast<int64_t>(clipSpec.seconds * clipSpec.sampleRate + 0.5);
   while (ok) {
     const bool videoLeft = video.ctx && video.next < frames;
     const bool audioLeft = audio.ctx && audio.next < samples;
     if (!videoLeft && !audioLeft) break;
     // Whichever track is behind in time goes next.
-    const bool takeVideo =
-        videoLeft && (!audioLeft || video.next * spec.sampleRate <= audio.next * static_cast<int64_t>(spec.fps));
+    const bool takeVideo = videoLeft && (!audioLeft || video.next * clipSpec.sampleRate <=
+                                                           audio.next * static_cast<int64_t>(clipSpec.fps));
     Track& t = takeVideo ? video : audio;
     if (av_frame_make_writable(t.frame) < 0) {
       ok = false;

@@ -19,6 +19,6 @@ struct ClipSpec {
 };
 
 // False with a reason when FFmpeg cannot write this combination.
-bool WriteClip(const std::string& path, const ClipSpec& spec, std::string* error = nullptr);
+bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* error = nullptr);
 
 }  // namespace codecs::testing

@@ -135,11 +135,11 @@ class Compressors : public ::testing::Test {
     codecs::RegisterFilters();
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static std::string Clip(const std::string& name, const codecs::testing::ClipSpec& spec) {
+  static std::string Clip(const std::string& name, const codecs::testing::ClipSpec& clipSpec) {
     const std::string path = (fs::path(dir_) / name).string();
     if (!fs::exists(path)) {
       std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
+      EXPECT_TRUE(codecs::testing::WriteClip(path, clipSpec, &error)) << name << ": " << error;
     }
     return path;
   }

@@ -142,11 +142,11 @@ class SourceGraphs : public ::testing::Test {
     dir_ = mkdtemp(tmpl);
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static std::string Clip(const std::string& name, const ClipSpec& spec) {
+  static std::string Clip(const std::string& name, const ClipSpec& clipSpec) {
     const std::string path = (fs::path(dir_) / name).string();
     if (!fs::exists(path)) {
       std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
+      EXPECT_TRUE(codecs::testing::WriteClip(path, clipSpec, &error)) << name << ": " << error;
     }
     return path;
   }
@@ -158,7 +158,7 @@ constexpr DWORD F(const char (&s)[5]) { return MAKEFOURCC(s[0], s[1], s[2], s[3]
 
 struct Case {
   const char* file;
-  ClipSpec spec;
+  ClipSpec clipSpec;
   DWORD videoCode;  // 0: no video pin
   DWORD audioCode;
 };
@@ -179,7 +179,7 @@ const Case kCases[] = {
 TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    const std::string path = Clip(c.file, c.spec);
+    const std::string path = Clip(c.file, c.clipSpec);
     SourceGraph g(path);
     ASSERT_EQ(g.loadResult, S_OK);
     ASSERT_EQ(g.connectResult, S_OK);
@@ -195,19 +195,20 @@ TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
     }
     LONGLONG duration = 0;
     ASSERT_EQ(g.audioSeeker->GetDuration(&duration), S_OK);
-    EXPECT_NEAR(duration / 1e7, c.spec.seconds, 0.15);
+    EXPECT_NEAR(duration / 1e7, c.clipSpec.seconds, 0.15);
 
     ASSERT_EQ(g.Run(), EC_COMPLETE);
     EXPECT_TRUE(audio->renderer->SawEndOfStream());
     EXPECT_GT(audio->renderer->Samples(), 0);
     // The last sample ends at the clip's end, within a frame of either kind.
-    EXPECT_NEAR(audio->renderer->LastStop() / 1e7, c.spec.seconds, 0.1);
+    EXPECT_NEAR(audio->renderer->LastStop() / 1e7, c.clipSpec.seconds, 0.1);
     if (video) {
-      EXPECT_NEAR(video->renderer->LastStop() / 1e7, c.spec.seconds, 1.0 / c.spec.fps + 0.01);
-      EXPECT_NEAR(video->renderer->Samples(), c.spec.seconds * c.spec.fps, 1);
+      EXPECT_NEAR(video->renderer->LastStop() / 1e7, c.clipSpec.seconds, 1.0 / c.clipSpec.fps + 0.01);
+      EXPECT_NEAR(video->renderer->Samples(), c.clipSpec.seconds * c.clipSpec.fps, 1);
     }
     if (c.audioCode == WAVE_FORMAT_PCM) {
-      EXPECT_EQ(audio->renderer->Bytes(), int64_t(c.spec.seconds * c.spec.sampleRate) * 2 * c.spec.channels);
+      EXPECT_EQ(audio->renderer->Bytes(),
+                int64_t(c.clipSpec.seconds * c.clipSpec.sampleRate) * 2 * c.clipSpec.channels);
     }
   }
 }
@@ -215,7 +216,7 @@ TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
 TEST_F(SourceGraphs, DecodersTurnEveryPinIntoPcmAndPictures) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    SourceGraph g(Clip(c.file, c.spec), true);
+    SourceGraph g(Clip(c.file, c.clipSpec), true);
     ASSERT_EQ(g.connectResult, S_OK);
     for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
     ASSERT_EQ(g.Run(), EC_COMPLETE);
@@ -223,13 +224,13 @@ TEST_F(SourceGraphs, DecodersTurnEveryPinIntoPcmAndPictures) {
     ASSERT_NE(audio, nullptr);
     EXPECT_TRUE(audio->renderer->ConnectedType().subtype == MEDIASUBTYPE_PCM);
     // Lossy codecs add their priming and the last frame's padding: a few frames at most.
-    const double frames = audio->renderer->Bytes() / (2.0 * c.spec.channels);
-    EXPECT_GE(frames, c.spec.seconds * c.spec.sampleRate - 1152);
-    EXPECT_LE(frames, c.spec.seconds * c.spec.sampleRate + 4096);
+    const double frames = audio->renderer->Bytes() / (2.0 * c.clipSpec.channels);
+    EXPECT_GE(frames, c.clipSpec.seconds * c.clipSpec.sampleRate - 1152);
+    EXPECT_LE(frames, c.clipSpec.seconds * c.clipSpec.sampleRate + 4096);
     if (const Rendered* video = g.Find(MEDIATYPE_Video)) {
       EXPECT_TRUE(video->renderer->ConnectedType().subtype == MEDIASUBTYPE_I420);
-      EXPECT_NEAR(video->renderer->Samples(), c.spec.seconds * c.spec.fps, 1);
-      const int64_t picture = int64_t(c.spec.width) * c.spec.height * 3 / 2;
+      EXPECT_NEAR(video->renderer->Samples(), c.clipSpec.seconds * c.clipSpec.fps, 1);
+      const int64_t picture = int64_t(c.clipSpec.width) * c.clipSpec.height * 3 / 2;
       EXPECT_EQ(video->renderer->Bytes(), picture * video->renderer->Samples());
     }
   }
@@ -317,9 +318,9 @@ TEST_F(SourceGraphs, EachPinHasTheTypeTheTableGives) {
 }
 
 TEST_F(SourceGraphs, ASeekStartsAtTheKeyFrameAtOrBeforeIt) {
-  ClipSpec spec{"mp4", "libx264", "aac", 12.0};
-  spec.gop = 50;  // key frames every 2 s
-  const std::string path = Clip("long.mp4", spec);
+  ClipSpec clipSpec{"mp4", "libx264", "aac", 12.0};
+  clipSpec.gop = 50;  // key frames every 2 s
+  const std::string path = Clip("long.mp4", clipSpec);
   SourceGraph g(path);
   ASSERT_EQ(g.connectResult, S_OK);
   ASSERT_TRUE(g.videoSeeker);
@@ -340,9 +341,9 @@ TEST_F(SourceGraphs, ASeekStartsAtTheKeyFrameAtOrBeforeIt) {
 }
 
 TEST_F(SourceGraphs, ASeekWhileRunningFlushesAndRestarts) {
-  ClipSpec spec{"mp4", "libx264", "aac", 12.0};
-  spec.gop = 50;
-  const std::string path = Clip("long.mp4", spec);
+  ClipSpec clipSpec{"mp4", "libx264", "aac", 12.0};
+  clipSpec.gop = 50;
+  const std::string path = Clip("long.mp4", clipSpec);
   for (bool decode : {false, true}) {
     SCOPED_TRACE(decode ? "decoded" : "compressed");
     SourceGraph g(path, decode);
