@@ -40,6 +40,18 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 using codecs::testing::As;
 using codecs::testing::Pins;
 
+// A null renderer of the class made and added to the graph; `filter` holds it
+// with the graph, the returned object stays valid as long as they do.
+codecs::CNullRenderer* AddNullRenderer(IGraphBuilder* graph, REFCLSID clsid, LPCWSTR name, Ptr<IBaseFilter>& filter) {
+  HRESULT hr = S_OK;
+  auto* renderer = new codecs::CNullRenderer(nullptr, &hr, clsid);
+  renderer->NonDelegatingAddRef();
+  filter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
+  renderer->NonDelegatingRelease();
+  graph->AddFilter(filter.get(), name);
+  return renderer;
+}
+
 struct Rendered {
   GUID major, subtype;
   DWORD code;  // FOURCC or wave tag
@@ -83,13 +95,8 @@ class SourceGraph {
         pinResults.push_back(graph->ConnectDirect(out.get(), Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr));
         end = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
       }
-      HRESULT hr = S_OK;
-      r.renderer =
-          new codecs::CNullRenderer(nullptr, &hr, video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender);
-      r.renderer->NonDelegatingAddRef();
-      r.filter.QueryFrom(r.renderer->GetInner(), IID_IBaseFilter);
-      r.renderer->NonDelegatingRelease();
-      graph->AddFilter(r.filter.get(), video ? u"Video Renderer" : u"Audio Renderer");
+      r.renderer = AddNullRenderer(graph.get(), video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender,
+                                   video ? u"Video Renderer" : u"Audio Renderer", r.filter);
       pinResults.push_back(graph->ConnectDirect(end.get(), Pins(r.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
       if (video)
         videoSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
@@ -284,13 +291,8 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
     types->Skip(static_cast<ULONG>(i));
     ASSERT_EQ(types->Next(1, &mt, nullptr), S_OK);
     EXPECT_TRUE(mt->subtype == formats[i].subtype);
-    HRESULT hr = S_OK;
-    auto* renderer = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_VideoRenderer);
-    renderer->NonDelegatingAddRef();
     Ptr<IBaseFilter> rendererFilter;
-    rendererFilter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
-    renderer->NonDelegatingRelease();
-    graph->AddFilter(rendererFilter.get(), u"Renderer");
+    auto* renderer = AddNullRenderer(graph.get(), codecs::CLSID_VideoRenderer, u"Renderer", rendererFilter);
     EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), mt), S_OK);
     DeleteMediaType(mt);
     auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
@@ -441,18 +443,12 @@ TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
                                    Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
               S_OK);
     // Outputs wait for the input.
-    HRESULT hr = S_OK;
     std::vector<codecs::CNullRenderer*> renderers;
     std::vector<Ptr<IBaseFilter>> held;
     const size_t outputs = smart ? 2 : 3;
     for (size_t i = 0; i < outputs; ++i) {
-      auto* r = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_DSoundRender);
-      r->NonDelegatingAddRef();
       held.emplace_back();
-      held.back().QueryFrom(r->GetInner(), IID_IBaseFilter);
-      r->NonDelegatingRelease();
-      graph->AddFilter(held.back().get(), u"Renderer");
-      renderers.push_back(r);
+      renderers.push_back(AddNullRenderer(graph.get(), codecs::CLSID_DSoundRender, u"Renderer", held.back()));
     }
     EXPECT_TRUE(FAILED(graph->ConnectDirect(Pins(tee.get(), PINDIR_OUTPUT).at(0).get(),
                                             Pins(held[0].get(), PINDIR_INPUT).at(0).get(), nullptr)));
@@ -521,13 +517,8 @@ TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
         DeleteMediaType(mt);
     }
     ASSERT_NE(wanted, nullptr);
-    HRESULT hr = S_OK;
-    auto* renderer = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_DSoundRender);
-    renderer->NonDelegatingAddRef();
     Ptr<IBaseFilter> rendererFilter;
-    rendererFilter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
-    renderer->NonDelegatingRelease();
-    graph->AddFilter(rendererFilter.get(), u"Renderer");
+    auto* renderer = AddNullRenderer(graph.get(), codecs::CLSID_DSoundRender, u"Renderer", rendererFilter);
     EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), wanted), S_OK);
     DeleteMediaType(wanted);
     auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
