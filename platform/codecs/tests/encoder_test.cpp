@@ -147,32 +147,7 @@ class Compressors : public ::testing::Test {
 };
 std::string Compressors::dir_;
 
-// Friendly name to moniker display name, of one category.
-std::map<std::string, std::string> Listed(REFCLSID category) {
-  std::map<std::string, std::string> names;
-  Ptr<ICreateDevEnum> devices;
-  CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.ReceiveVoid());
-  if (!devices) return names;
-  Ptr<IEnumMoniker> monikers;
-  if (devices->CreateClassEnumerator(category, monikers.Receive(), 0) != S_OK) return names;
-  IMoniker* moniker = nullptr;
-  while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-    Ptr<IMoniker> held(moniker);
-    moniker->Release();
-    Ptr<IPropertyBag> bag;
-    held->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid());
-    VARIANT v;
-    VariantInit(&v);
-    LPOLESTR display = nullptr;
-    if (bag && SUCCEEDED(bag->Read(u"FriendlyName", &v, nullptr)) &&
-        SUCCEEDED(held->GetDisplayName(nullptr, nullptr, &display))) {
-      names[com::Narrow(v.bstrVal)] = com::Narrow(display);
-      CoTaskMemFree(display);
-    }
-    VariantClear(&v);
-  }
-  return names;
-}
+using codecs::testing::Listed;
 
 TEST_F(Compressors, TheDeviceEnumeratorListsThemUnderTheirCodecNames) {
   win32::testing::TempHome home;

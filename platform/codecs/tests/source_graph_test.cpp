@@ -40,17 +40,7 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 using codecs::testing::As;
 using codecs::testing::Pins;
 
-// A null renderer of the class made and added to the graph; `filter` holds it
-// with the graph, the returned object stays valid as long as they do.
-codecs::CNullRenderer* AddNullRenderer(IGraphBuilder* graph, REFCLSID clsid, LPCWSTR name, Ptr<IBaseFilter>& filter) {
-  HRESULT hr = S_OK;
-  auto* renderer = new codecs::CNullRenderer(nullptr, &hr, clsid);
-  renderer->NonDelegatingAddRef();
-  filter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
-  renderer->NonDelegatingRelease();
-  graph->AddFilter(filter.get(), name);
-  return renderer;
-}
+using codecs::testing::AddNullRenderer;
 
 struct Rendered {
   GUID major, subtype;
