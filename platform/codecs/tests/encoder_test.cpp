@@ -15,6 +15,7 @@
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/automation.h"
@@ -126,26 +127,14 @@ int64_t DecodeBack(const AM_MEDIA_TYPE& type, const std::vector<std::vector<uint
   return made;
 }
 
-class Compressors : public ::testing::Test {
+class Compressors : public codecs::testing::ClipFixture {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/lyra-encoders-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    ClipFixture::SetUpTestSuite();
     dshow::LinkRuntime();
     codecs::RegisterFilters();
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static std::string Clip(const std::string& name, const codecs::testing::ClipSpec& clipSpec) {
-    const std::string path = (fs::path(dir_) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, clipSpec, &error)) << name << ": " << error;
-    }
-    return path;
-  }
-  static std::string dir_;
 };
-std::string Compressors::dir_;
 
 using codecs::testing::Listed;
 

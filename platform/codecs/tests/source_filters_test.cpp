@@ -7,9 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/filters/FfmpegSource.h"
 #include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/automation.h"
@@ -43,23 +42,16 @@ const CLSID kWmaDecoder = com::MakeGuid("22E24591-49D0-11D2-BB50-006008320064");
 const std::vector<std::pair<std::string, std::string>> kTags = {
     {"title", "Road Song"}, {"artist", "The Walkers"}, {"album", "Miles"}, {"date", "2024"}, {"track", "3"}};
 
-struct Output {
-  GUID major, subtype;
-  codecs::CNullRenderer* renderer;
-  Ptr<IBaseFilter> filter;
-};
+using Output = codecs::testing::RenderedPin;
 
 // A graph of one source created by class id and loaded with the file, a null
 // renderer on each of its pins, behind the decoder given for its kind when
 // one is given.
-class SourceOnly {
+
+class SourceOnly : public codecs::testing::RenderedGraph {
  public:
   SourceOnly(REFCLSID clsid, const std::string& path, const CLSID* videoDecoder = nullptr,
              const CLSID* audioDecoder = nullptr) {
-    dshow::LinkRuntime();
-    codecs::RegisterFilters();
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
-    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
     createResult = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, source.ReceiveVoid());
     if (FAILED(createResult)) return;
     graph->AddFilter(source.get(), u"Source");
@@ -67,80 +59,13 @@ class SourceOnly {
     loadResult = As<IFileSourceFilter>(source.get(), IID_IFileSourceFilter)
                      ->Load(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr);
     if (FAILED(loadResult)) return;
-    for (auto& out : Pins(source.get(), PINDIR_OUTPUT)) {
-      Ptr<IEnumMediaTypes> types;
-      out->EnumMediaTypes(types.Receive());
-      AM_MEDIA_TYPE* mt = nullptr;
-      if (types->Next(1, &mt, nullptr) != S_OK) continue;
-      Output o{mt->majortype, mt->subtype, nullptr, {}};
-      DeleteMediaType(mt);
-      const bool video = o.major == MEDIATYPE_Video;
-      Ptr<IPin> end = out;
-      if (const CLSID* decoderId = video ? videoDecoder : audioDecoder) {
-        Ptr<IBaseFilter> decoder;
-        CoCreateInstance(*decoderId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, decoder.ReceiveVoid());
-        graph->AddFilter(decoder.get(), video ? u"Video Decoder" : u"Audio Decoder");
-        pinResults.push_back(graph->ConnectDirect(out.get(), Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr));
-        end = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
-      }
-      o.renderer = AddNullRenderer(graph.get(), video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender,
-                                   video ? u"Video Renderer" : u"Audio Renderer", o.filter);
-      pinResults.push_back(graph->ConnectDirect(end.get(), Pins(o.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
-      outputs.push_back(std::move(o));
-    }
+    rendered = codecs::testing::RenderOutputs(graph.get(), source.get(), videoDecoder, audioDecoder, &pinResults);
   }
-  ~SourceOnly() {
-    if (graph) As<IMediaControl>(graph.get(), IID_IMediaControl)->Stop();
-  }
-
-  LONG Run(LONG milliseconds = 20000) {
-    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
-    if (FAILED(control->Run())) return -1;
-    auto events = As<IMediaEvent>(graph.get(), IID_IMediaEvent);
-    LONG code = 0;
-    if (events->WaitForCompletion(milliseconds, &code) != S_OK) {
-      LONG_PTR p1, p2;
-      while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
-        events->FreeEventParams(code, p1, p2);
-        if (code == EC_ERRORABORT) break;
-      }
-      if (code != EC_ERRORABORT) code = 0;
-    }
-    control->Stop();
-    return code;
-  }
-
-  const Output* Find(const GUID& major) const {
-    for (auto& o : outputs)
-      if (o.major == major) return &o;
-    return nullptr;
-  }
-
-  Ptr<IGraphBuilder> graph;
   Ptr<IBaseFilter> source;
   HRESULT createResult = E_FAIL, loadResult = E_FAIL;
-  std::vector<HRESULT> pinResults;
-  std::vector<Output> outputs;
 };
 
-class SourceFilters : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/lyra-sources-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static std::string Clip(const std::string& name, const ClipSpec& clipSpec) {
-    const std::string path = (fs::path(dir_) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, clipSpec, &error)) << name << ": " << error;
-    }
-    return path;
-  }
-  static std::string dir_;
-};
-std::string SourceFilters::dir_;
+class SourceFilters : public codecs::testing::ClipFixture {};
 
 // All tags of a filter through IFilterTagSource, as the graph layer reads them.
 std::map<std::string, std::string> FilterTags(IBaseFilter* filter) {
@@ -433,32 +358,10 @@ TEST_F(SourceFilters, TheAviDecompressorTurnsAviVideoIntoRawPictures) {
 }
 
 TEST_F(SourceFilters, BadFilesFailTheLoadOrEndTheRunNeverACrashOrAHang) {
-  const std::string good[] = {Clip("clip.mp4", {"mp4", "libx264", "aac"}), Clip("tone.ogg", {"ogg", "", "libvorbis"}),
-                              Clip("clip.wmv", {"asf", "wmv2", "wmav2"}),
-                              Clip("clip-mpeg4.avi", {"avi", "mpeg4", "libmp3lame"})};
-  std::mt19937 random(11);
-  auto write = [](const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
-  std::vector<std::string> bad;
-  bad.push_back((fs::path(dir_) / "empty.wmv").string());
-  write(bad.back(), {});
-  std::vector<char> garbage(65536);
-  for (char& b : garbage) b = static_cast<char>(random());
-  bad.push_back((fs::path(dir_) / "noise.mp3").string());
-  write(bad.back(), garbage);
-  for (const std::string& path : good) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string cut = path + ".cut" + fs::path(path).extension().string();
-    write(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
-    bad.push_back(cut);
-    std::vector<char> flipped = bytes;  // noise over the middle third
-    for (size_t i = flipped.size() / 3; i < 2 * flipped.size() / 3; ++i) flipped[i] = static_cast<char>(random());
-    const std::string hit = path + ".noise" + fs::path(path).extension().string();
-    write(hit, flipped);
-    bad.push_back(hit);
-  }
+  const std::vector<std::string> good = {
+      Clip("clip.mp4", {"mp4", "libx264", "aac"}), Clip("tone.ogg", {"ogg", "", "libvorbis"}),
+      Clip("clip.wmv", {"asf", "wmv2", "wmav2"}), Clip("clip-mpeg4.avi", {"avi", "mpeg4", "libmp3lame"})};
+  const std::vector<std::string> bad = BrokenFiles(good, "empty.wmv", "noise.mp3");
   size_t refused = 0, ran = 0;
   for (const CLSID& clsid : {codecs::CLSID_FfmpegDecoderSource, codecs::CLSID_WMAsfReader}) {
     for (const std::string& path : bad) {
