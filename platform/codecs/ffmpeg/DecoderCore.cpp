@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 namespace codecs {
@@ -103,6 +104,9 @@ void CDecoderCore::Close() {
   avcodec_free_context(&m_ctx);
   av_frame_free(&m_frame);
   swr_free(&m_swr);
+  sws_freeContext(m_sws);
+  m_sws = nullptr;
+  av_frame_free(&m_planar);
   m_outTypes.clear();
   m_outFormat = 0;
 }
@@ -176,11 +180,28 @@ HRESULT CDecoderCore::Decode(const AVPacket* packet, CBaseOutputPin* pin) {
   return S_OK;
 }
 
-HRESULT CDecoderCore::DeliverVideo(const AVFrame* frame, CBaseOutputPin* pin) {
+HRESULT CDecoderCore::DeliverVideo(const AVFrame* decoded, CBaseOutputPin* pin) {
+  if (decoded->width != m_width || decoded->height != m_height) return Abort(VFW_E_TYPE_NOT_ACCEPTED);
+  const AVFrame* frame = decoded;
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
   const bool planarYuv = d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
                          (d->flags & AV_PIX_FMT_FLAG_PLANAR) && d->nb_components >= 3 && d->comp[0].depth == 8;
-  if (!planarYuv || frame->width != m_width || frame->height != m_height) return Abort(VFW_E_TYPE_NOT_ACCEPTED);
+  if (!planarYuv) {
+    m_sws = sws_getCachedContext(m_sws, m_width, m_height, static_cast<AVPixelFormat>(decoded->format), m_width,
+                                 m_height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!m_planar && (m_planar = av_frame_alloc())) {
+      m_planar->format = AV_PIX_FMT_YUV420P;
+      m_planar->width = m_width;
+      m_planar->height = m_height;
+      if (av_frame_get_buffer(m_planar, 0) < 0) av_frame_free(&m_planar);
+    }
+    if (!m_sws || !m_planar) return Abort(VFW_E_TYPE_NOT_ACCEPTED);
+    sws_scale(m_sws, decoded->data, decoded->linesize, 0, m_height, m_planar->data, m_planar->linesize);
+    m_planar->best_effort_timestamp = decoded->best_effort_timestamp;
+    m_planar->pkt_duration = decoded->pkt_duration;
+    frame = m_planar;
+    d = av_pix_fmt_desc_get(AV_PIX_FMT_YUV420P);
+  }
   IMediaSample* sample = nullptr;
   HRESULT hr = pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;

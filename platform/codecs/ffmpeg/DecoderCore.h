@@ -4,13 +4,15 @@
 //
 // Pictures go out as I420 (the picture's width as stride), YUY2, RGB32 or
 // RGB24 (bottom-up, BT.601 studio range), in that order of offer, from any
-// planar 8-bit YUV layout the decoder gives; sound as 16-bit PCM at the
+// planar 8-bit YUV layout the decoder gives (other layouts, such as a GIF's
+// palette or 10-bit pictures, are first brought to planar 4:2:0 with
+// libswscale); sound as 16-bit PCM at the
 // stream's rate and channels (extensible above two channels), cut into
 // pieces of at most one buffer. Packet times are in 100 ns units and come
 // back on the decoded samples (a picture without a time follows the last).
 //
 // A packet that fails to decode is skipped (a broken packet); five hundred in
-// a row, a picture of another kind or size, or sound the converter cannot
+// a row, a picture of another size, or sound the converter cannot
 // take end the stream: Decode then gives E_FAIL, Fault() the reason for the
 // owner to report (EC_ERRORABORT), and later packets are refused (S_FALSE)
 // until Flush. Called by one streaming thread at a time; the owner
@@ -26,6 +28,7 @@ struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
+struct SwsContext;
 
 namespace codecs {
 
@@ -73,6 +76,8 @@ class CDecoderCore {
   AVCodecContext* m_ctx = nullptr;
   AVFrame* m_frame = nullptr;
   SwrContext* m_swr = nullptr;
+  SwsContext* m_sws = nullptr;  // pictures of other layouts to planar 4:2:0
+  AVFrame* m_planar = nullptr;
   bool m_video = false;
   std::vector<CMediaType> m_outTypes;
   int m_outFormat = 0;

@@ -1,6 +1,8 @@
 // Test helper: writes a short generated clip (moving colour bars, a sine per
 // channel) in any container and codecs FFmpeg's libraries can write, so the
 // filter tests open real files of each kind without any file committed.
+// Pictures are drawn in planar 4:2:0 and converted for encoders of another
+// layout (a GIF's palette, RGB).
 #pragma once
 
 #include <string>
