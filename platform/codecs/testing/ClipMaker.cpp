@@ -137,6 +137,7 @@ bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* e
   Track video, audio;
   bool ok = (clipSpec.videoCodec.empty() || Open(fmt, video, clipSpec.videoCodec, clipSpec, true, error)) &&
             (clipSpec.audioCodec.empty() || Open(fmt, audio, clipSpec.audioCodec, clipSpec, false, error));
+  for (const auto& [key, value] : clipSpec.metadata) av_dict_set(&fmt->metadata, key.c_str(), value.c_str(), 0);
   if (ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) ok = Fail(error, "cannot create " + path);
   if (ok && avformat_write_header(fmt, nullptr) < 0) ok = Fail(error, "header");
   AVPacket* packet = av_packet_alloc();

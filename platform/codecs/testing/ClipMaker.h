@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace codecs::testing {
 
@@ -16,6 +18,8 @@ struct ClipSpec {
   int fps = 25;
   int gop = 25;  // frames between key frames
   int sampleRate = 44100, channels = 2;
+  // Container metadata by FFmpeg's key names ("title", "artist" ...).
+  std::vector<std::pair<std::string, std::string>> metadata{};
 };
 
 // False with a reason when FFmpeg cannot write this combination.
