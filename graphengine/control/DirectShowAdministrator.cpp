@@ -286,6 +286,7 @@ bool CDirectShowAdministrator2::Play() {
   const bool started = mGraph->Play(&result);
   if (!scope.Alive()) return started;
   if (started) {
+    mFailed = false;
     mMonitor.Reset();
     mMonitor.SetTimeOut(mStallTimeOut);
     return true;
@@ -307,6 +308,8 @@ bool CDirectShowAdministrator2::Stop() {
 
 void CDirectShowAdministrator2::Fail(const char* text) {
   Scope scope(this);
+  if (mFailed) return;
+  mFailed = true;
   SetErrorText(text);
   CDirectShowGraph* graph = mGraph;
   Stop();
@@ -330,6 +333,8 @@ bool CDirectShowAdministrator2::ListenToMessage(LONG message, const void* p, con
       // Claimed first: whatever the owner does below, the graph leaves
       // itself alone after the broadcast.
       if (p) *static_cast<LONG*>(const_cast<void*>(p)) = 1;
+      // An end that follows a failure of the same run is no success.
+      if (mFailed) return true;
       CDirectShowGraph* graph = mGraph;
       ReachStop();
       if (!scope.Alive()) return true;

@@ -40,7 +40,7 @@ enum : LONG {
   kAdministratorComplete = 1002,      // q = the graph: it reached its end
   kAdministratorStateChanged = 1003,  // q = the graph: started, paused or stopped
   // q = the graph: it aborted with an error or stalled and was stopped; the
-  // error text says why. The item has failed and nothing more will come.
+  // error text says why. The item has failed: no 1002 follows for this run.
   kAdministratorFailed = 1005,
 };
 
@@ -157,6 +157,9 @@ class CDirectShowAdministrator2 : public CBroadcaster, public CListener {
   void Fail(const char* text);
 
   Frame* mFrames = nullptr;
+  // The current run failed: its failure was reported once, and an end that
+  // still arrives is not reported as a success.
+  bool mFailed = false;
   bool mDeletePending = false;
   DWORD mStallTimeOut = 0;
   CGraphMonitor mMonitor;
