@@ -259,7 +259,7 @@ CVideoTransformChain::CVideoTransformChain(CDirectShowGraph* graph, CFilterPin* 
 
 CVideoTransformChain::~CVideoTransformChain() { CVideoTransformChain::Release(); }
 
-CDecoderInfo* CVideoTransformChain::GetDecoderInfo() { return &CVideoDecoderInfo::sDecoderInfo; }
+CDecoderInfo* CVideoTransformChain::GetDecoderInfo() { return CVideoDecoderInfo::sDecoderInfo; }
 
 bool CVideoTransformChain::ConnectDecoder() {
   if (!CTransformChain::ConnectDecoder()) return false;
@@ -481,7 +481,7 @@ CAudioTransformChain::CAudioTransformChain(CDirectShowGraph* graph, CFilterPin* 
 
 CAudioTransformChain::~CAudioTransformChain() { CAudioTransformChain::Release(); }
 
-CDecoderInfo* CAudioTransformChain::GetDecoderInfo() { return &CAudioDecoderInfo::sDecoderInfo; }
+CDecoderInfo* CAudioTransformChain::GetDecoderInfo() { return CAudioDecoderInfo::sDecoderInfo; }
 
 bool CAudioTransformChain::ConnectDecoder() {
   if (!CTransformChain::ConnectDecoder()) return false;

@@ -16,6 +16,7 @@
 #include "graphengine/graph/TransformChain.h"
 #include "graphengine/tests/graph_sets_support.h"
 #include "platform/dshow/runtime.h"
+#include "platform/win32/testing/TempHome.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ class Chains : public ::testing::Test {
   void MakeSource(TestInputSet& input) { ASSERT_TRUE(input.CreateAndConnect()) << input.GetErrorText().c_str(); }
 
   std::vector<CLSID> registered;
+  win32::testing::TempHome home;
   CDirectShowGraph graph;
 };
 
@@ -120,6 +122,7 @@ TEST_F(Chains, DecodersAreTriedPerMediaTypeInListOrderBehindTheCrashGuard) {
     gStreams[0].extra = {VideoType(kSubB, MAKEFOURCC('T', 'S', 'T', 'B'), 24),
                          VideoType(kSubC, MAKEFOURCC('T', 'S', 'T', 'C'), 24)};
     CDecoderInfo list;
+    list.SetIniFile(home.Path("Video Decoder.ini").c_str());
     list.AddDefaultCodec(kRefusing, "Refusing", false);
     list.AddDefaultCodec(kPicky, "Picky", false);
     list.AddDefaultCodec(kMissing, "Missing", false);

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "corekit/media/FilterIds.h"
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DynamicPinsFilter.h"
