@@ -55,13 +55,9 @@ class FileInput : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(mGraph.Create()); }
   void TearDown() override { mGraph.Release(); }
 
-  // Writes the clip once per run.
-  static std::string Clip(const std::string& name, ClipSpec spec) {
-    std::string path = (fs::path(sFolder) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
-    }
+  static std::string Clip(const std::string& name, const ClipSpec& spec) {
+    std::string path, error;
+    EXPECT_TRUE(codecs::testing::ClipInFolder(sFolder, name, spec, path, &error)) << name << ": " << error;
     return path;
   }
 

@@ -41,9 +41,8 @@ class MediaFileInfo : public ::testing::Test {
   }
   void TearDown() override { com::UnregisterClass(mediafilters::CLSID_UntimedRenderer); }
   std::string Clip(const char* name, const codecs::testing::ClipSpec& spec) {
-    std::string path = mFolder + "/" + name;
-    std::string error;
-    EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << error;
+    std::string path, error;
+    EXPECT_TRUE(codecs::testing::ClipInFolder(mFolder, name, spec, path, &error)) << error;
     return path;
   }
 
