@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/InputFilters.h"
 #include "graphengine/graph/OutputSets.h"
@@ -15,14 +16,6 @@ constexpr LONG kStreamType = 3;
 bool HasPins(CInputFilters2* source, int type) {
   const auto kind = static_cast<EOutputType>(type);
   return source->GetVideoPinCount(kind) > 0 || source->GetAudioPinCount(kind) > 0;
-}
-
-template <class T>
-void ReleaseSet(T*& set) {
-  if (!set) return;
-  set->Release();
-  delete set;
-  set = nullptr;
 }
 
 }  // namespace
@@ -243,12 +236,12 @@ void CDirectShowAdministrator2::DisconnectInput() {
   if (mInputFilters) mInputFilters->Disconnect();
 }
 
-void CDirectShowAdministrator2::ReleaseStreamingOutputFilters() { ReleaseSet(mStreamingOutputFilters); }
-void CDirectShowAdministrator2::ReleaseProcessingOutputFilters() { ReleaseSet(mProcessingOutputFilters); }
-void CDirectShowAdministrator2::ReleaseRenderOutputFilters() { ReleaseSet(mRenderOutputFilters); }
-void CDirectShowAdministrator2::ReleaseNilOutputFilters() { ReleaseSet(mNilOutputFilters); }
-void CDirectShowAdministrator2::ReleaseBridgeFilters() { ReleaseSet(mBridgeFilters); }
-void CDirectShowAdministrator2::ReleaseInputFilters() { ReleaseSet(mInputFilters); }
+void CDirectShowAdministrator2::ReleaseStreamingOutputFilters() { ReleaseAndDelete(mStreamingOutputFilters); }
+void CDirectShowAdministrator2::ReleaseProcessingOutputFilters() { ReleaseAndDelete(mProcessingOutputFilters); }
+void CDirectShowAdministrator2::ReleaseRenderOutputFilters() { ReleaseAndDelete(mRenderOutputFilters); }
+void CDirectShowAdministrator2::ReleaseNilOutputFilters() { ReleaseAndDelete(mNilOutputFilters); }
+void CDirectShowAdministrator2::ReleaseBridgeFilters() { ReleaseAndDelete(mBridgeFilters); }
+void CDirectShowAdministrator2::ReleaseInputFilters() { ReleaseAndDelete(mInputFilters); }
 
 void CDirectShowAdministrator2::ReleaseGraph() {
   if (!mGraph) return;

@@ -12,15 +12,6 @@
 
 namespace {
 
-// Takes a wrapper's filter out of the graph and deletes the wrapper.
-template <class W>
-void Drop(W*& wrapper) {
-  if (!wrapper) return;
-  wrapper->Release();
-  delete wrapper;
-  wrapper = nullptr;
-}
-
 void DisconnectInput(CDirectShowFilter* filter) {
   if (filter && filter->GetInputPin()) filter->GetInputPin()->Disconnect();
 }
@@ -82,7 +73,7 @@ CUntimedRenderer* CNilOutputFilters2::MakeRenderer(CFilterPin* pin, bool configu
     if (configure) ConfigureNilRenderer(renderer);
     if (renderer->GetInputPin()->Connect(pin, nullptr, true)) return renderer;
   }
-  Drop(renderer);
+  ReleaseAndDelete(renderer);
   return nullptr;
 }
 
@@ -96,7 +87,7 @@ bool CNilOutputFilters2::ConnectNilRenderer(CFilterPin* pin) {
 void CNilOutputFilters2::DropRenderers(std::vector<CUntimedRenderer*>& renderers) {
   for (CUntimedRenderer*& renderer : renderers) {
     DisconnectInput(renderer);
-    Drop(renderer);
+    ReleaseAndDelete(renderer);
   }
   renderers.clear();
 }
@@ -360,11 +351,11 @@ void CRenderOutputFilters2::Release() {
   ReleaseTimeChange();
 }
 
-void CRenderOutputFilters2::ReleaseTimeChange() { Drop(mTimeChange); }
-void CRenderOutputFilters2::ReleaseSnapShot() { Drop(mSnapShot); }
-void CRenderOutputFilters2::ReleaseLastChance() { Drop(mLastChance); }
-void CRenderOutputFilters2::ReleaseVideoRenderer() { Drop(mVideoRenderer); }
-void CRenderOutputFilters2::ReleaseAudioRenderer() { Drop(mAudioRenderer); }
+void CRenderOutputFilters2::ReleaseTimeChange() { ReleaseAndDelete(mTimeChange); }
+void CRenderOutputFilters2::ReleaseSnapShot() { ReleaseAndDelete(mSnapShot); }
+void CRenderOutputFilters2::ReleaseLastChance() { ReleaseAndDelete(mLastChance); }
+void CRenderOutputFilters2::ReleaseVideoRenderer() { ReleaseAndDelete(mVideoRenderer); }
+void CRenderOutputFilters2::ReleaseAudioRenderer() { ReleaseAndDelete(mAudioRenderer); }
 
 void CRenderOutputFilters2::Snap() {
   if (mSnapShot) mSnapShot->Snap();

@@ -1,5 +1,7 @@
 #include "graphengine/graph/TransformChain.h"
 
+#include <vector>
+
 #include "graphengine/graph/CaptureFilters.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
@@ -35,14 +37,6 @@ CTransformChain::~CTransformChain() {
   // released them); what is left is the base's.
   CTransformChain::Disconnect();
   CTransformChain::ReleaseSelf();
-}
-
-template <class W>
-void CTransformChain::Drop(W*& wrapper) {
-  if (!wrapper) return;
-  wrapper->Release();
-  delete wrapper;
-  wrapper = nullptr;
 }
 
 bool CTransformChain::Place(CDirectShowFilter* filter, const AM_MEDIA_TYPE* type) {
@@ -95,7 +89,7 @@ bool CTransformChain::TryDecoderList(CDecoderFilter*& decoder, CDecoderInfo* inf
       if (connected) return true;
     }
   }
-  Drop(decoder);
+  ReleaseAndDelete(decoder);
   return false;
 }
 
@@ -147,12 +141,12 @@ bool CTransformChain::ConnectBuffer(const AM_MEDIA_TYPE* type) {
   return false;
 }
 
-void CTransformChain::ReleaseDecoder2() { Drop(mDecoder2); }
-void CTransformChain::ReleaseDecoder() { Drop(mDecoder); }
-void CTransformChain::ReleaseTimeDropper() { Drop(mTimeDropper); }
-void CTransformChain::ReleaseTimeShifter() { Drop(mTimeShifter); }
-void CTransformChain::ReleaseTimeCleaner() { Drop(mTimeCleaner); }
-void CTransformChain::ReleaseBuffer() { Drop(mBuffer); }
+void CTransformChain::ReleaseDecoder2() { ReleaseAndDelete(mDecoder2); }
+void CTransformChain::ReleaseDecoder() { ReleaseAndDelete(mDecoder); }
+void CTransformChain::ReleaseTimeDropper() { ReleaseAndDelete(mTimeDropper); }
+void CTransformChain::ReleaseTimeShifter() { ReleaseAndDelete(mTimeShifter); }
+void CTransformChain::ReleaseTimeCleaner() { ReleaseAndDelete(mTimeCleaner); }
+void CTransformChain::ReleaseBuffer() { ReleaseAndDelete(mBuffer); }
 
 void CTransformChain::Release() {
   Disconnect();
@@ -178,27 +172,23 @@ CFilterPin* CTransformChain::Precede(CDirectShowFilter* member, CFilterPin* pin)
   return member->GetInputPin()->GetConnectedPin();
 }
 
-CFilterPin* CTransformChain::BaseNext(CFilterPin* pin) {
-  for (CDirectShowFilter* member :
-       {static_cast<CDirectShowFilter*>(mDecoder), static_cast<CDirectShowFilter*>(mDecoder2),
-        static_cast<CDirectShowFilter*>(mTimeDropper), static_cast<CDirectShowFilter*>(mTimeShifter),
-        static_cast<CDirectShowFilter*>(mTimeCleaner), static_cast<CDirectShowFilter*>(mBuffer)})
+std::vector<CDirectShowFilter*> CTransformChain::GetMembers() {
+  return {mDecoder, mDecoder2, mTimeDropper, mTimeShifter, mTimeCleaner, mBuffer};
+}
+
+CFilterPin* CTransformChain::GetNextPin(CFilterPin* pin) {
+  if (!pin) return nullptr;
+  for (CDirectShowFilter* member : GetMembers())
     if (CFilterPin* next = Follow(member, pin)) return next;
   return pin;
 }
 
-CFilterPin* CTransformChain::BasePrevious(CFilterPin* pin) {
-  for (CDirectShowFilter* member :
-       {static_cast<CDirectShowFilter*>(mDecoder), static_cast<CDirectShowFilter*>(mDecoder2),
-        static_cast<CDirectShowFilter*>(mTimeDropper), static_cast<CDirectShowFilter*>(mTimeShifter),
-        static_cast<CDirectShowFilter*>(mTimeCleaner), static_cast<CDirectShowFilter*>(mBuffer)})
+CFilterPin* CTransformChain::GetPreviousPin(CFilterPin* pin) {
+  if (!pin) return nullptr;
+  for (CDirectShowFilter* member : GetMembers())
     if (CFilterPin* previous = Precede(member, pin)) return previous;
   return pin;
 }
-
-CFilterPin* CTransformChain::GetNextPin(CFilterPin* pin) { return pin ? BaseNext(pin) : nullptr; }
-
-CFilterPin* CTransformChain::GetPreviousPin(CFilterPin* pin) { return pin ? BasePrevious(pin) : nullptr; }
 
 CFilterPin* CTransformChain::GetOutputPin() {
   CFilterPin* pin = mInputPin;
@@ -406,12 +396,12 @@ void CVideoTransformChain::SetupEncoder(WORD, WORD height, double, double) {
   dv.Configure();
 }
 
-void CVideoTransformChain::ReleaseSubtitleMixer() { Drop(mSubtitleMixer); }
-void CVideoTransformChain::ReleaseScaler() { Drop(mScaler); }
-void CVideoTransformChain::ReleaseSnapshot() { Drop(mSnapshot); }
-void CVideoTransformChain::ReleasePulseRegulator() { Drop(mPulseRegulator); }
-void CVideoTransformChain::ReleaseColorConverter() { Drop(mColorConverter); }
-void CVideoTransformChain::ReleaseEncoder() { Drop(mEncoder); }
+void CVideoTransformChain::ReleaseSubtitleMixer() { ReleaseAndDelete(mSubtitleMixer); }
+void CVideoTransformChain::ReleaseScaler() { ReleaseAndDelete(mScaler); }
+void CVideoTransformChain::ReleaseSnapshot() { ReleaseAndDelete(mSnapshot); }
+void CVideoTransformChain::ReleasePulseRegulator() { ReleaseAndDelete(mPulseRegulator); }
+void CVideoTransformChain::ReleaseColorConverter() { ReleaseAndDelete(mColorConverter); }
+void CVideoTransformChain::ReleaseEncoder() { ReleaseAndDelete(mEncoder); }
 
 void CVideoTransformChain::ReleaseSelf() {
   ReleaseEncoder();
@@ -423,24 +413,11 @@ void CVideoTransformChain::ReleaseSelf() {
   CTransformChain::ReleaseSelf();
 }
 
-CFilterPin* CVideoTransformChain::GetNextPin(CFilterPin* pin) {
-  if (!pin) return nullptr;
-  for (CDirectShowFilter* member :
-       {static_cast<CDirectShowFilter*>(mSubtitleMixer), static_cast<CDirectShowFilter*>(mColorConverter),
-        static_cast<CDirectShowFilter*>(mScaler), static_cast<CDirectShowFilter*>(mSnapshot),
-        static_cast<CDirectShowFilter*>(mPulseRegulator), static_cast<CDirectShowFilter*>(mEncoder)})
-    if (CFilterPin* next = Follow(member, pin)) return next;
-  return CTransformChain::GetNextPin(pin);
-}
-
-CFilterPin* CVideoTransformChain::GetPreviousPin(CFilterPin* pin) {
-  if (!pin) return nullptr;
-  for (CDirectShowFilter* member :
-       {static_cast<CDirectShowFilter*>(mSubtitleMixer), static_cast<CDirectShowFilter*>(mColorConverter),
-        static_cast<CDirectShowFilter*>(mScaler), static_cast<CDirectShowFilter*>(mSnapshot),
-        static_cast<CDirectShowFilter*>(mPulseRegulator), static_cast<CDirectShowFilter*>(mEncoder)})
-    if (CFilterPin* previous = Precede(member, pin)) return previous;
-  return CTransformChain::GetPreviousPin(pin);
+std::vector<CDirectShowFilter*> CVideoTransformChain::GetMembers() {
+  std::vector<CDirectShowFilter*> members{mSubtitleMixer, mColorConverter, mScaler,
+                                          mSnapshot,      mPulseRegulator, mEncoder};
+  for (CDirectShowFilter* member : CTransformChain::GetMembers()) members.push_back(member);
+  return members;
 }
 
 bool CVideoTransformChain::IsDecoderPin() { return mDecoder && mDecoder->GetOutputPin() == GetOutputPin(); }
@@ -541,9 +518,9 @@ bool CAudioTransformChain::ConnectEncoder(const char* displayName, const char* d
   return false;
 }
 
-void CAudioTransformChain::ReleaseRechanneler() { Drop(mRechanneler); }
-void CAudioTransformChain::ReleaseResampler() { Drop(mResampler); }
-void CAudioTransformChain::ReleaseEncoder() { Drop(mEncoder); }
+void CAudioTransformChain::ReleaseRechanneler() { ReleaseAndDelete(mRechanneler); }
+void CAudioTransformChain::ReleaseResampler() { ReleaseAndDelete(mResampler); }
+void CAudioTransformChain::ReleaseEncoder() { ReleaseAndDelete(mEncoder); }
 
 void CAudioTransformChain::ReleaseSelf() {
   ReleaseEncoder();
@@ -552,22 +529,10 @@ void CAudioTransformChain::ReleaseSelf() {
   CTransformChain::ReleaseSelf();
 }
 
-CFilterPin* CAudioTransformChain::GetNextPin(CFilterPin* pin) {
-  if (!pin) return nullptr;
-  for (CDirectShowFilter* member :
-       {static_cast<CDirectShowFilter*>(mRechanneler), static_cast<CDirectShowFilter*>(mResampler),
-        static_cast<CDirectShowFilter*>(mEncoder)})
-    if (CFilterPin* next = Follow(member, pin)) return next;
-  return CTransformChain::GetNextPin(pin);
-}
-
-CFilterPin* CAudioTransformChain::GetPreviousPin(CFilterPin* pin) {
-  if (!pin) return nullptr;
-  for (CDirectShowFilter* member :
-       {static_cast<CDirectShowFilter*>(mRechanneler), static_cast<CDirectShowFilter*>(mResampler),
-        static_cast<CDirectShowFilter*>(mEncoder)})
-    if (CFilterPin* previous = Precede(member, pin)) return previous;
-  return CTransformChain::GetPreviousPin(pin);
+std::vector<CDirectShowFilter*> CAudioTransformChain::GetMembers() {
+  std::vector<CDirectShowFilter*> members{mRechanneler, mResampler, mEncoder};
+  for (CDirectShowFilter* member : CTransformChain::GetMembers()) members.push_back(member);
+  return members;
 }
 
 bool CAudioTransformChain::GetAudioSettings(DWORD& sampleRate, WORD& channels, WORD& bits) {

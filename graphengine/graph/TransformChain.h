@@ -16,6 +16,8 @@
 // graph.
 #pragma once
 
+#include <vector>
+
 #include "corekit/media/FrameCapture.h"
 #include "corekit/media/ImageType.h"
 #include "corekit/persist/Handle.h"
@@ -98,9 +100,9 @@ class CTransformChain {
   // connects its input pin to the current end (with the type, retrying
   // without it). False releases the filter; the caller deletes the wrapper.
   bool Place(CDirectShowFilter* filter, const AM_MEDIA_TYPE* type = nullptr);
-  // Releases the wrapper's filter and deletes the wrapper.
-  template <class W>
-  void Drop(W*& wrapper);
+  // The member filters in the order the pin walks look at them: the
+  // stream's own stages first, then decoders, timing filters and buffer.
+  virtual std::vector<CDirectShowFilter*> GetMembers();
   // Whether the pin is connected to the member's input; its output then.
   static CFilterPin* Follow(CDirectShowFilter* member, CFilterPin* pin);
   // The member's input peer when the pin is the member's output.
@@ -119,8 +121,6 @@ class CTransformChain {
   bool TryDecoderList(CDecoderFilter*& decoder, CDecoderInfo* info, bool second);
   bool TryDecoder(CDecoderFilter*& decoder, CFilterPin* upstream, const AM_MEDIA_TYPE* type, CDecoderInfo* info,
                   int index);
-  CFilterPin* BaseNext(CFilterPin* pin);
-  CFilterPin* BasePrevious(CFilterPin* pin);
 };
 
 class CVideoTransformChain : public CTransformChain {
@@ -131,8 +131,6 @@ class CVideoTransformChain : public CTransformChain {
   bool ConnectDecoder() override;
   CDecoderInfo* GetDecoderInfo() override;
   void ReleaseSelf() override;
-  CFilterPin* GetNextPin(CFilterPin* pin) override;
-  CFilterPin* GetPreviousPin(CFilterPin* pin) override;
 
   // Without a subtitle pin: true, nothing placed.
   virtual bool ConnectSubtitleMixer();
@@ -177,6 +175,7 @@ class CVideoTransformChain : public CTransformChain {
   CVideoCompressorFilter2* GetEncoder() const { return mEncoder; }
 
  private:
+  std::vector<CDirectShowFilter*> GetMembers() override;
   bool PlaceScaler(EColorFormat color);
 
   CFilterPin* mSubtitlePin = nullptr;
@@ -196,8 +195,6 @@ class CAudioTransformChain : public CTransformChain {
   bool ConnectDecoder() override;
   CDecoderInfo* GetDecoderInfo() override;
   void ReleaseSelf() override;
-  CFilterPin* GetNextPin(CFilterPin* pin) override;
-  CFilterPin* GetPreviousPin(CFilterPin* pin) override;
 
   virtual bool ConnectRechanneler();
   // A refused connection at a wanted rate is tried once more at rate 0 (the
@@ -226,6 +223,7 @@ class CAudioTransformChain : public CTransformChain {
   CAudioCompressorFilter2* GetEncoder() const { return mEncoder; }
 
  private:
+  std::vector<CDirectShowFilter*> GetMembers() override;
   CChannelDownSamplerFilter* mRechanneler = nullptr;
   CAudioResamplerFilter* mResampler = nullptr;
   CAudioCompressorFilter2* mEncoder = nullptr;

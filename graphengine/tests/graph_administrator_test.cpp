@@ -47,56 +47,6 @@ class TestAdministrator : public CDirectShowAdministrator2 {
   EOutputType mKind;
 };
 
-// Listens to the administrator, passes the graph's notifications to it, and
-// lets go of it when told to, from inside the notification named.
-struct Owner : public CListener {
-  enum Act { kKeep, kRelease, kDelete, kPlainDelete };
-  explicit Owner(CDirectShowAdministrator2* a) : admin(a) {
-    window = CreateMessageWindow("owner", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, this);
-    admin->AddListener(this);
-  }
-  ~Owner() override {
-    if (admin) admin->RemoveListener(this);
-    DestroyWindow(window);
-  }
-  static LRESULT Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = static_cast<Owner*>(GetWindowUserData(window));
-    if (message == kGraphNotifyMessage && self && self->admin && self->admin->GetGraph())
-      self->admin->GetGraph()->HandleEvent(w, l);
-    return 0;
-  }
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message == kAdministratorBuilt || message == kAdministratorReleased || message == kAdministratorComplete ||
-        message == kAdministratorStateChanged || message == kAdministratorFailed) {
-      codes.push_back(message);
-      EXPECT_EQ(p, static_cast<const void*>(static_cast<CBroadcaster*>(admin ? admin : seen)));
-    }
-    if (message == kAdministratorBuilt && admin) {
-      admin->GetGraph()->SetNotifyWindow(window);
-      if (noClock) admin->GetGraph()->TurnOffReferenceClock();
-    }
-    if (message == actOn && admin && act != kKeep) {
-      CDirectShowAdministrator2* a = admin;
-      seen = a;
-      if (act != kRelease) admin = nullptr;
-      if (act == kRelease) a->Release();
-      if (act == kDelete) CDirectShowAdministrator2::Delete(a);
-      if (act == kPlainDelete) delete a;
-      act = kKeep;
-    }
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int Count(LONG code) const { return int(std::count(codes.begin(), codes.end(), code)); }
-
-  CDirectShowAdministrator2* admin;
-  CDirectShowAdministrator2* seen = nullptr;
-  HWND window = nullptr;
-  std::vector<LONG> codes;
-  bool noClock = false;
-  LONG actOn = 0;
-  Act act = kKeep;
-};
-
 class Administrator : public ::testing::Test {
  protected:
   void SetUp() override {

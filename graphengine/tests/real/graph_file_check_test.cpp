@@ -14,12 +14,14 @@
 #include "graphengine/control/FileCheckAdministrator.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/FileInputFilters.h"
+#include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OutputSets.h"
 #include "graphengine/graph/TransformChain.h"
 #include "graphengine/tests/graph_sets_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/dshow/runtime.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
 
 namespace {
@@ -218,6 +220,43 @@ TEST_F(FileCheck, AFileNothingReadsOrDecodesLeavesTheAdministratorEmptyWithItsRe
   EXPECT_FALSE(refused.created);
   EXPECT_STREQ(refused.error.c_str(), "Unable to connect to processing agencies.");
   EXPECT_EQ(refused.duration, 0.0) << "nothing is left built";
+}
+
+// A file check that ends the decoded chains on the render set's renderers
+// (the platform's null renderers) instead of untimed ones.
+class RenderCheck : public CFileCheckAdministrator2 {
+ public:
+  bool CreateProcessingOutputFilters() override {
+    auto* set = new CRenderOutputFilters2(mGraph);
+    set->SetOutputType(kOutputProcessing);
+    set->SetWantsSnapShot(false);
+    mProcessingOutputFilters = set;
+    return true;
+  }
+};
+
+TEST_F(FileCheck, DecodingAndRenderSetsRunAGeneratedClipToItsEnd) {
+  const std::string avi = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0});
+  CFileCheckAdministrator2 decoding;
+  RenderCheck render;
+  for (CFileCheckAdministrator2* admin : {&decoding, static_cast<CFileCheckAdministrator2*>(&render)}) {
+    SCOPED_TRACE(admin == &decoding ? "decoding test set" : "render set");
+    setstest::Owner owner(admin);
+    owner.noClock = true;
+    admin->SetFilePath(avi.c_str());
+    ASSERT_TRUE(admin->CreateAndPlay()) << admin->GetErrorText().c_str();
+    ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return owner.Count(kAdministratorComplete) > 0; }, 20000));
+    EXPECT_EQ(owner.Count(kAdministratorFailed), 0);
+    EXPECT_TRUE(admin->IsStopped());
+    if (admin == &decoding) {
+      auto* set = dynamic_cast<CDecodingTestOutputFilters2*>(admin->GetProcessingOutputFilters());
+      ASSERT_NE(set, nullptr);
+      ASSERT_EQ(set->GetTestRendererCount(), 2);
+      EXPECT_EQ(set->GetTestRenderer(0)->GetSampleCount(), 25u) << "every decoded frame arrived";
+      EXPECT_GT(set->GetTestRenderer(1)->GetSampleCount(), 0u);
+    }
+    admin->Release();
+  }
 }
 
 }  // namespace
