@@ -155,6 +155,8 @@ const std::vector<AudioFormat>& AudioFormats(size_t codec) {
       for (const FormatRow& row : kWmaFormats) {
         AudioFormat f;
         if (MakeAudioStream(c, row.rate, row.channels, row.bitrate, &f.stream)) {
+          // Formats for files with video buffer as long as the video does.
+          if (row.withVideo) f.stream.bufferWindow = 5000;
           f.description = Describe(row);
           list.push_back(std::move(f));
         }
