@@ -9,6 +9,7 @@
 #include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
+#include "platform/realprofiles/RealProfiles.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
 
@@ -51,6 +52,7 @@ const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
 CDirectShowSystem2::CDirectShowSystem2() {
   if (!CSplitterInfo::sSplitterInfo) mSplitterInfo = std::make_unique<CSplitterInfo>();
   if ((sNeedsVideo || sNeedsAudio) && sLoadQt) mQuickTime = std::make_unique<StQuickTime>();
+  if ((sNeedsVideo || sNeedsAudio) && sLoadRm) mRealSystem = std::make_unique<CRealSystem>();
   LoadSettings();
   if (!sSystem) sSystem = this;
   if (sNeedsVideoCapture) PopulateVideoCaptures();
@@ -95,6 +97,7 @@ CDirectShowSystem2::~CDirectShowSystem2() {
   if (sNeedsVideoCapture) mVideoDevicesFile.Save(mVideoDevices);
   if (sNeedsAudioCapture) mAudioDevicesFile.Save(mAudioDevices);
   mQuickTime.reset();
+  mRealSystem.reset();
 }
 
 IWMStreamConfig* CDirectShowSystem2::GetVideoStream(const char*, LONG) { return nullptr; }
@@ -373,13 +376,16 @@ void CDirectShowSystem2::AddQuickTimeAudioCodec(CAudioCodecInfo* source, ESplitt
 
 // Built-in entries
 
+// The RealMedia entries are usable only with a RealMedia encoder.
 void CDirectShowSystem2::AddRealVideoCodecs() {
-  AddVirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {1000});
+  if (CVideoCodecInfo* codec = AddVirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {1000}))
+    codec->Activate(mRealSystem && mRealSystem->HasEncoder());
 }
 
 void CDirectShowSystem2::AddRealAudioCodecs() {
   CAudioCodecInfo* codec = AddVirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {1000});
   if (!codec) return;
+  codec->Activate(mRealSystem && mRealSystem->HasEncoder());
   for (ULONG rate : {8000, 11025, 16000, 24000, 32000, 44100, 48000})
     for (USHORT channels : {1, 2}) codec->AddSetting(rate, channels, 16, 0, 0);
 }

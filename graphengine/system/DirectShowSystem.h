@@ -19,6 +19,7 @@
 #include "uikit/storage/PersistStorageUtils.h"
 
 struct IMoniker;
+class CRealSystem;
 class IWMProfileManager;
 class IWMStreamConfig;
 
@@ -103,6 +104,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   StffMpegLoader* GetffMpegLoader() { return mffMpegLoader.get(); }
   StQuickTimeLoader* GetQuickTimeLoader() { return mQuickTimeLoader.get(); }
   CFormatTypes& GetFormatTypes() { return mFormatTypes; }
+  CRealSystem* GetRealSystem() const { return mRealSystem.get(); }
 
  protected:
   // A built-in entry of the catalogue: active, not loaded by the engine,
@@ -114,6 +116,8 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
                                           std::initializer_list<int32_t> supported);
 
   std::unique_ptr<StQuickTime> mQuickTime;
+  // The RealMedia system (with sLoadRm, when video or audio is needed).
+  std::unique_ptr<CRealSystem> mRealSystem;
   CVideoDevicesInfo mVideoDevices;
   CAudioDevicesInfo mAudioDevices;
   CVideoCodecsInfo mVideoCodecs{true};
