@@ -29,23 +29,6 @@ namespace {
 
 constexpr AVRational kUnits{1, 10000000};
 
-AVSampleFormat PcmLayout(AVCodecID id) {
-  switch (id) {
-    case AV_CODEC_ID_PCM_U8:
-      return AV_SAMPLE_FMT_U8;
-    case AV_CODEC_ID_PCM_S16LE:
-      return AV_SAMPLE_FMT_S16;
-    case AV_CODEC_ID_PCM_S32LE:
-      return AV_SAMPLE_FMT_S32;
-    case AV_CODEC_ID_PCM_F32LE:
-      return AV_SAMPLE_FMT_FLT;
-    case AV_CODEC_ID_PCM_F64LE:
-      return AV_SAMPLE_FMT_DBL;
-    default:
-      return AV_SAMPLE_FMT_NONE;
-  }
-}
-
 // The attribute names the muxer keeps in the file's description record.
 const char* MetadataKey(const std::string& name) {
   if (name == "Title") return "title";
@@ -202,7 +185,7 @@ std::unique_ptr<StreamEncoder> OpenEncoder(const StreamData& stream, const AM_ME
     const WAVEFORMATEX* wave = stream.Wave();
     const AudioCodec* row = wave ? FindAudioCodec(wave->wFormatTag) : nullptr;
     codec = row ? avcodec_find_encoder_by_name(row->encoder) : nullptr;
-    const AVSampleFormat from = raw ? PcmLayout(par->codec_id) : AV_SAMPLE_FMT_NONE;
+    const AVSampleFormat from = raw ? codecs::PcmLayout(par->codec_id) : AV_SAMPLE_FMT_NONE;
     if (codec && from != AV_SAMPLE_FMT_NONE && par->ch_layout.nb_channels > 0 && par->sample_rate > 0 &&
         (e->ctx = avcodec_alloc_context3(codec))) {
       AVCodecContext* c = e->ctx;

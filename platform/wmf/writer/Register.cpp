@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/com/com.h"
+#include "platform/dshow/base/factory.h"
 #include "platform/wmf/writer/AsfWriter.h"
 
 namespace wmf {
@@ -10,18 +11,7 @@ namespace wmf {
 namespace {
 
 IUnknown* CreateWriter(IUnknown* outer, HRESULT* result) {
-  *result = S_OK;
-  CUnknown* object = CAsfWriter::CreateInstance(outer, result);
-  if (!object) {
-    if (SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  if (FAILED(*result)) {
-    delete object;
-    return nullptr;
-  }
-  object->NonDelegatingAddRef();
-  return object->GetInner();
+  return dshow::base::NewForClassTable(&CAsfWriter::CreateInstance, outer, result);
 }
 
 }  // namespace
