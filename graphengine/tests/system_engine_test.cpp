@@ -15,6 +15,7 @@
 #include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/control/LameDll.h"
+#include "platform/realprofiles/RealProfiles.h"
 #include "platform/dshow/guids.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
@@ -115,7 +116,13 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     ASSERT_NE(rgb, nullptr);
     EXPECT_FALSE(rgb->IsActivated());  // only some applications offer it
     EXPECT_TRUE(rgb->GetLoad());
+    // No RealMedia encoder here: its entries are listed, inactive.
     ASSERT_NE(video.Find("RealVideo", "RealMedia RealVideo"), nullptr);
+    EXPECT_FALSE(video.Find("RealVideo", "RealMedia RealVideo")->IsActivated());
+    ASSERT_NE(audio.Find("RealAudio", "RealMedia RealAudio"), nullptr);
+    EXPECT_FALSE(audio.Find("RealAudio", "RealMedia RealAudio")->IsActivated());
+    ASSERT_NE(system.GetRealSystem(), nullptr);
+    EXPECT_EQ(system.GetRealSystem()->GetProfileCount(), 0);
     // One entry for a codec of several ffmpeg formats.
     CVideoCodecInfo* mpeg2 = video.Find("MPEG-2 Video", "ffMpeg MPEG-2 Video");
     ASSERT_NE(mpeg2, nullptr);
