@@ -2,7 +2,8 @@
 // FFmpeg. Only the calls that the export filters, the file-to-file export and
 // the movie tag classes make exist here; each behaves as those callers rely on.
 //
-// Start-up. EnterMovies/ExitMovies count the users; Gestalt('qtim') reports
+// Start-up. InitializeQTML/TerminateQTML and EnterMovies/ExitMovies count
+// their users; Gestalt('qtim') reports
 // the runtime version (version.h: QuickTime 7.1, 0x07100000).
 //
 // Components. One table of movie exporters ('spit'), by subtype: 'mpg4'
@@ -35,8 +36,9 @@
 // Movies. OpenMovieFile and NewMovieFromFile open any file FFmpeg's demuxers
 // read (through a file descriptor of ours, never a protocol). The user data of
 // a QuickTime or MPEG-4 file is its 'moov'/'udta' children as stored ('meta'
-// included); UpdateMovieResource writes the movie's user data back by copying
-// its streams into a new file with that data (temporary file, rename).
+// included); UpdateMovieResource copies the streams into a new file of the
+// same family and appends the user data, as stored, to its movie atom
+// (temporary file, renamed over the old one when complete).
 //
 // Threads: components and movies are used by one thread at a time; the
 // procedures are called on the thread that runs the export.
@@ -87,6 +89,8 @@ enum : int16_t { movieProgressOpen = 0, movieProgressUpdatePercent = 1, moviePro
 enum : int16_t { newMovieActive = 1 };
 
 // Start-up.
+OSErr InitializeQTML(int32_t flags);
+void TerminateQTML();
 OSErr EnterMovies();
 void ExitMovies();
 OSErr Gestalt(OSType selector, int32_t* response);

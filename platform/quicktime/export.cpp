@@ -173,7 +173,7 @@ ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Hand
   if (!videoPull && !audioPull) return eofErr;  // nothing to write: no file
 
   MediaWriter writer;
-  if (!writer.Open(path, kind, videoPull ? &video : nullptr, audioPull ? &audio : nullptr, {})) return codecErr;
+  if (!writer.Open(path, kind, videoPull ? &video : nullptr, audioPull ? &audio : nullptr)) return codecErr;
   for (;;) {
     Pull* next = nullptr;
     for (Pull& pull : pulls)
@@ -243,7 +243,7 @@ ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OS
   }
   MediaWriter writer;
   if ((!decoders[0].codec && !decoders[1].codec) ||
-      !writer.Open(path, *ci->kind, decoders[0].codec ? &video : nullptr, decoders[1].codec ? &audio : nullptr, {})) {
+      !writer.Open(path, *ci->kind, decoders[0].codec ? &video : nullptr, decoders[1].codec ? &audio : nullptr)) {
     release();
     return decoders[0].codec || decoders[1].codec ? codecErr : invalidMovie;
   }

@@ -57,8 +57,7 @@ class MediaWriter {
   MediaWriter& operator=(const MediaWriter&) = delete;
 
   // Null specs: no such stream. False when nothing can be written.
-  bool Open(const std::string& path, const ExporterKind& kind, const VideoSpec* video, const AudioSpec* audio,
-            const std::vector<std::pair<std::string, std::string>>& metadata);
+  bool Open(const std::string& path, const ExporterKind& kind, const VideoSpec* video, const AudioSpec* audio);
   bool HasVideo() const;
   bool HasAudio() const;
   // A decoded picture of any pixel format, shown from `seconds` on.
@@ -74,8 +73,6 @@ class MediaWriter {
   std::unique_ptr<State> m;
 };
 
-// FFmpeg metadata keys and the user-data types of the same tags.
-std::vector<std::pair<std::string, std::string>> MetadataFromUserData(const std::vector<UserItem>& items);
 // The children of 'moov'/'udta' of a QuickTime or MPEG-4 file, as stored.
 bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items);
 

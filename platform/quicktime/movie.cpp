@@ -141,91 +141,6 @@ bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items) {
   return false;
 }
 
-namespace {
-
-struct KeyOfType {
-  OSType type;
-  const char* key;
-};
-const KeyOfType kTextKeys[] = {
-    {QtFourCC("\251nam"), "title"},     {QtFourCC("\251ART"), "artist"},      {QtFourCC("\251alb"), "album"},
-    {QtFourCC("\251day"), "date"},      {QtFourCC("\251cmt"), "comment"},     {QtFourCC("\251gen"), "genre"},
-    {QtFourCC("\251wrt"), "composer"},  {QtFourCC("aART"), "album_artist"},   {QtFourCC("\251too"), "encoder"},
-    {QtFourCC("\251grp"), "grouping"},  {QtFourCC("\251lyr"), "lyrics"},      {QtFourCC("cprt"), "copyright"},
-    {QtFourCC("\251cpy"), "copyright"}, {QtFourCC("\251des"), "description"},
-};
-
-const char* KeyOf(OSType type) {
-  for (const auto& row : kTextKeys)
-    if (row.type == type) return row.key;
-  return nullptr;
-}
-
-std::string Number(const std::vector<uint8_t>& data, size_t offset) {
-  if (data.size() < offset + 2) return {};
-  return std::to_string((unsigned(data[offset]) << 8) | data[offset + 1]);
-}
-
-// A value of an item or a user-data entry, as FFmpeg's metadata keeps it.
-void AddValue(OSType type, const std::vector<uint8_t>& payload, bool itemText,
-              std::vector<std::pair<std::string, std::string>>* out) {
-  if (type == QtFourCC("trkn") && payload.size() >= 4)
-    out->push_back({"track", Number(payload, 2)});
-  else if (type == QtFourCC("disk") && payload.size() >= 4)
-    out->push_back({"disc", Number(payload, 2)});
-  else if (type == QtFourCC("gnre") && payload.size() >= 2)
-    out->push_back({"genre", Number(payload, 0)});
-  else if (const char* key = KeyOf(type)) {
-    if (itemText)
-      out->push_back({key, std::string(payload.begin(), payload.end())});
-    else if (payload.size() >= 4) {
-      // A classic entry: 16-bit length, 16-bit language, the text.
-      const size_t length = std::min<size_t>((size_t(payload[0]) << 8) | payload[1], payload.size() - 4);
-      out->push_back({key, std::string(payload.begin() + 4, payload.begin() + 4 + long(length))});
-    }
-  }
-}
-
-void AddMetaItems(const std::vector<uint8_t>& meta, std::vector<std::pair<std::string, std::string>>* out) {
-  if (meta.size() < 4) return;
-  for (size_t a = 4; a + 8 <= meta.size();) {
-    const size_t size = Big32(&meta[a]);
-    if (size < 8 || a + size > meta.size()) break;
-    if (Big32(&meta[a + 4]) == QtFourCC("ilst")) {
-      for (size_t i = a + 8; i + 8 <= a + size;) {
-        const size_t itemSize = Big32(&meta[i]);
-        if (itemSize < 8 || i + itemSize > a + size) break;
-        if (itemSize >= 24 && Big32(&meta[i + 12]) == QtFourCC("data")) {
-          const uint8_t indicator = meta[i + 19];
-          std::vector<uint8_t> payload(meta.begin() + long(i + 24), meta.begin() + long(i + itemSize));
-          if (indicator == 1 || indicator == 0) AddValue(Big32(&meta[i + 4]), payload, indicator == 1, out);
-        }
-        i += itemSize;
-      }
-    }
-    a += size;
-  }
-}
-
-}  // namespace
-
-std::vector<std::pair<std::string, std::string>> MetadataFromUserData(const std::vector<UserItem>& items) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const UserItem& item : items) {
-    if (item.type == QtFourCC("meta"))
-      AddMetaItems(item.data, &out);
-    else
-      AddValue(item.type, item.data, false, &out);
-  }
-  // A later value for the same key wins.
-  std::vector<std::pair<std::string, std::string>> unique;
-  for (auto it = out.rbegin(); it != out.rend(); ++it)
-    if (std::none_of(unique.begin(), unique.end(), [&](const auto& p) { return p.first == it->first; }))
-      unique.push_back(*it);
-  std::reverse(unique.begin(), unique.end());
-  return unique;
-}
-
 }  // namespace quicktime
 
 // Movie files: reference numbers of the paths opened, with their permission.
@@ -307,8 +222,40 @@ TimeValue GetMovieDuration(Movie movie) { return movie ? movie->duration : 0; }
 TimeScale GetMovieTimeScale(Movie movie) { return movie ? movie->timeScale : 0; }
 UserData GetMovieUserData(Movie movie) { return movie ? &movie->userData : nullptr; }
 
-// The streams are copied into a new file of the same family that carries the
-// movie's user data; the new file replaces the old one only when complete.
+// The movie's user data as a 'udta' atom appended to the movie atom that
+// ends the file (its size field grows to take it in).
+static bool AppendUserData(win32::AtomicFile& file, long long movieStart, long long end,
+                           const std::vector<quicktime::UserItem>& items) {
+  if (items.empty()) return true;
+  std::vector<uint8_t> block(8);
+  for (const auto& item : items) {
+    const size_t size = item.data.size() + 8;
+    const uint8_t header[8] = {uint8_t(size >> 24),     uint8_t(size >> 16),      uint8_t(size >> 8),
+                               uint8_t(size),           uint8_t(item.type >> 24), uint8_t(item.type >> 16),
+                               uint8_t(item.type >> 8), uint8_t(item.type)};
+    block.insert(block.end(), header, header + 8);
+    block.insert(block.end(), item.data.begin(), item.data.end());
+  }
+  const uint32_t blockSize = uint32_t(block.size());
+  const uint8_t udta[8] = {uint8_t(blockSize >> 24),
+                           uint8_t(blockSize >> 16),
+                           uint8_t(blockSize >> 8),
+                           uint8_t(blockSize),
+                           'u',
+                           'd',
+                           't',
+                           'a'};
+  std::memcpy(block.data(), udta, 8);
+  const uint64_t movieSize = uint64_t(end - movieStart) + block.size();
+  if (movieSize > 0xFFFFFFFFu) return false;
+  const uint8_t sizeField[4] = {uint8_t(movieSize >> 24), uint8_t(movieSize >> 16), uint8_t(movieSize >> 8),
+                                uint8_t(movieSize)};
+  return file.Seek(end) && file.Write(block.data(), block.size()) && file.Seek(movieStart) && file.Write(sizeField, 4);
+}
+
+// The streams are copied into a new file of the same family, with the
+// movie's user data as it stands (the entries as stored, 'meta' included);
+// the new file replaces the old one only when complete.
 OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t, const unsigned char*) {
   if (!movie) return gMoviesError = invalidMovie;
   OpenFile file;
@@ -359,8 +306,7 @@ OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t, const unsigned c
       }
     }
     if (!streams) break;
-    for (const auto& [key, value] : quicktime::MetadataFromUserData(movie->userData.items))
-      av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
+    output->flags |= AVFMT_FLAG_BITEXACT;  // no user data of the muxer's own
     if (avformat_write_header(output, nullptr) < 0) break;
     AVPacket* packet = av_packet_alloc();
     bool ok = true;
@@ -372,8 +318,13 @@ OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t, const unsigned c
       av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    // The muxer writes the movie atom last: it starts where the media ended.
+    if (ok) ok = av_interleaved_write_frame(output, nullptr) >= 0;
+    avio_flush(io);
+    const long long movieStart = sink.size;
     if (!ok || av_write_trailer(output) < 0) break;
     avio_flush(io);
+    if (io->error != 0 || !AppendUserData(target, movieStart, sink.size, movie->userData.items)) break;
     if (io->error == 0 && target.Commit()) result = noErr;
   } while (false);
   if (result != noErr) target.Abandon();

@@ -20,6 +20,9 @@ HandleBlock* Block(Handle handle) { return reinterpret_cast<HandleBlock*>(handle
 
 }  // namespace
 
+OSErr InitializeQTML(int32_t) { return noErr; }
+void TerminateQTML() {}
+
 OSErr EnterMovies() {
   ++gUsers;
   return noErr;

@@ -99,7 +99,7 @@ bool MediaWriter::HasVideo() const { return m->video != nullptr; }
 bool MediaWriter::HasAudio() const { return m->audio != nullptr; }
 
 bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const VideoSpec* video,
-                       const AudioSpec* audio, const std::vector<std::pair<std::string, std::string>>& metadata) {
+                       const AudioSpec* audio) {
   State& s = *m;
   if (!kind.videoCodec) video = nullptr;
   if (!video && !audio) return false;
@@ -174,7 +174,6 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     if (!s.fifo) return false;
   }
 
-  for (const auto& [key, value] : metadata) av_dict_set(&s.format->metadata, key.c_str(), value.c_str(), 0);
   if (avformat_write_header(s.format, nullptr) < 0) return false;
   s.headerWritten = true;
   return true;

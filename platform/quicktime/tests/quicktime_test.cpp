@@ -365,9 +365,8 @@ TEST_F(FileToFile, ACancelledExportLeavesNoFile) {
 
 class UserDataRoundTrip : public TempFolder, public ::testing::WithParamInterface<const char*> {};
 
-// Tags written through the movie's user data are what FFmpeg reads, and the
-// movie opened again gives them back: classic text entries in a QuickTime
-// movie, a 'meta' item list in an MPEG-4 file.
+// Entries written through the movie's user data are what FFmpeg reads, and
+// the movie opened again gives them back as stored.
 TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
   const bool mov = std::string(GetParam()) == "MooV";
   MovieExportComponent ci = OpenExporter(mov ? QtFourCC("MooV") : QtFourCC("mpg4"));
@@ -398,15 +397,11 @@ TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
   ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
   ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   ud = GetMovieUserData(movie);
-  if (mov) {
-    ASSERT_EQ(GetUserDataText(ud, text, QtFourCC("\251nam"), 1, 0), noErr);
-    EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), "Rain Song");
-  } else {
-    EXPECT_EQ(CountUserDataType(ud, QtFourCC("meta")), 1);
-    ASSERT_EQ(GetUserData(ud, text, QtFourCC("meta"), 1), noErr);
-    const std::string bytes(*text, size_t(GetHandleSize(text)));
-    EXPECT_NE(bytes.find("ilst"), std::string::npos);
-    EXPECT_NE(bytes.find("Rain Song"), std::string::npos);
+  ASSERT_EQ(GetUserDataText(ud, text, QtFourCC("\251nam"), 1, 0), noErr);
+  EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), "Rain Song");
+  // The MPEG-4 file keeps its item list ('meta') beside the entry.
+  if (!mov) {
+    EXPECT_GE(CountUserDataType(ud, QtFourCC("meta")), 1);
   }
   // Read-only: the movie cannot be updated.
   EXPECT_NE(UpdateMovieResource(movie, ref, 0, nullptr), noErr);
