@@ -197,7 +197,7 @@ void CQuickTimeAudioExport2::FillDescription() {
 OSErr CQuickTimeAudioExport2::GetData(MovieExportGetDataParams* params) {
   ReturnHandedOut();
   CQtSampleBuffer* buffer = nullptr;
-  const OSErr taken = Take(kDataWaitMs, &buffer);
+  const OSErr taken = Take(mDataWaitMs, &buffer);
   if (taken != noErr) return taken;
   const int bytesPerFrame = mChannels * mBits / 8;
   const auto startSample = static_cast<int64_t>(buffer->start * mSampleRate + 0.5);
@@ -322,7 +322,7 @@ void CQuickTimeVideoExport2::CopyData(CQtSampleBuffer& buffer, const BYTE* data,
 OSErr CQuickTimeVideoExport2::GetData(MovieExportGetDataParams* params) {
   ReturnHandedOut();
   CQtSampleBuffer* buffer = nullptr;
-  const OSErr taken = Take(kDataWaitMs, &buffer);
+  const OSErr taken = Take(mDataWaitMs, &buffer);
   if (taken != noErr) return taken;
   params->actualTime = Round(buffer->start * mTimeScale);
   params->durationPerSample = Round(buffer->duration * mTimeScale);

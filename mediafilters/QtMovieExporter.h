@@ -62,6 +62,8 @@ class CQtSampleQueue {
   int FilledCount();
   // Streaming thread: false when the queue is inactive or stays full.
   bool Queue(const BYTE* data, long length, double start, double stop);
+  // How long a data request waits for a sample (kDataWaitMs unless set).
+  void SetDataWait(int milliseconds) { mDataWaitMs = milliseconds; }
 
  protected:
   virtual void CopyData(CQtSampleBuffer& buffer, const BYTE* data, long length);
@@ -80,6 +82,7 @@ class CQtSampleQueue {
   std::unique_ptr<CQtSampleBuffer> mHandedOut;
   size_t mQueuedBytes = 0;
   std::atomic<bool> mActive{false};
+  int mDataWaitMs = kDataWaitMs;
 };
 
 inline constexpr OSErr kTrackStalled = -2019;  // no sample came in time

@@ -260,6 +260,8 @@ OSErr OpenMovieFile(const FSSpec* file, int16_t* refNum, int8_t permission);
 OSErr CloseMovieFile(int16_t refNum);
 OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned char* resName, int16_t flags,
                        Boolean* dataRefWasChanged);
+// An empty movie of no file (time scale 600).
+Movie NewMovie(int32_t flags);
 void DisposeMovie(Movie movie);
 TimeValue GetMovieDuration(Movie movie);
 TimeScale GetMovieTimeScale(Movie movie);

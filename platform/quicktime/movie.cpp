@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
 
 #include "platform/quicktime/internal.h"
 #include "platform/win32/files.h"
@@ -217,6 +218,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned ch
   return gMoviesError = noErr;
 }
 
+Movie NewMovie(int32_t) { return new (std::nothrow) MovieRecord; }
 void DisposeMovie(Movie movie) { delete movie; }
 TimeValue GetMovieDuration(Movie movie) { return movie ? movie->duration : 0; }
 TimeScale GetMovieTimeScale(Movie movie) { return movie ? movie->timeScale : 0; }

@@ -8,45 +8,16 @@
 #include <vector>
 
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/MediaProbe.h"
 #include "platform/quicktime/QuickTime.h"
 #include "platform/quicktime/version.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace fs = std::filesystem;
+using codecs::testing::Codecs;
+using codecs::testing::FirstStream;
+using codecs::testing::ProbeFile;
 
 namespace {
-
-struct Probe {
-  bool opened = false;
-  std::string format;
-  double duration = 0;
-  std::vector<std::string> codecs;  // in stream order
-  int width = 0, height = 0, sampleRate = 0, channels = 0;
-  std::map<std::string, std::string> tags;
-};
-
-Probe ProbeFile(const std::string& path) {
-  Probe p;
-  AVFormatContext* f = nullptr;
-  if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return p;
-  avformat_find_stream_info(f, nullptr);
-  p.opened = true;
-  p.format = f->iformat->name;
-  p.duration = f->duration > 0 ? double(f->duration) / AV_TIME_BASE : 0;
-  for (unsigned i = 0; i < f->nb_streams; ++i) {
-    const AVCodecParameters* c = f->streams[i]->codecpar;
-    p.codecs.push_back(avcodec_get_name(c->codec_id));
-    if (c->codec_type == AVMEDIA_TYPE_VIDEO) p.width = c->width, p.height = c->height;
-    if (c->codec_type == AVMEDIA_TYPE_AUDIO) p.sampleRate = c->sample_rate, p.channels = c->ch_layout.nb_channels;
-  }
-  const AVDictionaryEntry* e = nullptr;
-  while ((e = av_dict_get(f->metadata, "", e, AV_DICT_IGNORE_SUFFIX))) p.tags[e->key] = e->value;
-  avformat_close_input(&f);
-  return p;
-}
 
 void MakeSpec(const std::string& path, FSSpec* spec) {
   unsigned char pascal[256];
@@ -58,8 +29,10 @@ void MakeSpec(const std::string& path, FSSpec* spec) {
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qt_test_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test)
+      if (c == '/') c = '_';
+    dir = fs::temp_directory_path() / ("qt_test_" + std::to_string(::getpid()) + "_" + test);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -239,15 +212,17 @@ TEST_P(ExportFromProcedures, WritesWhatTheDeviceExpects) {
   const std::string path = (dir / c.file).string();
   ASSERT_EQ(ExportFromSources(ci, path, &video, &audio), noErr);
   CloseComponent(ci);
-  const Probe p = ProbeFile(path);
+  const auto p = ProbeFile(path);
   ASSERT_TRUE(p.opened);
   EXPECT_NE(p.format.find(c.format), std::string::npos) << p.format;
-  EXPECT_EQ(p.codecs, c.codecs);
+  EXPECT_EQ(Codecs(p), c.codecs);
   if (c.width) {
-    EXPECT_EQ(p.width, c.width);
-    EXPECT_EQ(p.height, c.height);
+    ASSERT_NE(FirstStream(p, false), nullptr);
+    EXPECT_EQ(FirstStream(p, false)->width, c.width);
+    EXPECT_EQ(FirstStream(p, false)->height, c.height);
   }
-  EXPECT_EQ(p.sampleRate, c.sampleRate);
+  ASSERT_NE(FirstStream(p, true), nullptr);
+  EXPECT_EQ(FirstStream(p, true)->sampleRate, c.sampleRate);
   EXPECT_NEAR(p.duration, 2.0, 0.1);
   EXPECT_EQ(Files().size(), 1u);  // no temporary left
 }
@@ -347,8 +322,8 @@ TEST_F(FileToFile, ExportsTheMovieWithProgress) {
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_DOUBLE_EQ(seen.back(), 1.0);
-  const Probe p = ProbeFile(target);
-  EXPECT_EQ(p.codecs, (std::vector<std::string>{"h264", "aac"}));
+  const auto p = ProbeFile(target);
+  EXPECT_EQ(Codecs(p), (std::vector<std::string>{"h264", "aac"}));
   EXPECT_NEAR(p.duration, 2.0, 0.1);
 }
 
