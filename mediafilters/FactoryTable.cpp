@@ -23,6 +23,12 @@ const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Outpu
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
 // Anything in, anything out: the timing and buffering filters.
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
+// Video and audio in, nothing out: the movie export filters.
+const AMOVIESETUP_MEDIATYPE kVideo = {&MEDIATYPE_Video, &GUID_NULL};
+constexpr AMOVIESETUP_PIN RenderedPin(LPCWSTR name, const AMOVIESETUP_MEDIATYPE* type) {
+  return {name, TRUE, FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, type};
+}
+const AMOVIESETUP_PIN kExportPins[] = {RenderedPin(u"Video Input", &kVideo), RenderedPin(u"Audio Input", &kAudio)};
 
 #define LYRA_SETUP(var, clsid, name, pins) \
   const AMOVIESETUP_FILTER var = {&clsid, name, MERIT_DO_NOT_USE, std::size(pins), pins, 0}
@@ -41,6 +47,8 @@ LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
 LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
 LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
+LYRA_SETUP(kQtAviExport, CLSID_QtAviExport, u"Ombrelle QT AVI Export", kExportPins);
+LYRA_SETUP(kQtDvExport, CLSID_QtDvExport, u"Ombrelle QT DV Export", kExportPins);
 
 #undef LYRA_SETUP
 
@@ -49,6 +57,8 @@ LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
+    {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, CreateQtAviExport, nullptr, &kQtAviExport},
+    {u"Ombrelle QT DV Export", &CLSID_QtDvExport, CreateQtDvExport, nullptr, &kQtDvExport},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},

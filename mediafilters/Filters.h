@@ -31,8 +31,10 @@ CUnknown* CreateTimeCleaner(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtAviExport(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtDvExport(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 14;
+inline constexpr int kModuleRowCount = 16;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters
