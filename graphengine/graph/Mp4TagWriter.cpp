@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+
+#include "graphengine/graph/TemporaryFiles.h"
 
 namespace {
 
@@ -99,48 +102,57 @@ void CMp4TagWriter::WriteTags(CLookupList& tags, const char* path) {
   std::vector<uint8_t> block;
   BuildUserData(tags, block);
   if (block.empty()) return;
+  {
+    // A file without a movie atom is left alone (no copy is made).
+    std::fstream file(path, std::ios::in | std::ios::binary);
+    uint64_t offset = 0, size = 0;
+    bool isLast = false;
+    if (!file || !FindMovie(file, &offset, &size, &isLast) || size > kLargestMovie) return;
+  }
+  // The tags go into a copy that replaces the file only when it is complete:
+  // a failed write leaves the file as it was.
+  const std::string temp = UTemporaryFiles::Claim(path);
+  if (temp.empty()) return;
+  std::error_code error;
+  bool ok = std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing, error) &&
+            WriteTagsInPlace(block, temp.c_str());
+  if (ok) {
+    std::filesystem::rename(temp, path, error);
+    ok = !error;
+  }
+  if (ok)
+    UTemporaryFiles::Forget(temp);
+  else
+    UTemporaryFiles::Delete(temp);
+}
+
+bool CMp4TagWriter::WriteTagsInPlace(const std::vector<uint8_t>& block, const char* path) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  if (!file) return;
+  if (!file) return false;
   uint64_t offset = 0, size = 0;
   bool isLast = false;
-  if (!FindMovie(file, &offset, &size, &isLast)) return;
+  if (!FindMovie(file, &offset, &size, &isLast) || size > kLargestMovie) return false;
   const uint64_t originalEnd = FileEnd(file);
-  bool ok = true;
   if (!isLast) {
-    if (size > kLargestMovie) return;
     std::vector<uint8_t> movie(static_cast<size_t>(size));
-    if (!ReadAt(file, offset, movie.data(), movie.size())) return;
-    // The copy at the end first, then the old place freed: a failure between
-    // the two leaves the old movie atom in place.
-    ok = WriteAt(file, originalEnd, movie.data(), movie.size());
-    if (ok) {
-      file.flush();
-      std::vector<uint8_t> free;
-      Header(free, uint32_t(size), Code("free"));
-      ok = WriteAt(file, offset, free.data(), free.size());
-    }
-    if (!ok) {
-      file.close();
-      std::error_code error;
-      std::filesystem::resize_file(path, originalEnd, error);
-      return;
-    }
+    if (!ReadAt(file, offset, movie.data(), movie.size())) return false;
+    if (!WriteAt(file, originalEnd, movie.data(), movie.size())) return false;
+    std::vector<uint8_t> free;
+    Header(free, uint32_t(size), Code("free"));
+    if (!WriteAt(file, offset, free.data(), free.size())) return false;
     offset = originalEnd;
   }
   int removed = 0;
-  if (!RemoveUserData(file, offset, size, &removed)) return;
+  if (!RemoveUserData(file, offset, size, &removed)) return false;
   const uint64_t end = FileEnd(file);
-  if (!WriteAt(file, end, block.data(), block.size())) {
-    file.close();
-    std::error_code error;
-    std::filesystem::resize_file(path, end, error);
-    return;
-  }
-  uint8_t sizeField[4];
+  if (!WriteAt(file, end, block.data(), block.size())) return false;
   const uint64_t newSize = end + block.size() - offset;
+  if (newSize > 0xFFFFFFFFu) return false;
+  uint8_t sizeField[4];
   for (int i = 0; i < 4; ++i) sizeField[i] = uint8_t(newSize >> (24 - 8 * i));
-  WriteAt(file, offset, sizeField, 4);
+  if (!WriteAt(file, offset, sizeField, 4)) return false;
   file.flush();
+  return bool(file);
 }
 
 void CMp4TagWriter::BuildUserData(CLookupList& tags, std::vector<uint8_t>& block) {

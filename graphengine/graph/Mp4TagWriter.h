@@ -2,7 +2,9 @@
 // 'meta', 'hdlr' "mdir", 'ilst') appended as the last child of the movie
 // atom. Earlier 'udta' children become 'free' atoms; a movie atom that is
 // not the last atom of the file is moved to its end first (its old place
-// becomes 'free'). Runs on the thread that exported the file, after the file
+// becomes 'free'). The work is done on a temporary copy beside the file,
+// renamed over it when complete, so a failure leaves the file as it was; a
+// movie atom larger than 256 MiB is not read. Runs on the thread that exported the file, after the file
 // was closed; touches that file only. Compiled into the engine and into the
 // filter modules that export MP4.
 #pragma once
@@ -32,4 +34,9 @@ class CMp4TagWriter {
   virtual void AppendHandler(std::vector<uint8_t>& block);
   virtual void AppendItemList(CLookupList& tags, std::vector<uint8_t>& block);
   virtual void AppendItem(CTextPair& pair, std::vector<uint8_t>& block);
+
+ private:
+  // The tag block appended into the movie atom of the file; false on any
+  // failure (the file is then a discarded copy).
+  bool WriteTagsInPlace(const std::vector<uint8_t>& block, const char* path);
 };
