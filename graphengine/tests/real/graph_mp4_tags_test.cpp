@@ -27,7 +27,8 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 }
 
 void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 uint32_t Big32(const std::vector<uint8_t>& b, size_t at) {
