@@ -82,23 +82,27 @@ bool CImageFileWriter::Create() {
   return true;
 }
 
-CHalvindMpegWriter::CHalvindMpegWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {
-  mClsid = kMpegWriter;
-}
+CRatedFileWriter::~CRatedFileWriter() { CRatedFileWriter::Release(); }
 
-CHalvindMpegWriter::~CHalvindMpegWriter() { CHalvindMpegWriter::Release(); }
-
-bool CHalvindMpegWriter::Create() {
-  DeleteEarlierFile(mFilePath);
+bool CRatedFileWriter::Create() {
   if (!CFileWriter::Create()) return false;
   QueryHeld(mFilter, IID_IEncodeRates, mRates);
   Configure();
   return true;
 }
 
-void CHalvindMpegWriter::Release() {
+void CRatedFileWriter::Release() {
   ReleaseInterface(mRates);
   CTwoPinFileWriter::Release();
+}
+
+CHalvindMpegWriter::CHalvindMpegWriter(CDirectShowGraph* graph, const char* name) : CRatedFileWriter(graph, name) {
+  mClsid = kMpegWriter;
+}
+
+bool CHalvindMpegWriter::Create() {
+  DeleteEarlierFile(mFilePath);
+  return CRatedFileWriter::Create();
 }
 
 void CHalvindMpegWriter::Configure() {
@@ -136,11 +140,9 @@ bool CRealFileWriter::Create() {
   return false;
 }
 
-CffWriter::CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid) : CTwoPinFileWriter(graph, name) {
+CffWriter::CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid) : CRatedFileWriter(graph, name) {
   mClsid = clsid;
 }
-
-CffWriter::~CffWriter() { CffWriter::Release(); }
 
 CLSID CffWriter::GetClassId(int type) {
   switch (type) {
@@ -163,18 +165,6 @@ CLSID CffWriter::GetClassId(int type) {
     default:
       return GUID_NULL;
   }
-}
-
-bool CffWriter::Create() {
-  if (!CFileWriter::Create()) return false;
-  QueryHeld(mFilter, IID_IEncodeRates, mRates);
-  Configure();
-  return true;
-}
-
-void CffWriter::Release() {
-  ReleaseInterface(mRates);
-  CTwoPinFileWriter::Release();
 }
 
 void CffWriter::Configure() {

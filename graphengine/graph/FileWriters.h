@@ -54,6 +54,20 @@ class CTwoPinFileWriter : public CFileWriter {
   CFilterPin mAudioPin;
 };
 
+// A two-pin writer whose filter may take its rates through the encoding
+// rates interface: Create queries it (optional) and then calls Configure.
+class CRatedFileWriter : public CTwoPinFileWriter {
+ public:
+  using CTwoPinFileWriter::CTwoPinFileWriter;
+  ~CRatedFileWriter() override;
+  bool Create() override;
+  void Release() override;
+  virtual void Configure() = 0;
+
+ protected:
+  IEncodeRates* mRates = nullptr;
+};
+
 // The platform's file writer; an earlier file at the path is deleted first.
 class CStandardFileWriter : public CFileWriter {
  public:
@@ -80,14 +94,13 @@ class CImageFileWriter : public CFileWriter {
 // rates interface (quality and the two bitrates) when the filter answers it;
 // the stream code chosen by format and TV type is kept for a filter that
 // takes it.
-class CHalvindMpegWriter : public CTwoPinFileWriter {
+class CHalvindMpegWriter : public CRatedFileWriter {
  public:
   static constexpr CLSID kMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
   CHalvindMpegWriter(CDirectShowGraph* graph, const char* name);
-  ~CHalvindMpegWriter() override;
+  // An earlier file at the path is deleted first.
   bool Create() override;
-  void Release() override;
-  virtual void Configure();
+  void Configure() override;
 
   // The stream code of format and TV type: 300 gives 0; 310 gives 5 (NTSC) or
   // 1 (PAL); 400 gives 2; 410 gives 6 or 3; 420 gives 7 or 4; -1 for none.
@@ -115,7 +128,6 @@ class CHalvindMpegWriter : public CTwoPinFileWriter {
   DWORD GetAudioBitrate() const { return mAudioBitrate; }
 
  private:
-  IEncodeRates* mRates = nullptr;
   int mFormat = 300;
   int mTvType = 1;
   int mStreamLayout = 0;
@@ -156,13 +168,10 @@ class CRealFileWriter : public CTwoPinFileWriter {
 };
 
 // The ffmpeg-family writers: one class id per output type.
-class CffWriter : public CTwoPinFileWriter {
+class CffWriter : public CRatedFileWriter {
  public:
   CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid);
-  ~CffWriter() override;
-  bool Create() override;
-  void Release() override;
-  virtual void Configure();
+  void Configure() override;
 
   // The class id of the member for an output type; GUID_NULL for none.
   static CLSID GetClassId(int type);
@@ -174,7 +183,6 @@ class CffWriter : public CTwoPinFileWriter {
   void SetAudioBitrate(DWORD bitrate) { mAudioBitrate = bitrate; }
 
  private:
-  IEncodeRates* mRates = nullptr;
   int mFormat = 0;
   CString mVideoCodecName;
   CString mAudioCodecName;

@@ -74,28 +74,41 @@ bool CMultiplexOutputFilters2::UseProfile() const {
   return t == 250 || t == 251 || t == 252;
 }
 
+namespace {
+
+// The catalogue's codec by display and device name when the output may use
+// it: not for a profile, only for a wanted and supported stream, and only a
+// codec that supports the format.
+template <class Catalogue>
+auto* UsableCodec(Catalogue* catalogue, bool usable, const CString& name, const CString& device, ESplitterType type) {
+  decltype(catalogue->Find(name, device)) none = nullptr;
+  if (!usable || name.IsEmpty() || !catalogue) return none;
+  auto* codec = catalogue->Find(name, device);
+  return codec && codec->IsSupported(type) ? codec : none;
+}
+
+}  // namespace
+
 bool CMultiplexOutputFilters2::UseVideoCodec() const {
-  if (UseProfile() || !mWantsVideo || !SupportVideo() || mVideoCodecName.IsEmpty() || !CVideoCodecsInfo::sInfo)
-    return false;
-  CVideoCodecInfo* codec = CVideoCodecsInfo::sInfo->Find(mVideoCodecName, mVideoCodecDevice);
-  return codec && codec->IsSupported(mSplitterType);
+  return UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(), mVideoCodecName,
+                     mVideoCodecDevice, mSplitterType) != nullptr;
 }
 
 bool CMultiplexOutputFilters2::UseVideoCodecFilter() const {
-  if (!UseVideoCodec()) return false;
-  return HasFilter(CVideoCodecsInfo::sInfo->Find(mVideoCodecName, mVideoCodecDevice));
+  const auto* codec = UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(),
+                                  mVideoCodecName, mVideoCodecDevice, mSplitterType);
+  return codec && HasFilter(codec);
 }
 
 bool CMultiplexOutputFilters2::UseAudioCodec() const {
-  if (UseProfile() || !mWantsAudio || !SupportAudio() || mAudioCodecName.IsEmpty() || !CAudioCodecsInfo::sInfo)
-    return false;
-  CAudioCodecInfo* codec = CAudioCodecsInfo::sInfo->Find(mAudioCodecName, mAudioCodecDevice);
-  return codec && codec->IsSupported(mSplitterType);
+  return UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(), mAudioCodecName,
+                     mAudioCodecDevice, mSplitterType) != nullptr;
 }
 
 bool CMultiplexOutputFilters2::UseAudioCodecFilter() const {
-  if (!UseAudioCodec()) return false;
-  return HasFilter(CAudioCodecsInfo::sInfo->Find(mAudioCodecName, mAudioCodecDevice));
+  const auto* codec = UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(),
+                                  mAudioCodecName, mAudioCodecDevice, mSplitterType);
+  return codec && HasFilter(codec);
 }
 
 bool CMultiplexOutputFilters2::GetAudioInput(CAudioTransformChain* chain, DWORD& rate, WORD& channels, WORD& bits) {
