@@ -8,6 +8,7 @@
 namespace mediafilters {
 namespace {
 
+const AMOVIESETUP_MEDIATYPE kVideo = {&MEDIATYPE_Video, &GUID_NULL};
 const AMOVIESETUP_MEDIATYPE kAudio = {&MEDIATYPE_Audio, &GUID_NULL};
 const AMOVIESETUP_MEDIATYPE kAny = {&GUID_NULL, &GUID_NULL};
 
@@ -15,6 +16,8 @@ constexpr AMOVIESETUP_PIN Pin(LPCWSTR name, bool output, const AMOVIESETUP_MEDIA
   return {name, FALSE, output ? TRUE : FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, type};
 }
 
+// Video in, video out: the converters and the in-place video filters.
+const AMOVIESETUP_PIN kVideoPins[] = {Pin(u"Input", false, &kVideo), Pin(u"Output", true, &kVideo)};
 // Untimed Renderer and File Writer: one pin "Output", recorded as an input.
 const AMOVIESETUP_PIN kRendererPins[] = {Pin(u"Output", false, &kAny)};
 // Audio in, audio out: the MP3 encoder.
@@ -27,6 +30,10 @@ const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", 
 #define LYRA_SETUP(var, clsid, name, pins) \
   const AMOVIESETUP_FILTER var = {&clsid, name, MERIT_DO_NOT_USE, std::size(pins), pins, 0}
 
+LYRA_SETUP(kVideoScaler, CLSID_VideoScaler, u"Ombrelle Video Scaler", kVideoPins);
+LYRA_SETUP(kColorConverter, CLSID_ColorConverter, u"Ombrelle Color Converter", kVideoPins);
+LYRA_SETUP(kRgb24Converter, CLSID_Rgb24Converter, u"Ombrelle RGB24 Converter", kVideoPins);
+LYRA_SETUP(kUyvyConverter, CLSID_UyvyConverter, u"Ombrelle UYVY Converter", kVideoPins);
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
 LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
 LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
@@ -47,6 +54,10 @@ LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 }  // namespace
 
 const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
+    {u"Ombrelle Video Scaler", &CLSID_VideoScaler, CreateVideoScaler, nullptr, &kVideoScaler},
+    {u"Ombrelle Color Converter", &CLSID_ColorConverter, CreateColorConverter, nullptr, &kColorConverter},
+    {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, CreateRgb24Converter, nullptr, &kRgb24Converter},
+    {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, CreateUyvyConverter, nullptr, &kUyvyConverter},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},

@@ -17,6 +17,10 @@ CUnknown* CreateFilter(IUnknown* outer, HRESULT* result) {
   return filter;
 }
 
+CUnknown* CreateVideoScaler(IUnknown* outer, HRESULT* result);
+CUnknown* CreateColorConverter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateRgb24Converter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateUyvyConverter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLameEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result);
@@ -32,7 +36,7 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 14;
+inline constexpr int kModuleRowCount = 18;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/com/com.h"
+
 namespace mediafilters {
 
 bool CarriedType(IMediaSample* sample, CMediaType* type) {
@@ -15,6 +17,16 @@ bool CarriedType(IMediaSample* sample, CMediaType* type) {
 HRESULT CPassTimeHolder::GetPassTime(double* seconds) {
   if (!seconds) return E_FAIL;
   *seconds = m_seconds.load();
+  return S_OK;
+}
+
+HRESULT CPropertyPageList::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * m_count));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  std::memcpy(pages->pElems, m_pages, sizeof(GUID) * m_count);
+  pages->cElems = m_count;
   return S_OK;
 }
 

@@ -15,6 +15,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "platform/dshow/base/streams.h"
+#include "platform/dshow/interfaces.h"
 
 namespace mediafilters {
 
@@ -56,6 +57,21 @@ class CForwardingInterface : public Interface {
  protected:
   ~CForwardingInterface() = default;
   IUnknown* const m_owner;
+};
+
+// ISpecifyPropertyPages of a filter: a fixed list of page class ids (the
+// module serves no class for them; a host that knows them shows them).
+class CPropertyPageList final : public CForwardingInterface<ISpecifyPropertyPages> {
+ public:
+  // `pages` is a constant array that outlives the object.
+  CPropertyPageList(IUnknown* owner, const GUID* pages, ULONG count)
+      : CForwardingInterface(owner), m_pages(pages), m_count(count) {}
+  // A CoTaskMemAlloc block of the ids; E_OUTOFMEMORY when that fails.
+  HRESULT GetPages(CAUUID* pages) override;
+
+ private:
+  const GUID* m_pages;
+  ULONG m_count;
 };
 
 // The pass time of a filter or pin: written by the streaming thread, read by

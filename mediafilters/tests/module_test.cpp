@@ -32,6 +32,10 @@ struct Row {
 
 // The rows this module serves, in table order.
 const Row kRows[] = {
+    {u"Ombrelle Video Scaler", &CLSID_VideoScaler, 2, u"Input", false},
+    {u"Ombrelle Color Converter", &CLSID_ColorConverter, 2, u"Input", false},
+    {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, 2, u"Input", false},
+    {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, 2, u"Input", false},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
     {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
@@ -99,7 +103,7 @@ TEST(ModuleEntryPoints, ClassObjectsOfTheBuiltModule) {
   EXPECT_EQ(::dlsym(module, "_ZN12mediafilters16kModuleTemplatesE"), nullptr);  // nothing else exported
 
   void* none = nullptr;
-  EXPECT_EQ(get(CLSID_VideoScaler, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);  // not in this build
+  EXPECT_EQ(get(CLSID_TimeStamp, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);  // not in this build
   EXPECT_EQ(get(CLSID_TimeSpy, IID_IBaseFilter, &none), E_NOINTERFACE);
   IClassFactory* factory = nullptr;
   ASSERT_EQ(get(CLSID_TimeSpy, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
