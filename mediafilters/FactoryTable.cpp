@@ -43,6 +43,7 @@ LYRA_SETUP(kMp3Mux, CLSID_Mp3Mux, u"Ombrelle Mp3 Mux", kAudioToAnyPins);
 LYRA_SETUP(kLpcmDecoder, CLSID_LpcmDecoder, u"Ombrelle LPCM Decoder", kAudioToAnyPins);
 LYRA_SETUP(kAudioResampler, CLSID_AudioResampler, u"Ombrelle Audio Resampler", kAudioToAnyPins);
 LYRA_SETUP(kChannelDownSampler, CLSID_ChannelDownSampler, u"Ombrelle Audio Channel Down Sampler", kAudioToAnyPins);
+LYRA_SETUP(kPulseRegulator, CLSID_PulseRegulator, u"Ombrelle Pulse Regulator", kVideoPins);
 LYRA_SETUP(kTimeShifter, CLSID_TimeShifter, u"Ombrelle Time Shifter", kAnyPins);
 LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
 LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
@@ -68,6 +69,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, CreateAudioResampler, nullptr, &kAudioResampler},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, CreateChannelDownSampler, nullptr,
      &kChannelDownSampler},
+    {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, CreatePulseRegulator, nullptr, &kPulseRegulator},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, CreateTimeCleaner, nullptr, &kTimeCleaner},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, CreateTimeDropper, nullptr, &kTimeDropper},

@@ -30,13 +30,14 @@ CUnknown* CreateMp3Mux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLpcmDecoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateAudioResampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateChannelDownSampler(IUnknown* outer, HRESULT* result);
+CUnknown* CreatePulseRegulator(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeShifter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeCleaner(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 18;
+inline constexpr int kModuleRowCount = 19;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

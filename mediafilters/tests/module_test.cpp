@@ -45,6 +45,7 @@ const Row kRows[] = {
     {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, 2, u"Input", false},
     {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, 2, u"Input", false},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, 2, u"Input", false},
+    {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, 2, u"Input", false},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, 2, u"Input", false},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, 2, u"Input", false},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, 2, u"Input", false},
