@@ -25,6 +25,7 @@ const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Outpu
 // Audio in, anything out: the muxes, the LPCM decoder, resampler and down sampler.
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
 // Anything in, anything out: the timing and buffering filters.
+// (The Sample Dropper's setup record carries its name without "Filter".)
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
 
 #define LYRA_SETUP(var, clsid, name, pins) \
@@ -44,11 +45,13 @@ LYRA_SETUP(kLpcmDecoder, CLSID_LpcmDecoder, u"Ombrelle LPCM Decoder", kAudioToAn
 LYRA_SETUP(kAudioResampler, CLSID_AudioResampler, u"Ombrelle Audio Resampler", kAudioToAnyPins);
 LYRA_SETUP(kChannelDownSampler, CLSID_ChannelDownSampler, u"Ombrelle Audio Channel Down Sampler", kAudioToAnyPins);
 LYRA_SETUP(kPulseRegulator, CLSID_PulseRegulator, u"Ombrelle Pulse Regulator", kVideoPins);
+LYRA_SETUP(kSampleDropper, CLSID_SampleDropper, u"Ombrelle Sample Dropper", kAnyPins);
 LYRA_SETUP(kTimeShifter, CLSID_TimeShifter, u"Ombrelle Time Shifter", kAnyPins);
 LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
 LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
 LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
+LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
 
 #undef LYRA_SETUP
 
@@ -70,11 +73,13 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, CreateChannelDownSampler, nullptr,
      &kChannelDownSampler},
     {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, CreatePulseRegulator, nullptr, &kPulseRegulator},
+    {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, CreateSampleDropper, nullptr, &kSampleDropper},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, CreateTimeCleaner, nullptr, &kTimeCleaner},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, CreateTimeDropper, nullptr, &kTimeDropper},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
+    {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
 };
 
 }  // namespace mediafilters

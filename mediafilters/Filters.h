@@ -31,13 +31,15 @@ CUnknown* CreateLpcmDecoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateAudioResampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateChannelDownSampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreatePulseRegulator(IUnknown* outer, HRESULT* result);
+CUnknown* CreateSampleDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeShifter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeCleaner(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
+CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 19;
+inline constexpr int kModuleRowCount = 21;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

@@ -28,6 +28,7 @@ struct Row {
   int pins;
   const char16_t* firstPin;
   bool firstIsOutput;
+  const char16_t* setupName = nullptr;  // when the setup record's name differs
 };
 
 // The rows this module serves, in table order.
@@ -46,11 +47,13 @@ const Row kRows[] = {
     {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, 2, u"Input", false},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, 2, u"Input", false},
     {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, 2, u"Input", false},
+    {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, 2, u"Input", false, u"Ombrelle Sample Dropper"},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, 2, u"Input", false},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, 2, u"Input", false},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, 2, u"Input", false},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, 2, u"Input", false},
     {u"Ombrelle Time Change", &CLSID_TimeChange, 2, u"Input", false},
+    {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, 2, u"Input", false},
 };
 
 TEST(ModuleTable, RowsNamesPinsAndMerit) {
@@ -64,7 +67,7 @@ TEST(ModuleTable, RowsNamesPinsAndMerit) {
     EXPECT_EQ(t.m_lpfnInit, nullptr);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(*s->clsID, *kRows[i].clsid);
-    EXPECT_EQ(std::u16string(s->strName), kRows[i].name);
+    EXPECT_EQ(std::u16string(s->strName), kRows[i].setupName ? kRows[i].setupName : kRows[i].name);
     EXPECT_EQ(s->dwMerit, 0x200000u);
     EXPECT_EQ(s->dwReserved, 0u);
     ASSERT_EQ(static_cast<int>(s->nPins), kRows[i].pins);
