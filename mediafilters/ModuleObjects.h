@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -72,6 +73,23 @@ class CPropertyPageList final : public CForwardingInterface<ISpecifyPropertyPage
  private:
   const GUID* m_pages;
   ULONG m_count;
+};
+
+// The file name of a file sink (IFileSinkFilter): narrow text of fewer than
+// 260 bytes; the graph layer's thread sets it, the streaming side reads it.
+class CSinkFileName {
+ public:
+  static constexpr size_t kLimit = 260;  // bytes of the name, terminator included
+  // E_POINTER for none; a name of 260 bytes or more is refused
+  // (ERROR_FILENAME_EXCED_RANGE) and the old one kept.
+  HRESULT Set(LPCWSTR file);
+  // A CoTaskMemAlloc copy (at most 259 characters); the type, if given, zeroed.
+  HRESULT Get(LPWSTR* file, AM_MEDIA_TYPE* type) const;
+  std::string Name() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_name;
 };
 
 // The pass time of a filter or pin: written by the streaming thread, read by
