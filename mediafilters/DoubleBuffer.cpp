@@ -51,7 +51,10 @@ class CBoundaryStream : public CSourceStream {
 
   // The input side (upstream thread).
   virtual HRESULT Take(IMediaSample* sample) = 0;
-  virtual void TakeEndOfStream() = 0;
+  void TakeEndOfStream() {
+    m_endOfStream = true;
+    m_wake.notify_all();
+  }
   // Drops what waits for delivery (a flush or a stop) and wakes both sides.
   virtual void Drop() = 0;
   // The filter leaves the stopped state / stops.
@@ -368,11 +371,6 @@ class CDoubleBufferStream final : public CBoundaryStream {
     return S_OK;
   }
 
-  void TakeEndOfStream() override {
-    m_endOfStream = true;
-    m_wake.notify_all();
-  }
-
   void Drop() override {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.clear();
@@ -484,11 +482,6 @@ class CSampleDropperStream final : public CBoundaryStream {
     if (dropped) dropped->Release();
     m_wake.notify_one();
     return S_OK;
-  }
-
-  void TakeEndOfStream() override {
-    m_endOfStream = true;
-    m_wake.notify_all();
   }
 
   void Drop() override {

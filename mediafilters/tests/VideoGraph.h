@@ -114,13 +114,8 @@ class FrameRenderer final : public CBaseRenderer {
 // The caller holds a reference on the renderer.
 inline std::string RunVideoGraph(IBaseFilter* filter, CMediaType input, int frames, const FrameMaker& make,
                                  FrameRenderer* renderer) {
-  dshow::LinkRuntime();
-  com::Ptr<IGraphBuilder> graph;
-  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+  com::Ptr<IGraphBuilder> graph = ClocklessGraph();
   if (!graph) return "no graph";
-  com::Ptr<IMediaFilter> clock;
-  clock.QueryFrom(graph.get(), IID_IMediaFilter);
-  clock->SetSyncSource(nullptr);
   auto* source = new FrameSource(std::move(input), frames, make);
   source->NonDelegatingAddRef();
   std::string failed;

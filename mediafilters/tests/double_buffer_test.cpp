@@ -78,6 +78,9 @@ TEST(DoubleBuffer, AFlushReleasesAWaitingProducer) {
   for (int i = 0; i < 32; ++i) ASSERT_EQ(h.Source().Push(Block(i), i * kMs, (i + 1) * kMs), S_OK);
   auto waiting = std::async(std::launch::async, [&] { return h.Source().Push(Block(99), 0, kMs); });
   EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  // The worker is inside the sink with the first sample.
+  for (int i = 0; i < 500 && !h.Sink().Blocked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(h.Sink().Blocked());
   h.Sink().blockUntilFlush = false;
   ASSERT_EQ(h.Source().DeliverBeginFlush(), S_OK);
   ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
