@@ -77,6 +77,8 @@ class MediaWriter {
 bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items);
 
 uint32_t Big32(const uint8_t* bytes);
+// What GetMoviesError reports on this thread.
+void SetMoviesError(OSErr error);
 
 // A file of ours opened for FFmpeg's demuxers (no protocol reaches FFmpeg).
 bool OpenInput(const std::string& path, AVFormatContext** format);

@@ -182,6 +182,7 @@ const char* MuxerFor(const std::string& path) {
 }  // namespace
 
 OSErr GetMoviesError() { return gMoviesError; }
+void quicktime::SetMoviesError(OSErr error) { gMoviesError = error; }
 
 OSErr OpenMovieFile(const FSSpec* file, int16_t* refNum, int8_t permission) {
   if (!file || !refNum) return gMoviesError = paramErr;

@@ -242,10 +242,13 @@ void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t, const OSTy
     }
   if (!track) return;
   const auto& times = track->times;
-  // The sample at or before `time` (its start), or the one after it.
+  // The sample at or before `time` (its start), or the one after it; with
+  // nextTimeEdgeOK a sample starting exactly at `time` is itself the answer.
   auto at = std::upper_bound(times.begin(), times.end(), time);
   size_t index;
-  if (flags & nextTimeStep) {
+  if ((flags & nextTimeEdgeOK) && at != times.begin() && *(at - 1) == time) {
+    index = size_t(at - times.begin()) - 1;
+  } else if (flags & nextTimeStep) {
     if (at == times.end()) return;
     index = size_t(at - times.begin());
   } else {
@@ -264,9 +267,9 @@ void SetMovieTimeValue(Movie movie, TimeValue value) {
 TimeValue GetMovieTime(Movie movie, void*) { return movie ? movie->now : 0; }
 
 void MoviesTask(Movie movie, int32_t) {
-  if (!movie || !movie->world) return;
+  if (!movie || !movie->world) return quicktime::SetMoviesError(invalidMovie);
   if (!movie->renderer) movie->renderer = std::make_unique<quicktime::Renderer>();
-  movie->renderer->Render(movie, movie->now);
+  quicktime::SetMoviesError(movie->renderer->Render(movie, movie->now) ? noErr : codecErr);
 }
 
 OSErr NewGWorld(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void*, void*, uint32_t) {

@@ -436,8 +436,10 @@ TEST_F(MovieReading, TracksPicturesAndSound) {
   EXPECT_EQ(at, 0);
   EXPECT_EQ(duration, 24);
   GetMovieNextInterestingTime(movie, nextTimeStep | nextTimeEdgeOK, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 0) << "a sample starting there is the edge";
+  GetMovieNextInterestingTime(movie, nextTimeStep, 1, &eyes, 0, 0x10000, &at, &duration);
   EXPECT_EQ(at, 24);
-  GetMovieNextInterestingTime(movie, nextTimeStep | nextTimeEdgeOK, 1, &eyes, 49 * 24, 0x10000, &at, &duration);
+  GetMovieNextInterestingTime(movie, nextTimeStep, 1, &eyes, 49 * 24, 0x10000, &at, &duration);
   EXPECT_EQ(at, -1);
 
   GWorldPtr world = nullptr;
