@@ -16,9 +16,11 @@ CQtMovieExportFilter::CQtMovieExportFilter(const char* name, IUnknown* outer, RE
       m_rates(this) {}
 
 CQtMovieExportFilter::~CQtMovieExportFilter() {
-  if (m_exporter)
-    static_cast<CQuickTimeSettingsExporter2*>(m_exporter.get())->Broadcaster().RemoveListener(&m_listener);
-  DeleteExporter();
+  if (!m_exporter) return;
+  auto* engine = static_cast<CQuickTimeSettingsExporter2*>(m_exporter.get());
+  engine->Broadcaster().RemoveListener(&m_listener);
+  engine->Stop();
+  m_exporter.reset();
 }
 
 CQuickTimeSettingsExporter2* CQtMovieExportFilter::Engine() {
@@ -33,7 +35,6 @@ CQuickTimeSettingsExporter2* CQtMovieExportFilter::Engine() {
 }
 
 HRESULT CQtMovieExportFilter::NonDelegatingQueryInterface(REFIID iid, void** object) {
-  CAutoLock lock(&m_filterLock);
   if (iid == IID_IQtExportSettings) return GetInterface(static_cast<IQtExportSettings*>(&m_settings), object);
   if (iid == IID_IQtExportConfig || iid == IID_IQtExportDialog || iid == IID_IQtExportRates)
     return GetInterface(static_cast<IQtExportRates*>(&m_rates), object);
@@ -54,7 +55,8 @@ void CQtMovieExportFilter::ExportEnded() {
     NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
     return;
   }
-  for (CQtPassThroughInputPin* pin : {VideoPin(), AudioPin()})
+  for (CQtPassThroughInputPin* pin :
+       {static_cast<CQtPassThroughInputPin*>(VideoPin()), static_cast<CQtPassThroughInputPin*>(AudioPin())})
     if (pin && pin->IsConnected()) pin->ReportFinished();
 }
 

@@ -12,6 +12,7 @@
 
 #include "corekit/persist/Broadcaster.h"
 #include "graphengine/catalog/QuickTimeStart.h"
+#include "mediafilters/QtMovieExporter.h"
 #include "mediafilters/QtPassThroughFilter.h"
 
 namespace mediafilters {
@@ -66,6 +67,7 @@ class CQtMovieExportFilter : public CQtPassThroughFilter {
   void ExportEnded();
 
   StQuickTime m_quickTime;
+  CTagMaps m_tagMaps;  // the tag tables the tag writers read (when no other is registered)
   OSType m_subtype;
   Listener m_listener;
   Settings m_settings;

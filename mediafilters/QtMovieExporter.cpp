@@ -378,71 +378,6 @@ OSErr CQuickTimeVideoExport2::GetProperty(OSType property, void* value) {
   }
 }
 
-// CQuickTimeExportBase2
-
-CQuickTimeExportBase2::CQuickTimeExportBase2() = default;
-CQuickTimeExportBase2::~CQuickTimeExportBase2() = default;
-
-bool CQuickTimeExportBase2::SetPath(const char* path) {
-  mPath = path ? path : "";
-  return mPath.size() <= 255;
-}
-
-bool CQuickTimeExportBase2::CanAcceptVideo(int16_t, int16_t, bool, double, EColorFormat color, double) {
-  return color == kColorRgb32;
-}
-
-bool CQuickTimeExportBase2::CanAcceptAudio(int32_t, int16_t, int16_t) { return true; }
-
-void CQuickTimeExportBase2::SetVideoFormat(int16_t width, int16_t height, bool topDown, double frameRate,
-                                           EColorFormat color, double aspect) {
-  mWidth = width;
-  mHeight = height;
-  mTopDown = topDown;
-  mFrameRate = frameRate;
-  mColor = color;
-  mAspect = aspect;
-  ApplyVideoSettings();
-}
-
-void CQuickTimeExportBase2::SetAudioFormat(int32_t sampleRate, int16_t channels, int16_t bits) {
-  mSampleRate = sampleRate;
-  mChannels = channels;
-  mBits = bits;
-  ApplyAudioSettings();
-}
-
-bool CQuickTimeExportBase2::WriteVideo(const BYTE* data, long length, double start, double stop) {
-  return mVideo && mVideo->Receive(data, length, start, stop);
-}
-
-bool CQuickTimeExportBase2::WriteAudio(const BYTE* data, long length, double start, double stop) {
-  return mAudio && mAudio->Receive(data, length, start, stop);
-}
-
-bool CQuickTimeExportBase2::EndVideo() {
-  if (mVideo) mVideo->CloseQueue();
-  return true;
-}
-
-bool CQuickTimeExportBase2::EndAudio() {
-  if (mAudio) mAudio->CloseQueue();
-  return true;
-}
-
-void CQuickTimeExportBase2::ApplyVideoSettings() {
-  if (!mVideo) return;
-  mVideo->SetFormat(mWidth, mHeight, mTopDown, mFrameRate, mAspect, mColor);
-  mVideo->SetBitRate(mVideoBitRate);
-  mVideo->SetQuality(UQuickTimeUtils::OmbrelleToQuickTimeQuality(mQuality));
-}
-
-void CQuickTimeExportBase2::ApplyAudioSettings() {
-  if (!mAudio) return;
-  mAudio->SetFormat(mSampleRate, mChannels, mBits);
-  mAudio->SetBitRate(mAudioBitRate);
-}
-
 // CQuickTimeExporter2
 
 CQuickTimeExporter2::CQuickTimeExporter2() = default;
@@ -454,15 +389,62 @@ CQuickTimeExporter2::~CQuickTimeExporter2() {
 
 bool CQuickTimeExporter2::EndVideo() {
   mVideoEnded = true;
-  return CQuickTimeExportBase2::EndVideo();
+  if (mVideo) mVideo->CloseQueue();
+  return true;
 }
 
 bool CQuickTimeExporter2::EndAudio() {
   mAudioEnded = true;
-  return CQuickTimeExportBase2::EndAudio();
+  if (mAudio) mAudio->CloseQueue();
+  return true;
 }
 
-int CQuickTimeExporter2::SetTags(CLookupList& tags) {
+bool CQuickTimeExporter2::CanAcceptVideo(int, int, bool, double, EColorFormat color, double) {
+  return color == kColorRgb32;
+}
+
+bool CQuickTimeExporter2::CanAcceptAudio(DWORD, WORD, WORD) { return true; }
+
+void CQuickTimeExporter2::SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
+                                         double aspect) {
+  mWidth = int16_t(width);
+  mHeight = int16_t(height);
+  mTopDown = topDown;
+  mFrameRate = frameRate;
+  mColor = color;
+  mAspect = aspect;
+  ApplyVideoSettings();
+}
+
+void CQuickTimeExporter2::SetAudioFormat(DWORD sampleRate, WORD channels, WORD bits) {
+  mSampleRate = int32_t(sampleRate);
+  mChannels = int16_t(channels);
+  mBits = int16_t(bits);
+  ApplyAudioSettings();
+}
+
+bool CQuickTimeExporter2::WriteVideo(const BYTE* data, LONG length, double start, double stop) {
+  return mVideo && mVideo->Receive(data, length, start, stop);
+}
+
+bool CQuickTimeExporter2::WriteAudio(const BYTE* data, LONG length, double start, double stop) {
+  return mAudio && mAudio->Receive(data, length, start, stop);
+}
+
+void CQuickTimeExporter2::ApplyVideoSettings() {
+  if (!mVideo) return;
+  mVideo->SetFormat(mWidth, mHeight, mTopDown, mFrameRate, mAspect, mColor);
+  mVideo->SetBitRate(mVideoBitRate);
+  mVideo->SetQuality(UQuickTimeUtils::OmbrelleToQuickTimeQuality(mQuality));
+}
+
+void CQuickTimeExporter2::ApplyAudioSettings() {
+  if (!mAudio) return;
+  mAudio->SetFormat(mSampleRate, mChannels, mBits);
+  mAudio->SetBitRate(mAudioBitRate);
+}
+
+int CQuickTimeExporter2::SetTags(const CLookupList& tags) {
   for (int i = 0; i < tags.GetLookupCount(); ++i)
     if (CTextPair* pair = tags.GetLookup(i)) mTags.AddLookup(pair->GetName(), pair->GetValue());
   return tags.GetLookupCount();

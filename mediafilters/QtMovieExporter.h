@@ -32,6 +32,7 @@
 #include "corekit/persist/Broadcaster.h"
 #include "corekit/persist/TagMaps.h"
 #include "corekit/video/ColorFormat.h"
+#include "mediafilters/QtPassThroughFilter.h"
 #include "platform/quicktime/QuickTime.h"
 
 namespace mediafilters {
@@ -176,69 +177,39 @@ class CQuickTimeVideoExport2 : public CQuickTimeTrackExport2 {
   OSType mSubtype = 0;
 };
 
-// The settings part of the engine.
-class CQuickTimeExportBase2 {
- public:
-  CQuickTimeExportBase2();
-  virtual ~CQuickTimeExportBase2();
-  CQuickTimeExportBase2(const CQuickTimeExportBase2&) = delete;
-  CQuickTimeExportBase2& operator=(const CQuickTimeExportBase2&) = delete;
-
-  virtual bool VideoAvailable() { return mVideoAvailable; }
-  virtual bool AudioAvailable() { return mAudioAvailable; }
-  virtual void SetHasVideo(bool has) { mHasVideo = has; }
-  virtual void SetHasAudio(bool has) { mHasAudio = has; }
-  // False (the path kept empty) for a path the exporter cannot be given.
-  virtual bool SetPath(const char* path);
-  virtual bool CanAcceptVideo(int16_t width, int16_t height, bool topDown, double frameRate, EColorFormat color,
-                              double aspect);
-  virtual bool CanAcceptAudio(int32_t sampleRate, int16_t channels, int16_t bits);
-  virtual void SetVideoFormat(int16_t width, int16_t height, bool topDown, double frameRate, EColorFormat color,
-                              double aspect);
-  virtual void SetVideoBitRate(int32_t bitsPerSecond) { mVideoBitRate = bitsPerSecond; }
-  virtual int32_t GetVideoBitRate() { return mVideoBitRate; }
-  virtual void SetQuality(BYTE percent) { mQuality = percent; }
-  virtual BYTE GetQuality() { return mQuality; }
-  virtual void SetAudioFormat(int32_t sampleRate, int16_t channels, int16_t bits);
-  virtual void SetAudioBitRate(int32_t bitsPerSecond) { mAudioBitRate = bitsPerSecond; }
-  virtual int32_t GetAudioBitRate() { return mAudioBitRate; }
-  virtual bool Start() = 0;
-  virtual void Stop() = 0;
-  virtual bool WriteVideo(const BYTE* data, long length, double start, double stop);
-  virtual bool WriteAudio(const BYTE* data, long length, double start, double stop);
-  virtual bool EndVideo();
-  virtual bool EndAudio();
-  virtual int SetTags(CLookupList& tags) = 0;
-  virtual void ApplyVideoSettings();
-  virtual void ApplyAudioSettings();
-
-  const std::string& Path() const { return mPath; }
-
- protected:
-  std::string mPath;
-  bool mVideoAvailable = true, mAudioAvailable = true;
-  bool mHasVideo = true, mHasAudio = true;
-  std::unique_ptr<CQuickTimeVideoExport2> mVideo;
-  std::unique_ptr<CQuickTimeAudioExport2> mAudio;
-  int16_t mWidth = 0, mHeight = 0;
-  bool mTopDown = true;
-  double mFrameRate = 0, mAspect = 0;
-  EColorFormat mColor = kColorNone;
-  int32_t mVideoBitRate = 0;
-  BYTE mQuality = 100;
-  int32_t mSampleRate = 0;
-  int16_t mChannels = 0, mBits = 0;
-  int32_t mAudioBitRate = 0;
-  std::mutex mEngineLock;
-};
-
-// The exporter component, the export thread and the tags.
+// The engine: the settings the pass-through filter gives, the exporter
+// component, the export thread and the tags.
 class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
  public:
   static constexpr int kStopWaitMs = 60000;
 
   CQuickTimeExporter2();
   ~CQuickTimeExporter2() override;
+  CQuickTimeExporter2(const CQuickTimeExporter2&) = delete;
+  CQuickTimeExporter2& operator=(const CQuickTimeExporter2&) = delete;
+
+  void SetHasVideo(bool has) override { mHasVideo = has; }
+  void SetHasAudio(bool has) override { mHasAudio = has; }
+  // A path longer than the exporter takes (255 bytes) makes Start fail.
+  void SetPath(const char* path) override { mPath = path ? path : ""; }
+  // RGB32 only.
+  bool CanAcceptVideo(int width, int height, bool topDown, double frameRate, EColorFormat color,
+                      double aspect) override;
+  bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) override;
+  void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
+                      double aspect) override;
+  void SetVideoBitRate(int bitsPerSecond) override { mVideoBitRate = bitsPerSecond; }
+  int GetVideoBitRate() override { return mVideoBitRate; }
+  void SetQuality(BYTE percent) override { mQuality = percent; }
+  BYTE GetQuality() override { return mQuality; }
+  void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) override;
+  void SetAudioBitRate(int bitsPerSecond) override { mAudioBitRate = bitsPerSecond; }
+  int GetAudioBitRate() override { return mAudioBitRate; }
+  bool WriteVideo(const BYTE* data, LONG length, double start, double stop) override;
+  bool WriteAudio(const BYTE* data, LONG length, double start, double stop) override;
+  virtual void ApplyVideoSettings();
+  virtual void ApplyAudioSettings();
+  const std::string& Path() const { return mPath; }
 
   CBroadcaster& Broadcaster() { return mBroadcaster; }
   OSType GetExporterSubtype() const { return mSubtype; }
@@ -249,7 +220,7 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
   void Stop() override;
   bool EndVideo() override;
   bool EndAudio() override;
-  int SetTags(CLookupList& tags) override;
+  int SetTags(const CLookupList& tags) override;
   virtual bool Open();
   virtual bool CreateTracks();
   virtual bool StartThread();
@@ -271,6 +242,22 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
   // Applies the stored settings to a newly opened exporter.
   virtual void ApplySettings() {}
   void RunExport();  // the export thread
+
+  std::string mPath;
+  bool mVideoAvailable = true, mAudioAvailable = true;
+  bool mHasVideo = true, mHasAudio = true;
+  std::unique_ptr<CQuickTimeVideoExport2> mVideo;
+  std::unique_ptr<CQuickTimeAudioExport2> mAudio;
+  int16_t mWidth = 0, mHeight = 0;
+  bool mTopDown = true;
+  double mFrameRate = 0, mAspect = 0;
+  EColorFormat mColor = kColorNone;
+  int32_t mVideoBitRate = 0;
+  BYTE mQuality = 100;
+  int32_t mSampleRate = 0;
+  int16_t mChannels = 0, mBits = 0;
+  int32_t mAudioBitRate = 0;
+  std::mutex mEngineLock;
 
   CBroadcaster mBroadcaster;
   OSType mSubtype = 0;

@@ -1,294 +1,270 @@
 #include "mediafilters/QtPassThroughFilter.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/com/automation.h"
-#include "platform/com/com.h"
-#include "platform/dshow/base/mtype.h"
-#include "platform/win32/errors.h"
+#include "graphengine/graph/DirectShowUtils.h"
+#include "graphengine/graph/MediaTypeBlocks.h"
+#include "corekit/video/ColorSpace.h"
 
 namespace mediafilters {
 namespace {
 
-constexpr size_t kNameLimit = 260;  // bytes of the name, terminator included
+// What the exporter is told of a video type: VIDEOINFO and VIDEOINFOHEADER2 only.
+struct VideoFormat {
+  int width = 0, height = 0;
+  bool topDown = true;
+  double frameRate = 0, aspect = 0;
+  EColorFormat color = kColorNone;
+};
 
-EColorFormat ColorOf(const GUID& subtype) {
-  if (subtype == MEDIASUBTYPE_RGB32) return kColorRgb32;
-  if (subtype == MEDIASUBTYPE_ARGB32) return kColorArgb32;
-  if (subtype == MEDIASUBTYPE_RGB24) return kColorRgb24;
-  if (subtype == MEDIASUBTYPE_RGB565) return kColorRgb565;
-  if (subtype == MEDIASUBTYPE_RGB555) return kColorRgb555;
-  return kColorNone;
+bool ReadVideo(const CMediaType& type, VideoFormat* f) {
+  const BITMAPINFOHEADER* bitmap = media_blocks::BitmapOf(&type);
+  if (!bitmap) return false;
+  f->width = bitmap->biWidth;
+  f->height = std::abs(bitmap->biHeight);
+  f->color = UDirectShowUtils::GetColorFormat(&type);
+  f->topDown = !UColorSpace::IsRgb(f->color) || bitmap->biHeight < 0;
+  f->frameRate = UDirectShowUtils::GetFrameRate(media_blocks::TimePerFrameOf(&type));
+  if (type.formattype == FORMAT_VideoInfo2) {
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat);
+    f->aspect = info->dwPictAspectRatioY ? static_cast<double>(info->dwPictAspectRatioX) / info->dwPictAspectRatioY : 0;
+  } else {
+    f->aspect = f->height ? static_cast<double>(f->width) / f->height : 0;
+  }
+  return true;
+}
+
+// PCM audio only.
+const WAVEFORMATEX* ReadAudio(const CMediaType& type) {
+  if (type.majortype != MEDIATYPE_Audio) return nullptr;
+  const WAVEFORMATEX* wave = media_blocks::WaveOf(&type);
+  return wave && wave->wFormatTag == WAVE_FORMAT_PCM ? wave : nullptr;
 }
 
 }  // namespace
 
-// CQtPassThroughInputPin
+// --- pins ---
 
-CQtPassThroughInputPin::CQtPassThroughInputPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result,
-                                               LPCWSTR name, bool video)
-    : CMultiInputPin("QuickTime Export Input", filter, lock, result, name),
-      m_filter(filter),
-      m_video(video),
-      m_passTime(GetOwner()) {}
+CQtPassThroughInputPin::CQtPassThroughInputPin(const char* objectName, CQtPassThroughFilter* filter, CCritSec* lock,
+                                               HRESULT* result, LPCWSTR pinName)
+    : CMultiInputPin(objectName, filter, lock, result, pinName), m_owner(filter), m_passTime(GetOwner()) {}
 
 HRESULT CQtPassThroughInputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IPassTime) return GetInterface(static_cast<IPassTime*>(&m_passTime), object);
   return CMultiInputPin::NonDelegatingQueryInterface(iid, object);
 }
 
-bool CQtPassThroughInputPin::ReadType(const CMediaType* type, int16_t* width, int16_t* height, bool* topDown,
-                                      double* rate, EColorFormat* color, double* aspect, int32_t* samplesPerSecond,
-                                      int16_t* channels, int16_t* bits) const {
-  if (!type || !type->pbFormat) return false;
-  if (m_video) {
-    const BITMAPINFOHEADER* header = nullptr;
-    const RECT* source = nullptr;
-    REFERENCE_TIME perFrame = 0;
-    *aspect = 0;
-    if (type->formattype == FORMAT_VideoInfo && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
-      const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
-      header = &info->bmiHeader, source = &info->rcSource, perFrame = info->AvgTimePerFrame;
-    } else if (type->formattype == FORMAT_VideoInfo2 && type->cbFormat >= sizeof(VIDEOINFOHEADER2)) {
-      const auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat);
-      header = &info->bmiHeader, source = &info->rcSource, perFrame = info->AvgTimePerFrame;
-      if (info->dwPictAspectRatioY) *aspect = double(info->dwPictAspectRatioX) / info->dwPictAspectRatioY;
-    } else {
-      return false;
-    }
-    *color = ColorOf(type->subtype);
-    const LONG w = source->right - source->left, h = source->bottom - source->top;
-    *width = int16_t(w > 0 ? w : header->biWidth);
-    *height = int16_t(h > 0 ? h : std::abs(header->biHeight));
-    *topDown = header->biHeight < 0;
-    *rate = perFrame > 0 ? std::round(1e9 / double(perFrame)) / 100.0 : 0;
-    return *color != kColorNone && *width > 0 && *height > 0;
-  }
-  if (type->majortype != MEDIATYPE_Audio || type->formattype != FORMAT_WaveFormatEx ||
-      type->cbFormat < sizeof(WAVEFORMATEX))
-    return false;
-  const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
-  if (wave->wFormatTag != WAVE_FORMAT_PCM) return false;
-  *samplesPerSecond = int32_t(wave->nSamplesPerSec);
-  *channels = int16_t(wave->nChannels);
-  *bits = int16_t(wave->wBitsPerSample);
-  return wave->nChannels > 0 && wave->nSamplesPerSec > 0;
-}
-
-HRESULT CQtPassThroughInputPin::CheckMediaType(const CMediaType* type) {
-  CQuickTimeExportBase2* exporter = m_filter->GetExporter();
-  if (!exporter) return E_FAIL;
-  int16_t width = 0, height = 0, channels = 0, bits = 0;
-  bool topDown = false;
-  double rate = 0, aspect = 0;
-  EColorFormat color = kColorNone;
-  int32_t samples = 0;
-  if (!ReadType(type, &width, &height, &topDown, &rate, &color, &aspect, &samples, &channels, &bits))
-    return VFW_E_TYPE_NOT_ACCEPTED;
-  const bool ok = m_video ? exporter->CanAcceptVideo(width, height, topDown, rate, color, aspect)
-                          : exporter->CanAcceptAudio(samples, channels, bits);
-  return ok ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
 HRESULT CQtPassThroughInputPin::SetMediaType(const CMediaType* type) {
   HRESULT hr = CMultiInputPin::SetMediaType(type);
-  if (SUCCEEDED(hr)) ApplyFormat(type);
+  if (SUCCEEDED(hr)) ApplyFormat(*type);
   return hr;
-}
-
-void CQtPassThroughInputPin::ApplyFormat(const CMediaType* type) {
-  CQuickTimeExportBase2* exporter = m_filter->GetExporter();
-  int16_t width = 0, height = 0, channels = 0, bits = 0;
-  bool topDown = false;
-  double rate = 0, aspect = 0;
-  EColorFormat color = kColorNone;
-  int32_t samples = 0;
-  if (!exporter || !ReadType(type, &width, &height, &topDown, &rate, &color, &aspect, &samples, &channels, &bits))
-    return;
-  if (m_video)
-    exporter->SetVideoFormat(width, height, topDown, rate, color, aspect);
-  else
-    exporter->SetAudioFormat(samples, channels, bits);
-}
-
-bool CQtPassThroughInputPin::Deliver(const BYTE* data, long length, double start, double stop) {
-  CQuickTimeExportBase2* exporter = m_filter->GetExporter();
-  if (!exporter) return false;
-  return m_video ? exporter->WriteVideo(data, length, start, stop) : exporter->WriteAudio(data, length, start, stop);
 }
 
 HRESULT CQtPassThroughInputPin::Receive(IMediaSample* sample) {
   HRESULT hr = CMultiInputPin::Receive(sample);
   if (hr != S_OK) return hr;
-  BYTE* data = nullptr;
-  if (FAILED(sample->GetPointer(&data)) || !data) return E_POINTER;
+  CMediaType carried;
+  if (CarriedType(sample, &carried)) m_mt = carried;
+  ApplyFormat(m_mt);
   REFERENCE_TIME start = 0, stop = 0;
-  if (FAILED(sample->GetTime(&start, &stop))) start = stop = 0;
-  if (stop < start) stop = start;
-  m_passTime.Set(TimeToSeconds(stop));
-  // A sample the exporter refused (its track ended, stalled or failed) is
-  // reported, so the stream upstream stops instead of running into nothing.
+  if (sample->GetTime(&start, &stop) != VFW_E_SAMPLE_TIME_NOT_SET) m_passTime.Set(TimeToSeconds(std::max(start, stop)));
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
   return Deliver(data, sample->GetActualDataLength(), TimeToSeconds(start), TimeToSeconds(stop)) ? S_OK : E_FAIL;
 }
 
-HRESULT CQtPassThroughInputPin::EndOfStream() {
-  HRESULT hr = CheckStreaming();
-  if (hr != S_OK) return hr;
-  if (CQuickTimeExportBase2* exporter = m_filter->GetExporter()) m_video ? exporter->EndVideo() : exporter->EndAudio();
+HRESULT CQtPassThroughInputPin::EndTrack(bool ended) {
+  // A track the exporter could not end counts as finished here; one that ends
+  // while the filter is paused is reported at the next run.
+  if (!ended) CMultiInputPin::EndOfStream();
   return S_OK;
 }
 
-// CQtPassThroughFilter
+CQtPassThroughVideoPin::CQtPassThroughVideoPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result)
+    : CQtPassThroughInputPin("QuickTime video input", filter, lock, result, u"Video In") {}
+
+HRESULT CQtPassThroughVideoPin::CheckMediaType(const CMediaType* type) {
+  VideoFormat f;
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  if (!exporter || !ReadVideo(*type, &f)) return E_FAIL;
+  return exporter->CanAcceptVideo(f.width, f.height, f.topDown, f.frameRate, f.color, f.aspect) ? S_OK : E_FAIL;
+}
+
+void CQtPassThroughVideoPin::ApplyFormat(const CMediaType& type) {
+  VideoFormat f;
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  if (exporter && ReadVideo(type, &f))
+    exporter->SetVideoFormat(f.width, f.height, f.topDown, f.frameRate, f.color, f.aspect);
+}
+
+bool CQtPassThroughVideoPin::Deliver(const BYTE* data, LONG length, double start, double stop) {
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  return exporter && exporter->WriteVideo(data, length, start, stop);
+}
+
+HRESULT CQtPassThroughVideoPin::EndOfStream() {
+  HRESULT hr = CheckStreaming();
+  if (hr != S_OK) return hr;
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  return EndTrack(!exporter || exporter->EndVideo());
+}
+
+CQtPassThroughAudioPin::CQtPassThroughAudioPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result)
+    : CQtPassThroughInputPin("QuickTime audio input", filter, lock, result, u"Audio In") {}
+
+HRESULT CQtPassThroughAudioPin::CheckMediaType(const CMediaType* type) {
+  const WAVEFORMATEX* wave = ReadAudio(*type);
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  if (!exporter || !wave) return E_FAIL;
+  return exporter->CanAcceptAudio(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample) ? S_OK : E_FAIL;
+}
+
+void CQtPassThroughAudioPin::ApplyFormat(const CMediaType& type) {
+  const WAVEFORMATEX* wave = ReadAudio(type);
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  if (exporter && wave) exporter->SetAudioFormat(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample);
+}
+
+bool CQtPassThroughAudioPin::Deliver(const BYTE* data, LONG length, double start, double stop) {
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  return exporter && exporter->WriteAudio(data, length, start, stop);
+}
+
+HRESULT CQtPassThroughAudioPin::EndOfStream() {
+  HRESULT hr = CheckStreaming();
+  if (hr != S_OK) return hr;
+  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  return EndTrack(!exporter || exporter->EndAudio());
+}
+
+// --- filter ---
 
 CQtPassThroughFilter::CQtPassThroughFilter(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* result)
-    : CMultiInputFilter(name, outer, &m_filterLock, clsid, result), m_tags(GetOwner()), m_sink(this), m_rates(this) {
-  if (!CTagMaps::sMaps) CTagMaps::sMaps = &m_tagMaps;
-}
+    : CMultiInputFilter(name, outer, &m_lock, clsid, result), m_tags(GetOwner()), m_fileSink(this), m_rates(this) {}
 
 CQtPassThroughFilter::~CQtPassThroughFilter() {
-  DeleteExporter();
   if (m_seeking) m_seeking->NonDelegatingRelease();
-  if (CTagMaps::sMaps == &m_tagMaps) CTagMaps::sMaps = nullptr;
 }
 
-void CQtPassThroughFilter::DeleteExporter() {
-  if (m_exporter) m_exporter->Stop();
-  m_exporter.reset();
-}
+bool CQtPassThroughFilter::EnsurePins() { return m_video || CreatePins(); }
 
-void CQtPassThroughFilter::EnsurePins() {
-  if (!m_videoPin) CreatePins();
-}
-
-void CQtPassThroughFilter::CreatePins() {
+bool CQtPassThroughFilter::CreatePins() {
   HRESULT hr = S_OK;
-  m_videoPin = std::make_unique<CQtPassThroughInputPin>(this, &m_filterLock, &hr, u"Video In", true);
-  m_audioPin = std::make_unique<CQtPassThroughInputPin>(this, &m_filterLock, &hr, u"Audio In", false);
+  std::unique_ptr<CQtPassThroughVideoPin> video(new (std::nothrow) CQtPassThroughVideoPin(this, &m_lock, &hr));
+  if (!video || FAILED(hr)) return false;
+  std::unique_ptr<CQtPassThroughAudioPin> audio(new (std::nothrow) CQtPassThroughAudioPin(this, &m_lock, &hr));
+  if (!audio || FAILED(hr)) return false;
+  m_video = std::move(video);
+  m_audio = std::move(audio);
+  return true;
 }
 
-CBasePin* CQtPassThroughFilter::GetPin(int index) {
-  EnsurePins();
-  if (index == 0) return m_videoPin.get();
-  if (index == 1) return m_audioPin.get();
+CBasePin* CQtPassThroughFilter::GetPin(int n) {
+  if (!EnsurePins()) return nullptr;
+  if (n == 0) return m_video.get();
+  if (n == 1) return m_audio.get();
   return nullptr;
 }
 
-CQtPassThroughInputPin* CQtPassThroughFilter::LeadPin() {
-  EnsurePins();
-  return m_videoPin->IsConnected() ? m_videoPin.get() : m_audioPin.get();
-}
-
-std::string CQtPassThroughFilter::FileName() {
-  CAutoLock lock(&m_filterLock);
-  return m_fileName;
-}
-
 HRESULT CQtPassThroughFilter::NonDelegatingQueryInterface(REFIID iid, void** object) {
-  CAutoLock lock(&m_filterLock);
   if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
+    CAutoLock lock(&m_lock);
     if (!m_seeking) {
+      if (!EnsurePins()) return E_OUTOFMEMORY;
+      IPin* pin = m_video->IsConnected() ? static_cast<IPin*>(m_video.get()) : m_audio.get();
       HRESULT hr = S_OK;
-      auto* seeking = new (std::nothrow) CPosPassThru("QuickTime Export Pass Through", GetOwner(), &hr, LeadPin());
-      if (!seeking) return E_OUTOFMEMORY;
+      auto* passThru = new (std::nothrow) CPosPassThru("QuickTime Export Pass Through", GetOwner(), &hr, pin);
+      if (!passThru) return E_OUTOFMEMORY;
       if (FAILED(hr)) {
-        delete seeking;
+        delete passThru;
         return hr;
       }
-      seeking->NonDelegatingAddRef();
-      m_seeking = seeking;
+      passThru->NonDelegatingAddRef();
+      m_seeking = passThru;
     }
     return m_seeking->NonDelegatingQueryInterface(iid, object);
   }
-  if (iid == IID_IPassTime) return GetInterface(static_cast<IPassTime*>(LeadPin()->PassTime()), object);
-  if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(&m_sink), object);
+  if (iid == IID_IPassTime) {
+    if (!EnsurePins()) return E_OUTOFMEMORY;
+    CQtPassThroughInputPin* pin =
+        m_video->IsConnected() ? static_cast<CQtPassThroughInputPin*>(m_video.get()) : m_audio.get();
+    return pin->NonDelegatingQueryInterface(iid, object);
+  }
+  if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(&m_fileSink), object);
   if (iid == IID_IEncodeRates) return GetInterface(static_cast<IEncodeRates*>(&m_rates), object);
-  if (m_tags.Answer(iid, object)) return S_OK;
+  if (iid == IID_IFilterTagSink) return GetInterface(m_tags.Sink(), object);
   return CMultiInputFilter::NonDelegatingQueryInterface(iid, object);
 }
 
 HRESULT CQtPassThroughFilter::Pause() {
-  CAutoLock lock(&m_filterLock);
-  const bool wasStopped = State() == State_Stopped;
+  CAutoLock lock(&m_lock);
+  const bool wasStopped = IsStopped();
   HRESULT hr = CMultiInputFilter::Pause();
   if (SUCCEEDED(hr) && wasStopped && !StartExport()) return E_FAIL;
   return hr;
 }
 
 HRESULT CQtPassThroughFilter::Stop() {
-  {
-    CAutoLock lock(&m_filterLock);
-    FinishExport();
-  }
+  CAutoLock lock(&m_lock);
+  FinishExport();
   return CMultiInputFilter::Stop();
 }
 
 bool CQtPassThroughFilter::StartExport() {
   CQuickTimeExportBase2* exporter = GetExporter();
-  if (!exporter) return false;
-  // A name the exporter cannot take fails the start; it is never cut short.
-  if (!exporter->SetPath(FileName().c_str()) || FileName().empty()) return false;
-  EnsurePins();
-  exporter->SetHasVideo(m_videoPin->IsConnected());
-  exporter->SetHasAudio(m_audioPin->IsConnected());
+  if (!exporter || !EnsurePins()) return false;
+  const std::string path = m_fileName.Name();
+  exporter->SetPath(path.c_str());
+  exporter->SetHasVideo(m_video->IsConnected());
+  exporter->SetHasAudio(m_audio->IsConnected());
   return exporter->Start();
 }
 
 void CQtPassThroughFilter::FinishExport() {
-  CQuickTimeExportBase2* exporter = GetExporter();
-  if (!exporter) return;
+  if (!m_exporter) return;
   CLookupList tags;
   for (const auto& [name, value] : m_tags.Tags()) tags.AddLookup(name.c_str(), value.c_str());
-  exporter->SetTags(tags);
-  exporter->Stop();
+  m_exporter->SetTags(tags);
+  m_exporter->Stop();
 }
 
-HRESULT CQtPassThroughFilter::Sink::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
-  if (!file) return E_POINTER;
-  std::string name = com::Narrow(file);
-  if (name.size() >= kNameLimit) return HRESULT_FROM_WIN32(206L);  // ERROR_FILENAME_EXCED_RANGE
-  CAutoLock lock(&m_filter->m_filterLock);
-  m_filter->m_fileName = name;
-  return S_OK;
-}
-
-HRESULT CQtPassThroughFilter::Sink::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
-  if (!file) return E_POINTER;
-  std::u16string wide = com::Widen(m_filter->FileName());
-  if (wide.size() >= kNameLimit) wide.resize(kNameLimit - 1);
-  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(kNameLimit * sizeof(WCHAR)));
-  if (!out) return E_OUTOFMEMORY;
-  std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-  *file = out;
-  if (type) std::memset(type, 0, sizeof(AM_MEDIA_TYPE));
-  return S_OK;
-}
-
-#define LYRA_WITH_EXPORTER(body)                             \
-  CQuickTimeExportBase2* exporter = m_filter->GetExporter(); \
-  if (!exporter) return E_FAIL;                              \
-  body;                                                      \
-  return S_OK
-
+// IEncodeRates: each call goes to the exporter, E_FAIL without one.
 HRESULT CQtPassThroughFilter::Rates::SetQuality(int quality) {
-  LYRA_WITH_EXPORTER(exporter->SetQuality(BYTE(quality)));
+  CQuickTimeExportBase2* e = m_filter->GetExporter();
+  if (!e) return E_FAIL;
+  e->SetQuality(static_cast<BYTE>(quality));
+  return S_OK;
 }
 HRESULT CQtPassThroughFilter::Rates::GetQuality(BYTE* quality) {
-  if (!quality) return E_POINTER;
-  LYRA_WITH_EXPORTER(*quality = exporter->GetQuality());
+  CQuickTimeExportBase2* e = m_filter->GetExporter();
+  if (!e || !quality) return E_FAIL;
+  *quality = e->GetQuality();
+  return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::SetVideoBitRate(int bps) { LYRA_WITH_EXPORTER(exporter->SetVideoBitRate(bps)); }
-HRESULT CQtPassThroughFilter::Rates::GetVideoBitRate(int* bps) {
-  if (!bps) return E_POINTER;
-  LYRA_WITH_EXPORTER(*bps = exporter->GetVideoBitRate());
+HRESULT CQtPassThroughFilter::Rates::SetVideoBitRate(int bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetExporter();
+  if (!e) return E_FAIL;
+  e->SetVideoBitRate(bitsPerSecond);
+  return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::SetAudioBitRate(int bps) { LYRA_WITH_EXPORTER(exporter->SetAudioBitRate(bps)); }
-HRESULT CQtPassThroughFilter::Rates::GetAudioBitRate(int* bps) {
-  if (!bps) return E_POINTER;
-  LYRA_WITH_EXPORTER(*bps = exporter->GetAudioBitRate());
+HRESULT CQtPassThroughFilter::Rates::GetVideoBitRate(int* bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetExporter();
+  if (!e || !bitsPerSecond) return E_FAIL;
+  *bitsPerSecond = e->GetVideoBitRate();
+  return S_OK;
 }
-
-#undef LYRA_WITH_EXPORTER
+HRESULT CQtPassThroughFilter::Rates::SetAudioBitRate(int bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetExporter();
+  if (!e) return E_FAIL;
+  e->SetAudioBitRate(bitsPerSecond);
+  return S_OK;
+}
+HRESULT CQtPassThroughFilter::Rates::GetAudioBitRate(int* bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetExporter();
+  if (!e || !bitsPerSecond) return E_FAIL;
+  *bitsPerSecond = e->GetAudioBitRate();
+  return S_OK;
+}
 
 }  // namespace mediafilters

@@ -216,7 +216,7 @@ TEST_F(Engine, APathTooLongForTheExporterFailsTheStart) {
   engine.SetExporterSubtype(QtFourCC("mpg4"));
   engine.SetHasVideo(false);
   engine.SetAudioFormat(44100, 2, 16);
-  EXPECT_FALSE(engine.SetPath((std::string(300, 'x') + ".mp4").c_str()));
+  engine.SetPath((std::string(300, 'x') + ".mp4").c_str());
   EXPECT_FALSE(engine.Start());
 }
 

@@ -275,5 +275,106 @@ OSErr AddUserDataText(UserData userData, Handle data, OSType type, int32_t index
 enum : int16_t { smRegionCode = 40 };
 int32_t GetScriptManagerVariable(int16_t selector);
 
+// Reading movies. The tracks are the file's video and sound streams, in the
+// file's order; times are in the movie's time scale (600). A movie renders
+// the picture at its current time into its graphics world on MoviesTask;
+// sound comes out of an extraction session as interleaved PCM of the
+// description set on it (linear PCM, 8 or 16 bits, up to 8 channels).
+struct Rect {
+  int16_t top, left, bottom, right;
+};
+using Media = void*;
+struct GWorldRecord;
+using GWorldPtr = GWorldRecord*;
+using PixMapHandle = GWorldRecord*;
+struct MovieAudioExtractionRecord;
+using MovieAudioExtractionRef = MovieAudioExtractionRecord*;
+
+enum : int16_t { nextTimeMediaSample = 1, nextTimeStep = 0x10, nextTimeEdgeOK = 0x4000 };
+
+int32_t GetMovieTrackCount(Movie movie);
+Track GetMovieIndTrack(Movie movie, int32_t index);  // from 1
+Media GetTrackMedia(Track track);
+// The media's type: 'vide' or 'soun'.
+void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* creatorName,
+                                OSType* creatorManufacturer);
+TimeValue GetTrackDuration(Track track);
+TimeValue GetTrackOffset(Track track);
+int32_t GetMediaSampleCount(Media media);
+void GetMovieBox(Movie movie, Rect* box);
+// The next sample time of the visual media from `time` ('eyes'): with
+// nextTimeStep the one after the sample at `time`, else the sample at or
+// before it; -1 when there is none.
+void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numMediaTypes, const OSType* whichMediaTypes,
+                                 TimeValue time, Fixed rate, TimeValue* interestingTime,
+                                 TimeValue* interestingDuration);
+void SetMovieTimeValue(Movie movie, TimeValue value);
+TimeValue GetMovieTime(Movie movie, void* currentTime);
+// Renders the picture at the movie's time into its graphics world.
+void MoviesTask(Movie movie, int32_t maxMilliSecToUse);
+OSErr NewGWorld(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void* cTable, void* device, uint32_t flags);
+void DisposeGWorld(GWorldPtr world);
+void GetMovieGWorld(Movie movie, GWorldPtr* port, void** device);
+void SetMovieGWorld(Movie movie, GWorldPtr port, void* device);
+PixMapHandle GetGWorldPixMap(GWorldPtr world);
+Boolean LockPixels(PixMapHandle pixMap);
+void UnlockPixels(PixMapHandle pixMap);
+Ptr GetPixBaseAddr(PixMapHandle pixMap);
+int32_t GetPixRowBytes(PixMapHandle pixMap);
+
+// Sound extraction (QuickTime 7).
+struct AudioStreamBasicDescription {
+  double mSampleRate;
+  uint32_t mFormatID;  // 'lpcm'
+  uint32_t mFormatFlags;
+  uint32_t mBytesPerPacket;
+  uint32_t mFramesPerPacket;
+  uint32_t mBytesPerFrame;
+  uint32_t mChannelsPerFrame;
+  uint32_t mBitsPerChannel;
+  uint32_t mReserved;
+};
+struct AudioChannelLayout {
+  uint32_t mChannelLayoutTag;
+  uint32_t mChannelBitmap;
+  uint32_t mNumberChannelDescriptions;
+};
+struct AudioBuffer {
+  uint32_t mNumberChannels;
+  uint32_t mDataByteSize;
+  void* mData;
+};
+struct AudioBufferList {
+  uint32_t mNumberBuffers;
+  AudioBuffer mBuffers[1];
+};
+struct TimeRecord {
+  int64_t value;
+  TimeScale scale;
+  void* base;
+};
+enum : uint32_t {
+  kQTPropertyClass_MovieAudioExtraction_Audio = QtFourCC("xaud"),
+  kQTPropertyClass_MovieAudioExtraction_Movie = QtFourCC("xmov"),
+  kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription = QtFourCC("asbd"),
+  kQTMovieAudioExtractionAudioPropertyID_AudioChannelLayout = QtFourCC("clay"),
+  kQTMovieAudioExtractionMoviePropertyID_CurrentTime = QtFourCC("time"),
+  kAudioFormatLinearPCM = QtFourCC("lpcm"),
+  kAudioFormatFlagIsFloat = 1,
+  kAudioFormatFlagIsSignedInteger = 4,
+  kAudioFormatFlagIsPacked = 8,
+  kQTMovieAudioExtractionComplete = 1,
+};
+OSStatus MovieAudioExtractionBegin(Movie movie, uint32_t flags, MovieAudioExtractionRef* session);
+OSStatus MovieAudioExtractionEnd(MovieAudioExtractionRef session);
+OSStatus MovieAudioExtractionGetPropertyInfo(MovieAudioExtractionRef session, uint32_t propertyClass, uint32_t id,
+                                             uint32_t* type, uint32_t* size, uint32_t* flags);
+OSStatus MovieAudioExtractionGetProperty(MovieAudioExtractionRef session, uint32_t propertyClass, uint32_t id,
+                                         uint32_t size, void* value, uint32_t* sizeUsed);
+OSStatus MovieAudioExtractionSetProperty(MovieAudioExtractionRef session, uint32_t propertyClass, uint32_t id,
+                                         uint32_t size, const void* value);
+OSStatus MovieAudioExtractionFillBuffer(MovieAudioExtractionRef session, uint32_t* numFrames, AudioBufferList* buffers,
+                                        uint32_t* flags);
+
 // 16.16 fixed-point helpers.
 inline Fixed Long2Fix(int32_t value) { return Fixed(uint32_t(value) << 16); }

@@ -77,6 +77,8 @@ class MediaWriter {
 bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items);
 
 uint32_t Big32(const uint8_t* bytes);
+// What GetMoviesError reports on this thread.
+void SetMoviesError(OSErr error);
 
 // A file of ours opened for FFmpeg's demuxers (no protocol reaches FFmpeg).
 bool OpenInput(const std::string& path, AVFormatContext** format);
@@ -92,12 +94,45 @@ struct UserDataRecord {
   std::vector<quicktime::UserItem> items;
 };
 
+namespace quicktime {
+class Renderer;
+}
+
+struct TrackRecord {
+  MovieRecord* movie;
+  int stream;   // FFmpeg's stream index
+  OSType type;  // 'vide' or 'soun'
+  TimeValue duration = 0;
+  TimeValue start = 0;  // the first picture's stream time, in movie units
+  int32_t samples = 0;
+  std::vector<TimeValue> times;  // video: the sample times, ascending
+};
+
+struct GWorldRecord {
+  uint32_t pixelFormat;
+  int width, height;
+  int32_t rowBytes;
+  std::vector<uint8_t> pixels;
+};
+
 struct MovieRecord {
+  MovieRecord();
+  ~MovieRecord();
   std::string path;
   TimeScale timeScale = 600;
   TimeValue duration = 0;
   UserDataRecord userData;
+  std::vector<std::unique_ptr<TrackRecord>> tracks;
+  int width = 0, height = 0;
+  TimeValue now = 0;
+  GWorldPtr world = nullptr;
+  std::unique_ptr<quicktime::Renderer> renderer;
 };
+
+namespace quicktime {
+// The tracks and the picture size of a movie opened from a file.
+void ReadTracks(MovieRecord* movie, AVFormatContext* input);
+}  // namespace quicktime
 
 struct ComponentInstanceRecord {
   const quicktime::ExporterKind* kind = nullptr;

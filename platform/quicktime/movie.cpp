@@ -182,6 +182,7 @@ const char* MuxerFor(const std::string& path) {
 }  // namespace
 
 OSErr GetMoviesError() { return gMoviesError; }
+void quicktime::SetMoviesError(OSErr error) { gMoviesError = error; }
 
 OSErr OpenMovieFile(const FSSpec* file, int16_t* refNum, int8_t permission) {
   if (!file || !refNum) return gMoviesError = paramErr;
@@ -211,6 +212,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned ch
   auto* record = new MovieRecord;
   record->path = file.path;
   if (input->duration > 0) record->duration = TimeValue(std::llround(double(input->duration) / AV_TIME_BASE * 600));
+  quicktime::ReadTracks(record, input);
   quicktime::CloseInput(&input);
   quicktime::ReadUserDataAtoms(file.path, &record->userData.items);
   if (resId) *resId = 0;
@@ -219,7 +221,6 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned ch
 }
 
 Movie NewMovie(int32_t) { return new (std::nothrow) MovieRecord; }
-void DisposeMovie(Movie movie) { delete movie; }
 TimeValue GetMovieDuration(Movie movie) { return movie ? movie->duration : 0; }
 TimeScale GetMovieTimeScale(Movie movie) { return movie ? movie->timeScale : 0; }
 UserData GetMovieUserData(Movie movie) { return movie ? &movie->userData : nullptr; }

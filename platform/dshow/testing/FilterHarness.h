@@ -30,6 +30,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -361,6 +362,7 @@ class TestSinkPin final : public CBaseInputPin {
   IMemAllocator* offeredAllocator = nullptr;  // handed out by GetAllocator instead of our own
   bool onlyOwnAllocator = false;              // refuse any other allocator
   bool blockUntilFlush = false;               // Receive waits for BeginFlush (bounded)
+  int receiveMilliseconds = 0;                // Receive takes this long (a slow consumer)
   bool keepSamples = false;                   // holds a reference on each sample (ReleaseKept)
   bool notifiedReadOnly = false;
   int notifications = 0;
@@ -431,6 +433,7 @@ inline TestSinkPin::TestSinkPin(TestSink* filter, CCritSec* lock)
 inline HRESULT TestSinkPin::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
+  if (receiveMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(receiveMilliseconds));
   ReceivedSample r;
   BYTE* data = nullptr;
   sample->GetPointer(&data);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -403,6 +404,91 @@ TEST(QuickTimeMovies, AFileThatIsNoMovieFailsToOpen) {
   fs::remove(path);
   MakeSpec(path, &spec);
   EXPECT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), fnfErr);
+}
+
+class MovieReading : public FileToFile {};
+
+// A movie made by FFmpeg read as the decoder reads it: tracks in file order,
+// pictures at their sample times, sound extracted as 16-bit PCM.
+TEST_F(MovieReading, TracksPicturesAndSound) {
+  const std::string source = MakeSource();
+  FSSpec spec;
+  MakeSpec(source, &spec);
+  int16_t ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  ASSERT_EQ(GetMovieTrackCount(movie), 2);
+  OSType types[2] = {};
+  for (int i = 0; i < 2; ++i)
+    GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i + 1)), &types[i], nullptr, nullptr);
+  EXPECT_EQ(types[0], QtFourCC("vide"));
+  EXPECT_EQ(types[1], QtFourCC("soun"));
+  EXPECT_EQ(GetMediaSampleCount(GetTrackMedia(GetMovieIndTrack(movie, 1))), 50);
+  Rect box{};
+  GetMovieBox(movie, &box);
+  EXPECT_EQ(box.right, 160);
+  EXPECT_EQ(box.bottom, 120);
+
+  TimeValue at = 0, duration = 0;
+  const OSType eyes = QtFourCC("eyes");
+  GetMovieNextInterestingTime(movie, nextTimeMediaSample | nextTimeEdgeOK, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 0);
+  EXPECT_EQ(duration, 24);
+  GetMovieNextInterestingTime(movie, nextTimeStep | nextTimeEdgeOK, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 0) << "a sample starting there is the edge";
+  GetMovieNextInterestingTime(movie, nextTimeStep, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 24);
+  GetMovieNextInterestingTime(movie, nextTimeStep, 1, &eyes, 49 * 24, 0x10000, &at, &duration);
+  EXPECT_EQ(at, -1);
+
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(NewGWorld(&world, QtFourCC("BGRA"), &box, nullptr, nullptr, 0), noErr);
+  SetMovieGWorld(movie, world, nullptr);
+  SetMovieTimeValue(movie, 24 * 10);
+  MoviesTask(movie, 0);
+  const auto* pixels = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(world)));
+  EXPECT_EQ(GetPixRowBytes(GetGWorldPixMap(world)), 640);
+  EXPECT_GT(std::count_if(pixels, pixels + 640 * 120, [](uint8_t b) { return b != 0; }), 640 * 60) << "a picture";
+
+  MovieAudioExtractionRef extraction = nullptr;
+  ASSERT_EQ(MovieAudioExtractionBegin(movie, 0, &extraction), noErr);
+  AudioStreamBasicDescription d{};
+  ASSERT_EQ(MovieAudioExtractionGetProperty(extraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                            kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription,
+                                            sizeof d, &d, nullptr),
+            noErr);
+  EXPECT_EQ(d.mSampleRate, 44100);
+  EXPECT_EQ(d.mChannelsPerFrame, 2u);
+  d.mBitsPerChannel = 16;
+  d.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+  d.mBytesPerFrame = d.mBytesPerPacket = 4;
+  ASSERT_EQ(
+      MovieAudioExtractionSetProperty(extraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                      kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription, sizeof d, &d),
+      noErr);
+  auto extract = [&] {
+    std::vector<int16_t> chunk(2 * 22050);
+    int64_t total = 0;
+    for (;;) {
+      AudioBufferList list{1, {{2, uint32_t(chunk.size() * 2), chunk.data()}}};
+      uint32_t frames = 22050, flags = 0;
+      if (MovieAudioExtractionFillBuffer(extraction, &frames, &list, &flags) != noErr || frames == 0) break;
+      total += frames;
+    }
+    return total;
+  };
+  EXPECT_NEAR(double(extract()), 88200, 2048);
+  const TimeRecord second{600, 600, nullptr};
+  ASSERT_EQ(MovieAudioExtractionSetProperty(extraction, kQTPropertyClass_MovieAudioExtraction_Movie,
+                                            kQTMovieAudioExtractionMoviePropertyID_CurrentTime, sizeof second, &second),
+            noErr);
+  EXPECT_NEAR(double(extract()), 44100, 2048);
+  MovieAudioExtractionEnd(extraction);
+  SetMovieGWorld(movie, nullptr, nullptr);
+  DisposeGWorld(world);
+  DisposeMovie(movie);
+  CloseMovieFile(ref);
 }
 
 }  // namespace
