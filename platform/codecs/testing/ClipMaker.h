@@ -1,6 +1,8 @@
 // Test helper: writes a short generated clip (moving colour bars, a sine per
 // channel) in any container and codecs FFmpeg's libraries can write, so the
 // filter tests open real files of each kind without any file committed.
+// Pictures are drawn in planar 4:2:0 and converted for encoders of another
+// layout (a GIF's palette, RGB).
 #pragma once
 
 #include <string>
@@ -18,15 +20,11 @@ struct ClipSpec {
   int fps = 25;
   int gop = 25;  // frames between key frames
   int sampleRate = 44100, channels = 2;
-  // Container metadata by FFmpeg's key names ("title", "artist" ...).
-  std::vector<std::pair<std::string, std::string>> metadata{};
+  // The file's metadata under FFmpeg's generic keys ("title", "artist" ...).
+  std::vector<std::pair<std::string, std::string>> tags = {};
 };
 
 // False with a reason when FFmpeg cannot write this combination.
 bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* error = nullptr);
-// The clip's path in the folder, written only when no file is there yet (one
-// clip serves every test of a run); false with a reason when it cannot be written.
-bool ClipInFolder(const std::string& folder, const std::string& name, const ClipSpec& clipSpec, std::string& path,
-                  std::string* error = nullptr);
 
 }  // namespace codecs::testing
