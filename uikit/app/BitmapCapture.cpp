@@ -1,6 +1,5 @@
 #include "uikit/app/BitmapCapture.h"
 
-#include <cstring>
 #include <vector>
 
 #include "corekit/video/ColorSpace.h"
@@ -25,19 +24,12 @@ CBitmap* CBitmapCapture::MakeBitmap(unsigned char* frame, EColorFormat colour, u
   SetOriginalWidth(width);
   SetOriginalHeight(height);
   SetInputColor(colour);
+  // RGB frames are stored bottom line first, a bitmap's bits top line first.
+  SetInputTopDown(UColorSpace::GetTopDown(colour, height));
+  SetOutputTopDown(true);
   const size_t line = GetBufferSize(kColorArgb32, width, 1);
   std::vector<unsigned char> pixels(line * height);
   if (frame && !pixels.empty()) Convert(frame, pixels.data(), 0);
-  // RGB frames are stored bottom line first, a bitmap's bits top line first:
-  // their lines go in reverse, or the picture would stand upside down.
-  if (!UColorSpace::GetTopDown(colour, height)) {
-    std::vector<unsigned char> swap(line);
-    for (size_t top = 0, bottom = height ? height - 1u : 0; top < bottom; ++top, --bottom) {
-      std::memcpy(swap.data(), &pixels[top * line], line);
-      std::memcpy(&pixels[top * line], &pixels[bottom * line], line);
-      std::memcpy(&pixels[bottom * line], swap.data(), line);
-    }
-  }
   auto* bitmap = new CBitmap;
   bitmap->CreateBitmap(width, height, 1, 32, pixels.data());
   return bitmap;
