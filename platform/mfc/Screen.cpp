@@ -110,29 +110,52 @@ KeySym KeySymOf(UINT vk) {
   if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);  // F1 to F24
   if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
   switch (vk) {
-    case 0x08: return XK_BackSpace;
-    case 0x09: return XK_Tab;
-    case 0x0D: return XK_Return;
-    case 0x13: return XK_Pause;
-    case 0x1B: return XK_Escape;
-    case 0x20: return XK_space;
-    case 0x21: return XK_Prior;
-    case 0x22: return XK_Next;
-    case 0x23: return XK_End;
-    case 0x24: return XK_Home;
-    case 0x25: return XK_Left;
-    case 0x26: return XK_Up;
-    case 0x27: return XK_Right;
-    case 0x28: return XK_Down;
-    case 0x2C: return XK_Print;
-    case 0x2D: return XK_Insert;
-    case 0x2E: return XK_Delete;
-    case 0x6A: return XK_KP_Multiply;
-    case 0x6B: return XK_KP_Add;
-    case 0x6D: return XK_KP_Subtract;
-    case 0x6F: return XK_KP_Divide;
-    case 0x91: return XK_Scroll_Lock;
-    default: return NoSymbol;
+    case 0x08:
+      return XK_BackSpace;
+    case 0x09:
+      return XK_Tab;
+    case 0x0D:
+      return XK_Return;
+    case 0x13:
+      return XK_Pause;
+    case 0x1B:
+      return XK_Escape;
+    case 0x20:
+      return XK_space;
+    case 0x21:
+      return XK_Prior;
+    case 0x22:
+      return XK_Next;
+    case 0x23:
+      return XK_End;
+    case 0x24:
+      return XK_Home;
+    case 0x25:
+      return XK_Left;
+    case 0x26:
+      return XK_Up;
+    case 0x27:
+      return XK_Right;
+    case 0x28:
+      return XK_Down;
+    case 0x2C:
+      return XK_Print;
+    case 0x2D:
+      return XK_Insert;
+    case 0x2E:
+      return XK_Delete;
+    case 0x6A:
+      return XK_KP_Multiply;
+    case 0x6B:
+      return XK_KP_Add;
+    case 0x6D:
+      return XK_KP_Subtract;
+    case 0x6F:
+      return XK_KP_Divide;
+    case 0x91:
+      return XK_Scroll_Lock;
+    default:
+      return NoSymbol;
   }
 }
 
@@ -179,12 +202,16 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) {
     if (other.code == key.code && other.state == key.state) return FALSE;  // held by this program already
   Window root = DefaultRootWindow(display);
   bool granted = Trapped([&] {
-    for (unsigned int lock : kLockMasks) XGrabKey(display, code, key.state | lock, root, False, GrabModeAsync, GrabModeAsync);
+    for (unsigned int lock : kLockMasks)
+      XGrabKey(display, code, key.state | lock, root, False, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
   });
   if (!granted) {
     // Another program holds the combination: take back what was granted.
-    Trapped([&] { Ungrab(display, key); XSync(display, False); });
+    Trapped([&] {
+      Ungrab(display, key);
+      XSync(display, False);
+    });
     return FALSE;
   }
   if (!gFilterInstalled) {
@@ -199,7 +226,11 @@ BOOL UnregisterHotKey(HWND window, int id) {
   auto it = std::find_if(gHotKeys.begin(), gHotKeys.end(),
                          [&](const HotKey& key) { return key.window == window && key.id == id; });
   if (it == gHotKeys.end()) return FALSE;
-  if (Display* display = XDisplay()) Trapped([&] { Ungrab(display, *it); XSync(display, False); });
+  if (Display* display = XDisplay())
+    Trapped([&] {
+      Ungrab(display, *it);
+      XSync(display, False);
+    });
   gHotKeys.erase(it);
   return TRUE;
 }

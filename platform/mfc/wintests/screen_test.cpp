@@ -138,8 +138,7 @@ TEST(Screen, AHotKeyIsReceivedFromAnInjectedKeyAndAHeldOneIsRefused) {
 
   // Another program holds Control+Alt+L: the registration is refused.
   KeyCode l = XKeysymToKeycode(other.Get(), XK_l);
-  XGrabKey(other.Get(), l, ControlMask | Mod1Mask, DefaultRootWindow(other.Get()), False, GrabModeAsync,
-           GrabModeAsync);
+  XGrabKey(other.Get(), l, ControlMask | Mod1Mask, DefaultRootWindow(other.Get()), False, GrabModeAsync, GrabModeAsync);
   XSync(other.Get(), False);
   EXPECT_FALSE(RegisterHotKey(frame->m_hWnd, 8, MOD_CONTROL | MOD_ALT, 'L'));
   XUngrabKey(other.Get(), l, ControlMask | Mod1Mask, DefaultRootWindow(other.Get()));
