@@ -13,28 +13,9 @@
 #pragma once
 
 #include "graphengine/graph/TagParsers.h"
-#include "platform/com/unknown.h"
+#include "platform/dshow/wm_header_info.h"
 
 class CDirectShowFilter;
-
-// The Windows Media header attributes of a reader or source (stream 0 only).
-inline constexpr IID IID_IWMHeaderInfo = com::MakeGuid("96406BDA-2B2B-11D3-B36B-00C04F6108FF");
-enum WMT_ATTR_DATATYPE {
-  WMT_TYPE_DWORD = 0,
-  WMT_TYPE_STRING = 1,
-  WMT_TYPE_BINARY = 2,
-  WMT_TYPE_BOOL = 3,
-  WMT_TYPE_QWORD = 4,
-  WMT_TYPE_WORD = 5,
-  WMT_TYPE_GUID = 6,
-};
-class IWMHeaderInfo : public IUnknown {
- public:
-  virtual HRESULT GetAttributeCount(WORD stream, WORD* count) = 0;
-  // Null buffers ask for the lengths: the name in wide characters, the value in bytes.
-  virtual HRESULT GetAttributeByIndex(WORD index, WORD* stream, WCHAR* name, WORD* nameLength, WMT_ATTR_DATATYPE* type,
-                                      BYTE* value, WORD* valueLength) = 0;
-};
 
 class CTagReader {
  public:

@@ -19,7 +19,7 @@
 #include "graphengine/system/EngineSettings.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
-struct IMoniker;
+class IMoniker;
 class CRealSystem;
 class IWMProfileManager;
 class IWMStreamConfig;

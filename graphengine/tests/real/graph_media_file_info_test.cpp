@@ -15,7 +15,7 @@
 #include "graphengine/graph/OutputSets.h"
 #include "graphengine/tests/graph_sets_support.h"
 #include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 
@@ -27,7 +27,7 @@ constexpr CLSID kWavParse = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58
 constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
 const GUID kUntouched = dshow::MakeGuid("11111111-2222-3333-4444-555555555555");
 
-class MediaFileInfo : public ::testing::Test {
+class MediaFileInfo : public codecs::testing::ClipFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
@@ -36,21 +36,13 @@ class MediaFileInfo : public ::testing::Test {
     setstest::gWorld.present.insert(mediafilters::CLSID_UntimedRenderer);
     com::RegisterClass(mediafilters::CLSID_UntimedRenderer,
                        &setstest::Make<mediafilters::CLSID_UntimedRenderer, setstest::Renderer>);
-    mFolder = mHome.Path("media");
-    fs::create_directories(mFolder);
   }
   void TearDown() override { com::UnregisterClass(mediafilters::CLSID_UntimedRenderer); }
-  std::string Clip(const char* name, const codecs::testing::ClipSpec& spec) {
-    std::string path, error;
-    EXPECT_TRUE(codecs::testing::ClipInFolder(mFolder, name, spec, path, &error)) << error;
-    return path;
-  }
 
   win32::testing::TempHome mHome;
   CSplitterInfo mCatalogue;
   CVideoDecoderInfo mVideoDecoders;
   CAudioDecoderInfo mAudioDecoders;
-  std::string mFolder;
 };
 
 TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {

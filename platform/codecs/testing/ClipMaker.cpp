@@ -1,7 +1,5 @@
 #include "platform/codecs/testing/ClipMaker.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <vector>
 
@@ -197,13 +195,6 @@ bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* e
   avformat_free_context(fmt);
   if (!ok && error && error->empty()) *error = "encoding failed";
   return ok;
-}
-
-bool ClipInFolder(const std::string& folder, const std::string& name, const ClipSpec& clipSpec, std::string& path,
-                  std::string* error) {
-  path = folder + "/" + name;
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 || WriteClip(path, clipSpec, error);
 }
 
 }  // namespace codecs::testing

@@ -26,9 +26,5 @@ struct ClipSpec {
 
 // False with a reason when FFmpeg cannot write this combination.
 bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* error = nullptr);
-// The clip's path in the folder, written only when no file is there yet (one
-// clip serves every test of a run); false with a reason when it cannot be written.
-bool ClipInFolder(const std::string& folder, const std::string& name, const ClipSpec& clipSpec, std::string& path,
-                  std::string* error = nullptr);
 
 }  // namespace codecs::testing
