@@ -66,8 +66,8 @@ bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par);
 // float); AV_SAMPLE_FMT_NONE for any other codec.
 AVSampleFormat PcmLayout(AVCodecID codec);
 
-// The time per picture of a video type's format block (VIDEOINFOHEADER or
-// VIDEOINFOHEADER2), in 100 ns units; 25 pictures a second when it gives none
+// The time per picture of a video type's format block (VIDEOINFOHEADER, MPEG1VIDEOINFO,
+// VIDEOINFOHEADER2 or MPEG2VIDEOINFO), in 100 ns units; 25 pictures a second when it gives none
 // or an implausible one.
 REFERENCE_TIME FrameTimeOf(const AM_MEDIA_TYPE& type);
 

@@ -19,7 +19,7 @@
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 #include "platform/wmf/runtime/Profiles.h"
-#include "platform/wmf/wmheaderinfo.h"
+#include "platform/dshow/wm_header_info.h"
 #include "platform/wmf/writer/Register.h"
 
 extern "C" {

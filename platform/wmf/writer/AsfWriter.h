@@ -28,7 +28,7 @@
 #include "platform/dshow/base/filter.h"
 #include "platform/win32/files.h"
 #include "platform/wmf/runtime/Profiles.h"
-#include "platform/wmf/wmheaderinfo.h"
+#include "platform/dshow/wm_header_info.h"
 
 struct AVFormatContext;
 struct AVIOContext;
