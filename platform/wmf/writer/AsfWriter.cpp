@@ -242,10 +242,15 @@ HRESULT CAsfInputPin::Receive(IMediaSample* sample) {
 }
 
 HRESULT CAsfInputPin::EndOfStream() {
+  bool last = true;
   {
     std::lock_guard<std::mutex> hold(m_writer->m_write);
     m_writer->Finish(this);
+    for (const auto& pin : m_writer->m_pins) last &= pin->m_ended;
   }
+  // The graph counts a renderer once: the writer is complete when its last
+  // input ends, and says so through that input.
+  if (!last) return CheckStreaming();
   return CRenderedInputPin::EndOfStream();
 }
 

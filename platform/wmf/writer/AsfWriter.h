@@ -16,7 +16,8 @@
 // no write failed; otherwise it is removed and the old target stays. A write
 // or encoder failure is reported to the graph as EC_ERRORABORT.
 //
-// Samples arrive on each input's streaming thread; encoding and muxing run
+// The writer tells the graph it is complete (EC_COMPLETE) once, when its last
+// input ends. Samples arrive on each input's streaming thread; encoding and muxing run
 // under one lock, so inputs may be fed from one thread or several.
 #pragma once
 
