@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog_test_support.h"
+#include "system_test_support.h"
 #include "graphengine/catalog/WmProfiles.h"
 #include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/system/WindowsMediaSystem.h"
@@ -351,6 +352,31 @@ TEST_F(WindowsMedia, SystemFillsProfilesAndCodecs) {
   EXPECT_FALSE(stream);
   stream.Attach(system.GetAudioStream("Windows Media Audio 8", 44100, 2, 16, 127903, false));
   EXPECT_FALSE(stream);
+}
+
+TEST_F(WindowsMedia, CompressorsOfTheCodecsNames) {
+  // An audio compressor of a Windows Media codec's name becomes that codec's
+  // entry; a video compressor of such a name stays an entry of its own.
+  using system_test::CompressorName;
+  system_test::WriteRecord(system_test::kAudioCategory, "wma", "Windows Media Audio 8");
+  system_test::WriteRecord(system_test::kVideoCategory, "wmv", "Windows Media Video 8");
+  CWindowsMediaSystem2::sRuntimePath = LYRA_WMVCORE;
+  CWindowsMediaSystem2 system;
+  CAudioCodecsInfo& audio = system.GetAudioCodecs();
+  int named = 0;
+  for (int i = 0; i < audio.GetCodecInfoCount(); ++i)
+    named += audio.GetCodecInfo(i)->GetDisplayName() == "Windows Media Audio 8";
+  EXPECT_EQ(named, 1);
+  CAudioCodecInfo* wma =
+      audio.Find("Windows Media Audio 8", CompressorName(system_test::kAudioCategory, "wma").c_str());
+  ASSERT_NE(wma, nullptr);
+  EXPECT_TRUE(wma->GetVirtual());
+  EXPECT_FALSE(wma->GetLoad());
+  EXPECT_TRUE(wma->IsSupported(static_cast<ESplitterType>(252)));
+  EXPECT_NE(wma->Find(44100), nullptr);
+  CVideoCodecsInfo& video = system.GetVideoCodecs();
+  EXPECT_NE(video.Find("Windows Media Video 8", CompressorName(system_test::kVideoCategory, "wmv").c_str()), nullptr);
+  EXPECT_NE(video.Find("Windows Media Video 8", ""), nullptr);
 }
 
 TEST_F(WindowsMedia, WithoutTheRuntimeTheEngineStillStarts) {

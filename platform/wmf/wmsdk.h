@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/com/unknown.h"
+#include "platform/dshow/wm_header_info.h"
 #include "platform/dshow/guids.h"
 #include "platform/dshow/mediatype.h"
 #include "platform/win32/wave_format.h"
@@ -34,16 +35,6 @@ enum WMT_VERSION : DWORD {
   WMT_VER_7_0 = 0x70000,
   WMT_VER_8_0 = 0x80000,
   WMT_VER_9_0 = 0x90000,
-};
-
-enum WMT_ATTR_DATATYPE : DWORD {
-  WMT_TYPE_DWORD = 0,
-  WMT_TYPE_STRING = 1,
-  WMT_TYPE_BINARY = 2,
-  WMT_TYPE_BOOL = 3,
-  WMT_TYPE_QWORD = 4,
-  WMT_TYPE_WORD = 5,
-  WMT_TYPE_GUID = 6,
 };
 
 // The runtime's identifiers of stream kinds and format blocks.

@@ -25,7 +25,7 @@
 #include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
 #include "platform/wmf/runtime/Profiles.h"
-#include "platform/wmf/wmheaderinfo.h"
+#include "platform/dshow/wm_header_info.h"
 #include "platform/wmf/writer/Register.h"
 #include "uikit/storage/CrashGuard.h"
 

@@ -18,8 +18,9 @@
 #include "platform/com/com.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+#include "platform/dshow/testing/ChainFilters.h"
 #include "platform/wmf/runtime/Profiles.h"
-#include "platform/wmf/wmheaderinfo.h"
+#include "platform/dshow/wm_header_info.h"
 #include "platform/wmf/writer/Register.h"
 
 extern "C" {
@@ -239,6 +240,27 @@ TEST_F(AsfWriter, RefusesProfilesItCannotWrite) {
   EXPECT_EQ(config->ConfigureFilterUsingProfile(foreign.get()), NS_E_INVALID_PROFILE);
   // The default profile stays: one audio and one video input.
   EXPECT_EQ(Pins(writer_.get(), PINDIR_INPUT).size(), 2u);
+}
+
+TEST_F(AsfWriter, CompleteOnlyWhenEveryInputEnded) {
+  // The pictures end at once, the sound half a second later: the run is
+  // complete only then, and the file holds both streams to their end.
+  dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
+  dshow::testing::StreamPlan sound{dshow::testing::PcmType(), 100, 1764, 100000};
+  sound.stamp = pictures.stamp = false;
+  sound.paceMilliseconds = 5;
+  Ptr<IBaseFilter> source;
+  source.Attach(
+      dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
+  graph_->AddFilter(source.get(), u"Source");
+  auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
+  ASSERT_EQ(config->ConfigureFilterUsingProfile(Profile(2, 176, 144).get()), S_OK);
+  const std::string target = Path("paced.wmv");
+  Connect(Pins(source.get(), PINDIR_OUTPUT), target);
+  ASSERT_EQ(Run(), EC_COMPLETE);
+  const ReadBack r = Read(target);
+  EXPECT_EQ(r.codecs, (std::vector<std::string>{"wmav2", "wmv2"}));
+  EXPECT_NEAR(r.seconds, 1.0, 0.2);
 }
 
 TEST_F(AsfWriter, UnfinishedRunKeepsTheOldFile) {

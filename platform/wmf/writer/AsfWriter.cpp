@@ -242,10 +242,15 @@ HRESULT CAsfInputPin::Receive(IMediaSample* sample) {
 }
 
 HRESULT CAsfInputPin::EndOfStream() {
+  bool last = true;
   {
     std::lock_guard<std::mutex> hold(m_writer->m_write);
     m_writer->Finish(this);
+    for (const auto& pin : m_writer->m_pins) last &= pin->m_ended;
   }
+  // The graph counts a renderer once: the writer is complete when its last
+  // input ends, and says so through that input.
+  if (!last) return CheckStreaming();
   return CRenderedInputPin::EndOfStream();
 }
 
@@ -344,12 +349,7 @@ HRESULT CAsfWriter::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
   if (!file) return E_POINTER;
   CAutoLock hold(&m_lock);
   if (!IsStopped()) return VFW_E_WRONG_STATE;
-  std::u16string name(file);
-  std::string path = com::Narrow(name.c_str(), name.size());
-  if (path.empty()) return E_INVALIDARG;
-  m_name = std::move(name);
-  m_path = std::move(path);
-  return S_OK;
+  return dshow::base::TakeFileName(file, &m_name, &m_path);
 }
 
 HRESULT CAsfWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
@@ -375,20 +375,21 @@ HRESULT CAsfWriter::GetAttributeByIndex(WORD index, WORD* stream, WCHAR* name, W
                                         WMT_ATTR_DATATYPE* type, BYTE* value, WORD* length) {
   if (!stream || !nameLength || !type || !length) return E_POINTER;
   CAutoLock hold(&m_lock);
-  if (*stream != 0 || index >= m_attributes.size()) return E_INVALIDARG;
+  if (index >= m_attributes.size()) return E_INVALIDARG;
   const Attribute& a = m_attributes[index];
   const WORD needName = static_cast<WORD>(a.name.size() + 1);
   const WORD needValue = static_cast<WORD>(a.value.size());
   if ((name && *nameLength < needName) || (value && *length < needValue)) {
     *nameLength = needName;
     *length = needValue;
-    return E_INVALIDARG;
+    return ASF_E_BUFFERTOOSMALL;
   }
   if (name) std::memcpy(name, a.name.c_str(), needName * sizeof(WCHAR));
   if (value && needValue) std::memcpy(value, a.value.data(), needValue);
   *nameLength = needName;
   *length = needValue;
   *type = a.type;
+  *stream = 0;  // the writer keeps the file's own attributes
   return S_OK;
 }
 
@@ -401,14 +402,14 @@ HRESULT CAsfWriter::GetAttributeByName(WORD* stream, LPCWSTR name, WMT_ATTR_DATA
     const WORD need = static_cast<WORD>(a.value.size());
     if (value && *length < need) {
       *length = need;
-      return E_INVALIDARG;
+      return ASF_E_BUFFERTOOSMALL;
     }
     if (value && need) std::memcpy(value, a.value.data(), need);
     *length = need;
     *type = a.type;
     return S_OK;
   }
-  return E_INVALIDARG;  // no attribute of that name
+  return ASF_E_NOTFOUND;
 }
 
 HRESULT CAsfWriter::SetAttribute(WORD stream, LPCWSTR name, WMT_ATTR_DATATYPE type, const BYTE* value, WORD length) {

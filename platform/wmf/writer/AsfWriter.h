@@ -16,7 +16,8 @@
 // no write failed; otherwise it is removed and the old target stays. A write
 // or encoder failure is reported to the graph as EC_ERRORABORT.
 //
-// Samples arrive on each input's streaming thread; encoding and muxing run
+// The writer tells the graph it is complete (EC_COMPLETE) once, when its last
+// input ends. Samples arrive on each input's streaming thread; encoding and muxing run
 // under one lock, so inputs may be fed from one thread or several.
 #pragma once
 
@@ -28,7 +29,7 @@
 #include "platform/dshow/base/filter.h"
 #include "platform/win32/files.h"
 #include "platform/wmf/runtime/Profiles.h"
-#include "platform/wmf/wmheaderinfo.h"
+#include "platform/dshow/wm_header_info.h"
 
 struct AVFormatContext;
 struct AVIOContext;
