@@ -12,74 +12,10 @@
 // thread that owns the graph and hold nothing between calls.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
-#include "platform/com/unknown.h"
+#include "graphengine/graph/TagParsers.h"
+#include "platform/dshow/wm_header_info.h"
 
 class CDirectShowFilter;
-class CMediaTags;
-
-// The Windows Media header attributes of a reader or source (stream 0 only).
-inline constexpr IID IID_IWMHeaderInfo = com::MakeGuid("96406BDA-2B2B-11D3-B36B-00C04F6108FF");
-enum WMT_ATTR_DATATYPE {
-  WMT_TYPE_DWORD = 0,
-  WMT_TYPE_STRING = 1,
-  WMT_TYPE_BINARY = 2,
-  WMT_TYPE_BOOL = 3,
-  WMT_TYPE_QWORD = 4,
-  WMT_TYPE_WORD = 5,
-  WMT_TYPE_GUID = 6,
-};
-class IWMHeaderInfo : public IUnknown {
- public:
-  virtual HRESULT GetAttributeCount(WORD stream, WORD* count) = 0;
-  // Null buffers ask for the lengths: the name in wide characters, the value in bytes.
-  virtual HRESULT GetAttributeByIndex(WORD index, WORD* stream, WCHAR* name, WORD* nameLength, WMT_ATTR_DATATYPE* type,
-                                      BYTE* value, WORD* valueLength) = 0;
-};
-
-// Random access to the bytes a parser reads: a file, or memory.
-class CTagInput {
- public:
-  virtual ~CTagInput() = default;
-  virtual uint64_t Size() const = 0;
-  // All `length` bytes at the offset, or false.
-  virtual bool ReadAt(uint64_t offset, void* out, size_t length) const = 0;
-};
-
-class CMemoryTagInput : public CTagInput {
- public:
-  CMemoryTagInput(const void* bytes, size_t length) : mBytes(static_cast<const uint8_t*>(bytes)), mLength(length) {}
-  uint64_t Size() const override { return mLength; }
-  bool ReadAt(uint64_t offset, void* out, size_t length) const override;
-
- private:
-  const uint8_t* mBytes;
-  size_t mLength;
-};
-
-// The tag parsers themselves, on any input (the readers give them the file).
-namespace UTagParsers {
-
-// The largest tag body or item read into memory; what lies beyond is not read.
-inline constexpr size_t kMaxTagBytes = 16u << 20;
-
-// The ID3 text of an encoding byte (0 Latin-1, 1 UTF-16 with a byte-order
-// mark, 2 UTF-16 big-endian, 3 UTF-8) in UTF-8, cut at the first NUL; false
-// for an unknown encoding.
-bool DecodeId3Text(uint8_t encoding, const uint8_t* bytes, size_t length, std::string& text);
-// The genre of an ID3 genre text: a known name, "(n)", or "((" escapes.
-std::string MapGenre(const std::string& text);
-// The frames of an ID3v2 tag at the start of the input.
-void ParseId3v2(const CTagInput& input, CMediaTags& tags);
-// The ID3v1 tag in the last 128 bytes; false without one.
-bool ParseId3v1(const CTagInput& input, CMediaTags& tags);
-// The items of moov/udta/meta/ilst; false without an item list.
-bool ParseMp4(const CTagInput& input, CMediaTags& tags);
-
-}  // namespace UTagParsers
 
 class CTagReader {
  public:

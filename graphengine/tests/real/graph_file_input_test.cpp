@@ -16,7 +16,7 @@
 #include "graphengine/graph/FilterPin.h"
 #include "graphengine/tests/id3_builder.h"
 #include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/CrashGuard.h"
@@ -35,9 +35,10 @@ std::string Text(const CMediaTags& tags, const char* id) {
   return value ? value->GetValue().str() : std::string("<none>");
 }
 
-class FileInput : public ::testing::Test {
+class FileInput : public codecs::testing::ClipFixture {
  protected:
   static void SetUpTestSuite() {
+    ClipFixture::SetUpTestSuite();
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
     sHome = new win32::testing::TempHome;
@@ -51,19 +52,10 @@ class FileInput : public ::testing::Test {
     delete sCatalogue;
     delete sMaps;
     delete sHome;
+    ClipFixture::TearDownTestSuite();
   }
   void SetUp() override { ASSERT_TRUE(mGraph.Create()); }
   void TearDown() override { mGraph.Release(); }
-
-  // Writes the clip once per run.
-  static std::string Clip(const std::string& name, ClipSpec spec) {
-    std::string path = (fs::path(sFolder) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
-    }
-    return path;
-  }
 
   static win32::testing::TempHome* sHome;
   static CTagMaps* sMaps;
@@ -80,36 +72,36 @@ std::string FileInput::sFolder;
 struct SOpenCase {
   const char* name;
   ClipSpec spec;
-  CLSID splitter;  // splitter 0 the search chooses
+  CLSID source, splitter;  // the source and splitter 0 the search chooses
+  bool chain;
   int video, audio;
 };
 
 TEST_F(FileInput, EachContainerOpensThroughTheCatalogueAndAgainWithTheRecordedIds) {
   const SOpenCase cases[] = {
-      {"tone.wav", {"wav", "", "pcm_s16le", 1.0}, kWavParse, 0, 1},
-      {"tone.mp3", {"mp3", "", "libmp3lame", 1.0}, CLSID_MpegStreamSplitter, 0, 1},
-      {"clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0}, kAviSplitter, 1, 1},
-      {"clip.mpg", {"mpeg", "mpeg1video", "mp2", 1.0}, CLSID_MpegStreamSplitter, 1, 1},
+      {"tone.wav", {"wav", "", "pcm_s16le", 1.0}, kFileSource, kWavParse, true, 0, 1},
+      {"tone.mp3", {"mp3", "", "libmp3lame", 1.0}, kFileSource, CLSID_MpegStreamSplitter, true, 0, 1},
+      {"clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0}, kFileSource, kAviSplitter, true, 1, 1},
+      {"clip.mpg", {"mpeg", "mpeg1video", "mp2", 1.0}, kFileSource, CLSID_MpegStreamSplitter, true, 1, 1},
       // No QuickTime reader here: the catalogue's next candidate reads MPEG-4.
-      {"clip.mp4", {"mp4", "mpeg4", "aac", 1.0}, CLSID_3ivxSplitter, 1, 1},
-      {"tone.m4a", {"ipod", "", "aac", 1.0}, CLSID_3ivxSplitter, 0, 1},
-      // No Windows Media reader here: the extension's candidates all fail and
-      // the first file source of the catalogue reads it.
-      {"clip.wmv", {"asf", "wmv2", "wmav2", 1.0}, kAviSplitter, 1, 1},
+      {"clip.mp4", {"mp4", "mpeg4", "aac", 1.0}, kFileSource, CLSID_3ivxSplitter, true, 1, 1},
+      {"tone.m4a", {"ipod", "", "aac", 1.0}, kFileSource, CLSID_3ivxSplitter, true, 0, 1},
+      // The Windows Media source shows its own video and audio pins.
+      {"clip.wmv", {"asf", "wmv2", "wmav2", 1.0}, CLSID_WMSourceFilter, GUID_NULL, false, 1, 1},
   };
   for (const SOpenCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = Clip(c.name, c.spec);
-    GUID splitterIds[4];
+    GUID sourceId = GUID_NULL, splitterIds[4];
     {
       CFileInputFilters2 input(&mGraph);
       input.SetFilePath(path.c_str());
       ASSERT_TRUE(input.CreateAndConnect()) << input.GetErrorText().str();
       EXPECT_TRUE(input.GetErrorText().IsEmpty());
-      EXPECT_EQ(input.GetInputId(), kFileSource);
+      EXPECT_EQ(input.GetInputId(), c.source);
       EXPECT_EQ(input.GetSplitterId(0), c.splitter);
       EXPECT_EQ(input.GetSplitterId(1), GUID_NULL);
-      EXPECT_TRUE(input.GetChainSplitter()) << "the file reader has one byte stream";
+      EXPECT_EQ(input.GetChainSplitter(), c.chain) << "the file reader has one byte stream";
       EXPECT_EQ(input.GetVideoPinCount(kOutputProcessing), c.video);
       EXPECT_EQ(input.GetAudioPinCount(kOutputProcessing), c.audio);
       EXPECT_EQ(input.GetVideoPinCount(kOutputRender), 0) << "pins go to processing sets only";
@@ -122,6 +114,7 @@ TEST_F(FileInput, EachContainerOpensThroughTheCatalogueAndAgainWithTheRecordedId
       EXPECT_TRUE(mGraph.GetDuration(&seconds));
       EXPECT_NEAR(seconds, 1.0, 0.15);
       mGraph.DisconnectSeeker();
+      sourceId = input.GetInputId();
       for (int i = 0; i < 4; ++i) splitterIds[i] = input.GetSplitterId(i);
       input.Disconnect();
       input.Release();
@@ -131,8 +124,9 @@ TEST_F(FileInput, EachContainerOpensThroughTheCatalogueAndAgainWithTheRecordedId
     // The recorded ids build the same chain without a search.
     CFileInputFilters2 again(&mGraph);
     again.SetFilePath(path.c_str());
+    again.SetInputId(sourceId);
     for (int i = 0; i < 4; ++i) again.SetSplitterId(splitterIds[i], i);
-    again.SetChainSplitter(true);
+    again.SetChainSplitter(c.chain);
     ASSERT_TRUE(again.CreateAndConnect()) << again.GetErrorText().str();
     EXPECT_EQ(again.GetAudioPinCount(kOutputProcessing), c.audio);
     EXPECT_EQ(again.GetVideoPinCount(kOutputProcessing), c.video);
@@ -238,11 +232,15 @@ TEST_F(FileInput, TagsComeFromTheFileOfAnMp3AndFromTheItemListOfAnMpeg4File) {
   EXPECT_EQ(Text(tags, "TCO"), "Rock");
   EXPECT_EQ(Text(tags, "TRK"), "4");
 
-  for (const char* name : {"tagged.mp4", "tagged.m4a"}) {
+  // MPEG-4 item lists read from the file, Windows Media attributes from the source.
+  for (const char* name : {"tagged.mp4", "tagged.m4a", "tagged.wmv"}) {
     SCOPED_TRACE(name);
-    bool video = std::string(name).ends_with("mp4");
-    ClipSpec spec{video ? "mp4" : "ipod", video ? "mpeg4" : "", "aac", 1.0};
-    spec.metadata = {{"title", "Movie \u00e9"}, {"album", "Album Two"}, {"track", "7"}};
+    const std::string kind = fs::path(name).extension().string();
+    ClipSpec spec{kind == ".mp4"   ? "mp4"
+                  : kind == ".m4a" ? "ipod"
+                                   : "asf",
+                  kind == ".m4a" ? "" : "mpeg4", kind == ".wmv" ? "wmav2" : "aac", 1.0};
+    spec.tags = {{"title", "Movie \u00e9"}, {"album", "Album Two"}, {"track", "7"}};
     CFileInputFilters2 mp4(&mGraph);
     mp4.SetFilePath(Clip(name, spec).c_str());
     ASSERT_TRUE(mp4.CreateAndConnect());
