@@ -19,7 +19,7 @@
 #include "graphengine/graph/TransformChain.h"
 #include "graphengine/tests/graph_sets_support.h"
 #include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
@@ -96,17 +96,16 @@ Check CheckFile(const std::string& path) {
   return check;
 }
 
-class FileCheck : public ::testing::Test {
+class FileCheck : public codecs::testing::ClipFixture {
  protected:
   static void SetUpTestSuite() {
+    ClipFixture::SetUpTestSuite();
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
     sHome = new win32::testing::TempHome;
     sCatalogue = new CSplitterInfo;
     sVideo = new CVideoDecoderInfo;
     sAudio = new CAudioDecoderInfo;
-    sFolder = (fs::path(sHome->Root()) / "media").string();
-    fs::create_directories(sFolder);
     // The decoding test set ends its chains on untimed renderers.
     setstest::gWorld = setstest::World();
     setstest::gWorld.present.insert(mediafilters::CLSID_UntimedRenderer);
@@ -119,28 +118,19 @@ class FileCheck : public ::testing::Test {
     delete sVideo;
     delete sCatalogue;
     delete sHome;
-  }
-  static std::string Clip(const std::string& name, ClipSpec spec) {
-    std::string path = (fs::path(sFolder) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
-    }
-    return path;
+    ClipFixture::TearDownTestSuite();
   }
 
   static win32::testing::TempHome* sHome;
   static CSplitterInfo* sCatalogue;
   static CVideoDecoderInfo* sVideo;
   static CAudioDecoderInfo* sAudio;
-  static std::string sFolder;
 };
 
 win32::testing::TempHome* FileCheck::sHome = nullptr;
 CSplitterInfo* FileCheck::sCatalogue = nullptr;
 CVideoDecoderInfo* FileCheck::sVideo = nullptr;
 CAudioDecoderInfo* FileCheck::sAudio = nullptr;
-std::string FileCheck::sFolder;
 
 TEST_F(FileCheck, EachFileShowsItsTracksTheirRealCompressionAndTheFiltersThatReadIt) {
   struct Row {
@@ -201,7 +191,7 @@ TEST_F(FileCheck, AFileNothingReadsOrDecodesLeavesTheAdministratorEmptyWithItsRe
   EXPECT_EQ(idle.GetStart(), 0);
   EXPECT_EQ(idle.GetEnd(), 0);
 
-  std::string noise = (fs::path(sFolder) / "noise.xyz").string();
+  std::string noise = (fs::path(dir_) / "noise.xyz").string();
   std::ofstream(noise, std::ios::binary) << std::string(4096, '\x5a');
   Check unread = CheckFile(noise);
   EXPECT_FALSE(unread.created);
