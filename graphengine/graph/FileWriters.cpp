@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "corekit/media/FilterInterfaces.h"
-#include "graphengine/catalog/ThirdPartyFormat.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/interfaces.h"
 #include "winkit/DirectoryUtils.h"
