@@ -11,6 +11,7 @@
 #include "graphengine/graph/QuickTimeWriters.h"
 #include "graphengine/graph/TransformerFilter.h"
 #include "graphengine/graph/WmFileWriters.h"
+#include "platform/win32/library.h"
 #include "winkit/DirectoryUtils.h"
 
 namespace {
@@ -219,4 +220,9 @@ void UFilterUtils2::PromptVideoSetting(const char* codecDisplayName, CHandle& se
   encoder.PromptSettingDialog(nullptr);
   settings = encoder.GetSettings();
   encoder.Release();
+}
+
+bool CDllDirectoryLibrary::LoadLibraryA() {
+  if (CLibrary::LoadLibraryA() && !mSetDllDirectory) mSetDllDirectory = GetProcAddress(mModule, "SetDllDirectoryA");
+  return mSetDllDirectory != nullptr;
 }

@@ -11,6 +11,8 @@
 
 #include "datakit/CatalogTypes.h"
 #include "platform/com/com.h"
+#include "platform/win32/library.h"
+#include "winkit/Library.h"
 
 class CDirectShowGraph;
 class CMuxFilter;
@@ -34,4 +36,18 @@ class UFilterUtils2 {
 
   static void PromptVideoAbout(const char* codecDisplayName);
   static void PromptVideoSetting(const char* codecDisplayName, CHandle& settings);
+};
+
+// The loader of the system library's SetDllDirectoryA that the file input
+// set keeps. Only absolute paths load here, so on this platform the library
+// is not found and the address stays unknown.
+class CDllDirectoryLibrary : public CLibrary {
+ public:
+  CDllDirectoryLibrary() : CLibrary("Kernel32.dll") {}
+  // True when the address of SetDllDirectoryA is known.
+  bool LoadLibraryA() override;
+  FARPROC GetSetDllDirectory() const { return mSetDllDirectory; }
+
+ private:
+  FARPROC mSetDllDirectory = nullptr;
 };

@@ -573,4 +573,10 @@ TEST_F(Writers, WindowsMediaAttributesFollowTheTableAndNameTheTool) {
   filter.Release();
 }
 
+TEST_F(Writers, TheDllDirectoryLoaderFindsNoSystemLibraryByName) {
+  CDllDirectoryLibrary library;
+  EXPECT_FALSE(library.LoadLibraryA()) << "a bare name is never looked up";
+  EXPECT_EQ(library.GetSetDllDirectory(), nullptr);
+}
+
 }  // namespace
