@@ -256,13 +256,13 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
       need = true;
     } else {
       const EColorFormat color = GetColor(chain);
-      CFilterPin* end = chain->GetOutputPin();
+      CFilterPin* end = chain ? chain->GetOutputPin() : nullptr;
       IPin* pin = end ? end->GetPin() : nullptr;
       AM_MEDIA_TYPE* exact = (color != kColorNone && pin) ? UDirectShowUtils::FindVideoMediaType(pin, color) : nullptr;
       if (color != kColorNone && (!pin || !exact || UDirectShowUtils::NeedsColorConversion(pin, color))) {
         need = true;
       } else {
-        need = chain->GetDecoderId() == kMpeg1Decoder;
+        need = chain && chain->GetDecoderId() == kMpeg1Decoder;
         if (!need) {
           if (exact) DeleteMediaType(exact);
           return false;

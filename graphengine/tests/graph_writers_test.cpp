@@ -580,3 +580,110 @@ TEST_F(Writers, TheDllDirectoryLoaderFindsNoSystemLibraryByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The video decisions of the multiplex set for a declared input (no chain).
+struct VideoCase {
+  const char* what;
+  int type;
+  WORD inWidth, inHeight;
+  WORD width, height;
+  bool keep;
+  EImageRotation rotation;
+  WORD cropLeft, cropTop, cropRight, cropBottom;
+  bool need;
+  WORD outWidth, outHeight;
+  bool cropped;
+};
+
+TEST_F(Writers, TheMultiplexSetDecidesScalerSizeAndCrop) {
+  CFormatTypes table;
+  const auto r0 = static_cast<EImageRotation>(0), r1 = static_cast<EImageRotation>(1);
+  const VideoCase cases[] = {
+      {"same size, same aspect", 500, 320, 240, 320, 240, false, r0, 0, 0, 0, 0, false, 320, 240, false},
+      {"other size", 500, 320, 240, 640, 480, false, r0, 0, 0, 0, 0, true, 640, 480, false},
+      {"keep size turned on its side", 500, 320, 240, 640, 480, true, r1, 0, 0, 0, 0, true, 240, 320, false},
+      {"profile 251 takes the input's size", 251, 320, 240, 640, 480, false, r0, 0, 0, 0, 0, true, 320, 240, false},
+      {"crop of zero width ignored", 500, 320, 240, 320, 240, false, r0, 10, 0, 10, 200, false, 320, 240, false},
+      {"crop as large as the input ignored", 500, 320, 240, 320, 240, false, r0, 0, 0, 320, 240, false, 320, 240,
+       false},
+      {"crop kept in size", 500, 320, 240, 320, 240, true, r0, 16, 8, 176, 128, true, 160, 120, true},
+  };
+  for (const VideoCase& c : cases) {
+    CFileOutputFilters2 set(&graph);
+    set.SetSplitterType(static_cast<ESplitterType>(c.type));
+    set.SetVideoInWidth(c.inWidth);
+    set.SetVideoInHeight(c.inHeight);
+    set.SetVideoInputAspectRatio(4.0 / 3.0);
+    set.SetVideoOutputAspectRatio(4.0 / 3.0);
+    set.SetVideoKeepSize(c.keep);
+    set.SetVideoRotation(c.rotation);
+    set.SetVideoCropLeft(c.cropLeft);
+    set.SetVideoCropTop(c.cropTop);
+    set.SetVideoCropRight(c.cropRight);
+    set.SetVideoCropBottom(c.cropBottom);
+    WORD width = c.width, height = c.height;
+    set.SetVideoWidth(width);
+    set.SetVideoHeight(height);
+    bool cropped = false;
+    // Windows Media types take the input size as it is (251) before rounding.
+    if (c.type == 250 || c.type == 251) width = c.inWidth, height = c.inHeight;
+    EXPECT_EQ(set.NeedScaler(nullptr, width, height, cropped), c.need) << c.what;
+    EXPECT_EQ(width, c.outWidth) << c.what;
+    EXPECT_EQ(height, c.outHeight) << c.what;
+    EXPECT_EQ(cropped, c.cropped) << c.what;
+  }
+  CFileOutputFilters2 dv(&graph);
+  dv.SetSplitterType(kSplitterAvi);
+  dv.SetVideoCodecName("DV Video Encoder", "");
+  dv.SetVideoInWidth(720);
+  dv.SetVideoInHeight(480);
+  WORD width = 320, height = 240;
+  bool cropped = false;
+  EXPECT_FALSE(dv.NeedScaler(nullptr, width, height, cropped)) << "DV outputs never scale with the DV encoder";
+  EXPECT_EQ(dv.GetColor(nullptr), kColorUyvy);
+}
+
+TEST_F(Writers, TheMultiplexSetRegulatesFrameRatesButNotForWindowsMedia) {
+  CFormatTypes table;
+  struct Case {
+    int type;
+    bool keep;
+    double rate, declared;
+    bool regulate;
+    bool need;
+    double out;
+  } cases[] = {
+      {500, false, 0, 25, true, true, 30.0},     // no rate asked: 30
+      {500, true, 29.97, 25, false, false, 25},  // keep the input's
+      {500, false, 25, 25, true, true, 25},      // always regulate
+      {500, false, 25, 25, false, true, 25},     // the declared rate is not the stream's: restamped
+      {200, false, 15, 25, true, false, 15},     // Windows Media never
+      {252, false, 15, 25, true, false, 15},
+  };
+  for (const Case& c : cases) {
+    CFileOutputFilters2 set(&graph);
+    set.SetSplitterType(static_cast<ESplitterType>(c.type));
+    set.SetVideoKeepFrameRate(c.keep);
+    set.SetVideoInFrameRate(c.declared);
+    set.SetVideoRegulateTimecode(c.regulate);
+    set.SetVideoFrameRate(c.rate);
+    double rate = 0;
+    bool restamp = true;
+    EXPECT_EQ(set.NeedPulseRegulator(nullptr, rate, restamp), c.need) << c.type << " " << c.rate;
+    EXPECT_DOUBLE_EQ(rate, c.out) << c.type << " " << c.rate;
+  }
+  CFileOutputFilters2 set(&graph);
+  set.SetAudioCodecName("Some Codec", "Dummy device");
+  EXPECT_STREQ(set.GetAudioCodecName().c_str(), "") << "a dummy device is not taken";
+  set.SetAudioCodecName("Lame", "lame device");
+  EXPECT_STREQ(set.GetAudioCodecName().c_str(), "Lame");
+  EXPECT_EQ(CMultiplexOutputFilters2::LimitQuality(0), 1);
+  EXPECT_EQ(CMultiplexOutputFilters2::LimitQuality(100), 99);
+  EXPECT_EQ(CMultiplexOutputFilters2::LimitQuality(50), 50);
+  EXPECT_EQ(set.GetStatus(), CString()) << "no writer, no status";
+  EXPECT_EQ(set.GetBitrate(), 0u);
+}
+
+}  // namespace
