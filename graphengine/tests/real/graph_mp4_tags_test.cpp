@@ -52,10 +52,11 @@ std::vector<Atom> Atoms(const std::vector<uint8_t>& b, size_t from, size_t to) {
   return atoms;
 }
 
-const Atom* Find(const std::vector<Atom>& atoms, const std::string& type) {
+// The first atom of the type; an empty type when there is none.
+Atom Find(const std::vector<Atom>& atoms, const std::string& type) {
   for (const Atom& a : atoms)
-    if (a.type == type) return &a;
-  return nullptr;
+    if (a.type == type) return a;
+  return {"", 0, 0};
 }
 
 class Mp4Tags : public ::testing::Test {
@@ -96,22 +97,22 @@ class Mp4Tags : public ::testing::Test {
 
 TEST_F(Mp4Tags, TheItemListIsAppendedToTheMovieAndReadBack) {
   const auto before = Bytes(clip);
-  const Atom* moov = Find(Atoms(before, 0, before.size()), "moov");
-  ASSERT_NE(moov, nullptr);
-  ASSERT_EQ(moov->offset + moov->size, before.size()) << "the clip's movie atom ends it";
+  const Atom moov = Find(Atoms(before, 0, before.size()), "moov");
+  ASSERT_EQ(moov.type, "moov");
+  ASSERT_EQ(moov.offset + moov.size, before.size()) << "the clip's movie atom ends it";
   CLookupList tags = Tags();
   CMp4TagWriter().WriteTags(tags, clip.c_str());
   ExpectNoTemporary();
 
   const auto after = Bytes(clip);
-  const Atom* moved = Find(Atoms(after, 0, after.size()), "moov");
-  ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(moved->offset, moov->offset);
-  EXPECT_EQ(moved->offset + moved->size, after.size());
-  const auto children = Atoms(after, moved->offset + 8, moved->offset + moved->size);
+  const Atom moved = Find(Atoms(after, 0, after.size()), "moov");
+  ASSERT_EQ(moved.type, "moov");
+  EXPECT_EQ(moved.offset, moov.offset);
+  EXPECT_EQ(moved.offset + moved.size, after.size());
+  const auto children = Atoms(after, moved.offset + 8, moved.offset + moved.size);
   ASSERT_FALSE(children.empty());
   EXPECT_EQ(children.back().type, "udta") << "the new block is the last child";
-  EXPECT_NE(Find(children, "free"), nullptr) << "the clip's own user data is kept as free space";
+  EXPECT_EQ(Find(children, "free").type, "free") << "the clip's own user data is kept as free space";
   EXPECT_EQ(std::count_if(children.begin(), children.end(), [](const Atom& a) { return a.type == "udta"; }), 1);
 
   const auto probe = codecs::testing::ProbeFile(clip);
@@ -126,7 +127,7 @@ TEST_F(Mp4Tags, TheItemListIsAppendedToTheMovieAndReadBack) {
 
 TEST_F(Mp4Tags, AMovieAtomBeforeOtherAtomsMovesToTheEnd) {
   auto bytes = Bytes(clip);
-  const Atom moov = *Find(Atoms(bytes, 0, bytes.size()), "moov");
+  const Atom moov = Find(Atoms(bytes, 0, bytes.size()), "moov");
   // Something after the movie atom.
   const uint8_t trailer[16] = {0, 0, 0, 16, 'f', 'r', 'e', 'e'};
   bytes.insert(bytes.end(), std::begin(trailer), std::end(trailer));
@@ -151,7 +152,7 @@ TEST_F(Mp4Tags, AMovieAtomBeforeOtherAtomsMovesToTheEnd) {
 
 TEST_F(Mp4Tags, AFailedWriteLeavesTheFileAsItWas) {
   const auto original = Bytes(clip);
-  const Atom moov = *Find(Atoms(original, 0, original.size()), "moov");
+  const Atom moov = Find(Atoms(original, 0, original.size()), "moov");
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
