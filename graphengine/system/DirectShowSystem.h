@@ -18,7 +18,7 @@
 #include "graphengine/system/EngineSettings.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
-struct IMoniker;
+class IMoniker;
 struct IWMProfileManager;
 class CWMVideoStream;
 class CWMAudioStream;
