@@ -264,14 +264,23 @@ TEST_F(AsfWriter, CompleteOnlyWhenEveryInputEnded) {
 }
 
 TEST_F(AsfWriter, UnfinishedRunKeepsTheOldFile) {
-  auto pins = Source(3.0);
+  // Sound paced over seconds: stopped right after the start, the run never
+  // ended, and the old file stays with nothing beside it.
+  dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
+  dshow::testing::StreamPlan sound{dshow::testing::PcmType(), 1000, 1764, 100000};
+  sound.stamp = pictures.stamp = false;
+  sound.paceMilliseconds = 5;
+  Ptr<IBaseFilter> source;
+  source.Attach(
+      dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
+  graph_->AddFilter(source.get(), u"Source");
   const std::string target = Path("kept.wmv");
   { std::ofstream(target) << "old"; }
   auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
   ASSERT_EQ(config->ConfigureFilterUsingProfile(Profile(2, 176, 144).get()), S_OK);
-  Connect(pins, target);
+  Connect(Pins(source.get(), PINDIR_OUTPUT), target);
   auto control = As<IMediaControl>(graph_.get(), IID_IMediaControl);
-  ASSERT_EQ(control->Pause(), S_OK);  // header written, streams not ended
+  ASSERT_EQ(control->Run(), S_OK);  // header written, the sound far from its end
   control->Stop();
   std::ifstream in(target);
   std::string text;
