@@ -51,6 +51,8 @@ const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
 
 CDirectShowSystem2::CDirectShowSystem2() {
   if (!CSplitterInfo::sSplitterInfo) mSplitterInfo = std::make_unique<CSplitterInfo>();
+  if (!CVideoDecoderInfo::sDecoderInfo) mVideoDecoders = std::make_unique<CVideoDecoderInfo>();
+  if (!CAudioDecoderInfo::sDecoderInfo) mAudioDecoders = std::make_unique<CAudioDecoderInfo>();
   if ((sNeedsVideo || sNeedsAudio) && sLoadQt) mQuickTime = std::make_unique<StQuickTime>();
   if ((sNeedsVideo || sNeedsAudio) && sLoadRm) mRealSystem = std::make_unique<CRealSystem>();
   LoadSettings();
