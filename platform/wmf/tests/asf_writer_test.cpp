@@ -164,6 +164,20 @@ class AsfWriter : public ::testing::Test {
     }
   }
 
+  // In the graph: 1 s of pictures at once, and sound in 10 ms blocks, one
+  // each 5 ms.
+  Ptr<IBaseFilter> PacedSource(LONG soundBlocks) {
+    dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
+    dshow::testing::StreamPlan sound{dshow::testing::PcmType(), soundBlocks, 1764, 100000};
+    sound.stamp = pictures.stamp = false;
+    sound.paceMilliseconds = 5;
+    Ptr<IBaseFilter> source;
+    source.Attach(
+        dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
+    graph_->AddFilter(source.get(), u"Source");
+    return source;
+  }
+
   LONG Run() {
     auto control = As<IMediaControl>(graph_.get(), IID_IMediaControl);
     if (FAILED(control->Run())) return -1;
@@ -245,14 +259,7 @@ TEST_F(AsfWriter, RefusesProfilesItCannotWrite) {
 TEST_F(AsfWriter, CompleteOnlyWhenEveryInputEnded) {
   // The pictures end at once, the sound half a second later: the run is
   // complete only then, and the file holds both streams to their end.
-  dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
-  dshow::testing::StreamPlan sound{dshow::testing::PcmType(), 100, 1764, 100000};
-  sound.stamp = pictures.stamp = false;
-  sound.paceMilliseconds = 5;
-  Ptr<IBaseFilter> source;
-  source.Attach(
-      dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
-  graph_->AddFilter(source.get(), u"Source");
+  Ptr<IBaseFilter> source = PacedSource(100);
   auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
   ASSERT_EQ(config->ConfigureFilterUsingProfile(Profile(2, 176, 144).get()), S_OK);
   const std::string target = Path("paced.wmv");
@@ -266,14 +273,7 @@ TEST_F(AsfWriter, CompleteOnlyWhenEveryInputEnded) {
 TEST_F(AsfWriter, UnfinishedRunKeepsTheOldFile) {
   // Sound paced over seconds: stopped right after the start, the run never
   // ended, and the old file stays with nothing beside it.
-  dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
-  dshow::testing::StreamPlan sound{dshow::testing::PcmType(), 1000, 1764, 100000};
-  sound.stamp = pictures.stamp = false;
-  sound.paceMilliseconds = 5;
-  Ptr<IBaseFilter> source;
-  source.Attach(
-      dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
-  graph_->AddFilter(source.get(), u"Source");
+  Ptr<IBaseFilter> source = PacedSource(1000);
   const std::string target = Path("kept.wmv");
   { std::ofstream(target) << "old"; }
   auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
