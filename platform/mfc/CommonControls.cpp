@@ -498,7 +498,7 @@ wxWindow* CreateMoreControls(const std::string& cls, const CREATESTRUCT& cs, UIN
     tree->AddRoot("");
     return tree;
   }
-  return nullptr;
+  return CreateRichEdit(cls, cs, id, parent, object);
 }
 
 namespace {
@@ -612,6 +612,7 @@ void TreeEvents(WindowSlot* slot) {
 void BindMoreControlEvents(WindowSlot* slot) {
   if (slot->className == "syslistview32") ListEvents(slot);
   if (slot->className == "systreeview32") TreeEvents(slot);
+  BindRichEditEvents(slot);
 }
 
 bool MoreControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam, LRESULT*) {

@@ -75,6 +75,11 @@ void BindControlEvents(WindowSlot* slot);
 // The same for the common controls (list, tree, tab, tooltip).
 wxWindow* CreateMoreControls(const std::string& cls, const CREATESTRUCT& cs, UINT id, wxWindow* parent, CWnd** object);
 void BindMoreControlEvents(WindowSlot* slot);
+// The same for the rich-edit control.
+wxWindow* CreateRichEdit(const std::string& cls, const CREATESTRUCT& cs, UINT id, wxWindow* parent, CWnd** object);
+void BindRichEditEvents(WindowSlot* slot);
+bool GetRichText(wxWindow* window, std::string& text);
+bool SetRichText(wxWindow* window, const char* text);
 bool MoreControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Text of a control as the class library reads it, and setting it.
 bool GetControlText(WindowSlot* slot, std::string& text);
