@@ -218,6 +218,21 @@ struct ListModel {
 
 namespace {
 
+// The text of an owner-data cell, as the parent answers it.
+std::string OwnerDataText(WindowSlot* s, int item, int column, LPARAM param) {
+  char buffer[260] = {};
+  NMLVDISPINFO info{};
+  info.hdr.code = LVN_GETDISPINFO;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = item;
+  info.item.iSubItem = column;
+  info.item.pszText = buffer;
+  info.item.cchTextMax = sizeof buffer;
+  info.item.lParam = param;
+  mfc_internal::NotifyParent(s->hwnd, &info.hdr);
+  return info.item.pszText != nullptr ? info.item.pszText : "";
+}
+
 // A virtual list of the toolkit that shows a ListModel.
 class ReportView : public wxListCtrl {
  public:
@@ -247,19 +262,8 @@ class ReportView : public wxListCtrl {
     if (item < 0 || static_cast<size_t>(item) >= model.rows.size()) return wxEmptyString;
     const ListRow& row = model.rows[static_cast<size_t>(item)];
     WindowSlot* s = WindowSlot::Of(this);
-    if (s != nullptr && (s->style & LVS_OWNERDATA) != 0) {
-      char buffer[260] = {};
-      NMLVDISPINFO info{};
-      info.hdr.code = LVN_GETDISPINFO;
-      info.item.mask = LVIF_TEXT;
-      info.item.iItem = static_cast<int>(item);
-      info.item.iSubItem = static_cast<int>(column);
-      info.item.pszText = buffer;
-      info.item.cchTextMax = sizeof buffer;
-      info.item.lParam = row.param;
-      mfc_internal::NotifyParent(s->hwnd, &info.hdr);
-      return Wx(info.item.pszText != nullptr ? info.item.pszText : "");
-    }
+    if (s != nullptr && (s->style & LVS_OWNERDATA) != 0)
+      return Wx(OwnerDataText(s, static_cast<int>(item), static_cast<int>(column), row.param).c_str());
     return static_cast<size_t>(column) < row.texts.size() ? Wx(row.texts[static_cast<size_t>(column)].c_str())
                                                           : wxString();
   }
@@ -1007,6 +1011,9 @@ CString CListCtrl::GetItemText(int index, int subItem) const {
   ListModel* m = Model();
   if (m == nullptr || index < 0 || static_cast<size_t>(index) >= m->rows.size() || subItem < 0) return CString();
   const ListRow& row = m->rows[static_cast<size_t>(index)];
+  // Owner data: the parent keeps the texts.
+  if (WindowSlot* s = Slot(); s != nullptr && (s->style & LVS_OWNERDATA) != 0)
+    return CString(OwnerDataText(s, index, subItem, row.param));
   return static_cast<size_t>(subItem) < row.texts.size() ? CString(row.texts[static_cast<size_t>(subItem)]) : CString();
 }
 
