@@ -10,8 +10,6 @@ constexpr UINT kCheckBits = 0x3000;  // bits 12 and 13 of the state image
 constexpr UINT kChecked = 0x2000;
 constexpr UINT kUnchecked = 0x1000;
 
-bool IsChecked(UINT state) { return (state & kCheckBits) == kChecked; }
-
 // Bytes of the UTF-8 character that starts with `lead`.
 int CharLength(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -64,6 +62,108 @@ void CopyToolTipText(const char* text, char16_t* out, int units) {
 }
 
 // ---------------------------------------------------------------------------
+// Row mechanics
+
+bool UObjectRows::IsCheckedState(UINT state) { return (state & kCheckBits) == kChecked; }
+
+bool UObjectRows::IsCheckChange(const NMLISTVIEW* info) {
+  return info->uOldState != info->uNewState && IsCheckedState(info->uOldState) != IsCheckedState(info->uNewState);
+}
+
+bool UObjectRows::IsItemChecked(CListCtrl& list, int index) {
+  return IsCheckedState(list.GetItemState(index, LVIS_STATEIMAGEMASK));
+}
+
+void UObjectRows::WriteCheck(CListCtrl& list, int index, bool checked) {
+  UINT state = list.GetItemState(index, LVIS_STATEIMAGEMASK);
+  state = (state & ~kCheckBits) | (checked ? kChecked : kUnchecked);
+  list.SetItemState(index, state, LVIS_STATEIMAGEMASK);
+}
+
+int UObjectRows::GetColumnCount(CListCtrl& list) {
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  return header != nullptr ? header->GetItemCount() : 0;
+}
+
+void UObjectRows::RemoveColumns(CListCtrl& list) {
+  while (GetColumnCount(list) > 0)
+    if (!list.DeleteColumn(0)) break;
+}
+
+bool UObjectRows::GetCellRect(CListCtrl& list, CPoint& point, CRect& rect, int& row, int& column) {
+  column = 0;
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  int columns = GetColumnCount(list);
+  CRect first;
+  bool inFirst = columns == 0 || (header->GetItemRect(0, &first) && point.x >= first.left && point.x < first.right);
+  // A point in the first column is that row; one further right is found at
+  // the first column's label on the same line.
+  row = inFirst ? list.HitTest(point) : -1;
+  if (row >= 0) {
+    list.GetItemRect(row, &rect, LVIR_BOUNDS);
+    return true;
+  }
+  CRect label;
+  if (list.GetItemCount() == 0 || !list.GetItemRect(0, &label, LVIR_LABEL)) return false;
+  row = list.HitTest(CPoint(label.left + 1, point.y));
+  if (row < 0) return false;
+  list.GetItemRect(row, &rect, LVIR_BOUNDS);
+  for (int i = 0; i < columns; ++i) {
+    CRect item;
+    if (header->GetItemRect(i, &item) && point.x >= item.left && point.x <= item.right) {
+      column = i;
+      rect.left = item.left;
+      rect.right = item.right;
+      break;
+    }
+  }
+  return true;
+}
+
+INT_PTR UObjectRows::ToolHitTest(CListCtrl& list, CPoint point, TOOLINFO* info) {
+  CRect cell;
+  int row = -1;
+  int column = 0;
+  if (!GetCellRect(list, point, cell, row, column)) return -1;
+  auto id = static_cast<INT_PTR>((static_cast<UINT>(row + 1) << 16) | static_cast<UINT>(column + 1));
+  if (info != nullptr) {
+    info->hwnd = list.m_hWnd;
+    info->uId = static_cast<UINT_PTR>(id);
+    info->rect = cell;
+    info->lpszText = LPSTR_TEXTCALLBACK;
+  }
+  return id;
+}
+
+bool UObjectRows::GetToolCell(const NMHDR* header, int& row, int& column) {
+  if (header == nullptr) return false;
+  auto id = static_cast<UINT>(header->idFrom);
+  if (id == 0) return false;
+  row = static_cast<int>(id >> 16) - 1;
+  column = static_cast<int>(id & 0xFFFF) - 1;
+  return true;
+}
+
+void UObjectRows::FillToolTip(NMHDR* header, const CString& text, char* buffer) {
+  auto* tip = reinterpret_cast<NMTTDISPINFO*>(header);
+  if (header->code == TTN_NEEDTEXTW) {
+    CopyToolTipText(text.c_str(), reinterpret_cast<char16_t*>(buffer),
+                    kToolTipBufferSize / static_cast<int>(sizeof(char16_t)) - 1);
+  } else {
+    CopyToolTipText(text.c_str(), buffer, kToolTipBufferSize - 1);
+  }
+  tip->lpszText = buffer;
+  tip->hinst = nullptr;
+}
+
+void UObjectRows::AdjustStyles(CREATESTRUCT& cs) {
+  if ((static_cast<DWORD>(cs.style) & WS_BORDER) != 0) {
+    cs.style &= ~static_cast<LONG>(WS_BORDER);
+    cs.dwExStyle |= static_cast<LONG>(WS_EX_CLIENTEDGE);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // CObjectListControl
 
 BEGIN_MESSAGE_MAP(CObjectListControl, CListCtrl)
@@ -104,8 +204,7 @@ DisplayHandle CObjectListControl::CreateChildDisplayHandle(CObjectDisplay* child
   int row = InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, text.c_str(), 0, 0, GetObjectImage(object),
                        reinterpret_cast<LPARAM>(child));
   if (row >= 0) {
-    CHeaderCtrl* header = GetHeaderCtrl();
-    int columns = header != nullptr ? header->GetItemCount() : 0;
+    int columns = UObjectRows::GetColumnCount(*this);
     for (int column = 1; column < columns; ++column)
       SetItemText(row, column, GetObjectText(object, column, false).c_str());
     CheckItem(row, GetObjectChecked(object));
@@ -136,8 +235,7 @@ void CObjectListControl::RefreshOneDisplay(CObjectDisplay* display) {
   if (display == nullptr) return;
   int row = static_cast<int>(GetChildDisplayHandle(display));
   if (row < 0 || display->GetObject() == nullptr) return;
-  CHeaderCtrl* header = GetHeaderCtrl();
-  int columns = header != nullptr ? header->GetItemCount() : 0;
+  int columns = UObjectRows::GetColumnCount(*this);
   for (int column = 0; column < columns; ++column)
     SetItemText(row, column, GetObjectText(display->GetObject(), column, false).c_str());
   if (CObjectDisplay* shown = GetRowDisplay(row); shown != nullptr && shown->GetObject() != nullptr)
@@ -188,10 +286,7 @@ void CObjectListControl::SetupImageList() {
   bitmap.DeleteObject();
 }
 
-void CObjectListControl::RemoveListHeaders() {
-  CHeaderCtrl* header = GetHeaderCtrl();
-  while (header != nullptr && header->GetItemCount() > 0) DeleteColumn(0);
-}
+void CObjectListControl::RemoveListHeaders() { UObjectRows::RemoveColumns(*this); }
 
 int CObjectListControl::GetListIndex(CObjectDisplay* display) {
   if (display == nullptr) return -1;
@@ -212,87 +307,34 @@ void CObjectListControl::CheckItem(int index, bool checked) {
   if (IsItemChecked(index) == checked) return;
   bool was = mUpdating;
   mUpdating = true;
-  UINT state = GetItemState(index, LVIS_STATEIMAGEMASK);
-  state = (state & ~kCheckBits) | (checked ? kChecked : kUnchecked);
-  SetItemState(index, state, LVIS_STATEIMAGEMASK);
+  UObjectRows::WriteCheck(*this, index, checked);
   mUpdating = was;
 }
 
-bool CObjectListControl::IsItemChecked(int index) { return IsChecked(GetItemState(index, LVIS_STATEIMAGEMASK)); }
+bool CObjectListControl::IsItemChecked(int index) { return UObjectRows::IsItemChecked(*this, index); }
 
 bool CObjectListControl::GetCellRect(CPoint& point, CRect& rect, int& row, int& column) {
-  column = 0;
-  CHeaderCtrl* header = GetHeaderCtrl();
-  CRect first;
-  bool inFirst = header == nullptr || header->GetItemCount() == 0 ||
-                 (header->GetItemRect(0, &first) && point.x >= first.left && point.x < first.right);
-  // A point in the first column is that row; one further right is found at
-  // the first column's label on the same line.
-  row = inFirst ? HitTest(point) : -1;
-  if (row >= 0) {
-    GetItemRect(row, &rect, LVIR_BOUNDS);
-    return true;
-  }
-  CRect label;
-  if (GetItemCount() == 0 || !GetItemRect(0, &label, LVIR_LABEL)) return false;
-  row = HitTest(CPoint(label.left + 1, point.y));
-  if (row < 0) return false;
-  GetItemRect(row, &rect, LVIR_BOUNDS);
-  int columns = header != nullptr ? header->GetItemCount() : 0;
-  for (int i = 0; i < columns; ++i) {
-    CRect item;
-    if (header->GetItemRect(i, &item) && point.x >= item.left && point.x <= item.right) {
-      column = i;
-      rect.left = item.left;
-      rect.right = item.right;
-      break;
-    }
-  }
-  return true;
+  return UObjectRows::GetCellRect(*this, point, rect, row, column);
 }
 
 INT_PTR CObjectListControl::OnToolHitTest(CPoint point, TOOLINFO* info) const {
-  auto* self = const_cast<CObjectListControl*>(this);
-  CRect cell;
-  int row = -1;
-  int column = 0;
-  if (!self->GetCellRect(point, cell, row, column)) return -1;
-  auto id = static_cast<INT_PTR>((static_cast<UINT>(row + 1) << 16) | static_cast<UINT>(column + 1));
-  if (info != nullptr) {
-    info->hwnd = m_hWnd;
-    info->uId = static_cast<UINT_PTR>(id);
-    info->rect = cell;
-    info->lpszText = LPSTR_TEXTCALLBACK;
-  }
-  return id;
+  return UObjectRows::ToolHitTest(*const_cast<CObjectListControl*>(this), point, info);
 }
 
 BOOL CObjectListControl::OnToolTipNotify(UINT, NMHDR* header, LRESULT* result) {
-  if (header == nullptr) return FALSE;
-  auto id = static_cast<UINT>(header->idFrom);
-  if (id == 0) return FALSE;
-  CObjectDisplay* display = GetRowDisplay(static_cast<int>(id >> 16) - 1);
+  int row = -1;
+  int column = -1;
+  if (!UObjectRows::GetToolCell(header, row, column)) return FALSE;
+  CObjectDisplay* display = GetRowDisplay(row);
   if (display == nullptr || display->GetObject() == nullptr) return FALSE;
-  CString text = GetObjectText(display->GetObject(), static_cast<int>(id & 0xFFFF) - 1, true);
-  auto* tip = reinterpret_cast<NMTTDISPINFO*>(header);
-  if (header->code == TTN_NEEDTEXTW) {
-    CopyToolTipText(text.c_str(), reinterpret_cast<char16_t*>(mToolTipText),
-                    kToolTipBufferSize / static_cast<int>(sizeof(char16_t)) - 1);
-  } else {
-    CopyToolTipText(text.c_str(), mToolTipText, kToolTipBufferSize - 1);
-  }
-  tip->lpszText = mToolTipText;
-  tip->hinst = nullptr;
+  UObjectRows::FillToolTip(header, GetObjectText(display->GetObject(), column, true), mToolTipText);
   if (result != nullptr) *result = 0;
   return TRUE;
 }
 
 BOOL CObjectListControl::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style |= static_cast<LONG>(LVS_SHOWSELALWAYS);
-  if ((static_cast<DWORD>(cs.style) & WS_BORDER) != 0) {
-    cs.style &= ~static_cast<LONG>(WS_BORDER);
-    cs.dwExStyle |= static_cast<LONG>(WS_EX_CLIENTEDGE);
-  }
+  UObjectRows::AdjustStyles(cs);
   return CListCtrl::PreCreateWindow(cs);
 }
 
@@ -321,11 +363,11 @@ void CObjectListControl::OnClose() {
 void CObjectListControl::OnItemchanging(NMHDR* header, LRESULT* result) {
   *result = 0;
   auto* info = reinterpret_cast<NMLISTVIEW*>(header);
-  if (info->uOldState == info->uNewState || IsChecked(info->uOldState) == IsChecked(info->uNewState)) return;
+  if (!UObjectRows::IsCheckChange(info)) return;
   CObjectDisplay* display = GetRowDisplay(info->iItem);
   if (display == nullptr || display->GetObject() == nullptr) return;
   display->StopListening();
-  if (!CheckObject(display->GetObject(), IsChecked(info->uNewState))) *result = 1;
+  if (!CheckObject(display->GetObject(), UObjectRows::IsCheckedState(info->uNewState))) *result = 1;
   display->StartListening();
 }
 
@@ -344,10 +386,10 @@ void CObjectListControl::OnItemchanged(NMHDR* header, LRESULT* result) {
       }
     }
   }
-  if (info->uOldState == info->uNewState || IsChecked(info->uOldState) == IsChecked(info->uNewState)) return;
+  if (!UObjectRows::IsCheckChange(info)) return;
   CObjectDisplay* display = GetRowDisplay(info->iItem);
   if (display == nullptr || display->GetObject() == nullptr) return;
-  if (!CheckObject(display->GetObject(), IsChecked(info->uNewState)))
+  if (!CheckObject(display->GetObject(), UObjectRows::IsCheckedState(info->uNewState)))
     CheckItem(info->iItem, GetObjectChecked(display->GetObject()));
 }
 

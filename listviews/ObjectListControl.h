@@ -42,6 +42,31 @@ void CopyToolTipText(const char* text, char* out, int bytes);
 // The text as UTF-16 in `out`, at most `units` code units and a terminator.
 void CopyToolTipText(const char* text, char16_t* out, int units);
 
+// The row mechanics that the object list controls and the object report
+// control share, on any list control.
+class UObjectRows {
+ public:
+  // Bits 12 and 13 of the state hold 2.
+  static bool IsCheckedState(UINT state);
+  // A notice of a change whose check state differs from the old one.
+  static bool IsCheckChange(const NMLISTVIEW* info);
+  static bool IsItemChecked(CListCtrl& list, int index);
+  // Writes 2 (checked) or 1 into bits 12 and 13, keeping bits 14 and 15.
+  static void WriteCheck(CListCtrl& list, int index, bool checked);
+  static void RemoveColumns(CListCtrl& list);
+  static int GetColumnCount(CListCtrl& list);
+  static bool GetCellRect(CListCtrl& list, CPoint& point, CRect& rect, int& row, int& column);
+  static INT_PTR ToolHitTest(CListCtrl& list, CPoint point, TOOLINFO* info);
+  // The row and column a tool-tip notice names; false for the id 0.
+  static bool GetToolCell(const NMHDR* header, int& row, int& column);
+  // Points the notice at the text, copied into the buffer (single-byte or
+  // wide as the notice asks).
+  static void FillToolTip(NMHDR* header, const CString& text, char* buffer);
+  // Styles of the object views: the selection always shown, a border as a
+  // client edge.
+  static void AdjustStyles(CREATESTRUCT& cs);
+};
+
 class CObjectListControl : public CListCtrl, public CTopObjectDisplay {
  public:
   CObjectListControl();

@@ -2,10 +2,12 @@
 
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -160,6 +162,16 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, LPCRECT, void*) {
   if (Hook()) return Hook()(m_data, allowed) & allowed;
   wxWindow* source = wxWindow::FindFocus();
   if (source == nullptr || !mfc_internal::ToolkitRunning()) return DROPEFFECT_NONE;
+  // As the platform does: the drag starts once the mouse has moved a few
+  // pixels with the button down; a release before that is no drag.
+  const wxPoint start = wxGetMousePosition();
+  for (;;) {
+    wxMouseState mouse = wxGetMouseState();
+    if (!mouse.LeftIsDown()) return DROPEFFECT_NONE;
+    wxPoint at = mouse.GetPosition();
+    if (std::abs(at.x - start.x) > 4 || std::abs(at.y - start.y) > 4) break;
+    wxMilliSleep(10);
+  }
   auto* all = new wxDataObjectComposite;
   for (size_t i = 0; i < FormatNames().size(); ++i) {
     auto f = static_cast<CLIPFORMAT>(kFirstFormat + i);
