@@ -156,6 +156,46 @@ void UObjectRows::FillToolTip(NMHDR* header, const CString& text, char* buffer) 
   tip->hinst = nullptr;
 }
 
+bool UObjectRows::BuildImageList(CImageList& list, UINT id, int width, int height) {
+  list.DeleteImageList();
+  if (id == 0 || !list.Create(width, height, ILC_COLORDDB, 0, 1)) return false;
+  CBitmap bitmap;
+  if (bitmap.LoadBitmap(id)) list.Add(&bitmap, RGB(0, 0, 0));
+  bitmap.DeleteObject();
+  return true;
+}
+
+LRESULT UObjectRows::OfferCheck(const NMLISTVIEW* info, CObjectDisplay* display, const Check& check) {
+  if (!IsCheckChange(info) || display == nullptr || display->GetObject() == nullptr) return 0;
+  display->StopListening();
+  bool taken = check(display->GetObject(), IsCheckedState(info->uNewState));
+  display->StartListening();
+  return taken ? 0 : 1;
+}
+
+bool UObjectRows::ApplyCheck(const NMLISTVIEW* info, CObjectDisplay* display, const Check& check) {
+  if (!IsCheckChange(info) || display == nullptr || display->GetObject() == nullptr) return true;
+  return check(display->GetObject(), IsCheckedState(info->uNewState));
+}
+
+void UObjectRows::EndLabelEdit(NMHDR* header, const RowDisplay& rowDisplay) {
+  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+  if (info->item.iItem == -1) return;
+  if (CObjectDisplay* display = rowDisplay(info->item.iItem)) display->SetObjectText(info->item.pszText, 0);
+}
+
+BOOL UObjectRows::AnswerToolTip(NMHDR* header, LRESULT* result, char* buffer, const RowDisplay& rowDisplay,
+                                const CellText& text) {
+  int row = -1;
+  int column = -1;
+  if (!GetToolCell(header, row, column)) return FALSE;
+  CObjectDisplay* display = rowDisplay(row);
+  if (display == nullptr || display->GetObject() == nullptr) return FALSE;
+  FillToolTip(header, text(display->GetObject(), column), buffer);
+  if (result != nullptr) *result = 0;
+  return TRUE;
+}
+
 void UObjectRows::AdjustStyles(CREATESTRUCT& cs) {
   if ((static_cast<DWORD>(cs.style) & WS_BORDER) != 0) {
     cs.style &= ~static_cast<LONG>(WS_BORDER);
@@ -275,15 +315,9 @@ void CObjectListControl::SelectChild(CObjectDisplay* child, bool selected) {
 void CObjectListControl::SetupImageList() {
   int width = 48;
   int height = 48;
-  UINT id = GetImageListResource(width, height);
-  if (id == 0) return;
-  mImageList.DeleteImageList();
-  if (!mImageList.Create(width, height, ILC_COLORDDB, 0, 1)) return;
-  CBitmap bitmap;
-  if (bitmap.LoadBitmap(id)) mImageList.Add(&bitmap, RGB(0, 0, 0));
+  if (!UObjectRows::BuildImageList(mImageList, GetImageListResource(width, height), width, height)) return;
   SetImageList(&mImageList, LVSIL_NORMAL);
   SetImageList(&mImageList, LVSIL_SMALL);
-  bitmap.DeleteObject();
 }
 
 void CObjectListControl::RemoveListHeaders() { UObjectRows::RemoveColumns(*this); }
@@ -322,14 +356,9 @@ INT_PTR CObjectListControl::OnToolHitTest(CPoint point, TOOLINFO* info) const {
 }
 
 BOOL CObjectListControl::OnToolTipNotify(UINT, NMHDR* header, LRESULT* result) {
-  int row = -1;
-  int column = -1;
-  if (!UObjectRows::GetToolCell(header, row, column)) return FALSE;
-  CObjectDisplay* display = GetRowDisplay(row);
-  if (display == nullptr || display->GetObject() == nullptr) return FALSE;
-  UObjectRows::FillToolTip(header, GetObjectText(display->GetObject(), column, true), mToolTipText);
-  if (result != nullptr) *result = 0;
-  return TRUE;
+  return UObjectRows::AnswerToolTip(
+      header, result, mToolTipText, [this](int row) { return GetRowDisplay(row); },
+      [this](CPersistObject* object, int column) { return GetObjectText(object, column, true); });
 }
 
 BOOL CObjectListControl::PreCreateWindow(CREATESTRUCT& cs) {
@@ -361,14 +390,10 @@ void CObjectListControl::OnClose() {
 }
 
 void CObjectListControl::OnItemchanging(NMHDR* header, LRESULT* result) {
-  *result = 0;
   auto* info = reinterpret_cast<NMLISTVIEW*>(header);
-  if (!UObjectRows::IsCheckChange(info)) return;
-  CObjectDisplay* display = GetRowDisplay(info->iItem);
-  if (display == nullptr || display->GetObject() == nullptr) return;
-  display->StopListening();
-  if (!CheckObject(display->GetObject(), UObjectRows::IsCheckedState(info->uNewState))) *result = 1;
-  display->StartListening();
+  *result = UObjectRows::OfferCheck(info, GetRowDisplay(info->iItem), [this](CPersistObject* object, bool checked) {
+    return CheckObject(object, checked);
+  });
 }
 
 void CObjectListControl::OnItemchanged(NMHDR* header, LRESULT* result) {
@@ -386,10 +411,9 @@ void CObjectListControl::OnItemchanged(NMHDR* header, LRESULT* result) {
       }
     }
   }
-  if (!UObjectRows::IsCheckChange(info)) return;
   CObjectDisplay* display = GetRowDisplay(info->iItem);
-  if (display == nullptr || display->GetObject() == nullptr) return;
-  if (!CheckObject(display->GetObject(), UObjectRows::IsCheckedState(info->uNewState)))
+  if (!UObjectRows::ApplyCheck(info, display,
+                               [this](CPersistObject* object, bool checked) { return CheckObject(object, checked); }))
     CheckItem(info->iItem, GetObjectChecked(display->GetObject()));
 }
 
@@ -397,9 +421,7 @@ void CObjectListControl::OnDblclk(NMHDR*, LRESULT* result) { *result = 0; }
 
 void CObjectListControl::OnEndlabeledit(NMHDR* header, LRESULT* result) {
   *result = 0;
-  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
-  if (info->item.iItem == -1) return;
-  if (CObjectDisplay* display = GetRowDisplay(info->item.iItem)) display->SetObjectText(info->item.pszText, 0);
+  UObjectRows::EndLabelEdit(header, [this](int row) { return GetRowDisplay(row); });
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,8 @@
 // against the notifications the list sends while the control changes it.
 #pragma once
 
+#include <functional>
+
 #include "corekit/persist/ObjectDisplay.h"
 #include "corekit/persist/PersistObject.h"
 #include "platform/mfc/Windows.h"
@@ -62,9 +64,27 @@ class UObjectRows {
   // Points the notice at the text, copied into the buffer (single-byte or
   // wide as the notice asks).
   static void FillToolTip(NMHDR* header, const CString& text, char* buffer);
-  // Styles of the object views: the selection always shown, a border as a
-  // client edge.
+  // Styles of the object views: a border becomes a client edge.
   static void AdjustStyles(CREATESTRUCT& cs);
+  // The row images: a list of that size from the bitmap resource, black
+  // as the mask colour; false (and the list empty) without an id.
+  static bool BuildImageList(CImageList& list, UINT id, int width, int height);
+
+  // The handlers both list views share; a row's display and the subclass's
+  // answers come through the functions.
+  using RowDisplay = std::function<CObjectDisplay*(int row)>;
+  using CellText = std::function<CString(CPersistObject* object, int column)>;
+  using Check = std::function<bool(CPersistObject* object, bool checked)>;
+  // A check change offered to the row's object before it takes effect: 1 to
+  // refuse it. The display hears nothing of its object meanwhile.
+  static LRESULT OfferCheck(const NMLISTVIEW* info, CObjectDisplay* display, const Check& check);
+  // After a check change: false when the object refused it.
+  static bool ApplyCheck(const NMLISTVIEW* info, CObjectDisplay* display, const Check& check);
+  // The edited text (null: cancelled) to the row's display.
+  static void EndLabelEdit(NMHDR* header, const RowDisplay& rowDisplay);
+  // Answers a tool-tip notice with the text of the cell it names.
+  static BOOL AnswerToolTip(NMHDR* header, LRESULT* result, char* buffer, const RowDisplay& rowDisplay,
+                            const CellText& text);
 };
 
 class CObjectListControl : public CListCtrl, public CTopObjectDisplay {

@@ -88,14 +88,8 @@ void CObjectReportControl::SelectChild(CObjectDisplay* child, bool selected) {
 void CObjectReportControl::SetupImageList() {
   int width = 48;
   int height = 48;
-  UINT id = GetImageListResource(width, height);
-  if (id == 0) return;
-  mImageList.DeleteImageList();
-  if (!mImageList.Create(width, height, ILC_COLORDDB, 0, 1)) return;
-  CBitmap bitmap;
-  if (bitmap.LoadBitmap(id)) mImageList.Add(&bitmap, RGB(0, 0, 0));
-  SetImageList(&mImageList);
-  bitmap.DeleteObject();
+  if (UObjectRows::BuildImageList(mImageList, GetImageListResource(width, height), width, height))
+    SetImageList(&mImageList);
 }
 
 void CObjectReportControl::RemoveListHeaders() {
@@ -131,14 +125,9 @@ INT_PTR CObjectReportControl::OnToolHitTest(CPoint point, TOOLINFO* info) const 
 }
 
 BOOL CObjectReportControl::OnToolTipNotify(UINT, NMHDR* header, LRESULT* result) {
-  int row = -1;
-  int column = -1;
-  if (!UObjectRows::GetToolCell(header, row, column)) return FALSE;
-  CObjectDisplay* display = GetListDisplay(row);
-  if (display == nullptr || display->GetObject() == nullptr) return FALSE;
-  UObjectRows::FillToolTip(header, GetObjectText(display->GetObject(), column, true), mToolTipText);
-  if (result != nullptr) *result = 0;
-  return TRUE;
+  return UObjectRows::AnswerToolTip(
+      header, result, mToolTipText, [this](int row) { return GetListDisplay(row); },
+      [this](CPersistObject* object, int column) { return GetObjectText(object, column, true); });
 }
 
 BOOL CObjectReportControl::PreCreateWindow(CREATESTRUCT& cs) {
@@ -166,14 +155,10 @@ void CObjectReportControl::OnClose() {
 }
 
 void CObjectReportControl::OnItemchanging(NMHDR* header, LRESULT* result) {
-  *result = 0;
   auto* info = reinterpret_cast<NMLISTVIEW*>(header);
-  if (!UObjectRows::IsCheckChange(info)) return;
-  CObjectDisplay* display = GetListDisplay(info->iItem);
-  if (display == nullptr || display->GetObject() == nullptr) return;
-  display->StopListening();
-  if (!CheckObject(display->GetObject(), UObjectRows::IsCheckedState(info->uNewState))) *result = 1;
-  display->StartListening();
+  *result = UObjectRows::OfferCheck(info, GetListDisplay(info->iItem), [this](CPersistObject* object, bool checked) {
+    return CheckObject(object, checked);
+  });
 }
 
 void CObjectReportControl::OnItemchanged(NMHDR* header, LRESULT* result) {
@@ -189,8 +174,8 @@ void CObjectReportControl::OnItemchanged(NMHDR* header, LRESULT* result) {
       Broadcast(kDisplaySelectionMessage, display, &now);
     }
   }
-  if (!UObjectRows::IsCheckChange(info) || display->GetObject() == nullptr) return;
-  if (!CheckObject(display->GetObject(), UObjectRows::IsCheckedState(info->uNewState)))
+  if (!UObjectRows::ApplyCheck(info, display,
+                               [this](CPersistObject* object, bool checked) { return CheckObject(object, checked); }))
     CheckItem(info->iItem, GetObjectChecked(display->GetObject()));
 }
 
@@ -198,9 +183,7 @@ void CObjectReportControl::OnDblclk(NMHDR*, LRESULT* result) { *result = 0; }
 
 void CObjectReportControl::OnEndlabeledit(NMHDR* header, LRESULT* result) {
   *result = 0;
-  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
-  if (info->item.iItem == -1) return;
-  if (CObjectDisplay* display = GetListDisplay(info->item.iItem)) display->SetObjectText(info->item.pszText, 0);
+  UObjectRows::EndLabelEdit(header, [this](int row) { return GetListDisplay(row); });
 }
 
 // ---------------------------------------------------------------------------
@@ -324,14 +307,8 @@ CObjectDisplay* CObjectTreeControl::GetSelection() { return FirstSelected(this);
 void CObjectTreeControl::SetupImageList() {
   int width = 48;
   int height = 48;
-  UINT id = GetImageListResource(width, height);
-  if (id == 0) return;
-  mImageList.DeleteImageList();
-  if (!mImageList.Create(width, height, ILC_COLORDDB, 0, 1)) return;
-  CBitmap bitmap;
-  if (bitmap.LoadBitmap(id)) mImageList.Add(&bitmap, RGB(0, 0, 0));
-  SetImageList(&mImageList, TVSIL_NORMAL);
-  bitmap.DeleteObject();
+  if (UObjectRows::BuildImageList(mImageList, GetImageListResource(width, height), width, height))
+    SetImageList(&mImageList, TVSIL_NORMAL);
 }
 
 CObjectDisplay* CObjectTreeControl::GetTreeDisplay(HTREEITEM item) {

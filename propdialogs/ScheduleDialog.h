@@ -35,6 +35,9 @@ class CScheduleDialog : public CDialog {
   // Writes the shown times and flags into the schedule and checks them;
   // false (after telling the user why) when they cannot be kept.
   bool ValidateSchedule();
+  // A local time into a stored date and time, through the setters in the
+  // order year, month, day, hour, minute, second.
+  static void Store(CPersistDateTime& into, const CTime& when);
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -64,7 +67,6 @@ class CScheduleDialog : public CDialog {
   void EnableStop(bool enable);
   static void Show(CDateTimeCtrl& date, CDateTimeCtrl& time, const CTime& when);
   static CTime Combine(CDateTimeCtrl& date, CDateTimeCtrl& time);
-  static void Store(CPersistDateTime& into, const CTime& when);
   // The stored date and time as a local time; false when they make none (a
   // new schedule holds zeros).
   static bool ToTime(const CPersistDateTime& from, CTime& when);

@@ -47,14 +47,7 @@ class ScheduleDialogTest : public ::testing::Test {
   std::vector<std::string> messages;
 };
 
-void Stamp(CPersistDateTime& into, const CTime& t) {
-  into.SetYear(static_cast<USHORT>(t.GetYear()));
-  into.SetMonth(static_cast<unsigned char>(t.GetMonth()));
-  into.SetDay(static_cast<unsigned char>(t.GetDay()));
-  into.SetHour(static_cast<USHORT>(t.GetHour()));
-  into.SetMinute(static_cast<unsigned char>(t.GetMinute()));
-  into.SetSecond(static_cast<unsigned char>(t.GetSecond()));
-}
+void Stamp(CPersistDateTime& into, const CTime& t) { CScheduleDialog::Store(into, t); }
 
 TEST_F(ScheduleDialogTest, ANewScheduleOpensAtTheNextFullHour) {
   Scripted dialog;
