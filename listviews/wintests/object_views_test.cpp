@@ -112,6 +112,45 @@ TEST_F(ObjectViewsTest, TreeSelectionIsAnnouncedOnceForTheNewItem) {
   tree.RemoveListener(&log);
 }
 
+TEST_F(ObjectViewsTest, TreeShowsTheItemsOfAListUnderItsItem) {
+  class Folder : public CPersistList {
+   public:
+    CPropertyValue name;
+  };
+  class FolderTree : public NamesTree {
+   public:
+    CString GetObjectText(CPersistObject* object, int column, bool tip) override {
+      if (auto* folder = dynamic_cast<Folder*>(object)) return folder->name.GetName();
+      return NamesTree::GetObjectText(object, column, tip);
+    }
+  } folders;
+  ASSERT_TRUE(folders.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 250), host, 906));
+  auto* folder = new Folder;
+  folder->name.SetName("folder");
+  folder->Add(Value("inner one"));
+  folder->Add(Value("inner two"));
+  items.Add(folder);
+  folders.SetObject(&items);
+  HTREEITEM top = folders.GetRootItem();
+  for (int i = 0; i < 3; ++i) top = folders.GetNextSiblingItem(top);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(folders.GetItemText(top), "folder");
+  HTREEITEM inner = folders.GetChildItem(top);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(folders.GetItemText(inner), "inner one");
+  EXPECT_EQ(folders.GetItemText(folders.GetNextSiblingItem(inner)), "inner two");
+  CObjectDisplay* innerDisplay = folders.GetTreeDisplay(inner);
+  ASSERT_NE(innerDisplay, nullptr);
+  EXPECT_EQ(innerDisplay->GetParentDisplay(), folders.GetChildDisplay(3));
+  folders.SelectItem(inner);
+  EXPECT_EQ(folders.GetSelection(), innerDisplay) << "found inside its folder";
+  EXPECT_EQ(folders.GetSelectionCount(), 1);
+  folder->Add(Value("inner three"));
+  EXPECT_EQ(folders.GetCount(), 7u);
+  folders.SetObject(nullptr);
+  EXPECT_EQ(folders.GetCount(), 0u);
+}
+
 TEST_F(ObjectViewsTest, TreeDragsAnEntryAndItsDropTargetRefusesWithNoCursor) {
   NamesTree tree;
   ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 250), host, 902));

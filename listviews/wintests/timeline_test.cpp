@@ -190,4 +190,53 @@ TEST_F(TimelineTest, DurationNodesDrawTheirSpans) {
   timeline.SetObject(nullptr);
 }
 
+// A node that takes a drag anywhere and logs what the window asks of it.
+class DragNode : public CObjectNode {
+ public:
+  using CObjectNode::CObjectNode;
+  static inline std::vector<std::string> log;
+  class Indicator : public CNodeDragIndicator {
+   public:
+    using CNodeDragIndicator::CNodeDragIndicator;
+    ~Indicator() override { log.push_back("indicator gone"); }
+  };
+  CNodeDragIndicator* StartDragging(CPoint& p, double xs, double ys, int xo, int yo) override {
+    log.push_back("start " + std::to_string(p.x));
+    return new Indicator(nullptr, xs, ys, xo, yo);
+  }
+  void ProcessDragging(CNodeDragIndicator* i, CPoint& p, double, double, int, int) override {
+    log.push_back("move " + std::to_string(p.x) + (i != nullptr ? "" : " without indicator"));
+  }
+  void StopDragging(CNodeDragIndicator*, CPoint& p, double, double, int, int) override {
+    log.push_back("stop " + std::to_string(p.x));
+  }
+  void DragAction(CNodeDragIndicator*, double, double, int, int) override { log.push_back("action"); }
+};
+
+class DragWindow : public CObjectNodeWindow {
+ public:
+  CObjectDisplay* CreateChildDisplay(CPersistObject* object) override {
+    return object != nullptr ? new DragNode(this) : nullptr;
+  }
+};
+
+TEST_F(TimelineTest, ANodeDragRunsFromPressToRelease) {
+  DragWindow window;
+  ASSERT_TRUE(window.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 50), host, 951));
+  CPersistList spans;
+  spans.Add(new CDuration);
+  window.SetObject(&spans);
+  DragNode::log.clear();
+  window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_TRUE(DragNode::log.empty()) << "no drag yet";
+  window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+  EXPECT_EQ(window.GetDraggedNode(), window.GetChildDisplay(0));
+  window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 5));
+  window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(30, 5));
+  EXPECT_EQ(DragNode::log, (std::vector<std::string>{"start 10", "move 20", "stop 30", "action", "indicator gone"}));
+  EXPECT_EQ(window.GetDraggedNode(), nullptr);
+  window.SetObject(nullptr);
+  window.DestroyWindow();
+}
+
 }  // namespace
