@@ -217,8 +217,8 @@ END_MESSAGE_MAP()
 CTimelineThumb::CTimelineThumb() = default;
 CTimelineThumb::~CTimelineThumb() = default;
 
-void CTimelineThumb::LoadImage(CBitmap* bitmap) {
-  CSkinObject::LoadImage(bitmap);
+void CTimelineThumb::LoadImageA(CBitmap* bitmap) {
+  CSkinObject::LoadImageA(bitmap);
   if (m_hWnd == nullptr || mRegion.GetSafeHandle() == nullptr) return;
   CRgn shape;
   shape.CreateRectRgn(0, 0, 0, 0);
@@ -247,7 +247,7 @@ void CTimelineThumb::OnLButtonUp(UINT, CPoint) {
 
 void CTimelineThumb::OnPaint() {
   CPaintDC dc(this);
-  Draw(&dc, 0, 0);
+  if (Load()) TransparentBitBlt(&dc, 0, 0, static_cast<int>(GetWidth()), static_cast<int>(GetHeight()), GetDc(), 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,13 +354,15 @@ void CTimelineWindow::SetTimeSelf(double time, bool) {
 
 void CTimelineWindow::ReflectTime() {
   if (!mDragging && mThumb.m_hWnd != nullptr) {
-    int x = static_cast<int>(GetPixelPerSecond() * mTime + 0.5) + mXOrigin - mThumb.GetWidth() / 2;
+    const int width = static_cast<int>(mThumb.GetWidth());
+    const int height = static_cast<int>(mThumb.GetHeight());
+    int x = static_cast<int>(GetPixelPerSecond() * mTime + 0.5) + mXOrigin - width / 2;
     CRect now;
     mThumb.GetWindowRect(&now);
     ScreenToClient(&now);
     // A thumb already in place is not moved (a move repaints what it uncovers).
-    if (now != CRect(x, mYOrigin - 2, x + mThumb.GetWidth(), mYOrigin - 2 + mThumb.GetHeight()))
-      mThumb.MoveWindow(x, mYOrigin - 2, mThumb.GetWidth(), mThumb.GetHeight());
+    if (now != CRect(x, mYOrigin - 2, x + width, mYOrigin - 2 + height))
+      mThumb.MoveWindow(x, mYOrigin - 2, width, height);
   }
   if (mTimeLabel.m_hWnd != nullptr) {
     CString shown;

@@ -22,7 +22,7 @@
 #include "listviews/NodeDragIndicator.h"
 #include "platform/mfc/Windows.h"
 #include "uikit/app/WindowLocator.h"
-#include "uikit/controls/SkinObject.h"
+#include "uikit/controls/Skins.h"
 
 enum : LONG {
   kTimelineTimeSetMessage = 8830042,
@@ -125,7 +125,7 @@ class CTimelineThumb : public CWnd, public CSkinObject, public CBroadcaster {
   ~CTimelineThumb() override;
 
   // The window takes the skin's shape.
-  void LoadImage(CBitmap* bitmap) override;
+  void LoadImageA(CBitmap* bitmap) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

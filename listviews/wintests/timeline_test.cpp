@@ -103,8 +103,8 @@ class TimelineTest : public ::testing::Test {
 };
 
 TEST_F(TimelineTest, ThumbSitsAtTheTimeAndTheLabelSaysIt) {
-  EXPECT_EQ(timeline.GetThumb().GetWidth(), 13);
-  EXPECT_EQ(timeline.GetThumb().GetHeight(), 7);
+  EXPECT_EQ(timeline.GetThumb().GetWidth(), 13u);
+  EXPECT_EQ(timeline.GetThumb().GetHeight(), 7u);
   timeline.SetTime(2.5, false);
   EXPECT_EQ(ThumbCentre(), 29) << "10 pixels a second from x origin 4";
   CRect r;
