@@ -64,6 +64,9 @@ void CFormatDecision::Bind(CMediaOutput2* output) {
 
 void CFormatDecision::SetFormat(CMediaFile2* input, CMediaOutput2* output, bool fromTracks, bool& copyFile) {
   Bind(output);
+  // The folder is the one this decision finds: an item whose platform or
+  // rule is missing does not land in the folder of the item before it.
+  mFileNameMonitor.SetDirectory("");
   mFileNameMonitor.SetInput(input);
   mFileNameMonitor.SetOutput(output);
   ConfigureFormat(input, output, fromTracks, copyFile);
