@@ -149,8 +149,8 @@ void CAudioOutput2Controller::SetMoreControls(CButton* automatic, CButton* speci
   mBitsList = bitsList;
 }
 
-void CAudioOutput2Controller::SetMoreStatics(CStatic* settingsLabel, CStatic* sampleRateLabel,
-                                             CStatic* channelLabel, CStatic* bitsLabel) {
+void CAudioOutput2Controller::SetMoreStatics(CStatic* settingsLabel, CStatic* sampleRateLabel, CStatic* channelLabel,
+                                             CStatic* bitsLabel) {
   mSettingsLabel = settingsLabel;
   mSampleRateLabel = sampleRateLabel;
   mChannelLabel = channelLabel;
@@ -178,7 +178,7 @@ void CAudioOutput2Controller::SetAudioInfo(CAudioInfo2* info) {
 
 CAudioOutput2* CAudioOutput2Controller::GetAudioOutput() const {
   return mTrackOutput && mTrackOutput->IsInstanceOf(CAudioOutput2::kType) ? static_cast<CAudioOutput2*>(mTrackOutput)
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
 CAudioCodecInfo* CAudioOutput2Controller::GetAudioCodec() const {

@@ -78,8 +78,7 @@ class CAudioOutput2Controller : public CTrackOutputController {
   CAudioCodecChannel* GetAudioCodecChannel(bool codecOnly) const;
   CAudioCodecBitsPerSample* GetAudioCodecBitsPerSample(bool codecOnly) const;
   // The same path for the values given instead of the stored ones.
-  CAudioCodecBitsPerSample* GetAudioCodecBitsPerSample(bool codecOnly, ULONG rate, USHORT channels,
-                                                       USHORT bits) const;
+  CAudioCodecBitsPerSample* GetAudioCodecBitsPerSample(bool codecOnly, ULONG rate, USHORT channels, USHORT bits) const;
   // The current codec moves the values to its nearest combination and gives
   // the bitrate; without a codec the values and the bitrate stay.
   ULONG FindBestFit(ULONG& rate, USHORT& channels, USHORT& bits, ULONG bitrate) const;

@@ -29,7 +29,8 @@ LONG ChoiceValue(const SOptionChoice* table, int count, const char* text) {
 void PopulateChoices(CComboBox* list, const SOptionChoice* table, int count) {
   if (!list) return;
   UControllerControls::ResetContent(list);
-  for (int i = 0; i < count; ++i) UControllerControls::AddItem(list, table[i].text, static_cast<DWORD_PTR>(table[i].value));
+  for (int i = 0; i < count; ++i)
+    UControllerControls::AddItem(list, table[i].text, static_cast<DWORD_PTR>(table[i].value));
 }
 
 const SOptionChoice kTvTypes[] = {{kTvNtsc, "NTSC"}, {kTvPal, "PAL"}};
@@ -138,7 +139,8 @@ void CTrackComplexityController::ReflectMode() {
 }
 
 void CTrackComplexityController::ReflectComplexity() {
-  if (GetOutput()) UControllerControls::SelectText(mComplexityList, GetComplexityText(GetOutput()->GetComplexity()), false);
+  if (GetOutput())
+    UControllerControls::SelectText(mComplexityList, GetComplexityText(GetOutput()->GetComplexity()), false);
 }
 
 void CTrackComplexityController::EnterMode() {
@@ -206,8 +208,7 @@ bool CVideoComplexityController::StoreMode(LONG mode) {
 
 CVideoKeyFrameController::CVideoKeyFrameController() { SetAcceptedType(CVideoOutput2::kType); }
 
-CVideoKeyFrameController::CVideoKeyFrameController(const CVideoKeyFrameController& other)
-    : CObjectController2(other) {}
+CVideoKeyFrameController::CVideoKeyFrameController(const CVideoKeyFrameController& other) : CObjectController2(other) {}
 
 CVideoKeyFrameController::~CVideoKeyFrameController() {
   Listen(mKeyFrameEntry, nullptr);
@@ -254,11 +255,13 @@ bool CVideoKeyFrameController::Respond(LONG code, CBroadcaster* sender, LPARAM v
 
 void CVideoKeyFrameController::ReflectKeyFrame() {
   if (GetOutput())
-    UControllerControls::SetText(mKeyFrameField, UControllerControls::Print("%u", static_cast<unsigned>(GetOutput()->GetKeyFrame())));
+    UControllerControls::SetText(mKeyFrameField,
+                                 UControllerControls::Print("%u", static_cast<unsigned>(GetOutput()->GetKeyFrame())));
 }
 
 void CVideoKeyFrameController::ReflectLatency() {
-  if (GetOutput()) UControllerControls::SetText(mLatencyField, UControllerControls::Print("%d", GetOutput()->GetLatency()));
+  if (GetOutput())
+    UControllerControls::SetText(mLatencyField, UControllerControls::Print("%d", GetOutput()->GetLatency()));
 }
 
 void CVideoKeyFrameController::EnterKeyFrame() {
@@ -280,9 +283,8 @@ void CVideoKeyFrameController::Refresh() {
 
 char* CVideoKeyFrameController::GetText() {
   if (!GetOutput()) return UStringBuffer::Reserve(1);
-  return UStringBuffer::Text(UControllerControls::Print("Key Frame: %u, Latency: %d",
-                                                        static_cast<unsigned>(GetOutput()->GetKeyFrame()),
-                                                        GetOutput()->GetLatency()));
+  return UStringBuffer::Text(UControllerControls::Print(
+      "Key Frame: %u, Latency: %d", static_cast<unsigned>(GetOutput()->GetKeyFrame()), GetOutput()->GetLatency()));
 }
 
 // CVideoTransformationController
@@ -351,7 +353,8 @@ char* CVideoTransformationController::GetText() {
   CString text;
   if (transformation->GetFlip() == kImageFlipHorizontal) text = "Flip horizontally";
   if (transformation->GetFlip() == kImageFlipVertical) text = "Flip vertically";
-  static const char* const kAfterFlip[] = {"", ", then rotate left", ", then rotate right", ", then rotate 180 degrees"};
+  static const char* const kAfterFlip[] = {"", ", then rotate left", ", then rotate right",
+                                           ", then rotate 180 degrees"};
   static const char* const kAlone[] = {"", "Rotate left", "Rotate right", "Rotate 180 degrees"};
   LONG rotate = transformation->GetRotate();
   if (rotate >= 1 && rotate <= 3) text += text.IsEmpty() ? kAlone[rotate] : kAfterFlip[rotate];

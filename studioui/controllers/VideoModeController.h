@@ -16,8 +16,8 @@ class CStatic;
 
 class CVideoModeController : public CObjectController2 {
  public:
-  static constexpr ULONG kStandardBitrates[] = {64000,  96000,  128000,  160000,  196000,  240000,
-                                                320000, 384000, 512000,  640000,  720000,  800000,
+  static constexpr ULONG kStandardBitrates[] = {64000,   96000,   128000,  160000,  196000, 240000,
+                                                320000,  384000,  512000,  640000,  720000, 800000,
                                                 1024000, 1400000, 1600000, 1800000, 2048000};
 
   CVideoModeController();

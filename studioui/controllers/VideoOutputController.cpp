@@ -30,7 +30,7 @@ bool SameRate(double a, double b) { return std::fabs(a - b) < 0.0005; }
 
 const double kStandardRates[] = {1, 2, 3, 4, 5, 8, 10, 12, 15, 23.976, 24, 25, 29.97, 30, 50, 60};
 
-constexpr EEncoderControl kEncoderControls[] = {kEncoderQuality, kEncoderCbr,   kEncoderVbr,     kEncoderVbrPeak,
+constexpr EEncoderControl kEncoderControls[] = {kEncoderQuality, kEncoderCbr,  kEncoderVbr,     kEncoderVbrPeak,
                                                 kEncoderCbr2,    kEncoderVbr2, kEncoderVbrPeak2};
 
 }  // namespace
@@ -196,7 +196,7 @@ void CVideoOutput2Controller::SetVideoInfo(CVideoInfo2* info) {
 
 CVideoOutput2* CVideoOutput2Controller::GetVideoOutput() const {
   return mTrackOutput && mTrackOutput->IsInstanceOf(CVideoOutput2::kType) ? static_cast<CVideoOutput2*>(mTrackOutput)
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
 CVideoCodecInfo* CVideoOutput2Controller::GetVideoCodec() const {
@@ -320,8 +320,7 @@ void CVideoOutput2Controller::ReflectWidth() {
 }
 
 void CVideoOutput2Controller::ReflectHeight() {
-  if (mVideoInfo)
-    UControllerControls::SetText(mHeightField, UControllerControls::Print("%d", mVideoInfo->GetHeight()));
+  if (mVideoInfo) UControllerControls::SetText(mHeightField, UControllerControls::Print("%d", mVideoInfo->GetHeight()));
 }
 
 void CVideoOutput2Controller::ReflectKeepFrameRate() {
@@ -552,7 +551,8 @@ void CVideoOutput2Controller::SetDefaultFrameRate() {
     video->SetRegulateTimecode(true);
     return;
   }
-  if (CFormatType* format = GetFormat()) mVideoInfo->SetFrameRate(format->FindBestFitFrameRate(mVideoInfo->GetFrameRate()));
+  if (CFormatType* format = GetFormat())
+    mVideoInfo->SetFrameRate(format->FindBestFitFrameRate(mVideoInfo->GetFrameRate()));
 }
 
 void CVideoOutput2Controller::SetDefaultBitrateType() {
@@ -592,7 +592,8 @@ char* CVideoOutput2Controller::GetText() {
   if (!video || !mVideoInfo) return UStringBuffer::Reserve(1);
   CString size = video->GetKeepSize() ? CString(kOriginalSizeText)
                                       : GetFixedSizeText(mVideoInfo->GetWidth(), mVideoInfo->GetHeight());
-  CString rate = video->GetKeepFrameRate() ? CString(kOriginalFrameRateText) : GetFrameRateText(mVideoInfo->GetFrameRate());
+  CString rate =
+      video->GetKeepFrameRate() ? CString(kOriginalFrameRateText) : GetFrameRateText(mVideoInfo->GetFrameRate());
   CString text = video->GetDisplayName() + ", " + size + ", " + rate;
   return UStringBuffer::Text(text);
 }

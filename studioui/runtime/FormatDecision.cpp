@@ -143,7 +143,8 @@ void CFormatDecision::ConfigureAudioFormat(CTargetConversion* target, CMediaFile
   // looked up for the values just fitted, which are the ones stored below.
   ULONG cap = output->GetWantsVideo() ? GetMaxAudioBitrate() : GetMaxVideoBitrate();
   if (bitrate > cap) {
-    if (CAudioCodecBitsPerSample* entry = mAudioOutputController.GetAudioCodecBitsPerSample(false, rate, channels, bits))
+    if (CAudioCodecBitsPerSample* entry =
+            mAudioOutputController.GetAudioCodecBitsPerSample(false, rate, channels, bits))
       bitrate = entry->FindBestFitBelow(cap);
   }
   CAudioInfo2& info = audio.GetAudioInfo();
@@ -262,7 +263,8 @@ double CFormatDecision::CheckFrameRate(double rate, double low, double high) {
 }
 
 double CFormatDecision::RoundUpFrameRate(double rate) {
-  for (size_t i = 0; i + 1 < std::size(kFrameRates); ++i) rate = CheckFrameRate(rate, kFrameRates[i], kFrameRates[i + 1]);
+  for (size_t i = 0; i + 1 < std::size(kFrameRates); ++i)
+    rate = CheckFrameRate(rate, kFrameRates[i], kFrameRates[i + 1]);
   return rate;
 }
 

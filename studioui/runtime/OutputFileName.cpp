@@ -27,7 +27,7 @@ void Forget(T*& field, const void* dying) {
 
 CRealOutput* RealOutputOf(COutputType2* type) {
   return type && type->IsInstanceOf(CMediaOutput2::kType) ? &static_cast<CMediaOutput2*>(type)->GetRealOutput()
-                                                           : nullptr;
+                                                          : nullptr;
 }
 
 CString Prefix(const char* folder) { return UDataPath::AsFolder(folder ? folder : ""); }
@@ -342,6 +342,6 @@ void CSonquill2Monitor::Update(CSonquillData& data) {
     output.GetAudioOutput(0).SetDisplayName("");
     output.SetSplitterType(target);
   }
-  data.GetFilePath().SetFilePath(UFileUtils::ReplaceExtension(data.GetInput().GetFilePath().GetFilePath(),
-                                                              mpeg1 ? "wav" : "mp3"));
+  data.GetFilePath().SetFilePath(
+      UFileUtils::ReplaceExtension(data.GetInput().GetFilePath().GetFilePath(), mpeg1 ? "wav" : "mp3"));
 }

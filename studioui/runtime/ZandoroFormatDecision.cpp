@@ -24,7 +24,12 @@ CZandoroFormatDecision::CZandoroFormatDecision()
     : mData(nullptr), mProfile(nullptr), mQuality(nullptr), mFileList(nullptr) {}
 
 CZandoroFormatDecision::CZandoroFormatDecision(const CZandoroFormatDecision& other)
-    : CFormatDecision(other), CListener(other), mData(nullptr), mProfile(nullptr), mQuality(nullptr), mFileList(nullptr) {
+    : CFormatDecision(other),
+      CListener(other),
+      mData(nullptr),
+      mProfile(nullptr),
+      mQuality(nullptr),
+      mFileList(nullptr) {
   Rebind(this, mData, other.mData);
   Rebind(this, mProfile, other.mProfile);
   Rebind(this, mQuality, other.mQuality);
@@ -89,9 +94,7 @@ void CZandoroFormatDecision::SetQuality(CTargetDevice* quality) { Rebind(this, m
 
 void CZandoroFormatDecision::SetFileList(CPersistList* files) { Rebind(this, mFileList, files); }
 
-void CZandoroFormatDecision::UpdateFileList() {
-  SetFileList(mData ? mData->GetConversionList().GetFiles() : nullptr);
-}
+void CZandoroFormatDecision::UpdateFileList() { SetFileList(mData ? mData->GetConversionList().GetFiles() : nullptr); }
 
 void CZandoroFormatDecision::Decide(CMediaConversionData* item, bool fromTracks) {
   bool copy = false;
@@ -103,7 +106,8 @@ void CZandoroFormatDecision::UpdateFormat() {
   // The count is read again each turn: a decision may change the list.
   for (int i = 0; mFileList && i < mFileList->GetItemCount(); ++i) {
     CPersistObject* item = static_cast<CPersistObject*>(mFileList->GetAt(i));
-    if (item && item->IsInstanceOf(CMediaConversionData::kType)) Decide(static_cast<CMediaConversionData*>(item), false);
+    if (item && item->IsInstanceOf(CMediaConversionData::kType))
+      Decide(static_cast<CMediaConversionData*>(item), false);
   }
 }
 
@@ -145,8 +149,8 @@ void CZandoroFormatDecision::ConfigureFormat(CMediaFile2* input, CMediaOutput2* 
 bool CZandoroFormatDecision::ListenToMessage(LONG message, const void* p, const void* q) {
   if (message == kBroadcasterDyingMessage && p) {
     // What dies is forgotten; the objects it held are dying with it.
-    if (mData && p == static_cast<CBroadcaster*>(mData)) mData = nullptr, mProfile = nullptr, mQuality = nullptr,
-                                                          mFileList = nullptr;
+    if (mData && p == static_cast<CBroadcaster*>(mData))
+      mData = nullptr, mProfile = nullptr, mQuality = nullptr, mFileList = nullptr;
     if (mProfile && p == static_cast<CBroadcaster*>(mProfile)) mProfile = nullptr, mQuality = nullptr;
     if (mQuality && p == static_cast<CBroadcaster*>(mQuality)) mQuality = nullptr;
     if (mFileList && p == static_cast<CBroadcaster*>(mFileList)) mFileList = nullptr;

@@ -88,8 +88,8 @@ TEST_F(ControllersTest, VideoTextsAndParsing) {
   struct {
     double rate;
     const char* text;
-  } rates[] = {{23.976, "23.976 fps"}, {24, "24 fps - Film"},     {25, "25 fps - PAL"}, {29.97, "29.97 fps - NTSC"},
-               {30, "30 fps"},         {59.94, "59.94 fps"},      {60, "60 fps"},       {27, "27.00"},
+  } rates[] = {{23.976, "23.976 fps"}, {24, "24 fps - Film"}, {25, "25 fps - PAL"}, {29.97, "29.97 fps - NTSC"},
+               {30, "30 fps"},         {59.94, "59.94 fps"},  {60, "60 fps"},       {27, "27.00"},
                {12.5, "12.50"}};
   for (const auto& r : rates) {
     EXPECT_EQ(CVideoOutput2Controller::GetFrameRateText(r.rate), r.text);
@@ -149,7 +149,7 @@ TEST_F(ControllersTest, AudioTextsAndTvOutputs) {
   struct {
     ULONG rate;
     const char* text;
-  } rates[] = {{8000, "8 khz - Poor"},        {11025, "11.025 khz - Low"}, {22050, "22.05 khz - Medium"},
+  } rates[] = {{8000, "8 khz - Poor"},           {11025, "11.025 khz - Low"},     {22050, "22.05 khz - Medium"},
                {44100, "44.1 khz - CD Quality"}, {48000, "48 khz - DVD Quality"}, {12000, "12000"}};
   for (const auto& r : rates) {
     EXPECT_EQ(CAudioOutput2Controller::GetSampleRateText(r.rate), r.text);

@@ -50,8 +50,7 @@ TEST_F(FileNamesTest, NamesTakeTheFolderAndTheFormatsExtension) {
       {"/music/ song . ", "", kSplitterMp3, true, "", "song.mp3"},
       {"/music/ctrl\x01.wav", "", kSplitterMp3, true, "", "ctrl_.mp3"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Named(c.input, c.folder, c.type, c.audioOnly, c.output), c.expected) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(Named(c.input, c.folder, c.type, c.audioOnly, c.output), c.expected) << c.input;
   // Nothing to name: nothing changes.
   EXPECT_EQ(Named("", "/dev", kSplitterMp3), "");
   // Long names are bounded.
@@ -65,15 +64,17 @@ TEST_F(FileNamesTest, PspNamesAreNumberedPastTheNamesInTheFolder) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/m4v10002.mp4").put('x');  // the device does not tell the case
   CZandoroData::sPspSequence = 0;
-  EXPECT_EQ(Named("/v/clip.avi", folder.c_str(), kSplitterffMpeg4Psp, false), CString(folder.c_str()) + "/M4V10001.MP4");
-  EXPECT_EQ(Named("/v/clip.avi", folder.c_str(), kSplitterffMpeg4Psp, false), CString(folder.c_str()) + "/M4V10003.MP4");
+  EXPECT_EQ(Named("/v/clip.avi", folder.c_str(), kSplitterffMpeg4Psp, false),
+            CString(folder.c_str()) + "/M4V10001.MP4");
+  EXPECT_EQ(Named("/v/clip.avi", folder.c_str(), kSplitterffMpeg4Psp, false),
+            CString(folder.c_str()) + "/M4V10003.MP4");
   // A name already numbered keeps its whole path; others get the next number.
   EXPECT_EQ(Named("/v/clip.avi", "/x", kSplitterffMpeg4Psp, false, "/old/M4V10005.MP4"), "/old/M4V10005.MP4");
   EXPECT_EQ(Named("/v/clip.avi", "", kSplitterffMpeg4Psp, false, "m4v10005.mp4"), "M4V10004.MP4");
   struct {
     const char* name;
     bool numbered;
-  } names[] = {{"M4V10001.MP4", true}, {"M4V99999.MP4", true}, {"M4V10000.MP4", false}, {"M4V00042.MP4", false},
+  } names[] = {{"M4V10001.MP4", true},  {"M4V99999.MP4", true},  {"M4V10000.MP4", false},  {"M4V00042.MP4", false},
                {"m4v10005.mp4", false}, {"M4V1000A.MP4", false}, {"M4V100011.MP4", false}, {"clip.mp4", false}};
   for (const auto& n : names) EXPECT_EQ(UOutputFileName::IsNumberedMp4Name(n.name), n.numbered) << n.name;
 }

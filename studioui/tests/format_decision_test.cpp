@@ -75,9 +75,9 @@ TEST_F(FormatDecisionTest, RotationNeedsMoreThanAQuarterMorePictureAndAnAspectRa
     double aspect;
     bool rotate;
   } cases[] = {
-      {320, 240, 0.75, true},        // the turned picture covers 1.78 times the area
-      {40, 36, 2.0 / 3.0, false},    // exactly 1.25 times: the device's orientation stays
-      {320, 240, 0.0, false},        // no aspect ratio: never turned
+      {320, 240, 0.75, true},      // the turned picture covers 1.78 times the area
+      {40, 36, 2.0 / 3.0, false},  // exactly 1.25 times: the device's orientation stays
+      {320, 240, 0.0, false},      // no aspect ratio: never turned
       {320, 240, -1.0, false},
   };
   for (const auto& c : cases) {
@@ -100,11 +100,10 @@ TEST_F(FormatDecisionTest, FlexibleSizesKeepTheAspectWithinTheRule) {
     double aspect;
     USHORT outW, outH;
   } cases[] = {
-      {640, 480, 4.0 / 3.0, 320, 240},  // larger: the largest frame of the ratio
-      {240, 180, 4.0 / 3.0, 240, 176},  // within: kept, height aligned down
-      {1280, 720, 16.0 / 9.0, 320, 176},
-      {640, 480, 0.0, 320, 240},  // no aspect ratio: the frame's own shape
-      {100, 50, 2.0, 288, 144},   // smaller: the smallest frame of the ratio
+      {640, 480, 4.0 / 3.0, 320, 240},                               // larger: the largest frame of the ratio
+      {240, 180, 4.0 / 3.0, 240, 176},                               // within: kept, height aligned down
+      {1280, 720, 16.0 / 9.0, 320, 176}, {640, 480, 0.0, 320, 240},  // no aspect ratio: the frame's own shape
+      {100, 50, 2.0, 288, 144},                                      // smaller: the smallest frame of the ratio
   };
   for (const auto& c : cases) {
     USHORT w = c.w, h = c.h;

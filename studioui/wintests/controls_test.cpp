@@ -26,10 +26,13 @@ void RegisterForm() {
   t.cy = 140;
   t.caption = "Output";
   t.items = {
-      dlg::ComboBox(kCodec, 7, 7, 100, 60, CBS_DROPDOWN),    dlg::ComboBox(kTypeList, 7, 26, 100, 60, CBS_DROPDOWNLIST),
-      dlg::ComboBox(kBitrates, 7, 45, 100, 60, CBS_DROPDOWN), dlg::ComboBox(kRates, 120, 7, 100, 60, CBS_DROPDOWNLIST),
+      dlg::ComboBox(kCodec, 7, 7, 100, 60, CBS_DROPDOWN),
+      dlg::ComboBox(kTypeList, 7, 26, 100, 60, CBS_DROPDOWNLIST),
+      dlg::ComboBox(kBitrates, 7, 45, 100, 60, CBS_DROPDOWN),
+      dlg::ComboBox(kRates, 120, 7, 100, 60, CBS_DROPDOWNLIST),
       dlg::ComboBox(kChannels, 120, 26, 100, 60, CBS_DROPDOWNLIST),
-      dlg::ComboBox(kBits, 120, 45, 100, 60, CBS_DROPDOWNLIST), dlg::EditText(kOther, 7, 70, 100, 14),
+      dlg::ComboBox(kBits, 120, 45, 100, 60, CBS_DROPDOWNLIST),
+      dlg::EditText(kOther, 7, 70, 100, 14),
   };
   RegisterDialogTemplate(t);
 }
@@ -158,8 +161,12 @@ TEST_F(OutputControls, ACodecTheListLacksIsStillShown) {
 
 TEST_F(OutputControls, AudioListsOfferAtMostStereoAndSixteenBits) {
   AddAudioCodec("Multi", {kSplitterAvi},
-                {{48000, 1, 16, 64000}, {48000, 2, 8, 96000}, {48000, 2, 16, 128000}, {48000, 2, 24, 192000},
-                 {48000, 6, 16, 384000}, {12000, 1, 16, 24000}});
+                {{48000, 1, 16, 64000},
+                 {48000, 2, 8, 96000},
+                 {48000, 2, 16, 128000},
+                 {48000, 2, 24, 192000},
+                 {48000, 6, 16, 384000},
+                 {12000, 1, 16, 24000}});
   mOutput.SetSplitterType(kSplitterAvi);
   CAudioOutput2& out = mOutput.GetAudioOutput(0);
   out.SetDisplayName("Multi");
