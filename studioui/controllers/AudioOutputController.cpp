@@ -53,36 +53,13 @@ USHORT Short(ULONG value) { return static_cast<USHORT>(value > 0xFFFF ? 0xFFFF :
 
 }  // namespace
 
-CAudioOutput2Controller::CAudioOutput2Controller()
-    : mLameEntry(nullptr),
-      mAudioInfo(nullptr),
-      mAutomatic(nullptr),
-      mSpecify(nullptr),
-      mChannelList(nullptr),
-      mSampleRateList(nullptr),
-      mBitsList(nullptr),
-      mSettingsLabel(nullptr),
-      mSampleRateLabel(nullptr),
-      mChannelLabel(nullptr),
-      mBitsLabel(nullptr) {
+CAudioOutput2Controller::CAudioOutput2Controller() {
   mCodecsInfo = CAudioCodecsInfo::sInfo;
   if (mCodecsInfo) mCodecsInfo->AddListener(this);
   FindLameEntry();
 }
 
-CAudioOutput2Controller::CAudioOutput2Controller(const CAudioOutput2Controller& other)
-    : CTrackOutputController(other),
-      mLameEntry(nullptr),
-      mAudioInfo(nullptr),
-      mAutomatic(nullptr),
-      mSpecify(nullptr),
-      mChannelList(nullptr),
-      mSampleRateList(nullptr),
-      mBitsList(nullptr),
-      mSettingsLabel(nullptr),
-      mSampleRateLabel(nullptr),
-      mChannelLabel(nullptr),
-      mBitsLabel(nullptr) {
+CAudioOutput2Controller::CAudioOutput2Controller(const CAudioOutput2Controller& other) : CTrackOutputController(other) {
   if (mCodecsInfo) mCodecsInfo->AddListener(this);
   FindLameEntry();
 }

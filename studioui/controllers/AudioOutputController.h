@@ -115,15 +115,15 @@ class CAudioOutput2Controller : public CTrackOutputController {
   void FindLameEntry();
   CAudioCodecSampleRate* GetDefaultSampleRate() const;
 
-  CCodecInfo* mLameEntry;   // listened to; not owned
-  CAudioInfo2* mAudioInfo;  // listened to
-  CButton* mAutomatic;
-  CButton* mSpecify;
-  CComboBox* mChannelList;
-  CComboBox* mSampleRateList;
-  CComboBox* mBitsList;
-  CStatic* mSettingsLabel;
-  CStatic* mSampleRateLabel;
-  CStatic* mChannelLabel;
-  CStatic* mBitsLabel;
+  CCodecInfo* mLameEntry = nullptr;   // listened to; not owned
+  CAudioInfo2* mAudioInfo = nullptr;  // listened to
+  CButton* mAutomatic = nullptr;
+  CButton* mSpecify = nullptr;
+  CComboBox* mChannelList = nullptr;
+  CComboBox* mSampleRateList = nullptr;
+  CComboBox* mBitsList = nullptr;
+  CStatic* mSettingsLabel = nullptr;
+  CStatic* mSampleRateLabel = nullptr;
+  CStatic* mChannelLabel = nullptr;
+  CStatic* mBitsLabel = nullptr;
 };

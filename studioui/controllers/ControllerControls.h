@@ -4,6 +4,7 @@
 // an object in a panel and, without controls, inside the format decision.
 #pragma once
 
+#include "datakit/CatalogTypes.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/types.h"
 
@@ -13,6 +14,10 @@ class CWnd;
 
 class UControllerControls {
  public:
+  // The bitrate kinds in the order the controllers offer and choose them.
+  static constexpr EEncoderControl kEncoderControls[] = {
+      kEncoderQuality, kEncoderCbr, kEncoderVbr, kEncoderVbrPeak, kEncoderCbr2, kEncoderVbr2, kEncoderVbrPeak2};
+
   static void ResetContent(CComboBox* list);
   // Appends the text with its item data; -1 without a list.
   static int AddItem(CComboBox* list, const char* text, DWORD_PTR data = 0);

@@ -5,34 +5,10 @@
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/controls/EntryFields.h"
 
-CTrackOutputController::CTrackOutputController()
-    : mCodecsInfo(nullptr),
-      mOutputIndex(0),
-      mTrackOutput(nullptr),
-      mCodecList(nullptr),
-      mBitrateLabel(nullptr),
-      mBitrateList(nullptr),
-      mQualityLabel(nullptr),
-      mQualitySlider(nullptr),
-      mQualityValue(nullptr),
-      mRegulateTimecode(nullptr),
-      mDisableButton(nullptr) {
-  SetAcceptedType(CMediaOutput2::kType);
-}
+CTrackOutputController::CTrackOutputController() { SetAcceptedType(CMediaOutput2::kType); }
 
 CTrackOutputController::CTrackOutputController(const CTrackOutputController& other)
-    : CObjectController2(other),
-      mCodecsInfo(other.mCodecsInfo),
-      mOutputIndex(other.mOutputIndex),
-      mTrackOutput(nullptr),
-      mCodecList(nullptr),
-      mBitrateLabel(nullptr),
-      mBitrateList(nullptr),
-      mQualityLabel(nullptr),
-      mQualitySlider(nullptr),
-      mQualityValue(nullptr),
-      mRegulateTimecode(nullptr),
-      mDisableButton(nullptr) {}
+    : CObjectController2(other), mCodecsInfo(other.mCodecsInfo), mOutputIndex(other.mOutputIndex) {}
 
 CTrackOutputController::~CTrackOutputController() {
   // The subclasses' bindings are gone by now; only the base's remain.

@@ -87,15 +87,15 @@ class CTrackOutputController : public CObjectController2 {
   // Only the activated one of the codec.
   static CCodecInfo* IfActivated(CCodecInfo* codec) { return codec && codec->IsActivated() ? codec : nullptr; }
 
-  CCodecsInfo* mCodecsInfo;  // set by the subclass; not owned
-  unsigned char mOutputIndex;
-  CTrackOutput* mTrackOutput;  // listened to
-  CEntryCombo* mCodecList;
-  CStatic* mBitrateLabel;
-  CComboBox* mBitrateList;
-  CStatic* mQualityLabel;
-  CSliderCtrl* mQualitySlider;
-  CStatic* mQualityValue;
-  CButton* mRegulateTimecode;
-  CButton* mDisableButton;
+  CCodecsInfo* mCodecsInfo = nullptr;  // set by the subclass; not owned
+  unsigned char mOutputIndex = 0;
+  CTrackOutput* mTrackOutput = nullptr;  // listened to
+  CEntryCombo* mCodecList = nullptr;
+  CStatic* mBitrateLabel = nullptr;
+  CComboBox* mBitrateList = nullptr;
+  CStatic* mQualityLabel = nullptr;
+  CSliderCtrl* mQualitySlider = nullptr;
+  CStatic* mQualityValue = nullptr;
+  CButton* mRegulateTimecode = nullptr;
+  CButton* mDisableButton = nullptr;
 };

@@ -6,35 +6,32 @@
 #include "uikit/controls/EntryFields.h"
 
 namespace {
-constexpr EEncoderControl kTypes[] = {kEncoderQuality, kEncoderCbr,  kEncoderVbr,     kEncoderVbrPeak,
-                                      kEncoderCbr2,    kEncoderVbr2, kEncoderVbrPeak2};
+
+struct SKindText {
+  LONG type;
+  const char* text;
+  const char* label;
+};
+
+const SKindText kKindTexts[] = {
+    {kEncoderQuality, "Quality", ""},
+    {kEncoderCbr, "Constant Bitrate", "Constant Bitrate:"},
+    {kEncoderVbr, "Variable Bitrate - Target", "Target Bitrate:"},
+    {kEncoderVbrPeak, "Variable Bitrate - Peak", "Peak Bitrate:"},
+    {kEncoderCbr2, "Constant Bitrate", "Constant Bitrate:"},
+    {kEncoderVbr2, "Variable Bitrate - Target", "Target Bitrate:"},
+    {kEncoderVbrPeak2, "Variable Bitrate - Peak", "Peak Bitrate:"},
+};
+
 }  // namespace
 
-CVideoModeController::CVideoModeController()
-    : mCodecsInfo(CVideoCodecsInfo::sInfo),
-      mOutputIndex(0),
-      mVideoInfo(nullptr),
-      mVideoOutput(nullptr),
-      mBitrateTypeList(nullptr),
-      mBitrateList(nullptr),
-      mQualitySlider(nullptr),
-      mBitrateLabel(nullptr),
-      mQualityValue(nullptr) {
+CVideoModeController::CVideoModeController() : mCodecsInfo(CVideoCodecsInfo::sInfo) {
   SetAcceptedType(CMediaOutput2::kType);
   if (mCodecsInfo) mCodecsInfo->AddListener(this);
 }
 
 CVideoModeController::CVideoModeController(const CVideoModeController& other)
-    : CObjectController2(other),
-      mCodecsInfo(other.mCodecsInfo),
-      mOutputIndex(other.mOutputIndex),
-      mVideoInfo(nullptr),
-      mVideoOutput(nullptr),
-      mBitrateTypeList(nullptr),
-      mBitrateList(nullptr),
-      mQualitySlider(nullptr),
-      mBitrateLabel(nullptr),
-      mQualityValue(nullptr) {
+    : CObjectController2(other), mCodecsInfo(other.mCodecsInfo), mOutputIndex(other.mOutputIndex) {
   if (mCodecsInfo) mCodecsInfo->AddListener(this);
 }
 
@@ -153,37 +150,15 @@ void CVideoModeController::SetDefaultBitrate() {
 // Lists
 
 CString CVideoModeController::GetBitrateTypeText(LONG type) {
-  switch (type) {
-    case kEncoderQuality:
-      return "Quality";
-    case kEncoderCbr:
-    case kEncoderCbr2:
-      return "Constant Bitrate";
-    case kEncoderVbr:
-    case kEncoderVbr2:
-      return "Variable Bitrate - Target";
-    case kEncoderVbrPeak:
-    case kEncoderVbrPeak2:
-      return "Variable Bitrate - Peak";
-    default:
-      return "";
-  }
+  for (const SKindText& kind : kKindTexts)
+    if (kind.type == type) return kind.text;
+  return "";
 }
 
 CString CVideoModeController::GetBitrateLabelText(LONG type) {
-  switch (type) {
-    case kEncoderCbr:
-    case kEncoderCbr2:
-      return "Constant Bitrate:";
-    case kEncoderVbr:
-    case kEncoderVbr2:
-      return "Target Bitrate:";
-    case kEncoderVbrPeak:
-    case kEncoderVbrPeak2:
-      return "Peak Bitrate:";
-    default:
-      return "";
-  }
+  for (const SKindText& kind : kKindTexts)
+    if (kind.type == type) return kind.label;
+  return "";
 }
 
 CString CVideoModeController::GetBitrateText(ULONG bitrate) {
@@ -213,7 +188,7 @@ void CVideoModeController::PopulateBitrateTypeCombo() {
   UControllerControls::ResetContent(mBitrateTypeList);
   CCodecInfo* codec = GetCodec();
   if (!codec) return;
-  for (EEncoderControl type : kTypes)
+  for (EEncoderControl type : UControllerControls::kEncoderControls)
     if (codec->GetEncoderControl() & type) AddBitrateType(type);
 }
 
@@ -271,7 +246,7 @@ void CVideoModeController::EnterBitrateType() {
   CCodecInfo* codec = GetCodec();
   CString text;
   if (!codec || !mVideoOutput || !UControllerControls::GetSelectedText(mBitrateTypeList, text)) return;
-  for (EEncoderControl type : kTypes)
+  for (EEncoderControl type : UControllerControls::kEncoderControls)
     if (CheckBitrateType(codec, type, text)) return;
 }
 

@@ -71,13 +71,13 @@ class CVideoModeController : public CObjectController2 {
   bool CheckBitrateType(CCodecInfo* codec, EEncoderControl type, const char* text);
 
  private:
-  CCodecsInfo* mCodecsInfo;  // the video codec catalogue; not owned
-  unsigned char mOutputIndex;
-  CVideoInfo2* mVideoInfo;      // listened to
-  CVideoOutput2* mVideoOutput;  // listened to
-  CComboBox* mBitrateTypeList;
-  CEntryCombo* mBitrateList;
-  CSliderCtrl* mQualitySlider;
-  CStatic* mBitrateLabel;
-  CStatic* mQualityValue;
+  CCodecsInfo* mCodecsInfo = nullptr;  // the video codec catalogue; not owned
+  unsigned char mOutputIndex = 0;
+  CVideoInfo2* mVideoInfo = nullptr;      // listened to
+  CVideoOutput2* mVideoOutput = nullptr;  // listened to
+  CComboBox* mBitrateTypeList = nullptr;
+  CEntryCombo* mBitrateList = nullptr;
+  CSliderCtrl* mQualitySlider = nullptr;
+  CStatic* mBitrateLabel = nullptr;
+  CStatic* mQualityValue = nullptr;
 };

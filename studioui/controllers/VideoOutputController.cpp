@@ -30,54 +30,14 @@ bool SameRate(double a, double b) { return std::fabs(a - b) < 0.0005; }
 
 const double kStandardRates[] = {1, 2, 3, 4, 5, 8, 10, 12, 15, 23.976, 24, 25, 29.97, 30, 50, 60};
 
-constexpr EEncoderControl kEncoderControls[] = {kEncoderQuality, kEncoderCbr,  kEncoderVbr,     kEncoderVbrPeak,
-                                                kEncoderCbr2,    kEncoderVbr2, kEncoderVbrPeak2};
-
 }  // namespace
 
-CVideoOutput2Controller::CVideoOutput2Controller()
-    : mVideoInfo(nullptr),
-      mAboutButton(nullptr),
-      mSettingsButton(nullptr),
-      mResolutionLabel(nullptr),
-      mKeepSize(nullptr),
-      mSpecifySize(nullptr),
-      mSizeSeparator(nullptr),
-      mWidthField(nullptr),
-      mHeightField(nullptr),
-      mSizeList(nullptr),
-      mFrameRateLabel(nullptr),
-      mKeepRate(nullptr),
-      mSpecifyRate(nullptr),
-      mFrameRateList(nullptr),
-      mPanels{},
-      mWidthEntry(nullptr),
-      mHeightEntry(nullptr),
-      mFrameRateEntry(nullptr) {
+CVideoOutput2Controller::CVideoOutput2Controller() {
   mCodecsInfo = CVideoCodecsInfo::sInfo;
   if (mCodecsInfo) mCodecsInfo->AddListener(this);
 }
 
-CVideoOutput2Controller::CVideoOutput2Controller(const CVideoOutput2Controller& other)
-    : CTrackOutputController(other),
-      mVideoInfo(nullptr),
-      mAboutButton(nullptr),
-      mSettingsButton(nullptr),
-      mResolutionLabel(nullptr),
-      mKeepSize(nullptr),
-      mSpecifySize(nullptr),
-      mSizeSeparator(nullptr),
-      mWidthField(nullptr),
-      mHeightField(nullptr),
-      mSizeList(nullptr),
-      mFrameRateLabel(nullptr),
-      mKeepRate(nullptr),
-      mSpecifyRate(nullptr),
-      mFrameRateList(nullptr),
-      mPanels{},
-      mWidthEntry(nullptr),
-      mHeightEntry(nullptr),
-      mFrameRateEntry(nullptr) {
+CVideoOutput2Controller::CVideoOutput2Controller(const CVideoOutput2Controller& other) : CTrackOutputController(other) {
   if (mCodecsInfo) mCodecsInfo->AddListener(this);
 }
 
@@ -562,7 +522,7 @@ void CVideoOutput2Controller::SetDefaultBitrateType() {
   LONG offered = codec->GetEncoderControl();
   if ((video->GetEncoderControl() & offered) != 0) return;
   EEncoderControl chosen = static_cast<EEncoderControl>(0);
-  for (EEncoderControl control : kEncoderControls)
+  for (EEncoderControl control : UControllerControls::kEncoderControls)
     if (offered & control) {
       chosen = control;
       break;

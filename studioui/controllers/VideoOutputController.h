@@ -98,23 +98,23 @@ class CVideoOutput2Controller : public CTrackOutputController {
   void ShowSizeControls(bool keep, bool flexible);
   void MoveEntryListening(CBroadcaster*& slot, CBroadcaster* control);
 
-  CVideoInfo2* mVideoInfo;  // listened to
-  CButton* mAboutButton;
-  CButton* mSettingsButton;
-  CStatic* mResolutionLabel;
-  CButton* mKeepSize;
-  CButton* mSpecifySize;
-  CStatic* mSizeSeparator;
-  CEntryField* mWidthField;
-  CEntryField* mHeightField;
-  CComboBox* mSizeList;
-  CStatic* mFrameRateLabel;
-  CButton* mKeepRate;
-  CButton* mSpecifyRate;
-  CEntryCombo* mFrameRateList;
-  CPanel* mPanels[4];
+  CVideoInfo2* mVideoInfo = nullptr;  // listened to
+  CButton* mAboutButton = nullptr;
+  CButton* mSettingsButton = nullptr;
+  CStatic* mResolutionLabel = nullptr;
+  CButton* mKeepSize = nullptr;
+  CButton* mSpecifySize = nullptr;
+  CStatic* mSizeSeparator = nullptr;
+  CEntryField* mWidthField = nullptr;
+  CEntryField* mHeightField = nullptr;
+  CComboBox* mSizeList = nullptr;
+  CStatic* mFrameRateLabel = nullptr;
+  CButton* mKeepRate = nullptr;
+  CButton* mSpecifyRate = nullptr;
+  CEntryCombo* mFrameRateList = nullptr;
+  CPanel* mPanels[4] = {};
   // The entry controls as the broadcasters they are, for the listening.
-  CBroadcaster* mWidthEntry;
-  CBroadcaster* mHeightEntry;
-  CBroadcaster* mFrameRateEntry;
+  CBroadcaster* mWidthEntry = nullptr;
+  CBroadcaster* mHeightEntry = nullptr;
+  CBroadcaster* mFrameRateEntry = nullptr;
 };

@@ -30,6 +30,18 @@ CRealOutput* RealOutputOf(COutputType2* type) {
                                                           : nullptr;
 }
 
+// The object as an item of the class, or null.
+template <typename T>
+T* ItemOf(CPersistObject* object) {
+  return object && object->IsInstanceOf(T::kType) ? static_cast<T*>(object) : nullptr;
+}
+
+template <typename T, typename Step>
+void ForEachItem(CPersistList& list, Step step) {
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    if (T* item = ItemOf<T>(static_cast<CPersistObject*>(list.GetAt(i)))) step(item);
+}
+
 CString Prefix(const char* folder) { return UDataPath::AsFolder(folder ? folder : ""); }
 
 }  // namespace
@@ -256,8 +268,8 @@ bool CMediaBatchFileNameMonitor::Respond(LONG code, CBroadcaster* sender, LPARAM
     return true;
   }
   if (code == CPersistList::kItemAddedNotify) {
-    CPersistObject* item = reinterpret_cast<CPersistObject*>(value1);
-    if (mOutputType && item && item->IsInstanceOf(CMediaFile2::kType)) Name(static_cast<CMediaFile2*>(item));
+    CMediaFile2* item = ItemOf<CMediaFile2>(reinterpret_cast<CPersistObject*>(value1));
+    if (mOutputType && item) Name(item);
     return true;
   }
   return CListener::Respond(code, sender, value1, value2);
@@ -269,10 +281,7 @@ void CMediaBatchFileNameMonitor::Name(CMediaFile2* file) {
 
 void CMediaBatchFileNameMonitor::Update() {
   if (!mFiles || !mOutputType) return;
-  for (int i = 0; i < mFiles->GetItemCount(); ++i) {
-    CPersistObject* item = static_cast<CPersistObject*>(mFiles->GetAt(i));
-    if (item && item->IsInstanceOf(CMediaFile2::kType)) Name(static_cast<CMediaFile2*>(item));
-  }
+  ForEachItem<CMediaFile2>(*mFiles, [this](CMediaFile2* file) { Name(file); });
 }
 
 // CCdTracksFileNameMonitor
@@ -305,8 +314,7 @@ bool CCdTracksFileNameMonitor::Respond(LONG code, CBroadcaster* sender, LPARAM v
     return true;
   }
   if (code == CPersistList::kItemAddedNotify) {
-    CPersistObject* item = reinterpret_cast<CPersistObject*>(value1);
-    if (item && item->IsInstanceOf(CAudioCdTrack2::kType)) UpdateFile(static_cast<CAudioCdTrack2*>(item));
+    UpdateFile(ItemOf<CAudioCdTrack2>(reinterpret_cast<CPersistObject*>(value1)));
     return true;
   }
   return CListener::Respond(code, sender, value1, value2);
@@ -326,10 +334,7 @@ void CCdTracksFileNameMonitor::UpdateFile(CAudioCdTrack2* track) {
 
 void CCdTracksFileNameMonitor::Update() {
   if (!mFiles || !mOutputType) return;
-  for (int i = 0; i < mFiles->GetItemCount(); ++i) {
-    CPersistObject* item = static_cast<CPersistObject*>(mFiles->GetAt(i));
-    if (item && item->IsInstanceOf(CAudioCdTrack2::kType)) UpdateFile(static_cast<CAudioCdTrack2*>(item));
-  }
+  ForEachItem<CAudioCdTrack2>(*mFiles, [this](CAudioCdTrack2* track) { UpdateFile(track); });
 }
 
 // CSonquill2Monitor
