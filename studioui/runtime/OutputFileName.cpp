@@ -185,14 +185,9 @@ void CMediaConversionFileNameMonitor::Update() {
                          mOutput->UseVbrExtension());
 }
 
-// CMediaOutputFileNameMonitor
+// CFormatTypeMonitor
 
-CMediaOutputFileNameMonitor::CMediaOutputFileNameMonitor(bool audio)
-    : mAudio(audio), mOutputType(nullptr), mRealOutput(nullptr), mFile(nullptr) {}
-
-CMediaOutputFileNameMonitor::~CMediaOutputFileNameMonitor() = default;
-
-bool CMediaOutputFileNameMonitor::ListenToMessage(LONG message, const void* p, const void* q) {
+bool CFormatTypeMonitor::ListenToMessage(LONG message, const void* p, const void* q) {
   if (message == kBroadcasterDyingMessage) {
     Forget(mOutputType, p);
     Forget(mRealOutput, p);
@@ -200,14 +195,14 @@ bool CMediaOutputFileNameMonitor::ListenToMessage(LONG message, const void* p, c
   return CListener::ListenToMessage(message, p, q);
 }
 
-void CMediaOutputFileNameMonitor::SetOutputType(COutputType2* type) {
+void CFormatTypeMonitor::SetOutputType(COutputType2* type) {
   Rebind(this, mOutputType, type);
   SetRealOutput(RealOutputOf(type));
 }
 
-void CMediaOutputFileNameMonitor::SetRealOutput(CRealOutput* output) { Rebind(this, mRealOutput, output); }
+void CFormatTypeMonitor::SetRealOutput(CRealOutput* output) { Rebind(this, mRealOutput, output); }
 
-bool CMediaOutputFileNameMonitor::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
+bool CFormatTypeMonitor::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
   if (code == COutputType2::kSplitterTypeChanged) {
     Update();
     return true;
@@ -218,6 +213,8 @@ bool CMediaOutputFileNameMonitor::Respond(LONG code, CBroadcaster* sender, LPARA
   }
   return CListener::Respond(code, sender, value1, value2);
 }
+
+// CMediaOutputFileNameMonitor
 
 CString CMediaOutputFileNameMonitor::GetExtension() {
   if (!mOutputType) return "";
@@ -231,23 +228,13 @@ void CMediaOutputFileNameMonitor::Update() {
 
 // CMediaBatchFileNameMonitor
 
-CMediaBatchFileNameMonitor::CMediaBatchFileNameMonitor(bool audio)
-    : mAudio(audio), mOutputType(nullptr), mRealOutput(nullptr), mFiles(nullptr) {}
-
-CMediaBatchFileNameMonitor::~CMediaBatchFileNameMonitor() = default;
-
 bool CMediaBatchFileNameMonitor::ListenToMessage(LONG message, const void* p, const void* q) {
-  if (message == kBroadcasterDyingMessage) {
-    Forget(mOutputType, p);
-    Forget(mRealOutput, p);
-    Forget(mFiles, p);
-  }
-  return CListener::ListenToMessage(message, p, q);
+  if (message == kBroadcasterDyingMessage) Forget(mFiles, p);
+  return CFormatTypeMonitor::ListenToMessage(message, p, q);
 }
 
 void CMediaBatchFileNameMonitor::SetOutputType(COutputType2* type) {
-  Rebind(this, mOutputType, type);
-  SetRealOutput(RealOutputOf(type));
+  CFormatTypeMonitor::SetOutputType(type);
   Update();
 }
 
@@ -256,23 +243,13 @@ void CMediaBatchFileNameMonitor::SetFiles(CPersistList* files) {
   Update();
 }
 
-void CMediaBatchFileNameMonitor::SetRealOutput(CRealOutput* output) { Rebind(this, mRealOutput, output); }
-
 bool CMediaBatchFileNameMonitor::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
-  if (code == COutputType2::kSplitterTypeChanged) {
-    Update();
-    return true;
-  }
-  if (code == CRealOutput::kProfileChanged) {
-    if (!mAudio) Update();
-    return true;
-  }
   if (code == CPersistList::kItemAddedNotify) {
     CMediaFile2* item = ItemOf<CMediaFile2>(reinterpret_cast<CPersistObject*>(value1));
     if (mOutputType && item) Name(item);
     return true;
   }
-  return CListener::Respond(code, sender, value1, value2);
+  return CFormatTypeMonitor::Respond(code, sender, value1, value2);
 }
 
 void CMediaBatchFileNameMonitor::Name(CMediaFile2* file) {

@@ -72,47 +72,52 @@ class CMediaConversionFileNameMonitor : public CListener {
   bool mCreateAlbumFolder;
 };
 
-// Keeps the extension of an export dialog's save file in step with its format.
-class CMediaOutputFileNameMonitor : public CListener {
+// What the export and batch monitors share: a format type whose changes,
+// and whose RealMedia profile's changes (but for audio), rename.
+class CFormatTypeMonitor : public CListener {
  public:
-  explicit CMediaOutputFileNameMonitor(bool audio);
-  ~CMediaOutputFileNameMonitor() override;
+  explicit CFormatTypeMonitor(bool audio) : mAudio(audio) {}
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
 
-  void SetOutputType(COutputType2* type);
+  // Also rebinds the real output to the output's, when it is a media output.
+  virtual void SetOutputType(COutputType2* type);
   void SetRealOutput(CRealOutput* output);
+  virtual void Update() = 0;
+
+ protected:
+  bool mAudio;
+  COutputType2* mOutputType = nullptr;
+  CRealOutput* mRealOutput = nullptr;
+};
+
+// Keeps the extension of an export dialog's save file in step with its format.
+class CMediaOutputFileNameMonitor : public CFormatTypeMonitor {
+ public:
+  explicit CMediaOutputFileNameMonitor(bool audio) : CFormatTypeMonitor(audio) {}
   void SetFile(CSaveFile2* file) { mFile = file; }
-  void Update();
+  void Update() override;
   virtual CString GetExtension();
 
  private:
-  bool mAudio;
-  COutputType2* mOutputType;
-  CRealOutput* mRealOutput;
-  CSaveFile2* mFile;  // not watched
+  CSaveFile2* mFile = nullptr;  // not watched
 };
 
 // Names the items of a batch conversion (bare file names).
-class CMediaBatchFileNameMonitor : public CListener {
+class CMediaBatchFileNameMonitor : public CFormatTypeMonitor {
  public:
-  explicit CMediaBatchFileNameMonitor(bool audio);
-  ~CMediaBatchFileNameMonitor() override;
+  explicit CMediaBatchFileNameMonitor(bool audio) : CFormatTypeMonitor(audio) {}
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
 
   // Both rebind, then rename every item.
-  void SetOutputType(COutputType2* type);
+  void SetOutputType(COutputType2* type) override;
   void SetFiles(CPersistList* files);
-  void SetRealOutput(CRealOutput* output);
-  void Update();
+  void Update() override;
 
  private:
   void Name(CMediaFile2* file);
-  bool mAudio;
-  COutputType2* mOutputType;
-  CRealOutput* mRealOutput;
-  CPersistList* mFiles;
+  CPersistList* mFiles = nullptr;
 };
 
 // Names the tracks of an audio-CD conversion "track01", "track02", ...
