@@ -8,6 +8,7 @@
 #include "mediamodel/MediaOutput2.h"
 
 #include "platform/mfc/Windows.h"
+#include "uikit/controls/EntryFields.h"
 
 namespace {
 bool Live(const CWnd* window) { return window && window->GetSafeHwnd(); }
@@ -73,6 +74,14 @@ bool UControllerControls::GetSliderPos(CSliderCtrl* slider, int& position) {
   if (!Live(slider)) return false;
   position = slider->GetPos();
   return true;
+}
+
+bool UControllerControls::IsSender(const void* p, CEntryField* field) {
+  return p && field && (p == static_cast<const void*>(field) || p == static_cast<const CBroadcaster*>(field));
+}
+
+bool UControllerControls::IsSender(const void* p, CEntryCombo* combo) {
+  return p && combo && (p == static_cast<const void*>(combo) || p == static_cast<const CBroadcaster*>(combo));
 }
 
 ULONG UControllerControls::ReadInteger(const char* text) {

@@ -9,6 +9,8 @@
 #include "platform/win32/types.h"
 
 class CComboBox;
+class CEntryCombo;
+class CEntryField;
 class CSliderCtrl;
 class CWnd;
 
@@ -35,6 +37,12 @@ class UControllerControls {
   static void SetSliderPos(CSliderCtrl* slider, int position);
   // The slider's position; false without a slider.
   static bool GetSliderPos(CSliderCtrl* slider, int& position);
+
+  // Whether a commit broadcast (2275643) came from the control. An entry
+  // combo names itself by its broadcaster part, an entry field by its own
+  // address; both are taken.
+  static bool IsSender(const void* p, CEntryField* field);
+  static bool IsSender(const void* p, CEntryCombo* combo);
 
   // Typed numbers: the leading decimal digits (up to the first other
   // character; 0 when there are none), and a leading decimal fraction (0

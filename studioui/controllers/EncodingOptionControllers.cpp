@@ -234,9 +234,9 @@ bool CVideoKeyFrameController::ListenToMessage(LONG message, const void* p, cons
     if (p == mKeyFrameEntry) mKeyFrameEntry = nullptr, mKeyFrameField = nullptr;
     if (p == mLatencyEntry) mLatencyEntry = nullptr, mLatencyField = nullptr;
   }
-  if (message == kEntryCommittedMessage && p) {
-    if (p == mKeyFrameEntry) return EnterKeyFrame(), true;
-    if (p == mLatencyEntry) return EnterLatency(), true;
+  if (message == kEntryCommittedMessage) {
+    if (UControllerControls::IsSender(p, mKeyFrameField)) return EnterKeyFrame(), true;
+    if (UControllerControls::IsSender(p, mLatencyField)) return EnterLatency(), true;
   }
   return CObjectController2::ListenToMessage(message, p, q);
 }

@@ -24,7 +24,7 @@ bool CTrackOutputController::ListenToMessage(LONG message, const void* p, const 
     mCodecList = nullptr;
   if (message == kBroadcasterDyingMessage && mCodecsInfo && p == static_cast<CBroadcaster*>(mCodecsInfo))
     mCodecsInfo = nullptr;
-  if (message == kEntryCommittedMessage && mCodecList && p == static_cast<CBroadcaster*>(mCodecList)) {
+  if (message == kEntryCommittedMessage && UControllerControls::IsSender(p, mCodecList)) {
     EnterCodecByEditing();
     return true;
   }

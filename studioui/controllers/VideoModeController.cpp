@@ -48,7 +48,7 @@ bool CVideoModeController::ListenToMessage(LONG message, const void* p, const vo
     if (mVideoOutput && p == static_cast<CBroadcaster*>(mVideoOutput)) mVideoOutput = nullptr;
     if (mBitrateList && p == static_cast<CBroadcaster*>(mBitrateList)) mBitrateList = nullptr;
   }
-  if (message == kEntryCommittedMessage && mBitrateList && p == static_cast<CBroadcaster*>(mBitrateList)) {
+  if (message == kEntryCommittedMessage && UControllerControls::IsSender(p, mBitrateList)) {
     EnterBitrateByEdit();
     return true;
   }

@@ -64,10 +64,10 @@ bool CVideoOutput2Controller::ListenToMessage(LONG message, const void* p, const
     if (p && p == mHeightEntry) mHeightEntry = nullptr, mHeightField = nullptr;
     if (p && p == mFrameRateEntry) mFrameRateEntry = nullptr, mFrameRateList = nullptr;
   }
-  if (message == kEntryCommittedMessage && p) {
-    if (p == mWidthEntry) return EnterWidth(), true;
-    if (p == mHeightEntry) return EnterHeight(), true;
-    if (p == mFrameRateEntry) return EnterFrameRateByEditing(), true;
+  if (message == kEntryCommittedMessage) {
+    if (UControllerControls::IsSender(p, mWidthField)) return EnterWidth(), true;
+    if (UControllerControls::IsSender(p, mHeightField)) return EnterHeight(), true;
+    if (UControllerControls::IsSender(p, mFrameRateList)) return EnterFrameRateByEditing(), true;
   }
   return CTrackOutputController::ListenToMessage(message, p, q);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/controllers/AudioOutputController.h"
+#include "studioui/controllers/EncodingOptionControllers.h"
 #include "studioui/controllers/VideoModeController.h"
 #include "studioui/controllers/VideoOutputController.h"
 #include "studioui/tests/studio_test_support.h"
@@ -16,7 +17,7 @@ using namespace studio_test;
 namespace {
 
 constexpr UINT kFormTemplate = 32400;
-enum { kCodec = 1401, kTypeList, kBitrates, kRates, kChannels, kBits, kOther };
+enum { kCodec = 1401, kTypeList, kBitrates, kRates, kChannels, kBits, kOther, kKeyFrame, kLatency };
 
 void RegisterForm() {
   DialogTemplate t;
@@ -33,6 +34,8 @@ void RegisterForm() {
       dlg::ComboBox(kChannels, 120, 26, 100, 60, CBS_DROPDOWNLIST),
       dlg::ComboBox(kBits, 120, 45, 100, 60, CBS_DROPDOWNLIST),
       dlg::EditText(kOther, 7, 70, 100, 14),
+      dlg::EditText(kKeyFrame, 7, 90, 50, 14),
+      dlg::EditText(kLatency, 60, 90, 50, 14),
   };
   RegisterDialogTemplate(t);
 }
@@ -47,6 +50,8 @@ class Form : public CDialog {
   CComboBox channels;
   CComboBox bits;
   CEdit other;
+  CEntryField keyFrame;
+  CEntryField latency;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override {
@@ -58,6 +63,8 @@ class Form : public CDialog {
     DDX_Control(dx, kChannels, channels);
     DDX_Control(dx, kBits, bits);
     DDX_Control(dx, kOther, other);
+    DDX_Control(dx, kKeyFrame, keyFrame);
+    DDX_Control(dx, kLatency, latency);
   }
 };
 
@@ -191,4 +198,58 @@ TEST_F(OutputControls, AudioListsOfferAtMostStereoAndSixteenBits) {
   EXPECT_EQ(out.GetAudioInfo().GetChannel(), 6);
   EXPECT_EQ(Selected(form.channels), "");
   audio.SetObject(nullptr, true);
+}
+
+TEST_F(OutputControls, OptionListsMapTheirPositionsAndTypedNumbersAreStored) {
+  // The TV list: a standard of 0 selects nothing and leaves a shown choice.
+  CTvOutputTypeController tv;
+  tv.SetObject(&mOutput, false);
+  tv.SetControls(&form.types);
+  EXPECT_EQ(Items(form.types), (std::vector<std::string>{"NTSC", "PAL"}));
+  EXPECT_EQ(Selected(form.types), "");
+  mOutput.SetTvType(kTvPal);
+  EXPECT_EQ(Selected(form.types), "PAL");
+  mOutput.SetTvType(kTvNone);
+  EXPECT_EQ(Selected(form.types), "PAL");
+  mfc::testing::Choose(&form.types, 0);
+  tv.EnterTvType();
+  EXPECT_EQ(mOutput.GetTvType(), kTvNtsc);
+  tv.SetObject(nullptr, false);
+
+  // The flip list shows vertical before horizontal.
+  CVideoTransformation transformation;
+  CVideoTransformationController transform;
+  transform.SetControls(&form.rates, &form.bits);
+  transform.SetObject(&transformation, true);
+  EXPECT_EQ(Items(form.rates), (std::vector<std::string>{"None", "Vertical", "Horizontal"}));
+  EXPECT_EQ(Items(form.bits), (std::vector<std::string>{"None", "Left", "Right", "180 degrees"}));
+  mfc::testing::Choose(&form.rates, 1);
+  transform.EnterFlip();
+  EXPECT_EQ(transformation.GetFlip(), kImageFlipVertical);
+  transformation.SetFlip(kImageFlipHorizontal);
+  EXPECT_EQ(Selected(form.rates), "Horizontal");
+  mfc::testing::Choose(&form.bits, 3);
+  transform.EnterRotate();
+  EXPECT_EQ(transformation.GetRotate(), kImageRotation180);
+  transform.SetObject(nullptr, false);
+
+  // Typed key-frame intervals and latencies are read as decimal integers.
+  CVideoOutput2& video = mOutput.GetVideoOutput(0);
+  CVideoKeyFrameController keys;
+  keys.SetControls(&form.keyFrame, &form.latency);
+  keys.SetObject(&video, true);
+  form.keyFrame.SetFocus();
+  form.keyFrame.SetWindowText("");
+  mfc::testing::Type(&form.keyFrame, "16");
+  mfc::testing::PressKey(&form.keyFrame, WXK_RETURN);
+  EXPECT_EQ(video.GetKeyFrame(), 16u);
+  form.latency.SetFocus();
+  form.latency.SetWindowText("");
+  mfc::testing::Type(&form.latency, "7ms");
+  mfc::testing::PressKey(&form.latency, WXK_RETURN);
+  EXPECT_EQ(video.GetLatency(), 7);
+  EXPECT_STREQ(keys.GetText(), "Key Frame: 16, Latency: 7");
+  video.SetKeyFrame(30);
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&form.keyFrame), "30");
+  keys.SetObject(nullptr, false);
 }
