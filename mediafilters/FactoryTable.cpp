@@ -8,6 +8,7 @@
 namespace mediafilters {
 namespace {
 
+const AMOVIESETUP_MEDIATYPE kVideo = {&MEDIATYPE_Video, &GUID_NULL};
 const AMOVIESETUP_MEDIATYPE kAudio = {&MEDIATYPE_Audio, &GUID_NULL};
 const AMOVIESETUP_MEDIATYPE kAny = {&GUID_NULL, &GUID_NULL};
 
@@ -15,6 +16,8 @@ constexpr AMOVIESETUP_PIN Pin(LPCWSTR name, bool output, const AMOVIESETUP_MEDIA
   return {name, FALSE, output ? TRUE : FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, type};
 }
 
+// Video in, video out: the converters and the in-place video filters.
+const AMOVIESETUP_PIN kVideoPins[] = {Pin(u"Input", false, &kVideo), Pin(u"Output", true, &kVideo)};
 // Untimed Renderer and File Writer: one pin "Output", recorded as an input.
 const AMOVIESETUP_PIN kRendererPins[] = {Pin(u"Output", false, &kAny)};
 // Audio in, audio out: the MP3 encoder.
@@ -22,11 +25,16 @@ const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Outpu
 // Audio in, anything out: the muxes, the LPCM decoder, resampler and down sampler.
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
 // Anything in, anything out: the timing and buffering filters.
+// (The Sample Dropper's setup record carries its name without "Filter".)
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
 
 #define LYRA_SETUP(var, clsid, name, pins) \
   const AMOVIESETUP_FILTER var = {&clsid, name, MERIT_DO_NOT_USE, std::size(pins), pins, 0}
 
+LYRA_SETUP(kVideoScaler, CLSID_VideoScaler, u"Ombrelle Video Scaler", kVideoPins);
+LYRA_SETUP(kColorConverter, CLSID_ColorConverter, u"Ombrelle Color Converter", kVideoPins);
+LYRA_SETUP(kRgb24Converter, CLSID_Rgb24Converter, u"Ombrelle RGB24 Converter", kVideoPins);
+LYRA_SETUP(kUyvyConverter, CLSID_UyvyConverter, u"Ombrelle UYVY Converter", kVideoPins);
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
 LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
 LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
@@ -36,17 +44,24 @@ LYRA_SETUP(kMp3Mux, CLSID_Mp3Mux, u"Ombrelle Mp3 Mux", kAudioToAnyPins);
 LYRA_SETUP(kLpcmDecoder, CLSID_LpcmDecoder, u"Ombrelle LPCM Decoder", kAudioToAnyPins);
 LYRA_SETUP(kAudioResampler, CLSID_AudioResampler, u"Ombrelle Audio Resampler", kAudioToAnyPins);
 LYRA_SETUP(kChannelDownSampler, CLSID_ChannelDownSampler, u"Ombrelle Audio Channel Down Sampler", kAudioToAnyPins);
+LYRA_SETUP(kPulseRegulator, CLSID_PulseRegulator, u"Ombrelle Pulse Regulator", kVideoPins);
+LYRA_SETUP(kSampleDropper, CLSID_SampleDropper, u"Ombrelle Sample Dropper", kAnyPins);
 LYRA_SETUP(kTimeShifter, CLSID_TimeShifter, u"Ombrelle Time Shifter", kAnyPins);
 LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
 LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
 LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
+LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
 
 #undef LYRA_SETUP
 
 }  // namespace
 
 const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
+    {u"Ombrelle Video Scaler", &CLSID_VideoScaler, CreateVideoScaler, nullptr, &kVideoScaler},
+    {u"Ombrelle Color Converter", &CLSID_ColorConverter, CreateColorConverter, nullptr, &kColorConverter},
+    {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, CreateRgb24Converter, nullptr, &kRgb24Converter},
+    {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, CreateUyvyConverter, nullptr, &kUyvyConverter},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
@@ -57,11 +72,14 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, CreateAudioResampler, nullptr, &kAudioResampler},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, CreateChannelDownSampler, nullptr,
      &kChannelDownSampler},
+    {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, CreatePulseRegulator, nullptr, &kPulseRegulator},
+    {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, CreateSampleDropper, nullptr, &kSampleDropper},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, CreateTimeCleaner, nullptr, &kTimeCleaner},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, CreateTimeDropper, nullptr, &kTimeDropper},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
+    {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
 };
 
 }  // namespace mediafilters

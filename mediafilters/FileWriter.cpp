@@ -20,8 +20,6 @@
 namespace mediafilters {
 namespace {
 
-constexpr size_t kNameLimit = 260;  // bytes of the name, terminator included
-
 HRESULT WriteError(int error) {
   switch (error) {
     case ENOSPC:
@@ -57,7 +55,7 @@ class CRawFileWriter final : public CUntimedRendererFilter {
     {
       CAutoLock lock(&m_lock);
       if (IsStopped()) return S_OK;
-      name = m_name;
+      name = m_name.Name();
     }
     std::lock_guard<std::mutex> file(m_fileMutex);
     if (m_fd < 0) {
@@ -86,34 +84,13 @@ class CRawFileWriter final : public CUntimedRendererFilter {
   class Sink final : public CForwardingInterface<IFileSinkFilter> {
    public:
     explicit Sink(CRawFileWriter* filter) : CForwardingInterface(filter->GetOwner()), m_filter(filter) {}
-    HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) override {
-      if (!file) return E_POINTER;
-      std::string name = com::Narrow(file);
-      if (name.size() >= kNameLimit) return HRESULT_FROM_WIN32(206L);  // ERROR_FILENAME_EXCED_RANGE
-      CAutoLock lock(&m_filter->m_lock);
-      m_filter->m_name = name;
-      return S_OK;
-    }
-    HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override {
-      if (!file) return E_POINTER;
-      std::u16string wide;
-      {
-        CAutoLock lock(&m_filter->m_lock);
-        wide = com::Widen(m_filter->m_name);
-      }
-      if (wide.size() >= kNameLimit) wide.resize(kNameLimit - 1);
-      auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(kNameLimit * sizeof(WCHAR)));
-      if (!out) return E_OUTOFMEMORY;
-      std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-      *file = out;
-      if (type) std::memset(type, 0, sizeof(AM_MEDIA_TYPE));
-      return S_OK;
-    }
+    HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) override { return m_filter->m_name.Set(file); }
+    HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override { return m_filter->m_name.Get(file, type); }
 
    private:
     CRawFileWriter* m_filter;
   };
-  std::string m_name;      // under m_lock
+  CSinkFileName m_name;
   std::mutex m_fileMutex;  // the file, written by the streaming thread and closed by Stop
   int m_fd = -1;
   Sink m_sink;

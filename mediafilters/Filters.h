@@ -17,6 +17,10 @@ CUnknown* CreateFilter(IUnknown* outer, HRESULT* result) {
   return filter;
 }
 
+CUnknown* CreateVideoScaler(IUnknown* outer, HRESULT* result);
+CUnknown* CreateColorConverter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateRgb24Converter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateUyvyConverter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLameEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result);
@@ -26,13 +30,16 @@ CUnknown* CreateMp3Mux(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLpcmDecoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateAudioResampler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateChannelDownSampler(IUnknown* outer, HRESULT* result);
+CUnknown* CreatePulseRegulator(IUnknown* outer, HRESULT* result);
+CUnknown* CreateSampleDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeShifter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeCleaner(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
+CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 14;
+inline constexpr int kModuleRowCount = 21;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/com/com.h"
+
 namespace mediafilters {
 
 bool CarriedType(IMediaSample* sample, CMediaType* type) {
@@ -15,6 +17,42 @@ bool CarriedType(IMediaSample* sample, CMediaType* type) {
 HRESULT CPassTimeHolder::GetPassTime(double* seconds) {
   if (!seconds) return E_FAIL;
   *seconds = m_seconds.load();
+  return S_OK;
+}
+
+HRESULT CSinkFileName::Set(LPCWSTR file) {
+  if (!file) return E_POINTER;
+  std::string name = com::Narrow(file);
+  if (name.size() >= kLimit) return HRESULT_FROM_WIN32(206L);  // ERROR_FILENAME_EXCED_RANGE
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_name = std::move(name);
+  return S_OK;
+}
+
+HRESULT CSinkFileName::Get(LPWSTR* file, AM_MEDIA_TYPE* type) const {
+  if (!file) return E_POINTER;
+  std::u16string wide = com::Widen(Name());
+  if (wide.size() >= kLimit) wide.resize(kLimit - 1);
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(kLimit * sizeof(WCHAR)));
+  if (!out) return E_OUTOFMEMORY;
+  std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  *file = out;
+  if (type) std::memset(type, 0, sizeof(AM_MEDIA_TYPE));
+  return S_OK;
+}
+
+std::string CSinkFileName::Name() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_name;
+}
+
+HRESULT CPropertyPageList::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * m_count));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  std::memcpy(pages->pElems, m_pages, sizeof(GUID) * m_count);
+  pages->cElems = m_count;
   return S_OK;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "platform/dshow/base/streams.h"
+#include "platform/dshow/interfaces.h"
 
 namespace mediafilters {
 
@@ -56,6 +58,38 @@ class CForwardingInterface : public Interface {
  protected:
   ~CForwardingInterface() = default;
   IUnknown* const m_owner;
+};
+
+// ISpecifyPropertyPages of a filter: a fixed list of page class ids (the
+// module serves no class for them; a host that knows them shows them).
+class CPropertyPageList final : public CForwardingInterface<ISpecifyPropertyPages> {
+ public:
+  // `pages` is a constant array that outlives the object.
+  CPropertyPageList(IUnknown* owner, const GUID* pages, ULONG count)
+      : CForwardingInterface(owner), m_pages(pages), m_count(count) {}
+  // A CoTaskMemAlloc block of the ids; E_OUTOFMEMORY when that fails.
+  HRESULT GetPages(CAUUID* pages) override;
+
+ private:
+  const GUID* m_pages;
+  ULONG m_count;
+};
+
+// The file name of a file sink (IFileSinkFilter): narrow text of fewer than
+// 260 bytes; the graph layer's thread sets it, the streaming side reads it.
+class CSinkFileName {
+ public:
+  static constexpr size_t kLimit = 260;  // bytes of the name, terminator included
+  // E_POINTER for none; a name of 260 bytes or more is refused
+  // (ERROR_FILENAME_EXCED_RANGE) and the old one kept.
+  HRESULT Set(LPCWSTR file);
+  // A CoTaskMemAlloc copy (at most 259 characters); the type, if given, zeroed.
+  HRESULT Get(LPWSTR* file, AM_MEDIA_TYPE* type) const;
+  std::string Name() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_name;
 };
 
 // The pass time of a filter or pin: written by the streaming thread, read by

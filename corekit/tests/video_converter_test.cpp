@@ -364,3 +364,33 @@ TEST(VideoConverter, PaletteReachesThePaletteScaler) {
 }
 
 }  // namespace
+
+namespace {
+
+// UYVY is YUY2 with the bytes of each word swapped, on the whole-row path
+// (same size, 24- and 32-bit sources) as on its odd-width tail.
+TEST(VideoConverter, UyvyIsYuy2WithEachWordSwapped) {
+  for (EColorFormat in : {kColorRgb24, kColorRgb32}) {
+    for (uint16_t w : {uint16_t(640), uint16_t(38), uint16_t(37)}) {
+      SCOPED_TRACE(testing::Message() << in << " " << w);
+      const uint16_t h = 6;
+      Bytes src(static_cast<size_t>(w) * h * 4 + 64);
+      for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37 + i / 7);
+      CVideoConverter yuy2, uyvy;
+      yuy2.SetInputFormat(in, w, h);
+      yuy2.SetOutputFormat(kColorYuy2, w, h);
+      uyvy.SetInputFormat(in, w, h);
+      uyvy.SetOutputFormat(kColorUyvy, w, h);
+      Bytes a(yuy2.GetOutputBufferSize()), b(uyvy.GetOutputBufferSize());
+      ASSERT_TRUE(yuy2.Convert(src.data(), a.data(), 0));
+      ASSERT_TRUE(uyvy.Convert(src.data(), b.data(), 0));
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t i = 0; i + 1 < a.size(); i += 2) {
+        ASSERT_EQ(a[i], b[i + 1]) << i;
+        ASSERT_EQ(a[i + 1], b[i]) << i;
+      }
+    }
+  }
+}
+
+}  // namespace

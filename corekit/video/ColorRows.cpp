@@ -44,15 +44,17 @@ uint8_t Blue(const uint8_t* p) { return p[0]; }
 uint8_t Green(const uint8_t* p) { return p[1]; }
 uint8_t Red(const uint8_t* p) { return p[2]; }
 
-void BgrToYuy2Scalar(const uint8_t* s, int step, uint8_t* d, int from, int n) {
+// YUY2 words (Y first) or, with chromaFirst, UYVY words.
+void BgrToYuy2Scalar(const uint8_t* s, int step, uint8_t* d, int from, int n, bool chromaFirst = false) {
+  const int luma = chromaFirst ? 1 : 0, chroma = 1 - luma;
   for (int x = from; x < n; ++x) {
     const uint8_t* p = s + static_cast<std::ptrdiff_t>(x) * step;
-    d[2 * x] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
+    d[2 * x + luma] = UColorSpace::RGBtoY(Red(p), Green(p), Blue(p));
     if (x & 1) {
       const uint8_t* e = p - step;
-      d[2 * x + 1] = UColorSpace::RGBtoCr(Red(e), Green(e), Blue(e));
+      d[2 * x + chroma] = UColorSpace::RGBtoCr(Red(e), Green(e), Blue(e));
     } else {
-      d[2 * x + 1] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
+      d[2 * x + chroma] = UColorSpace::RGBtoCb(Red(p), Green(p), Blue(p));
     }
   }
 }
@@ -313,13 +315,20 @@ LYRA_AVX2 inline __m256i PairChroma(const uint8_t* s, int step) {
   return Sum(LeftBggr8(s, step), coef, 32768);
 }
 
-LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x) {
+// One pixel's word: its luma in the low byte and chroma in the high (YUY2),
+// or the other way round (UYVY).
+LYRA_AVX2 inline __m256i Word422(__m256i luma, __m256i chroma, bool chromaFirst) {
+  return chromaFirst ? _mm256_or_si256(chroma, _mm256_slli_epi32(luma, 8))
+                     : _mm256_or_si256(luma, _mm256_slli_epi32(chroma, 8));
+}
+
+LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x, bool chromaFirst) {
   __builtin_prefetch(s + x * step + 2048);
   const __m256i cy = CoefY();
   const uint8_t* a = s + x * step;
   const uint8_t* b = a + 8 * step;
-  const __m256i wa = _mm256_or_si256(Sum(Bggr8(a, step), cy, 4096), _mm256_slli_epi32(PairChroma(a, step), 8));
-  const __m256i wb = _mm256_or_si256(Sum(Bggr8(b, step), cy, 4096), _mm256_slli_epi32(PairChroma(b, step), 8));
+  const __m256i wa = Word422(Sum(Bggr8(a, step), cy, 4096), PairChroma(a, step), chromaFirst);
+  const __m256i wb = Word422(Sum(Bggr8(b, step), cy, 4096), PairChroma(b, step), chromaFirst);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
 }
 
@@ -327,11 +336,12 @@ struct Yuy2Group {
   const uint8_t* s;
   int step;
   uint8_t* d;
-  LYRA_AVX2 void operator()(int x) const { BgrToYuy216(s, step, d, x); }
+  bool chromaFirst;
+  LYRA_AVX2 void operator()(int x) const { BgrToYuy216(s, step, d, x, chromaFirst); }
 };
 
-LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n) {
-  BgrToYuy2Scalar(s, step, d, Groups16(n, step, Yuy2Group{s, step, d}), n);
+LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool chromaFirst) {
+  BgrToYuy2Scalar(s, step, d, Groups16(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
 LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
@@ -516,9 +526,16 @@ void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChr
 
 void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (HasAvx2()) return BgrToYuy2Avx2(src, bytesPerPixel, dst, n);
+  if (HasAvx2()) return BgrToYuy2Avx2(src, bytesPerPixel, dst, n, false);
 #endif
   BgrToYuy2Scalar(src, bytesPerPixel, dst, 0, n);
+}
+
+void BgrToUyvy(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx2()) return BgrToYuy2Avx2(src, bytesPerPixel, dst, n, true);
+#endif
+  BgrToYuy2Scalar(src, bytesPerPixel, dst, 0, n, true);
 }
 
 void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n) {

@@ -19,6 +19,8 @@ void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChr
 // Writes one Y0 U Y1 V word per pixel pair (U and V of the pair's left
 // pixel); an odd last pixel writes its Y and U.
 void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n);
+// The same as U Y0 V Y1 words; an odd last pixel writes its U and Y.
+void BgrToUyvy(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n);
 // The luma of n pixels, one byte each.
 void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n);
 // The chroma of every second pixel (0, 2, 4 ...), (n + 1) / 2 bytes each.

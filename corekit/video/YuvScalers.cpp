@@ -615,20 +615,27 @@ void RgbChromaRows(const PlaneJob& u, const PlaneJob& v, const RgbBases& su, int
   }
 }
 
-// Y0 U Y1 V words of packed 4:2:2 rows whose luma map reads the source
-// pixels in order and whose chroma takes each pair's left pixel from the same
-// line: each source pixel is read once and each pair written as one word.
+// Y0 U Y1 V (or U Y0 V Y1) words of packed 4:2:2 rows whose luma map reads
+// the source pixels in order and whose chroma takes each pair's left pixel
+// from the same line: each source pixel is read once and each pair written as
+// one word.
 bool Yuy2Rows(const SYuvTarget& t, const RgbBases& sy, const RgbBases& su, int bpp) {
   const PlaneJob &y = t.y, &u = t.u, &v = t.v;
   if (y.twoBytes || !IsBgr(sy) || !StepsPixels(y.xt, y.cols, bpp, 1)) return false;
-  if (y.step != 2 || u.step != 4 || v.step != 4 || u.dst != y.dst + 1 || v.dst != y.dst + 3) return false;
+  const bool yuy2 = u.dst == y.dst + 1 && v.dst == y.dst + 3;
+  const bool uyvy = y.dst == u.dst + 1 && v.dst == u.dst + 2;
+  if (y.step != 2 || u.step != 4 || v.step != 4 || !(yuy2 || uyvy)) return false;
   if (y.extraCol || u.extraCol || v.extraCol || y.extraRow || u.extraRow || v.extraRow) return false;
   if (y.cols != 2 * u.cols || v.cols != u.cols || u.rows != y.rows || v.rows != y.rows) return false;
   if (u.line != y.line || v.line != y.line || su.b != sy.b || su.g != sy.g || su.r != sy.r) return false;
   if (y.xt == nullptr || u.xt == nullptr || u.yt == nullptr || !StepsPixels(u.xt, u.cols, bpp, 2)) return false;
   if (!std::equal(y.yt, y.yt + y.rows, u.yt)) return false;
-  for (int i = 0; i < y.rows; ++i)
-    color_rows::BgrToYuy2(sy.b + y.yt[i], bpp, y.dst + static_cast<std::ptrdiff_t>(i) * y.line, y.cols);
+  for (int i = 0; i < y.rows; ++i) {
+    if (yuy2)
+      color_rows::BgrToYuy2(sy.b + y.yt[i], bpp, y.dst + static_cast<std::ptrdiff_t>(i) * y.line, y.cols);
+    else
+      color_rows::BgrToUyvy(sy.b + y.yt[i], bpp, u.dst + static_cast<std::ptrdiff_t>(i) * y.line, y.cols);
+  }
   return true;
 }
 

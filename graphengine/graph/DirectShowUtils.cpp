@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "corekit/video/ColorSpace.h"
-#include "graphengine/graph/FilterPin.h"
+#include "graphengine/graph/MediaTypeBlocks.h"
 #include "platform/com/com.h"
 #include "platform/dshow/base/mtype.h"
 
 namespace {
+
+using namespace media_blocks;
 
 // One row per colour format: its subtype and bitmap layout (bits 0: no layout).
 struct ColorRow {
@@ -46,48 +48,6 @@ const ColorRow* FindRow(EColorFormat format) {
   for (const ColorRow& row : kColorRows)
     if (row.format == format) return &row;
   return nullptr;
-}
-
-bool IsVideoBlock(const AM_MEDIA_TYPE* type) {
-  if (!type || !type->pbFormat) return false;
-  if (type->formattype == FORMAT_VideoInfo) return type->cbFormat >= sizeof(VIDEOINFOHEADER);
-  if (type->formattype == FORMAT_VideoInfo2) return type->cbFormat >= sizeof(VIDEOINFOHEADER2);
-  return false;
-}
-
-const BITMAPINFOHEADER* BitmapOf(const AM_MEDIA_TYPE* type) {
-  if (!IsVideoBlock(type)) return nullptr;
-  if (type->formattype == FORMAT_VideoInfo) return &reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader;
-  return &reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat)->bmiHeader;
-}
-
-REFERENCE_TIME TimePerFrameOf(const AM_MEDIA_TYPE* type) {
-  if (type->formattype == FORMAT_VideoInfo)
-    return reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->AvgTimePerFrame;
-  return reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat)->AvgTimePerFrame;
-}
-
-const WAVEFORMATEX* WaveOf(const AM_MEDIA_TYPE* type) {
-  if (!type || type->formattype != FORMAT_WaveFormatEx || !type->pbFormat || type->cbFormat < sizeof(WAVEFORMATEX))
-    return nullptr;
-  return reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
-}
-
-// Calls visit on each enumerated type of the pin until it answers true; the
-// types are freed here. True when some visit answered true.
-template <class Visit>
-bool ForEachType(IPin* pin, Visit visit) {
-  if (!pin) return false;
-  com::Ptr<IEnumMediaTypes> types;
-  if (FAILED(pin->EnumMediaTypes(types.Receive())) || !types) return false;
-  AM_MEDIA_TYPE* type = nullptr;
-  ULONG fetched = 0;
-  while (types->Next(1, &type, &fetched) == S_OK && fetched == 1) {
-    bool stop = visit(type);
-    DeleteMediaType(type);
-    if (stop) return true;
-  }
-  return false;
 }
 
 // The first enumerated type that answers the test, owned by the caller.
@@ -134,12 +94,6 @@ std::string PinId(IPin* pin) {
   std::string text = com::Narrow(id);
   CoTaskMemFree(id);
   return text;
-}
-
-// The connection type of a connected pin (freed by the caller with FreeMediaType).
-bool ConnectionType(IPin* pin, AM_MEDIA_TYPE* type) {
-  std::memset(type, 0, sizeof *type);
-  return pin && SUCCEEDED(pin->ConnectionMediaType(type));
 }
 
 // Makes the type's block a zeroed one of `size` bytes of the given format type,
@@ -413,105 +367,11 @@ bool UDirectShowUtils::IsRawVideoCompression(const BITMAPINFOHEADER* header) {
          c == MAKEFOURCC('U', 'Y', 'V', 'Y');
 }
 
-bool UDirectShowUtils::HasRawVideoType(CFilterPin* pin) {
-  return pin && ForEachType(pin->GetPin(), [](AM_MEDIA_TYPE* type) { return IsRawVideoCompression(BitmapOf(type)); });
-}
-
-bool UDirectShowUtils::HasPcmAudioType(CFilterPin* pin) {
-  return pin && ForEachType(pin->GetPin(), [](AM_MEDIA_TYPE* type) {
-           return WaveOf(type) != nullptr && type->subtype == MEDIASUBTYPE_PCM;
-         });
-}
-
-bool UDirectShowUtils::GetVideoSettings(CFilterPin* pin, LONG* width, LONG* height, double* framesPerSecond,
-                                        double* aspect, bool* interlaceKnown, bool* interlaced) {
-  if (!pin) return false;
-  return ForEachType(pin->GetPin(), [&](AM_MEDIA_TYPE* type) {
-    const BITMAPINFOHEADER* bitmap = BitmapOf(type);
-    if (!bitmap) return false;
-    LONG w = bitmap->biWidth, h = std::labs(bitmap->biHeight);
-    REFERENCE_TIME frame = TimePerFrameOf(type);
-    double rate = frame ? GetFrameRate(frame) : 0;
-    if (width) *width = w;
-    if (height) *height = h;
-    if (framesPerSecond) *framesPerSecond = rate;
-    if (type->formattype == FORMAT_VideoInfo) {
-      if (aspect) *aspect = h ? static_cast<double>(w) / h : 0;
-    } else {
-      auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat);
-      if (aspect)
-        *aspect =
-            info->dwPictAspectRatioY ? static_cast<double>(info->dwPictAspectRatioX) / info->dwPictAspectRatioY : 0;
-      bool field = false;
-      bool known = IsInterlaced(info->dwInterlaceFlags, rate, &field);
-      if (interlaceKnown) *interlaceKnown = known;
-      if (interlaced && known) *interlaced = field;
-    }
-    return true;
-  });
-}
-
 DWORD UDirectShowUtils::GetSampleFormat(DWORD flags) {
   if (!(flags & AMINTERLACE_IsInterlaced)) return 2;
   bool first = (flags & AMINTERLACE_Field1First) != 0;
   if (flags & AMINTERLACE_1FieldPerSample) return first ? 5 : 6;
   return first ? 3 : 4;
-}
-
-bool UDirectShowUtils::FillDeinterlaceDescription(CFilterPin* pin, VideoDeinterlaceDescription* description) {
-  if (!pin || !description) return false;
-  AM_MEDIA_TYPE type;
-  if (!ConnectionType(pin->GetPin(), &type)) return false;
-  bool ok = type.formattype == FORMAT_VideoInfo2 && IsVideoBlock(&type);
-  if (ok) {
-    auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat);
-    struct Rate {
-      REFERENCE_TIME frame;
-      DWORD numerator, denominator;
-    };
-    static const Rate kRates[] = {{166833, 60000, 1001}, {200000, 50, 1}, {333667, 30000, 1001},
-                                  {400000, 25, 1},       {416667, 24, 1}, {417188, 24000, 1001}};
-    DWORD numerator = 0, denominator = 1;
-    bool known = false;
-    for (const Rate& r : kRates)
-      if (r.frame == info->AvgTimePerFrame) {
-        numerator = r.numerator;
-        denominator = r.denominator;
-        known = true;
-      }
-    if (!known) {
-      numerator = 10000000;
-      denominator = static_cast<DWORD>(info->AvgTimePerFrame);
-    }
-    description->dwSize = sizeof *description;
-    description->dwSampleWidth = static_cast<DWORD>(info->bmiHeader.biWidth);
-    description->dwSampleHeight = static_cast<DWORD>(std::labs(info->bmiHeader.biHeight));
-    description->SampleFormat = GetSampleFormat(info->dwInterlaceFlags);
-    description->d3dFormat = info->bmiHeader.biCompression;
-    description->InputSampleFreqNumerator = numerator;
-    description->InputSampleFreqDenominator = denominator;
-    description->OutputFrameFreqNumerator = description->SampleFormat == 2 ? numerator : 2 * numerator;
-    description->OutputFrameFreqDenominator = denominator;
-  }
-  FreeMediaType(type);
-  return ok;
-}
-
-bool UDirectShowUtils::GetAudioSettings(CFilterPin* pin, DWORD* rate, WORD* channels, WORD* bits) {
-  if (!pin || !rate || !channels || !bits) return false;
-  bool seen = false;
-  ForEachType(pin->GetPin(), [&](AM_MEDIA_TYPE* type) {
-    const WAVEFORMATEX* wave = WaveOf(type);
-    if (!wave) return false;
-    seen = true;
-    if (wave->wBitsPerSample > *bits) {
-      *rate = wave->nSamplesPerSec;
-      *channels = wave->nChannels;
-      *bits = wave->wBitsPerSample;
-    }
-    return false;
-  });
-  return seen;
 }
 
 int UDirectShowUtils::GetMediaTypeCount(IPin* pin) {

@@ -63,14 +63,18 @@ class UDirectShowUtils {
   static IPin* FindPinByIndex(IBaseFilter* filter, bool input, int index);
   static bool PinOffersType(IPin* pin, const GUID& major, const GUID& subtype, AM_MEDIA_TYPE** type = nullptr);
   static GUID GetPinMajorType(IPin* pin, GUID* subtype);
-  static bool HasRawVideoType(CFilterPin* pin);
   static bool IsRawVideoCompression(const BITMAPINFOHEADER* header);
+  static DWORD GetSampleFormat(DWORD interlaceFlags);
+  // Helpers over a pin wrapper's pin: defined with the graph layer
+  // (PinMediaTypes.cpp), so code built without the graph layer (the filter
+  // module) has every helper but these.
+  static bool HasRawVideoType(CFilterPin* pin);
   static bool HasPcmAudioType(CFilterPin* pin);
   static bool GetVideoSettings(CFilterPin* pin, LONG* width, LONG* height, double* framesPerSecond, double* aspect,
                                bool* interlaceKnown, bool* interlaced);
   static bool FillDeinterlaceDescription(CFilterPin* pin, VideoDeinterlaceDescription* description);
-  static DWORD GetSampleFormat(DWORD interlaceFlags);
   static bool GetAudioSettings(CFilterPin* pin, DWORD* rate, WORD* channels, WORD* bits);
+
   static int GetMediaTypeCount(IPin* pin);
   static AM_MEDIA_TYPE* GetMediaType(IPin* pin, int index);
   static AM_MEDIA_TYPE* FindAudioMediaType(IPin* pin, DWORD rate, WORD channels, WORD bits, DWORD bitRate);

@@ -47,17 +47,23 @@ inline com::Ptr<IBaseFilter> Own(CUnknown* (*create)(IUnknown*, HRESULT*)) {
   return filter;
 }
 
+// A graph manager that runs without a clock (null when none can be made).
+inline com::Ptr<IGraphBuilder> ClocklessGraph() {
+  dshow::LinkRuntime();
+  com::Ptr<IGraphBuilder> graph;
+  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+  com::Ptr<IMediaFilter> clock;
+  if (graph && SUCCEEDED(clock.QueryFrom(graph.get(), IID_IMediaFilter))) clock->SetSyncSource(nullptr);
+  return graph;
+}
+
 // Encodes `wav` into `mp3` at `kbps`; a description of the first failure, or "".
 inline std::string EncodeMp3(const std::string& wav, const std::string& mp3, const char* lameLibrary, DWORD kbps,
                              const std::vector<std::pair<std::string, std::string>>& tags) {
   dshow::LinkRuntime();
   codecs::RegisterFilters();
-  com::Ptr<IGraphBuilder> graph;
-  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
+  com::Ptr<IGraphBuilder> graph = ClocklessGraph();
   if (!graph) return "no graph";
-  com::Ptr<IMediaFilter> clock;
-  clock.QueryFrom(graph.get(), IID_IMediaFilter);
-  clock->SetSyncSource(nullptr);
   com::Ptr<IBaseFilter> source, splitter;
   const std::u16string name = com::Widen(wav);
   if (FAILED(graph->AddSourceFilter(name.c_str(), nullptr, source.Receive()))) return "no source";

@@ -28,10 +28,15 @@ struct Row {
   int pins;
   const char16_t* firstPin;
   bool firstIsOutput;
+  const char16_t* setupName = nullptr;  // when the setup record's name differs
 };
 
 // The rows this module serves, in table order.
 const Row kRows[] = {
+    {u"Ombrelle Video Scaler", &CLSID_VideoScaler, 2, u"Input", false},
+    {u"Ombrelle Color Converter", &CLSID_ColorConverter, 2, u"Input", false},
+    {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, 2, u"Input", false},
+    {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, 2, u"Input", false},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
     {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
@@ -41,11 +46,14 @@ const Row kRows[] = {
     {u"Ombrelle LPCM Decoder", &CLSID_LpcmDecoder, 2, u"Input", false},
     {u"Ombrelle Audio Resampler", &CLSID_AudioResampler, 2, u"Input", false},
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, 2, u"Input", false},
+    {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, 2, u"Input", false},
+    {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, 2, u"Input", false, u"Ombrelle Sample Dropper"},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, 2, u"Input", false},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, 2, u"Input", false},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, 2, u"Input", false},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, 2, u"Input", false},
     {u"Ombrelle Time Change", &CLSID_TimeChange, 2, u"Input", false},
+    {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, 2, u"Input", false},
 };
 
 TEST(ModuleTable, RowsNamesPinsAndMerit) {
@@ -59,7 +67,7 @@ TEST(ModuleTable, RowsNamesPinsAndMerit) {
     EXPECT_EQ(t.m_lpfnInit, nullptr);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(*s->clsID, *kRows[i].clsid);
-    EXPECT_EQ(std::u16string(s->strName), kRows[i].name);
+    EXPECT_EQ(std::u16string(s->strName), kRows[i].setupName ? kRows[i].setupName : kRows[i].name);
     EXPECT_EQ(s->dwMerit, 0x200000u);
     EXPECT_EQ(s->dwReserved, 0u);
     ASSERT_EQ(static_cast<int>(s->nPins), kRows[i].pins);
@@ -99,7 +107,7 @@ TEST(ModuleEntryPoints, ClassObjectsOfTheBuiltModule) {
   EXPECT_EQ(::dlsym(module, "_ZN12mediafilters16kModuleTemplatesE"), nullptr);  // nothing else exported
 
   void* none = nullptr;
-  EXPECT_EQ(get(CLSID_VideoScaler, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);  // not in this build
+  EXPECT_EQ(get(CLSID_TimeStamp, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);  // not in this build
   EXPECT_EQ(get(CLSID_TimeSpy, IID_IBaseFilter, &none), E_NOINTERFACE);
   IClassFactory* factory = nullptr;
   ASSERT_EQ(get(CLSID_TimeSpy, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);

@@ -494,9 +494,12 @@ bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par) 
 
 REFERENCE_TIME FrameTimeOf(const AM_MEDIA_TYPE& type) {
   REFERENCE_TIME t = 0;
-  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER) && type.pbFormat)
+  // The MPEG blocks start with the header of their kind.
+  const bool info = type.formattype == FORMAT_VideoInfo || type.formattype == FORMAT_MPEGVideo;
+  const bool info2 = type.formattype == FORMAT_VideoInfo2 || type.formattype == FORMAT_MPEG2Video;
+  if (info && type.cbFormat >= sizeof(VIDEOINFOHEADER) && type.pbFormat)
     t = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
-  else if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2) && type.pbFormat)
+  else if (info2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2) && type.pbFormat)
     t = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->AvgTimePerFrame;
   return t > 0 && t < 100000000 ? t : 400000;
 }

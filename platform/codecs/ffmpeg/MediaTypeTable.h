@@ -61,8 +61,8 @@ HRESULT MediaTypeFromParameters(const AVCodecParameters& par, AVRational frameRa
 // the table does not know, or whose format block is too short for its kind.
 bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par);
 
-// The time per picture of a video type's format block (VIDEOINFOHEADER or
-// VIDEOINFOHEADER2), in 100 ns units; 25 pictures a second when it gives none
+// The time per picture of a video type's format block (VIDEOINFOHEADER, MPEG1VIDEOINFO,
+// VIDEOINFOHEADER2 or MPEG2VIDEOINFO), in 100 ns units; 25 pictures a second when it gives none
 // or an implausible one.
 REFERENCE_TIME FrameTimeOf(const AM_MEDIA_TYPE& type);
 

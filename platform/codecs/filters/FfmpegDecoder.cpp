@@ -1,311 +1,107 @@
 #include "platform/codecs/filters/FfmpegDecoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
-#include "platform/codecs/ffmpeg/Pictures.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
 }
 
 namespace codecs {
 
-namespace {
-
-constexpr AVRational kUnits{1, 10000000};
-
-bool IsRaw(const AVCodecParameters& par) {
-  if (par.codec_id == AV_CODEC_ID_RAWVIDEO) return true;
-  const AVCodecDescriptor* d = avcodec_descriptor_get(par.codec_id);
-  return d && par.codec_type == AVMEDIA_TYPE_AUDIO && par.codec_id >= AV_CODEC_ID_PCM_S16LE &&
-         par.codec_id < AV_CODEC_ID_ADPCM_IMA_QT && par.codec_id != AV_CODEC_ID_PCM_ALAW &&
-         par.codec_id != AV_CODEC_ID_PCM_MULAW;
-}
-
-}  // namespace
-
 // ---- Types and buffers ---------------------------------------------------
+
+bool CFfmpegDecoder::Accepts(const CMediaType&, const AVCodecParameters& par) const {
+  return CDecoderCore::Decodable(par);
+}
 
 HRESULT CFfmpegDecoder::CheckInputType(const CMediaType* type) {
   if (!type) return E_POINTER;
   AVCodecParameters* par = avcodec_parameters_alloc();
   if (!par) return E_OUTOFMEMORY;
   HRESULT hr = VFW_E_TYPE_NOT_ACCEPTED;
-  if (ParametersFromMediaType(*type, par) && !IsRaw(*par) && avcodec_find_decoder(par->codec_id)) hr = S_OK;
+  if (ParametersFromMediaType(*type, par) && Accepts(*type, *par)) hr = S_OK;
   avcodec_parameters_free(&par);
   return hr;
 }
 
 HRESULT CFfmpegDecoder::CheckTransform(const CMediaType*, const CMediaType* out) {
   if (!out) return E_POINTER;
-  for (const CMediaType& offered : m_outTypes)
-    if (*out == offered) return S_OK;
-  return VFW_E_TYPE_NOT_ACCEPTED;
+  return m_core.CheckOutput(*out);
 }
 
 HRESULT CFfmpegDecoder::SetMediaType(PIN_DIRECTION direction, const CMediaType* type) {
-  if (direction == PINDIR_INPUT) return OpenDecoder(*type);
-  for (size_t i = 0; i < m_outTypes.size(); ++i)
-    if (*type == m_outTypes[i]) m_outFormat = static_cast<int>(i);
-  return S_OK;
+  if (direction == PINDIR_OUTPUT) return m_core.Select(*type);
+  AVCodecParameters* par = avcodec_parameters_alloc();
+  if (!par) return E_OUTOFMEMORY;
+  HRESULT hr = VFW_E_TYPE_NOT_ACCEPTED;
+  if (ParametersFromMediaType(*type, par) && Accepts(*type, *par))
+    hr = m_core.Open(*par, par->codec_type == AVMEDIA_TYPE_VIDEO ? FrameTimeOf(*type) : 0);
+  avcodec_parameters_free(&par);
+  return hr;
 }
 
 HRESULT CFfmpegDecoder::BreakConnect(PIN_DIRECTION direction) {
-  if (direction == PINDIR_INPUT) CloseDecoder();
+  if (direction == PINDIR_INPUT) m_core.Close();
   return S_OK;
 }
 
 HRESULT CFfmpegDecoder::GetMediaType(int position, CMediaType* type) {
   if (position < 0) return E_INVALIDARG;
-  if (m_outTypes.empty()) return E_UNEXPECTED;
-  if (position >= static_cast<int>(m_outTypes.size())) return VFW_S_NO_MORE_ITEMS;
-  return type->Set(m_outTypes[static_cast<size_t>(position)]);
+  const auto& offered = m_core.OutputTypes();
+  if (offered.empty()) return E_UNEXPECTED;
+  if (position >= static_cast<int>(offered.size())) return VFW_S_NO_MORE_ITEMS;
+  return type->Set(offered[static_cast<size_t>(position)]);
 }
 
 HRESULT CFfmpegDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   if (!InputPin() || !InputPin()->IsConnected()) return E_UNEXPECTED;
   ALLOCATOR_PROPERTIES want = *request;
   want.cBuffers = std::max<LONG>(want.cBuffers, 4);
-  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_outBuffer);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_core.BufferSize());
   want.cbAlign = std::max<LONG>(want.cbAlign, 1);
   return dshow::base::RequestBuffers(allocator, want);
 }
 
 // ---- Streaming -------------------------------------------------------------
 
-HRESULT CFfmpegDecoder::Receive(IMediaSample* sample) {
-  if (m_aborted) return S_FALSE;
-  if (!OutputPin()->IsConnected()) return S_OK;
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  AVPacket* packet = av_packet_alloc();
-  if (!packet) return E_OUTOFMEMORY;
-  packet->data = data;
-  packet->size = sample->GetActualDataLength();
-  REFERENCE_TIME start = 0, stop = 0;
-  if (SUCCEEDED(sample->GetTime(&start, &stop))) {
-    packet->pts = start;
-    if (stop > start) packet->duration = stop - start;
-  }
-  if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
-  const HRESULT hr = Decode(packet);
-  av_packet_free(&packet);
+HRESULT CFfmpegDecoder::Finish(HRESULT hr) {
+  if (hr == E_FAIL && FAILED(m_core.Fault())) NotifyEvent(EC_ERRORABORT, m_core.Fault(), 0);
   return hr;
 }
 
+HRESULT CFfmpegDecoder::Receive(IMediaSample* sample) {
+  if (FAILED(m_core.Fault())) return S_FALSE;
+  if (!OutputPin()->IsConnected()) return S_OK;
+  return Finish(m_core.DecodeSample(sample, OutputPin()));
+}
+
 HRESULT CFfmpegDecoder::EndOfStream() {
-  if (!m_aborted && OutputPin()->IsConnected()) Decode(nullptr);
+  if (SUCCEEDED(m_core.Fault()) && OutputPin()->IsConnected()) Finish(m_core.Decode(nullptr, OutputPin()));
   return CTransformFilter::EndOfStream();
 }
 
 HRESULT CFfmpegDecoder::EndFlush() {
   {
     CAutoLock hold(&m_csReceive);
-    if (m_ctx) avcodec_flush_buffers(m_ctx);
-    m_aborted = false;
-    m_failures = 0;
+    m_core.Flush();
   }
   return CTransformFilter::EndFlush();
 }
 
 // ---- The filter ----------------------------------------------------------
 
-CFfmpegDecoder::CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid)
-    : CTransformFilter("FFmpeg decoder", outer, clsid, result) {}
+CFfmpegDecoder::CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid, const char* name)
+    : CTransformFilter(name, outer, clsid, result) {}
 
-CFfmpegDecoder::~CFfmpegDecoder() { CloseDecoder(); }
+CFfmpegDecoder::~CFfmpegDecoder() = default;
 
 CUnknown* CFfmpegDecoder::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid) {
   auto* filter = new (std::nothrow) CFfmpegDecoder(outer, result, clsid);
   if (!filter && result) *result = E_OUTOFMEMORY;
   return filter;
-}
-
-HRESULT CFfmpegDecoder::OpenDecoder(const CMediaType& type) {
-  CloseDecoder();
-  av_log_set_level(AV_LOG_QUIET);
-  AVCodecParameters* par = avcodec_parameters_alloc();
-  if (!par) return E_OUTOFMEMORY;
-  HRESULT hr = VFW_E_TYPE_NOT_ACCEPTED;
-  const AVCodec* codec = nullptr;
-  if (ParametersFromMediaType(type, par) && (codec = avcodec_find_decoder(par->codec_id))) {
-    m_ctx = avcodec_alloc_context3(codec);
-    if (m_ctx && avcodec_parameters_to_context(m_ctx, par) >= 0) {
-      m_ctx->pkt_timebase = kUnits;
-      m_ctx->thread_count = 1;
-      if (avcodec_open2(m_ctx, codec, nullptr) >= 0) hr = S_OK;
-    }
-  }
-  m_video = par->codec_type == AVMEDIA_TYPE_VIDEO;
-  if (SUCCEEDED(hr)) {
-    AVCodecParameters* out = avcodec_parameters_alloc();
-    AM_MEDIA_TYPE mt;
-    if (m_video) {
-      m_width = par->width;
-      m_height = par->height;
-      out->codec_type = AVMEDIA_TYPE_VIDEO;
-      out->codec_id = AV_CODEC_ID_RAWVIDEO;
-      out->width = m_width;
-      out->height = m_height;
-      const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
-      m_frameTime = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : 400000;
-      const AVRational rate{10000000, static_cast<int>(std::min<REFERENCE_TIME>(m_frameTime, 1 << 30))};
-      for (AVPixelFormat f : kPictureFormats) {
-        out->format = f;
-        hr = MediaTypeFromParameters(*out, rate, &mt);
-        if (FAILED(hr)) break;
-        m_outTypes.emplace_back(mt);
-        FreeMediaType(mt);
-      }
-      m_outBuffer = static_cast<LONG>(std::min<int64_t>(int64_t((m_width * 4 + 3) & ~3) * m_height, 1 << 30));
-    } else {
-      m_rate = par->sample_rate;
-      m_channels = par->ch_layout.nb_channels;
-      out->codec_type = AVMEDIA_TYPE_AUDIO;
-      out->codec_id = AV_CODEC_ID_PCM_S16LE;
-      out->sample_rate = m_rate;
-      av_channel_layout_copy(&out->ch_layout, &par->ch_layout);
-      hr = MediaTypeFromParameters(*out, AVRational{0, 1}, &mt);
-      m_outBuffer = std::max(m_rate * m_channels * 2, 1 << 18);  // one second, at least 256 KB
-    }
-    if (SUCCEEDED(hr) && !m_video) {
-      m_outTypes.emplace_back(mt);
-      FreeMediaType(mt);
-    }
-    avcodec_parameters_free(&out);
-  }
-  avcodec_parameters_free(&par);
-  m_frame = av_frame_alloc();
-  if (FAILED(hr) || !m_frame) {
-    CloseDecoder();
-    return FAILED(hr) ? hr : E_OUTOFMEMORY;
-  }
-  m_next = 0;
-  m_failures = 0;
-  m_aborted = false;
-  return S_OK;
-}
-
-void CFfmpegDecoder::CloseDecoder() {
-  avcodec_free_context(&m_ctx);
-  av_frame_free(&m_frame);
-  swr_free(&m_swr);
-  m_outTypes.clear();
-  m_outFormat = 0;
-}
-
-HRESULT CFfmpegDecoder::Decode(const AVPacket* packet) {
-  if (!m_ctx) return VFW_E_NOT_CONNECTED;
-  int sent = avcodec_send_packet(m_ctx, packet);
-  if (sent < 0 && sent != AVERROR_EOF) {
-    // A broken packet is skipped; a stream of nothing but broken ones ends.
-    if (++m_failures >= 500) {
-      m_aborted = true;
-      NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
-      return E_FAIL;
-    }
-    return S_OK;
-  }
-  while (true) {
-    const int got = avcodec_receive_frame(m_ctx, m_frame);
-    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
-    if (got < 0) {
-      ++m_failures;
-      break;
-    }
-    m_failures = 0;
-    const HRESULT hr = m_video ? DeliverVideo(m_frame) : DeliverAudio(m_frame);
-    av_frame_unref(m_frame);
-    if (hr != S_OK) return hr;
-  }
-  if (!packet) avcodec_flush_buffers(m_ctx);  // ready for the next run
-  return S_OK;
-}
-
-HRESULT CFfmpegDecoder::DeliverVideo(const AVFrame* frame) {
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-  const bool planarYuv = d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
-                         (d->flags & AV_PIX_FMT_FLAG_PLANAR) && d->nb_components >= 3 && d->comp[0].depth == 8;
-  if (!planarYuv || frame->width != m_width || frame->height != m_height) {
-    m_aborted = true;
-    NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
-    return E_FAIL;
-  }
-  IMediaSample* sample = nullptr;
-  HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-  if (FAILED(hr)) return hr;
-  BYTE* out = nullptr;
-  sample->GetPointer(&out);
-  const LONG length = ConvertPicture(frame, *d, kPictureFormats[m_outFormat], m_width, m_height, out);
-  sample->SetActualDataLength(length);
-  REFERENCE_TIME start = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : m_next;
-  REFERENCE_TIME stop = start + (frame->pkt_duration > 0 ? frame->pkt_duration : m_frameTime);
-  m_next = stop;
-  sample->SetTime(&start, &stop);
-  sample->SetSyncPoint(TRUE);
-  hr = OutputPin()->Deliver(sample);
-  sample->Release();
-  return hr;
-}
-
-HRESULT CFfmpegDecoder::DeliverAudio(const AVFrame* frame) {
-  if (!m_swr) {
-    AVChannelLayout out;
-    av_channel_layout_copy(&out, &frame->ch_layout);
-    if (out.nb_channels != m_channels) {
-      av_channel_layout_uninit(&out);
-      av_channel_layout_default(&out, m_channels);
-    }
-    if (swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, m_rate, const_cast<AVChannelLayout*>(&frame->ch_layout),
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-        swr_init(m_swr) < 0) {
-      av_channel_layout_uninit(&out);
-      swr_free(&m_swr);
-      m_aborted = true;
-      NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
-      return E_FAIL;
-    }
-    av_channel_layout_uninit(&out);
-  }
-  REFERENCE_TIME start = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : m_next;
-  const uint8_t** in = const_cast<const uint8_t**>(frame->extended_data);
-  int inSamples = frame->nb_samples;
-  // Later pieces take what the converter holds; a null source would end it.
-  const uint8_t* none[AV_NUM_DATA_POINTERS] = {};
-  const int block = m_channels * 2;
-  // Large frames go out in pieces of at most one buffer.
-  while (true) {
-    IMediaSample* sample = nullptr;
-    HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-    if (FAILED(hr)) return hr;
-    BYTE* out = nullptr;
-    sample->GetPointer(&out);
-    const int capacity = sample->GetSize() / block;
-    const int made = swr_convert(m_swr, &out, capacity, in, inSamples);
-    in = none;
-    inSamples = 0;
-    if (made <= 0) {
-      sample->Release();
-      return made < 0 ? E_FAIL : S_OK;
-    }
-    sample->SetActualDataLength(made * block);
-    REFERENCE_TIME stop = start + av_rescale(made, 10000000, m_rate);
-    sample->SetTime(&start, &stop);
-    sample->SetSyncPoint(TRUE);
-    m_next = stop;
-    start = stop;
-    hr = OutputPin()->Deliver(sample);
-    sample->Release();
-    if (hr != S_OK) return hr;
-    if (made < capacity) return S_OK;
-  }
 }
 
 }  // namespace codecs

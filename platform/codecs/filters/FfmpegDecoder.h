@@ -5,33 +5,22 @@
 // A transform filter ("XForm In", "XForm Out"; seeking passes upstream). Its
 // input takes any compressed audio or video type the media-type table reads
 // back and FFmpeg can decode (raw video and PCM are refused: they need no
-// decoder). The output gives video as I420 (planar 4:2:0, the picture's
-// width as stride), audio as 16-bit PCM at the stream's rate and channels
-// (extensible above two channels). Pictures are offered as I420 first, then
-// YUY2, RGB32 and RGB24 (bottom-up, BT.601 studio range); any planar 8-bit YUV
-// layout the decoder gives is brought there by picking chroma samples;
-// pictures of other kinds fail the stream (EC_ERRORABORT).
+// decoder); a subclass may narrow that (Accepts). What it puts out and how a
+// stream that cannot be decoded ends are the decoder core's
+// (ffmpeg/DecoderCore.h); such an end goes to the graph as EC_ERRORABORT.
 //
 // Decoding runs on the upstream streaming thread inside Receive; the end of
-// stream first drains the decoder. A flush drops what the decoder holds. A
-// sample that fails to decode is skipped (a broken packet), five hundred in a
-// row abort the stream.
+// stream first drains the decoder. A flush drops what the decoder holds.
 #pragma once
 
-#include <vector>
-
+#include "platform/codecs/ffmpeg/DecoderCore.h"
 #include "platform/dshow/base/transform.h"
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
 
 namespace codecs {
 
-class CFfmpegDecoder final : public CTransformFilter {
+class CFfmpegDecoder : public CTransformFilter {
  public:
-  CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid);
+  CFfmpegDecoder(IUnknown* outer, HRESULT* result, REFCLSID clsid, const char* name = "FFmpeg decoder");
   ~CFfmpegDecoder() override;
   static CUnknown* Create(IUnknown* outer, HRESULT* result, REFCLSID clsid);
 
@@ -47,25 +36,15 @@ class CFfmpegDecoder final : public CTransformFilter {
   HRESULT EndOfStream() override;
   HRESULT EndFlush() override;
 
- private:
-  HRESULT OpenDecoder(const CMediaType& type);
-  void CloseDecoder();
-  HRESULT Decode(const AVPacket* packet);  // null: drain
-  HRESULT DeliverVideo(const AVFrame* frame);
-  HRESULT DeliverAudio(const AVFrame* frame);
+ protected:
+  // Whether the filter takes an input of this type, read back as `par`
+  // (FFmpeg has a decoder for it and it needs one).
+  virtual bool Accepts(const CMediaType& type, const AVCodecParameters& par) const;
 
-  AVCodecContext* m_ctx = nullptr;
-  AVFrame* m_frame = nullptr;
-  SwrContext* m_swr = nullptr;
-  bool m_video = false;
-  std::vector<CMediaType> m_outTypes;  // what the output pin offers, in order
-  int m_outFormat = 0;                 // the offered type the output is connected with
-  LONG m_outBuffer = 0;
-  int m_width = 0, m_height = 0, m_rate = 0, m_channels = 0;
-  REFERENCE_TIME m_frameTime = 0;
-  REFERENCE_TIME m_next = 0;  // where the next output starts when a frame has no time
-  int m_failures = 0;
-  bool m_aborted = false;
+ private:
+  HRESULT Finish(HRESULT hr);  // reports the end of a stream the core could not decode
+
+  CDecoderCore m_core;
 };
 
 }  // namespace codecs

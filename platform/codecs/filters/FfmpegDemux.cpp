@@ -63,12 +63,13 @@ HRESULT CDemuxInputPin::BreakConnect() {
 // ---- Output pins ---------------------------------------------------------
 
 CDemuxOutputPin::CDemuxOutputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, int stream,
-                                 const CMediaType& type, LONG bufferSize)
+                                 const CMediaType& type, LONG bufferSize, std::unique_ptr<CDecoderCore> decoder)
     : CBaseOutputPin("Demux output", filter, lock, result, name),
-      m_demux(filter),
+      CDemuxSeeking(filter),
       m_stream(stream),
       m_type(type),
-      m_bufferSize(bufferSize) {}
+      m_bufferSize(bufferSize),
+      m_decoder(std::move(decoder)) {}
 
 HRESULT CDemuxOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), object);
@@ -76,31 +77,45 @@ HRESULT CDemuxOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) 
 }
 
 HRESULT CDemuxOutputPin::CheckMediaType(const CMediaType* type) {
-  return type && *type == m_type ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  if (!type) return E_POINTER;
+  if (m_decoder) return m_decoder->CheckOutput(*type);
+  return *type == m_type ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CDemuxOutputPin::GetMediaType(int position, CMediaType* type) {
   if (position < 0) return E_INVALIDARG;
+  if (m_decoder) {
+    const auto& offered = m_decoder->OutputTypes();
+    if (position >= static_cast<int>(offered.size())) return VFW_S_NO_MORE_ITEMS;
+    return type->Set(offered[static_cast<size_t>(position)]);
+  }
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   return type->Set(m_type);
 }
 
+HRESULT CDemuxOutputPin::SetMediaType(const CMediaType* type) {
+  HRESULT hr = CBaseOutputPin::SetMediaType(type);
+  if (SUCCEEDED(hr) && m_decoder) hr = m_decoder->Select(*type);
+  return hr;
+}
+
 HRESULT CDemuxOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   ALLOCATOR_PROPERTIES want = *request;
-  want.cBuffers = std::max<LONG>(want.cBuffers, 16);
-  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_bufferSize);
+  // Decoded pictures are large and go one by one; packets queue deeper.
+  want.cBuffers = std::max<LONG>(want.cBuffers, m_decoder ? 4 : 16);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_decoder ? m_decoder->BufferSize() : m_bufferSize);
   want.cbAlign = std::max<LONG>(want.cbAlign, 1);
   return dshow::base::RequestBuffers(allocator, want);
 }
 
-HRESULT CDemuxOutputPin::GetCapabilities(DWORD* capabilities) {
+HRESULT CDemuxSeeking::GetCapabilities(DWORD* capabilities) {
   if (!capabilities) return E_POINTER;
   *capabilities = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
                   AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
   return S_OK;
 }
 
-HRESULT CDemuxOutputPin::CheckCapabilities(DWORD* capabilities) {
+HRESULT CDemuxSeeking::CheckCapabilities(DWORD* capabilities) {
   if (!capabilities) return E_POINTER;
   DWORD have = 0;
   GetCapabilities(&have);
@@ -109,39 +124,39 @@ HRESULT CDemuxOutputPin::CheckCapabilities(DWORD* capabilities) {
   return *capabilities == asked ? S_OK : *capabilities ? S_FALSE : E_FAIL;
 }
 
-HRESULT CDemuxOutputPin::IsFormatSupported(const GUID* format) {
+HRESULT CDemuxSeeking::IsFormatSupported(const GUID* format) {
   if (!format) return E_POINTER;
   return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
 }
-HRESULT CDemuxOutputPin::QueryPreferredFormat(GUID* format) {
+HRESULT CDemuxSeeking::QueryPreferredFormat(GUID* format) {
   if (!format) return E_POINTER;
   *format = TIME_FORMAT_MEDIA_TIME;
   return S_OK;
 }
-HRESULT CDemuxOutputPin::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
-HRESULT CDemuxOutputPin::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
-HRESULT CDemuxOutputPin::SetTimeFormat(const GUID* format) {
+HRESULT CDemuxSeeking::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
+HRESULT CDemuxSeeking::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
+HRESULT CDemuxSeeking::SetTimeFormat(const GUID* format) {
   if (!format) return E_POINTER;
   return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CDemuxOutputPin::GetDuration(LONGLONG* duration) {
+HRESULT CDemuxSeeking::GetDuration(LONGLONG* duration) {
   if (!duration) return E_POINTER;
   *duration = m_demux->Duration();
   return S_OK;
 }
-HRESULT CDemuxOutputPin::GetStopPosition(LONGLONG* stop) {
+HRESULT CDemuxSeeking::GetStopPosition(LONGLONG* stop) {
   if (!stop) return E_POINTER;
   *stop = m_demux->StopTime();
   return S_OK;
 }
-HRESULT CDemuxOutputPin::GetCurrentPosition(LONGLONG* current) {
+HRESULT CDemuxSeeking::GetCurrentPosition(LONGLONG* current) {
   if (!current) return E_POINTER;
   *current = m_demux->Position();
   return S_OK;
 }
-HRESULT CDemuxOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                           const GUID* sourceFormat) {
+HRESULT CDemuxSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                         const GUID* sourceFormat) {
   if (!target) return E_POINTER;
   const auto media = [](const GUID* f) { return !f || *f == TIME_FORMAT_MEDIA_TIME; };
   if (!media(targetFormat) || !media(sourceFormat)) return E_INVALIDARG;
@@ -149,7 +164,7 @@ HRESULT CDemuxOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetF
   return S_OK;
 }
 
-HRESULT CDemuxOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
+HRESULT CDemuxSeeking::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
   const DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
   const DWORD stopHow = stopFlags & AM_SEEKING_PositioningBitsMask;
   if ((how != AM_SEEKING_NoPositioning && !current) || (stopHow != AM_SEEKING_NoPositioning && !stop)) return E_POINTER;
@@ -165,23 +180,23 @@ HRESULT CDemuxOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LON
   return hr;
 }
 
-HRESULT CDemuxOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop) {
+HRESULT CDemuxSeeking::GetPositions(LONGLONG* current, LONGLONG* stop) {
   if (current) *current = m_demux->Position();
   if (stop) *stop = m_demux->StopTime();
   return S_OK;
 }
-HRESULT CDemuxOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
+HRESULT CDemuxSeeking::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
   if (earliest) *earliest = 0;
   if (latest) *latest = m_demux->Duration();
   return S_OK;
 }
-HRESULT CDemuxOutputPin::SetRate(double rate) { return rate == 1.0 ? S_OK : E_INVALIDARG; }
-HRESULT CDemuxOutputPin::GetRate(double* rate) {
+HRESULT CDemuxSeeking::SetRate(double rate) { return rate == 1.0 ? S_OK : E_INVALIDARG; }
+HRESULT CDemuxSeeking::GetRate(double* rate) {
   if (!rate) return E_POINTER;
   *rate = 1.0;
   return S_OK;
 }
-HRESULT CDemuxOutputPin::GetPreroll(LONGLONG* preroll) {
+HRESULT CDemuxSeeking::GetPreroll(LONGLONG* preroll) {
   if (!preroll) return E_POINTER;
   *preroll = 0;
   return S_OK;
@@ -189,8 +204,8 @@ HRESULT CDemuxOutputPin::GetPreroll(LONGLONG* preroll) {
 
 // ---- The filter ----------------------------------------------------------
 
-CFfmpegDemux::CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid)
-    : CBaseFilter("FFmpeg demux", outer, &m_lock, clsid, result), m_input(this, &m_lock, result) {}
+CFfmpegDemux::CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid, DemuxRole role, const char* name)
+    : CBaseFilter(name, outer, &m_lock, clsid, result), m_role(role), m_input(this, &m_lock, result) {}
 
 CFfmpegDemux::~CFfmpegDemux() {
   StopStreaming(false);
@@ -203,11 +218,11 @@ CUnknown* CFfmpegDemux::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid)
   return filter;
 }
 
-int CFfmpegDemux::GetPinCount() { return 1 + static_cast<int>(m_outputs.size()); }
+int CFfmpegDemux::GetPinCount() { return (m_role == DemuxRole::Splitter ? 1 : 0) + static_cast<int>(m_outputs.size()); }
 
 CBasePin* CFfmpegDemux::GetPin(int n) {
-  if (n == 0) return &m_input;
-  if (n > 0 && n <= static_cast<int>(m_outputs.size())) return m_outputs[static_cast<size_t>(n - 1)].get();
+  if (m_role == DemuxRole::Splitter && n-- == 0) return &m_input;
+  if (n >= 0 && n < static_cast<int>(m_outputs.size())) return m_outputs[static_cast<size_t>(n)].get();
   return nullptr;
 }
 
@@ -215,8 +230,19 @@ int CFfmpegDemux::ReadPacket(void* opaque, uint8_t* buffer, int size) {
   auto* self = static_cast<CFfmpegDemux*>(opaque);
   const LONGLONG left = self->m_readerSize - self->m_readerPos;
   if (left <= 0) return AVERROR_EOF;
-  const LONG n = static_cast<LONG>(std::min<LONGLONG>(left, size));
-  if (FAILED(self->m_reader->SyncRead(self->m_readerPos, n, buffer))) return AVERROR(EIO);
+  LONG n = static_cast<LONG>(std::min<LONGLONG>(left, size));
+  if (self->m_reader) {
+    if (FAILED(self->m_reader->SyncRead(self->m_readerPos, n, buffer))) return AVERROR(EIO);
+  } else {
+    DWORD got = 0;
+    self->m_file.Lock();
+    HRESULT hr = self->m_file.SetPointer(self->m_readerPos);
+    if (SUCCEEDED(hr)) hr = self->m_file.Read(buffer, static_cast<DWORD>(n), FALSE, &got);
+    self->m_file.Unlock();
+    if (FAILED(hr)) return AVERROR(EIO);
+    if (got == 0) return AVERROR_EOF;
+    n = static_cast<LONG>(got);
+  }
   self->m_readerPos += n;
   return n;
 }
@@ -236,10 +262,26 @@ HRESULT CFfmpegDemux::Open(IAsyncReader* reader) {
   Close();
   LONGLONG total = 0, available = 0;
   if (FAILED(reader->Length(&total, &available)) || total <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
-  av_log_set_level(AV_LOG_QUIET);
   m_reader = reader;
   m_reader->AddRef();
   m_readerSize = total;
+  return OpenFormat();
+}
+
+HRESULT CFfmpegDemux::OpenFile(const std::string& path) {
+  Close();
+  HRESULT hr = m_file.Open(path);
+  if (FAILED(hr)) return hr;
+  m_readerSize = m_file.Size(nullptr);
+  if (m_readerSize <= 0) {
+    Close();
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
+  return OpenFormat();
+}
+
+HRESULT CFfmpegDemux::OpenFormat() {
+  av_log_set_level(AV_LOG_QUIET);
   m_readerPos = 0;
 
   const int ioSize = 65536;
@@ -272,10 +314,20 @@ HRESULT CFfmpegDemux::Open(IAsyncReader* reader) {
     const bool video = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     if (!video && s->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
     if (video && (s->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;  // cover pictures are no stream
-    AM_MEDIA_TYPE mt;
-    if (FAILED(MediaTypeFromParameters(*s->codecpar, s->avg_frame_rate, &mt))) continue;
-    CMediaType type(mt);
-    FreeMediaType(mt);
+    CMediaType type;
+    std::unique_ptr<CDecoderCore> decoder;
+    if (m_role == DemuxRole::DecodingSource && s->codecpar->codec_id != AV_CODEC_ID_RAWVIDEO) {
+      // Every stream through a decoder (linear PCM too, to 16 bits); pictures already raw go as they are.
+      decoder = std::make_unique<CDecoderCore>();
+      const AVRational r = s->avg_frame_rate;
+      const REFERENCE_TIME frameTime = r.num > 0 && r.den > 0 ? av_rescale(10000000, r.den, r.num) : 0;
+      if (FAILED(decoder->Open(*s->codecpar, frameTime))) continue;
+    } else {
+      AM_MEDIA_TYPE mt;
+      if (FAILED(MediaTypeFromParameters(*s->codecpar, s->avg_frame_rate, &mt))) continue;
+      type = mt;
+      FreeMediaType(mt);
+    }
     const int number = video ? ++videos : ++audios;
     std::u16string name = video ? u"Video" : u"Audio";
     if (number > 1) {
@@ -287,8 +339,8 @@ HRESULT CFfmpegDemux::Open(IAsyncReader* reader) {
       buffer = static_cast<LONG>(
           std::clamp<int64_t>(int64_t(s->codecpar->width) * s->codecpar->height * 3, 1 << 20, 64 << 20));
     HRESULT hr = S_OK;
-    m_outputs.push_back(
-        std::make_unique<CDemuxOutputPin>(this, &m_lock, &hr, name.c_str(), static_cast<int>(i), type, buffer));
+    m_outputs.push_back(std::make_unique<CDemuxOutputPin>(this, &m_lock, &hr, name.c_str(), static_cast<int>(i), type,
+                                                          buffer, std::move(decoder)));
     if (FAILED(hr)) m_outputs.pop_back();
   }
   IncrementPinVersion();
@@ -322,6 +374,8 @@ void CFfmpegDemux::Close() {
     m_reader->Release();
     m_reader = nullptr;
   }
+  m_file.Close();
+  m_readerSize = m_readerPos = 0;
   m_duration = 0;
 }
 
@@ -387,6 +441,14 @@ HRESULT CFfmpegDemux::Seek(LONGLONG position, bool keyFrame, const LONGLONG* sto
   return S_OK;
 }
 
+void CFfmpegDemux::EndPin(CDemuxOutputPin* pin) {
+  pin->m_done = true;
+  CDecoderCore* core = pin->Decoder();
+  if (core && SUCCEEDED(core->Fault()) && core->Decode(nullptr, pin) == E_FAIL && FAILED(core->Fault()))
+    NotifyEvent(EC_ERRORABORT, core->Fault(), 0);
+  pin->DeliverEndOfStream();
+}
+
 void CFfmpegDemux::Stream() {
   AVPacket* packet = av_packet_alloc();
   if (!packet) {
@@ -394,6 +456,7 @@ void CFfmpegDemux::Stream() {
     return;
   }
   bool failed = false;
+  HRESULT reason = VFW_E_UNSUPPORTED_STREAM;
   size_t open = 0;
   for (auto& pin : m_outputs)
     if (pin->IsConnected()) ++open;
@@ -402,6 +465,9 @@ void CFfmpegDemux::Stream() {
     for (auto& pin : m_outputs)
       if (pin->IsConnected()) pin->DeliverNewSegment(base, m_stop.load(), 1.0);
   }
+  // What a decoder holds belongs to the time before the seek.
+  for (auto& pin : m_outputs)
+    if (pin->Decoder()) pin->Decoder()->Flush();
   bool discontinuity = m_newSegment;
   m_newSegment = false;
 
@@ -425,36 +491,46 @@ void CFfmpegDemux::Stream() {
                          : m_position.load();
     LONGLONG stop = start + (packet->duration > 0 ? ToUnits(packet->duration, s->time_base) : 1);
     if (start > m_stop.load()) {  // past the stop position: this pin ends here
-      pin->m_done = true;
-      pin->DeliverEndOfStream();
+      EndPin(pin);
       --open;
       av_packet_unref(packet);
       continue;
     }
-    IMediaSample* sample = nullptr;
-    if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
+    REFERENCE_TIME t0 = start - base, t1 = stop - base;
+    if (start > m_position.load()) m_position = start;
+    HRESULT hr = S_OK;
+    if (CDecoderCore* core = pin->Decoder()) {
+      // The decoder takes the packet as it is, in our time units.
+      packet->pts = t0;
+      packet->dts = AV_NOPTS_VALUE;
+      packet->duration = packet->duration > 0 ? t1 - t0 : 0;
+      hr = core->Decode(packet, pin);
       av_packet_unref(packet);
-      break;  // stopping: the allocator was decommitted
-    }
-    BYTE* data = nullptr;
-    sample->GetPointer(&data);
-    if (packet->size > sample->GetSize()) {
+      if (hr == E_FAIL && FAILED(core->Fault())) reason = core->Fault();
+    } else {
+      IMediaSample* sample = nullptr;
+      if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
+        av_packet_unref(packet);
+        break;  // stopping: the allocator was decommitted
+      }
+      BYTE* data = nullptr;
+      sample->GetPointer(&data);
+      if (packet->size > sample->GetSize()) {
+        sample->Release();
+        av_packet_unref(packet);
+        failed = true;
+        break;
+      }
+      std::memcpy(data, packet->data, static_cast<size_t>(packet->size));
+      sample->SetActualDataLength(packet->size);
+      sample->SetTime(&t0, &t1);
+      sample->SetSyncPoint((packet->flags & AV_PKT_FLAG_KEY) ? TRUE : FALSE);
+      sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
+      discontinuity = false;
+      hr = pin->Deliver(sample);
       sample->Release();
       av_packet_unref(packet);
-      failed = true;
-      break;
     }
-    std::memcpy(data, packet->data, static_cast<size_t>(packet->size));
-    sample->SetActualDataLength(packet->size);
-    REFERENCE_TIME t0 = start - base, t1 = stop - base;
-    sample->SetTime(&t0, &t1);
-    sample->SetSyncPoint((packet->flags & AV_PKT_FLAG_KEY) ? TRUE : FALSE);
-    sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
-    discontinuity = false;
-    if (start > m_position.load()) m_position = start;
-    const HRESULT hr = pin->Deliver(sample);
-    sample->Release();
-    av_packet_unref(packet);
     if (hr != S_OK) {  // downstream wants no more on this pin
       pin->m_done = true;
       --open;
@@ -466,9 +542,14 @@ void CFfmpegDemux::Stream() {
   }
   av_packet_free(&packet);
   if (m_stopStreaming.load()) return;  // a stop or a seek: no end of stream
-  if (failed) NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
+  if (failed) NotifyEvent(EC_ERRORABORT, reason, 0);
   for (auto& pin : m_outputs)
-    if (pin->IsConnected() && !pin->m_done) pin->DeliverEndOfStream();
+    if (pin->IsConnected() && !pin->m_done) {
+      if (failed)
+        pin->DeliverEndOfStream();
+      else
+        EndPin(pin.get());
+    }
 }
 
 }  // namespace codecs

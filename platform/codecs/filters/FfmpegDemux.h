@@ -16,14 +16,24 @@
 // EC_ERRORABORT). Output pins answer IMediaSeeking: duration, position, and
 // absolute seeks (to the key frame at or before the time) that flush, stop
 // the thread, seek and restart it, from any thread.
+//
+// The same filter serves the sources that read a file themselves (no input
+// pin; OpenFile), and the one that decodes too: each of its pins then has a
+// decoder core (ffmpeg/DecoderCore.h), is fed the packets of its stream and
+// puts out pictures and PCM (uncompressed pictures go out as they are); the
+// end of stream drains the core first, a seek flushes it, and a stream the
+// core cannot decode ends with EC_ERRORABORT.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/codecs/ffmpeg/DecoderCore.h"
+#include "platform/dshow/base/asyncio.h"
 #include "platform/dshow/base/filter.h"
 
 struct AVFormatContext;
@@ -47,18 +57,13 @@ class CDemuxInputPin final : public CBasePin {
   CFfmpegDemux* m_demux;
 };
 
-class CDemuxOutputPin final : public CBaseOutputPin, public IMediaSeeking {
+// IMediaSeeking over the whole demux, for its output pins and for the
+// sources that answer it on the filter as well.
+class CDemuxSeeking : public IMediaSeeking {
  public:
-  CDemuxOutputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, int stream,
-                  const CMediaType& type, LONG bufferSize);
+  explicit CDemuxSeeking(CFfmpegDemux* demux) : m_demux(demux) {}
+  virtual ~CDemuxSeeking() = default;
 
-  DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
-  HRESULT CheckMediaType(const CMediaType* type) override;
-  HRESULT GetMediaType(int position, CMediaType* type) override;
-  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
-
-  // IMediaSeeking, for the whole filter.
   HRESULT GetCapabilities(DWORD* capabilities) override;
   HRESULT CheckCapabilities(DWORD* capabilities) override;
   HRESULT IsFormatSupported(const GUID* format) override;
@@ -78,21 +83,44 @@ class CDemuxOutputPin final : public CBaseOutputPin, public IMediaSeeking {
   HRESULT GetRate(double* rate) override;
   HRESULT GetPreroll(LONGLONG* preroll) override;
 
+ private:
+  CFfmpegDemux* m_demux;
+};
+
+// An output pin: the stream's packets as they are (the type of the media-type
+// table), or, with a decoder core, what the core makes of them (its types).
+class CDemuxOutputPin final : public CBaseOutputPin, public CDemuxSeeking {
+ public:
+  CDemuxOutputPin(CFfmpegDemux* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, int stream,
+                  const CMediaType& type, LONG bufferSize, std::unique_ptr<CDecoderCore> decoder);
+
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT GetMediaType(int position, CMediaType* type) override;
+  HRESULT SetMediaType(const CMediaType* type) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+
   int Stream() const { return m_stream; }
-  const CMediaType& OfferedType() const { return m_type; }
+  CDecoderCore* Decoder() const { return m_decoder.get(); }
 
  private:
   friend class CFfmpegDemux;
-  CFfmpegDemux* m_demux;
   int m_stream;
   CMediaType m_type;
   LONG m_bufferSize;
+  std::unique_ptr<CDecoderCore> m_decoder;
   bool m_done = false;  // downstream wants no more (streaming thread only)
 };
 
-class CFfmpegDemux final : public CBaseFilter {
+// What the demux is: a splitter behind a file source, a source that reads
+// its file itself, or a source that also decodes every stream.
+enum class DemuxRole { Splitter, Source, DecodingSource };
+
+class CFfmpegDemux : public CBaseFilter {
  public:
-  CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid);
+  CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid, DemuxRole role = DemuxRole::Splitter,
+               const char* name = "FFmpeg demux");
   ~CFfmpegDemux() override;
   // One factory per class id it is registered under (see RegisterFilters).
   static CUnknown* Create(IUnknown* outer, HRESULT* result, REFCLSID clsid);
@@ -102,8 +130,10 @@ class CFfmpegDemux final : public CBaseFilter {
   HRESULT Stop() override;
   HRESULT Pause() override;
 
-  // From the input pin.
+  // From the input pin: the bytes through the upstream reader.
   HRESULT Open(IAsyncReader* reader);
+  // For the sources: the bytes of a file (a UTF-8 path) read directly.
+  HRESULT OpenFile(const std::string& path);
   void Close();
 
   // From the output pins' IMediaSeeking.
@@ -112,19 +142,28 @@ class CFfmpegDemux final : public CBaseFilter {
   LONGLONG StopTime() const { return m_stop.load(); }
   HRESULT Seek(LONGLONG position, bool keyFrame, const LONGLONG* stop);
 
+ protected:
+  DemuxRole Role() const { return m_role; }
+  // The open file's container (null while none is open).
+  const AVFormatContext* Format() const { return m_format; }
+  CCritSec m_lock;
+
  private:
+  HRESULT OpenFormat();
+  void EndPin(CDemuxOutputPin* pin);
   void StartStreaming();
   void StopStreaming(bool flush);
   void Stream();
   static int ReadPacket(void* opaque, uint8_t* buffer, int size);
   static int64_t SeekStream(void* opaque, int64_t offset, int whence);
 
-  CCritSec m_lock;
+  DemuxRole m_role;
   std::mutex m_seekLock;  // one seek or state change of the thread at a time
   CDemuxInputPin m_input;
   std::vector<std::unique_ptr<CDemuxOutputPin>> m_outputs;
 
-  IAsyncReader* m_reader = nullptr;
+  IAsyncReader* m_reader = nullptr;  // the splitter's bytes
+  CFileStream m_file;                // or a source's
   LONGLONG m_readerPos = 0, m_readerSize = 0;
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "platform/codecs/filters/AcmWrapper.h"
+#include "platform/codecs/filters/AviDecompressor.h"
 #include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/DmoWrapper.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/FfmpegMux.h"
+#include "platform/codecs/filters/FfmpegSource.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
@@ -48,13 +50,13 @@ const FilterEntry kSplitters[] = {
 constexpr size_t kSplitterCount = sizeof kSplitters / sizeof kSplitters[0];
 
 // The filter rows of the default decoder lists (video, then audio); the DMO
-// rows go through the DMO wrapper, the LPCM row is the system's own filter.
+// rows go through the DMO wrapper, the LPCM row is the system's own filter,
+// the "AVI Decoder" row is the AVI Decompressor.
 const FilterEntry kDecoders[] = {
     {MakeGuid("301056D0-6DFF-11D2-9EEB-006008039E37"), "MJPEG Decoder"},
     {MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7"), "ffdShow Decoder"},
     {MakeGuid("30355649-0000-0010-8000-00AA00389B71"), "Indeo 51 Decoder"},
     {MakeGuid("31345649-0000-0010-8000-00AA00389B71"), "Indeo 32 Decoder"},
-    {MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770"), "AVI Decoder"},
     {MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42"), "Microsoft DV Decoder"},
     {MakeGuid("521FB373-7654-49F2-BDB1-0C6E6660714F"), "Windows Media 8 Video Decoder"},
     {MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE"), "Windows Media Video"},
@@ -104,8 +106,14 @@ CUnknown* NewUnder(IUnknown* outer, HRESULT* result) {
 }
 
 template <const FilterEntry* Table, MakeUnder Make, size_t... I>
-void AddRows(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
-  (rows.push_back({Table[I].clsid, Table[I].name, &NewUnder<Table, Make, I>}), ...);
+void AddRows(std::vector<ClassRow>& rows, DWORD merit, std::index_sequence<I...>) {
+  (rows.push_back({Table[I].clsid, Table[I].name, &NewUnder<Table, Make, I>, merit}), ...);
+}
+
+// The two Windows Media sources: one class under two ids.
+template <int Which>
+CUnknown* NewWindowsMediaSource(IUnknown* outer, HRESULT* result) {
+  return CFfmpegSource::CreateWindowsMedia(outer, result, Which == 0 ? CLSID_WMAsfReader : CLSID_WMMediaSource);
 }
 
 // The compressors: one class, its row found by the class id.
@@ -117,7 +125,7 @@ CUnknown* NewEncoder(IUnknown* outer, HRESULT* result) {
 template <size_t... I>
 void AddEncoders(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
   const EncoderEntry* table = EncoderEntries(nullptr);
-  ((EncoderPresent(table[I]) ? rows.push_back({table[I].clsid, table[I].name, &NewEncoder<I>}) : void()), ...);
+  ((EncoderPresent(table[I]) ? rows.push_back({table[I].clsid, table[I].name, &NewEncoder<I>, 0}) : void()), ...);
 }
 
 // The process's class table takes the non-delegating IUnknown with one reference.
@@ -160,23 +168,27 @@ const FilterEntry* DecoderEntries(size_t* count) {
 const std::vector<ClassRow>& FilterClasses() {
   static const std::vector<ClassRow> rows = [] {
     std::vector<ClassRow> r;
-    r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CFileSource::CreateInstance});
-    AddRows<kSplitters, &CFfmpegDemux::Create>(r, std::make_index_sequence<kSplitterCount>{});
-    AddRows<kDecoders, &CFfmpegDecoder::Create>(r, std::make_index_sequence<kDecoderCount>{});
+    r.push_back({CLSID_AsyncReader, "File Source (Async.)", &CFileSource::CreateInstance, MERIT_UNLIKELY});
+    AddRows<kSplitters, &CFfmpegDemux::Create>(r, MERIT_NORMAL, std::make_index_sequence<kSplitterCount>{});
+    r.push_back({CLSID_WMAsfReader, "ASF Reader", &NewWindowsMediaSource<0>, MERIT_UNLIKELY});
+    r.push_back({CLSID_WMMediaSource, "WM Media Source", &NewWindowsMediaSource<1>, MERIT_UNLIKELY});
+    r.push_back({CLSID_FfmpegDecoderSource, "ffMpeg Decoder", &CFfmpegSource::CreateDecoding, MERIT_UNLIKELY});
+    AddRows<kDecoders, &CFfmpegDecoder::Create>(r, MERIT_NORMAL, std::make_index_sequence<kDecoderCount>{});
+    r.push_back({CLSID_AVIDec, "AVI Decompressor", &CAviDecompressor::CreateInstance, MERIT_NORMAL});
     AddEncoders(r, std::make_index_sequence<kEncoderRowCount>{});
-    r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance});
-    r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi});
-    r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv});
-    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound});
-    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo});
-    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo});
-    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CNullRenderer::CreateVideo});
-    r.push_back({CLSID_NullRenderer, "Null Renderer", &CNullRenderer::CreateNull});
-    r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CDmoWrapper::CreateInstance});
-    r.push_back({CLSID_Colour, "Color Space Converter", &CColourConverter::CreateInstance});
-    r.push_back({CLSID_ACMWrapper, "ACM Wrapper", &CAcmWrapper::CreateInstance});
-    r.push_back({CLSID_SmartTee, "Smart Tee", &CTee::CreateSmart});
-    r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CTee::CreateInfinite});
+    r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv, MERIT_UNLIKELY});
+    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound, MERIT_PREFERRED});
+    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo, MERIT_PREFERRED + 1});
+    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CNullRenderer::CreateVideo, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_NullRenderer, "Null Renderer", &CNullRenderer::CreateNull, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CDmoWrapper::CreateInstance, MERIT_NORMAL});
+    r.push_back({CLSID_Colour, "Color Space Converter", &CColourConverter::CreateInstance, MERIT_UNLIKELY + 1});
+    r.push_back({CLSID_ACMWrapper, "ACM Wrapper", &CAcmWrapper::CreateInstance, MERIT_NORMAL - 1});
+    r.push_back({CLSID_SmartTee, "Smart Tee", &CTee::CreateSmart, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CTee::CreateInfinite, MERIT_DO_NOT_USE});
     return r;
   }();
   return rows;

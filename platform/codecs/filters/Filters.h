@@ -24,10 +24,14 @@ const FilterEntry* SplitterEntries(size_t* count);
 const FilterEntry* DecoderEntries(size_t* count);
 
 // One row per class id: the routine makes the filter answering to that id.
+// Rows with a merit get the filter mapper's record in the default filter
+// category when the module is registered (the compressors, merit 0, are
+// recorded in their own categories instead).
 struct ClassRow {
   CLSID clsid;
   const char* name;
   CUnknown* (*make)(IUnknown* outer, HRESULT* result);
+  DWORD merit = 0;
 };
 const std::vector<ClassRow>& FilterClasses();
 

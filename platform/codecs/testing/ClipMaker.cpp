@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace codecs::testing {
@@ -19,7 +20,9 @@ struct Track {
   AVCodecContext* ctx = nullptr;
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
-  int64_t next = 0;  // next frame index or sample number
+  AVFrame* drawn = nullptr;   // pictures drawn in 4:2:0 for an encoder of another layout
+  SwsContext* sws = nullptr;  // from there to the encoder's
+  int64_t next = 0;           // next frame index or sample number
 };
 
 bool Fail(std::string* error, const std::string& why) {
@@ -93,8 +96,16 @@ bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpe
     if (name == "mjpeg") t.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
     if (name == "dvvideo") t.ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     if (name == "libx264") av_opt_set(t.ctx->priv_data, "preset", "ultrafast", 0);
-    if (t.ctx->pix_fmt != AV_PIX_FMT_YUV420P && t.ctx->pix_fmt != AV_PIX_FMT_YUVJ420P)
-      return Fail(error, name + ": only 4:2:0 pictures are made");
+    if (t.ctx->pix_fmt != AV_PIX_FMT_YUV420P && t.ctx->pix_fmt != AV_PIX_FMT_YUVJ420P) {
+      t.sws = sws_getContext(clipSpec.width, clipSpec.height, AV_PIX_FMT_YUV420P, clipSpec.width, clipSpec.height,
+                             t.ctx->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+      t.drawn = av_frame_alloc();
+      if (!t.sws || !t.drawn) return Fail(error, name + ": no conversion to its pictures");
+      t.drawn->format = AV_PIX_FMT_YUV420P;
+      t.drawn->width = clipSpec.width;
+      t.drawn->height = clipSpec.height;
+      if (av_frame_get_buffer(t.drawn, 0) < 0) return Fail(error, "frame buffer");
+    }
     t.ctx->bit_rate = 400000;
   } else {
     t.ctx->sample_rate = clipSpec.sampleRate;
@@ -124,6 +135,8 @@ bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpe
 
 void Free(Track& t) {
   av_frame_free(&t.frame);
+  av_frame_free(&t.drawn);
+  sws_freeContext(t.sws);
   avcodec_free_context(&t.ctx);
 }
 
@@ -137,6 +150,7 @@ bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* e
   Track video, audio;
   bool ok = (clipSpec.videoCodec.empty() || Open(fmt, video, clipSpec.videoCodec, clipSpec, true, error)) &&
             (clipSpec.audioCodec.empty() || Open(fmt, audio, clipSpec.audioCodec, clipSpec, false, error));
+  for (const auto& tag : clipSpec.tags) av_dict_set(&fmt->metadata, tag.first.c_str(), tag.second.c_str(), 0);
   if (ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) ok = Fail(error, "cannot create " + path);
   if (ok && avformat_write_header(fmt, nullptr) < 0) ok = Fail(error, "header");
   AVPacket* packet = av_packet_alloc();
@@ -155,7 +169,9 @@ bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* e
       break;
     }
     if (takeVideo) {
-      FillVideo(t.frame, t.next);
+      FillVideo(t.drawn ? t.drawn : t.frame, t.next);
+      if (t.sws)
+        sws_scale(t.sws, t.drawn->data, t.drawn->linesize, 0, t.drawn->height, t.frame->data, t.frame->linesize);
       t.frame->pts = t.next++;
     } else {
       t.frame->nb_samples = static_cast<int>(

@@ -1,9 +1,13 @@
 // Test helper: writes a short generated clip (moving colour bars, a sine per
 // channel) in any container and codecs FFmpeg's libraries can write, so the
 // filter tests open real files of each kind without any file committed.
+// Pictures are drawn in planar 4:2:0 and converted for encoders of another
+// layout (a GIF's palette, RGB).
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace codecs::testing {
 
@@ -16,6 +20,8 @@ struct ClipSpec {
   int fps = 25;
   int gop = 25;  // frames between key frames
   int sampleRate = 44100, channels = 2;
+  // The file's metadata under FFmpeg's generic keys ("title", "artist" ...).
+  std::vector<std::pair<std::string, std::string>> tags = {};
 };
 
 // False with a reason when FFmpeg cannot write this combination.

@@ -8,10 +8,12 @@
 
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/automation.h"
 #include "platform/com/com.h"
 #include "platform/com/module.h"
 #include "platform/com/registration.h"
+#include "platform/dshow/base/mapper.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
@@ -54,9 +56,29 @@ TEST(CodecsModule, RegisteredByTheToolAndLoadedByPath) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, dvRecord.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
 
+  // The other classes are in the default filter category, as an installation lists them.
+  ASSERT_TRUE(dshow::LinkRuntime());
+  const auto filters = codecs::testing::Listed(CLSID_LegacyAmFilterCategory);
+  for (const codecs::ClassRow& row : codecs::FilterClasses()) {
+    if (!row.merit) continue;
+    ASSERT_TRUE(filters.count(row.name)) << row.name;
+    EXPECT_EQ(filters.at(row.name),
+              "@device:sw:{083863F1-70DE-11D0-BD40-00A0C911CE86}\\" + dshow::base::GuidText(row.clsid));
+  }
+  for (const char* name : {"File Source (Async.)", "AVI Splitter", "ffMpeg Decoder", "ASF Reader", "WM Media Source",
+                           "AVI Decompressor", "Color Space Converter", "Smart Tee", "AVI Mux", "File writer"})
+    EXPECT_TRUE(filters.count(name)) << name;
+  EXPECT_FALSE(filters.count("DV Video Encoder")) << "compressors are in their own categories only";
+  const std::string splitterRecord =
+      "CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\{1B544C20-FD0B-11CE-8C63-00AA0044B51E}";
+  DWORD merit = 0, size = sizeof merit;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, splitterRecord.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, "Merit", nullptr, nullptr, reinterpret_cast<BYTE*>(&merit), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(merit, DWORD(MERIT_NORMAL));
+
   const std::string wav = home.Path("tone.wav");
   ASSERT_TRUE(codecs::testing::WriteClip(wav, {"wav", "", "pcm_s16le", 1.0}));
-  ASSERT_TRUE(dshow::LinkRuntime());
   {
     Ptr<IGraphBuilder> graph;
     ASSERT_EQ(
@@ -100,6 +122,7 @@ TEST(CodecsModule, RegisteredByTheToolAndLoadedByPath) {
   EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, true, 30000), S_OK);
   EXPECT_EQ(com::RegisteredModulePath(CLSID_AsyncReader), "");
   EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, dvRecord.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_TRUE(codecs::testing::Listed(CLSID_LegacyAmFilterCategory).empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/automation.h"
@@ -126,53 +127,16 @@ int64_t DecodeBack(const AM_MEDIA_TYPE& type, const std::vector<std::vector<uint
   return made;
 }
 
-class Compressors : public ::testing::Test {
+class Compressors : public codecs::testing::ClipFixture {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/lyra-encoders-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    ClipFixture::SetUpTestSuite();
     dshow::LinkRuntime();
     codecs::RegisterFilters();
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static std::string Clip(const std::string& name, const codecs::testing::ClipSpec& clipSpec) {
-    const std::string path = (fs::path(dir_) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, clipSpec, &error)) << name << ": " << error;
-    }
-    return path;
-  }
-  static std::string dir_;
 };
-std::string Compressors::dir_;
 
-// Friendly name to moniker display name, of one category.
-std::map<std::string, std::string> Listed(REFCLSID category) {
-  std::map<std::string, std::string> names;
-  Ptr<ICreateDevEnum> devices;
-  CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.ReceiveVoid());
-  if (!devices) return names;
-  Ptr<IEnumMoniker> monikers;
-  if (devices->CreateClassEnumerator(category, monikers.Receive(), 0) != S_OK) return names;
-  IMoniker* moniker = nullptr;
-  while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-    Ptr<IMoniker> held(moniker);
-    moniker->Release();
-    Ptr<IPropertyBag> bag;
-    held->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid());
-    VARIANT v;
-    VariantInit(&v);
-    LPOLESTR display = nullptr;
-    if (bag && SUCCEEDED(bag->Read(u"FriendlyName", &v, nullptr)) &&
-        SUCCEEDED(held->GetDisplayName(nullptr, nullptr, &display))) {
-      names[com::Narrow(v.bstrVal)] = com::Narrow(display);
-      CoTaskMemFree(display);
-    }
-    VariantClear(&v);
-  }
-  return names;
-}
+using codecs::testing::Listed;
 
 TEST_F(Compressors, TheDeviceEnumeratorListsThemUnderTheirCodecNames) {
   win32::testing::TempHome home;

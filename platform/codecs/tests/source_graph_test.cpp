@@ -6,9 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/Tee.h"
+#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/GraphPins.h"
 #include "platform/com/com.h"
@@ -40,34 +39,16 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 using codecs::testing::As;
 using codecs::testing::Pins;
 
-// A null renderer of the class made and added to the graph; `filter` holds it
-// with the graph, the returned object stays valid as long as they do.
-codecs::CNullRenderer* AddNullRenderer(IGraphBuilder* graph, REFCLSID clsid, LPCWSTR name, Ptr<IBaseFilter>& filter) {
-  HRESULT hr = S_OK;
-  auto* renderer = new codecs::CNullRenderer(nullptr, &hr, clsid);
-  renderer->NonDelegatingAddRef();
-  filter.QueryFrom(renderer->GetInner(), IID_IBaseFilter);
-  renderer->NonDelegatingRelease();
-  graph->AddFilter(filter.get(), name);
-  return renderer;
-}
+using codecs::testing::AddNullRenderer;
 
-struct Rendered {
-  GUID major, subtype;
-  DWORD code;  // FOURCC or wave tag
-  codecs::CNullRenderer* renderer;
-  Ptr<IBaseFilter> filter;
-};
+using Rendered = codecs::testing::RenderedPin;
 
 // One graph: source, demux, a renderer on each demux pin.
-class SourceGraph {
+
+class SourceGraph : public codecs::testing::RenderedGraph {
  public:
   explicit SourceGraph(const std::string& path, bool decode = false, REFCLSID splitter = kAviSplitter) {
-    dshow::LinkRuntime();
-    codecs::RegisterFilters();
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
     if (!graph) return;
-    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
     const std::u16string name = Wide(path);
     loadResult = graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive());
     if (FAILED(loadResult)) return;
@@ -76,90 +57,21 @@ class SourceGraph {
     connectResult = graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
                                          Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr);
     if (FAILED(connectResult)) return;
-    for (auto& out : Pins(demux.get(), PINDIR_OUTPUT)) {
-      Ptr<IEnumMediaTypes> types;
-      out->EnumMediaTypes(types.Receive());
-      AM_MEDIA_TYPE* mt = nullptr;
-      types->Next(1, &mt, nullptr);
-      const bool video = mt->majortype == MEDIATYPE_Video;
-      DWORD code = mt->subtype.Data1;
-      Rendered r{mt->majortype, mt->subtype, code, nullptr, {}};
-      const bool raw = mt->subtype == MEDIASUBTYPE_PCM;
-      DeleteMediaType(mt);
-      Ptr<IPin> end = out;
-      if (decode && !raw) {
-        Ptr<IBaseFilter> decoder;
-        CoCreateInstance(video ? kVideoDecoder : kAudioDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                         decoder.ReceiveVoid());
-        graph->AddFilter(decoder.get(), video ? u"Video Decoder" : u"Audio Decoder");
-        pinResults.push_back(graph->ConnectDirect(out.get(), Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr));
-        end = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
-      }
-      r.renderer = AddNullRenderer(graph.get(), video ? codecs::CLSID_VideoRenderer : codecs::CLSID_DSoundRender,
-                                   video ? u"Video Renderer" : u"Audio Renderer", r.filter);
-      pinResults.push_back(graph->ConnectDirect(end.get(), Pins(r.filter.get(), PINDIR_INPUT).at(0).get(), nullptr));
-      if (video)
-        videoSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
+    rendered = codecs::testing::RenderOutputs(graph.get(), demux.get(), decode ? &kVideoDecoder : nullptr,
+                                              decode ? &kAudioDecoder : nullptr, &pinResults);
+    for (const Rendered& r : rendered) {
+      if (r.major == MEDIATYPE_Video)
+        videoSeeker = As<IMediaSeeking>(r.pin.get(), IID_IMediaSeeking);
       else if (!audioSeeker)
-        audioSeeker = As<IMediaSeeking>(out.get(), IID_IMediaSeeking);
-      rendered.push_back(std::move(r));
+        audioSeeker = As<IMediaSeeking>(r.pin.get(), IID_IMediaSeeking);
     }
   }
-  ~SourceGraph() {
-    if (graph) As<IMediaControl>(graph.get(), IID_IMediaControl)->Stop();
-  }
-
-  // Runs to the end: the event that ended the run (EC_COMPLETE, EC_ERRORABORT), 0 on a time-out.
-  LONG Run(LONG milliseconds = 20000) {
-    auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
-    if (FAILED(control->Run())) return -1;
-    auto events = As<IMediaEvent>(graph.get(), IID_IMediaEvent);
-    LONG code = 0;
-    if (events->WaitForCompletion(milliseconds, &code) != S_OK) {
-      // An abort ends the run before every renderer completed.
-      LONG_PTR p1, p2;
-      while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
-        events->FreeEventParams(code, p1, p2);
-        if (code == EC_ERRORABORT) break;
-      }
-      if (code != EC_ERRORABORT) code = 0;
-    }
-    control->Stop();
-    return code;
-  }
-
-  const Rendered* Find(const GUID& major) const {
-    for (auto& r : rendered)
-      if (r.major == major) return &r;
-    return nullptr;
-  }
-
-  Ptr<IGraphBuilder> graph;
   Ptr<IBaseFilter> source, demux;
   HRESULT loadResult = E_FAIL, connectResult = E_FAIL;
-  std::vector<HRESULT> pinResults;
-  std::vector<Rendered> rendered;
   Ptr<IMediaSeeking> videoSeeker, audioSeeker;
 };
 
-class SourceGraphs : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/lyra-codecs-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static std::string Clip(const std::string& name, const ClipSpec& clipSpec) {
-    const std::string path = (fs::path(dir_) / name).string();
-    if (!fs::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(codecs::testing::WriteClip(path, clipSpec, &error)) << name << ": " << error;
-    }
-    return path;
-  }
-  static std::string dir_;
-};
-std::string SourceGraphs::dir_;
+class SourceGraphs : public codecs::testing::ClipFixture {};
 
 constexpr DWORD F(const char (&s)[5]) { return MAKEFOURCC(s[0], s[1], s[2], s[3]); }
 
@@ -194,11 +106,11 @@ TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
     for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
     const Rendered* audio = g.Find(MEDIATYPE_Audio);
     ASSERT_NE(audio, nullptr);
-    EXPECT_EQ(audio->code, c.audioCode);
+    EXPECT_EQ(audio->subtype.Data1, c.audioCode);
     const Rendered* video = g.Find(MEDIATYPE_Video);
     if (c.videoCode) {
       ASSERT_NE(video, nullptr);
-      EXPECT_EQ(video->code, c.videoCode);
+      EXPECT_EQ(video->subtype.Data1, c.videoCode);
     }
     LONGLONG duration = 0;
     ASSERT_EQ(g.audioSeeker->GetDuration(&duration), S_OK);
@@ -369,38 +281,12 @@ TEST_F(SourceGraphs, ASeekWhileRunningFlushesAndRestarts) {
 }
 
 TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
-  const std::string good[] = {
+  const std::vector<std::string> good = {
       Clip("tone.wav", {"wav", "", "pcm_s16le"}),       Clip("clip.mp4", {"mp4", "libx264", "aac"}),
       Clip("clip.avi", {"avi", "mpeg4", "libmp3lame"}), Clip("clip.mpg", {"mpeg", "mpeg1video", "mp2"}),
       Clip("tone.mp3", {"mp3", "", "libmp3lame"}),      Clip("tone.ogg", {"ogg", "", "libvorbis"}),
       Clip("tone.flac", {"flac", "", "flac"}),          Clip("clip.wmv", {"asf", "wmv2", "wmav2"})};
-  std::mt19937 random(7);
-  auto write = [](const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
-  std::vector<std::string> bad;
-  const std::string empty = (fs::path(dir_) / "empty.avi").string();
-  write(empty, {});
-  bad.push_back(empty);
-  std::vector<char> garbage(65536);
-  for (char& b : garbage) b = static_cast<char>(random());
-  const std::string noise = (fs::path(dir_) / "noise.mp4").string();
-  write(noise, garbage);
-  bad.push_back(noise);
-  for (const std::string& path : good) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (double part : {0.02, 0.5}) {  // cut in the header, cut in the middle
-      const std::string cut = path + ".cut" + std::to_string(int(part * 100)) + fs::path(path).extension().string();
-      write(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * part)));
-      bad.push_back(cut);
-    }
-    std::vector<char> flipped = bytes;  // noise over the middle third
-    for (size_t i = flipped.size() / 3; i < 2 * flipped.size() / 3; ++i) flipped[i] = static_cast<char>(random());
-    const std::string hit = path + ".noise" + fs::path(path).extension().string();
-    write(hit, flipped);
-    bad.push_back(hit);
-  }
+  const std::vector<std::string> bad = BrokenFiles(good, "empty.avi", "noise.mp4");
   size_t refused = 0, ran = 0;
   for (const std::string& path : bad) {
     SCOPED_TRACE(path);

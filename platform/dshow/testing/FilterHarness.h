@@ -30,6 +30,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -298,6 +299,8 @@ struct ReceivedSample {
   const BYTE* buffer = nullptr;  // where the data was (to see whether it was copied)
   bool timed = false;
   REFERENCE_TIME start = 0, stop = 0;
+  bool mediaTimed = false;
+  LONGLONG mediaStart = 0, mediaStop = 0;
   bool discontinuity = false;
   bool typeChanged = false;
 };
@@ -361,6 +364,7 @@ class TestSinkPin final : public CBaseInputPin {
   IMemAllocator* offeredAllocator = nullptr;  // handed out by GetAllocator instead of our own
   bool onlyOwnAllocator = false;              // refuse any other allocator
   bool blockUntilFlush = false;               // Receive waits for BeginFlush (bounded)
+  int receiveMilliseconds = 0;                // Receive takes this long (a slow consumer)
   bool keepSamples = false;                   // holds a reference on each sample (ReleaseKept)
   bool notifiedReadOnly = false;
   int notifications = 0;
@@ -431,6 +435,7 @@ inline TestSinkPin::TestSinkPin(TestSink* filter, CCritSec* lock)
 inline HRESULT TestSinkPin::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
+  if (receiveMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(receiveMilliseconds));
   ReceivedSample r;
   BYTE* data = nullptr;
   sample->GetPointer(&data);
@@ -438,6 +443,7 @@ inline HRESULT TestSinkPin::Receive(IMediaSample* sample) {
   LONG n = sample->GetActualDataLength();
   r.bytes.assign(data, data + n);
   r.timed = sample->GetTime(&r.start, &r.stop) != VFW_E_SAMPLE_TIME_NOT_SET;
+  r.mediaTimed = sample->GetMediaTime(&r.mediaStart, &r.mediaStop) == S_OK;
   r.discontinuity = sample->IsDiscontinuity() == S_OK;
   AM_MEDIA_TYPE* type = nullptr;
   if (sample->GetMediaType(&type) == S_OK) {

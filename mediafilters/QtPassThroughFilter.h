@@ -1,0 +1,160 @@
+// CQtPassThroughFilter: the base of the filters that write a movie through a
+// QuickTime movie exporter. Two inputs, "Video In" and "Audio In", and no
+// output: every proposed type is checked with the exporter, every sample goes
+// to the exporter's video or audio track, the export starts when the graph
+// leaves the stopped state and finishes when it stops. The filter is the
+// graph's file sink, passes seeking upstream and offers the exporter's
+// quality and bit rates (IEncodeRates). The subclass creates the exporter.
+//
+// Samples arrive on the pins' streaming threads (the exporter serialises
+// them); Pause and Stop come from the graph's thread.
+#pragma once
+
+#include <memory>
+
+#include "corekit/persist/TagMaps.h"
+#include "mediafilters/ModuleObjects.h"
+#include "mediafilters/MultiInputFilter.h"
+#include "platform/dshow/base/pospass.h"
+
+namespace mediafilters {
+
+// The exporter as the pass-through base drives it: the movie export engine
+// derives from it (its settings, the export component and its thread come
+// with the engine). Times are seconds.
+class CQuickTimeExportBase2 {
+ public:
+  virtual ~CQuickTimeExportBase2() = default;
+  virtual bool VideoAvailable() { return true; }
+  virtual bool AudioAvailable() { return true; }
+  virtual void SetHasVideo(bool has) = 0;
+  virtual void SetHasAudio(bool has) = 0;
+  virtual void SetPath(const char* path) = 0;
+  virtual bool CanAcceptVideo(int width, int height, bool topDown, double frameRate, EColorFormat color,
+                              double aspect) = 0;
+  virtual bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) = 0;
+  virtual void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
+                              double aspect) = 0;
+  virtual void SetVideoBitRate(int bitsPerSecond) = 0;
+  virtual int GetVideoBitRate() = 0;
+  virtual void SetQuality(BYTE quality) = 0;
+  virtual BYTE GetQuality() = 0;
+  virtual void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) = 0;
+  virtual void SetAudioBitRate(int bitsPerSecond) = 0;
+  virtual int GetAudioBitRate() = 0;
+  virtual bool Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool WriteVideo(const BYTE* data, LONG length, double start, double stop) = 0;
+  virtual bool WriteAudio(const BYTE* data, LONG length, double start, double stop) = 0;
+  virtual bool EndVideo() = 0;
+  virtual bool EndAudio() = 0;
+  // The tags the filter received; the number of pairs given.
+  virtual int SetTags(const CLookupList& tags) = 0;
+};
+
+class CQtPassThroughFilter;
+
+class CQtPassThroughInputPin : public CMultiInputPin {
+ public:
+  CQtPassThroughInputPin(const char* objectName, CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result,
+                         LPCWSTR pinName);
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+  HRESULT SetMediaType(const CMediaType* type) override;
+  HRESULT Receive(IMediaSample* sample) override;
+
+  // The exporter takes the pin's format / one sample of it.
+  virtual void ApplyFormat(const CMediaType& type) = 0;
+  virtual bool Deliver(const BYTE* data, LONG length, double start, double stop) = 0;
+
+ protected:
+  // The track's end: the exporter's answer (false: the pin reports itself).
+  HRESULT EndTrack(bool ended);
+
+  CQtPassThroughFilter* m_owner;
+  CPassTimeHolder m_passTime;
+};
+
+class CQtPassThroughVideoPin final : public CQtPassThroughInputPin {
+ public:
+  CQtPassThroughVideoPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT EndOfStream() override;
+  void ApplyFormat(const CMediaType& type) override;
+  bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
+};
+
+class CQtPassThroughAudioPin final : public CQtPassThroughInputPin {
+ public:
+  CQtPassThroughAudioPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT EndOfStream() override;
+  void ApplyFormat(const CMediaType& type) override;
+  bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
+};
+
+class CQtPassThroughFilter : public CMultiInputFilter {
+ public:
+  CQtPassThroughFilter(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* result);
+  ~CQtPassThroughFilter() override;
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+  int GetPinCount() override { return 2; }
+  CBasePin* GetPin(int n) override;
+  HRESULT Pause() override;
+  HRESULT Stop() override;
+
+  // Creates both pins when the video pin does not exist yet.
+  virtual bool EnsurePins();
+  virtual bool CreatePins();
+  // The exporter, created on the first call (null when it cannot be made).
+  virtual CQuickTimeExportBase2* GetExporter() = 0;
+  virtual bool StartExport();
+  virtual void FinishExport();
+
+  CQtPassThroughVideoPin* VideoPin() { return m_video.get(); }
+  CQtPassThroughAudioPin* AudioPin() { return m_audio.get(); }
+  const CFilterTagList& Tags() const { return m_tags; }
+  std::string FileName() const { return m_fileName.Name(); }
+
+ protected:
+  // Set by the subclass's GetExporter; deleted with the filter.
+  std::unique_ptr<CQuickTimeExportBase2> m_exporter;
+
+ private:
+  class FileSink final : public CForwardingInterface<IFileSinkFilter> {
+   public:
+    explicit FileSink(CQtPassThroughFilter* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
+    HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) override { return m_filter->m_fileName.Set(file); }
+    HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override { return m_filter->m_fileName.Get(file, type); }
+
+   private:
+    CQtPassThroughFilter* m_filter;
+  };
+  class Rates final : public CForwardingInterface<IEncodeRates> {
+   public:
+    explicit Rates(CQtPassThroughFilter* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
+    HRESULT SetQuality(int quality) override;
+    HRESULT GetQuality(BYTE* quality) override;
+    HRESULT SetVideoBitRate(int bitsPerSecond) override;
+    HRESULT GetVideoBitRate(int* bitsPerSecond) override;
+    HRESULT SetAudioBitRate(int bitsPerSecond) override;
+    HRESULT GetAudioBitRate(int* bitsPerSecond) override;
+
+   private:
+    CQtPassThroughFilter* m_filter;
+  };
+
+  CCritSec m_lock;
+  CFilterTagList m_tags;
+  CSinkFileName m_fileName;
+  CPosPassThru* m_seeking = nullptr;  // the seeking pass-through, made on first request
+  std::unique_ptr<CQtPassThroughVideoPin> m_video;
+  std::unique_ptr<CQtPassThroughAudioPin> m_audio;
+  FileSink m_fileSink;
+  Rates m_rates;
+};
+
+}  // namespace mediafilters
