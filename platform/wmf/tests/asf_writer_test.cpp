@@ -92,15 +92,15 @@ class AsfWriter : public ::testing::Test {
 
   // A clip of raw pictures and PCM, demuxed: the splitter's output pins.
   std::vector<Ptr<IPin>> Source(double seconds, bool audio = true) {
-    codecs::testing::ClipSpec spec;
-    spec.container = "avi";
-    spec.videoCodec = "rawvideo";
-    spec.audioCodec = audio ? "pcm_s16le" : "";
-    spec.seconds = seconds;
-    spec.width = 176;
-    spec.height = 144;
+    codecs::testing::ClipSpec desc;
+    desc.container = "avi";
+    desc.videoCodec = "rawvideo";
+    desc.audioCodec = audio ? "pcm_s16le" : "";
+    desc.seconds = seconds;
+    desc.width = 176;
+    desc.height = 144;
     const std::string clip = Path("clip.avi");
-    EXPECT_TRUE(codecs::testing::WriteClip(clip, spec));
+    EXPECT_TRUE(codecs::testing::WriteClip(clip, desc));
     Ptr<IBaseFilter> source, splitter;
     CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, splitter.ReceiveVoid());
     const std::u16string name = com::Widen(clip);
@@ -162,6 +162,20 @@ class AsfWriter : public ::testing::Test {
         }
       }
     }
+  }
+
+  // In the graph: 1 s of pictures at once, and sound in 10 ms blocks, one
+  // each 5 ms.
+  Ptr<IBaseFilter> PacedSource(LONG soundBlocks) {
+    dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
+    dshow::testing::StreamPlan sound{dshow::testing::PcmType(), soundBlocks, 1764, 100000};
+    sound.stamp = pictures.stamp = false;
+    sound.paceMilliseconds = 5;
+    Ptr<IBaseFilter> source;
+    source.Attach(
+        dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
+    graph_->AddFilter(source.get(), u"Source");
+    return source;
   }
 
   LONG Run() {
@@ -245,14 +259,7 @@ TEST_F(AsfWriter, RefusesProfilesItCannotWrite) {
 TEST_F(AsfWriter, CompleteOnlyWhenEveryInputEnded) {
   // The pictures end at once, the sound half a second later: the run is
   // complete only then, and the file holds both streams to their end.
-  dshow::testing::StreamPlan pictures{dshow::testing::Rgb32Type(176, 144, 400000), 25, 176 * 144 * 4, 400000};
-  dshow::testing::StreamPlan sound{dshow::testing::PcmType(), 100, 1764, 100000};
-  sound.stamp = pictures.stamp = false;
-  sound.paceMilliseconds = 5;
-  Ptr<IBaseFilter> source;
-  source.Attach(
-      dshow::testing::Make<dshow::testing::PlannedSource>(std::vector<dshow::testing::StreamPlan>{pictures, sound}));
-  graph_->AddFilter(source.get(), u"Source");
+  Ptr<IBaseFilter> source = PacedSource(100);
   auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
   ASSERT_EQ(config->ConfigureFilterUsingProfile(Profile(2, 176, 144).get()), S_OK);
   const std::string target = Path("paced.wmv");
@@ -264,14 +271,16 @@ TEST_F(AsfWriter, CompleteOnlyWhenEveryInputEnded) {
 }
 
 TEST_F(AsfWriter, UnfinishedRunKeepsTheOldFile) {
-  auto pins = Source(3.0);
+  // Sound paced over seconds: stopped right after the start, the run never
+  // ended, and the old file stays with nothing beside it.
+  Ptr<IBaseFilter> source = PacedSource(1000);
   const std::string target = Path("kept.wmv");
   { std::ofstream(target) << "old"; }
   auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
   ASSERT_EQ(config->ConfigureFilterUsingProfile(Profile(2, 176, 144).get()), S_OK);
-  Connect(pins, target);
+  Connect(Pins(source.get(), PINDIR_OUTPUT), target);
   auto control = As<IMediaControl>(graph_.get(), IID_IMediaControl);
-  ASSERT_EQ(control->Pause(), S_OK);  // header written, streams not ended
+  ASSERT_EQ(control->Run(), S_OK);  // header written, the sound far from its end
   control->Stop();
   std::ifstream in(target);
   std::string text;
