@@ -6,40 +6,19 @@
 #include "mediamodel/DeviceFolders.h"
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/ZandoroData.h"
+#include "studioui/runtime/MonitorBinding.h"
 #include "winkit/FileUtils.h"
 
+using UMonitorBinding::ForEachItem;
+using UMonitorBinding::Forget;
+using UMonitorBinding::ItemOf;
+using UMonitorBinding::Rebind;
+
 namespace {
-
-// The binding rule every watched field follows.
-template <typename T>
-void Rebind(CListener* monitor, T*& field, T* object) {
-  if (field == object) return;
-  if (field) field->RemoveListener(monitor);
-  field = object;
-  if (field) field->AddListener(monitor);
-}
-
-// A watched object that is being destroyed is forgotten.
-template <typename T>
-void Forget(T*& field, const void* dying) {
-  if (field && static_cast<const CBroadcaster*>(field) == dying) field = nullptr;
-}
 
 CRealOutput* RealOutputOf(COutputType2* type) {
   return type && type->IsInstanceOf(CMediaOutput2::kType) ? &static_cast<CMediaOutput2*>(type)->GetRealOutput()
                                                           : nullptr;
-}
-
-// The object as an item of the class, or null.
-template <typename T>
-T* ItemOf(CPersistObject* object) {
-  return object && object->IsInstanceOf(T::kType) ? static_cast<T*>(object) : nullptr;
-}
-
-template <typename T, typename Step>
-void ForEachItem(CPersistList& list, Step step) {
-  for (int i = 0; i < list.GetItemCount(); ++i)
-    if (T* item = ItemOf<T>(static_cast<CPersistObject*>(list.GetAt(i)))) step(item);
 }
 
 CString Prefix(const char* folder) { return UDataPath::AsFolder(folder ? folder : ""); }
