@@ -1,0 +1,579 @@
+#include "studioui/runtime/MediaConversionAdministrator.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/FileInputFilters.h"
+#include "graphengine/graph/FileOutputFilters.h"
+#include "mediamodel/AudioTrack.h"
+#include "mediamodel/MediaFilterIds.h"
+#include "mediamodel/VideoTrack.h"
+#include "platform/mfc/Dialogs.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/ticks.h"
+#include "winkit/DirectoryUtils.h"
+#include "winkit/FileUtils.h"
+#include "corekit/persist/StringBuffer.h"
+
+namespace {
+
+// Output types written by the QuickTime engine: their input set must not
+// block QuickTime's own readers.
+bool IsQuickTimeType(ESplitterType type) {
+  switch (static_cast<int>(type)) {
+    case 601:
+    case 610:
+    case 611:
+    case 620:
+    case 630:
+    case 631:
+    case 640:
+    case 650:
+    case 660:
+    case 661:
+    case 662:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsWindowsMediaType(ESplitterType type) {
+  int t = static_cast<int>(type);
+  return t == 200 || (t >= 250 && t <= 252);
+}
+
+// EC_QUALITY_CHANGE and EC_CLOCK_CHANGED.
+constexpr LONG kQualityChangeEvent = 11;
+constexpr LONG kClockChangedEvent = 13;
+constexpr DWORD kStopStep = 100;
+// Guards a wait for a cancelled worker; a worker that is cancelled ends far sooner.
+constexpr DWORD kStopGuard = 600000;
+
+CString Lower(const char* text) {
+  CString lower(text ? text : "");
+  lower.MakeLower();
+  return lower;
+}
+
+struct SFileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+SFileIdentity IdentityOf(const char* path) {
+  SFileIdentity id;
+  struct stat st;
+  if (path && *path && ::stat(path, &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  return id;
+}
+
+}  // namespace
+
+// CMediaWriterAdministrator2
+
+ULONG CMediaWriterAdministrator2::GetBitrate() {
+  CFileOutputFilters2* set = GetFileOutputFilters();
+  return set ? set->GetBitrate() : 0;
+}
+
+CFileOutputFilters2* CMediaWriterAdministrator2::GetFileOutputFilters() const {
+  return dynamic_cast<CFileOutputFilters2*>(mProcessingOutputFilters);
+}
+
+bool CMediaWriterAdministrator2::CreateProcessingOutputFilters() {
+  auto* set = new CFileOutputFilters2(mGraph);
+  mProcessingOutputFilters = set;
+  ESplitterType type = mMediaOutput.GetSplitterType();
+  CAudioOutput2& audio = mMediaOutput.GetAudioOutput(0);
+  CVideoOutput2& video = mMediaOutput.GetVideoOutput(0);
+  const char* audioDevice =
+      CAudioCodecsInfo::sInfo ? CAudioCodecsInfo::sInfo->GetDeviceName(type, audio.GetDisplayName()) : "";
+  const char* videoDevice =
+      CVideoCodecsInfo::sInfo ? CVideoCodecsInfo::sInfo->GetDeviceName(type, video.GetDisplayName()) : "";
+
+  set->SetSplitterType(type);
+  set->SetTvType(mMediaOutput.GetTvType());
+  set->SetLoop(mMediaOutput.GetLoop());
+  set->SetAudioMode(audio.GetAudioMode());
+  set->SetAudioComplexity(audio.GetComplexity());
+  set->SetAudioCodecName(audio.GetDisplayName(), audioDevice);
+  set->SetAudioRemux(audio.GetRemux());
+  set->SetAudioKeepSettings(audio.GetAutoSettings());
+  set->SetAudioSampleRate(audio.GetAudioInfo().GetSampleRate());
+  set->SetAudioChannelCount(audio.GetAudioInfo().GetChannel());
+  set->SetAudioBitsPerSample(audio.GetAudioInfo().GetBitsPerSample());
+  set->SetAudioQualityMode(audio.GetEncoderControl());
+  set->SetAudioBitrate(audio.GetBitrate());
+  set->SetAudioQuality(audio.GetQuality());
+  set->SetAudioRegulateTimecode(audio.GetRegulateTimecode());
+  set->SetWmVersion(static_cast<short>(mMediaOutput.GetWmOutput().GetVersion()));
+  set->SetWmProfile(mMediaOutput.GetWmOutput().GetProfile());
+  set->SetRealAudience(mMediaOutput.GetRealOutput().GetProfile());
+  set->SetFilePath(mSaveFile.GetFilePath());
+  set->SetFileAutoNaming(mSaveFile.GetAutoNaming());
+  set->SetFileOption(mSaveFile.GetFileReplace());
+  set->SetVideoMode(video.GetVideoMode());
+  set->SetVideoComplexity(video.GetComplexity());
+  set->SetVideoCodecName(video.GetDisplayName(), videoDevice);
+  set->SetVideoRemux(video.GetRemux());
+  set->SetVideoSettings(video.GetSettings());
+  set->SetVideoQualityMode(video.GetEncoderControl());
+  set->SetVideoBitrate(video.GetBitrate());
+  set->SetVideoQuality(video.GetQuality());
+  set->SetVideoKeyFrame(video.GetKeyFrame());
+  set->SetVideoLatency(video.GetLatency());
+  set->SetVideoKeepSize(video.GetKeepSize());
+  set->SetVideoWidth(video.GetVideoInfo().GetWidth());
+  set->SetVideoHeight(video.GetVideoInfo().GetHeight());
+  set->SetVideoKeepFrameRate(video.GetKeepFrameRate());
+  set->SetVideoGreyScale(video.GetGreyScale());
+  set->SetVideoFrameRate(video.GetVideoInfo().GetFrameRate());
+  set->SetVideoRegulateTimecode(video.GetRegulateTimecode());
+  set->SetVideoInputAspectRatio(mAspectRatio.GetInput());
+  set->SetVideoOutputAspectRatio(mAspectRatio.GetOutput());
+  set->SetVideoScaling(mAspectRatio.GetScaling());
+  set->SetWantsAudio(WantsAudio());
+  set->SetWantsVideo(WantsVideo());
+  set->SetFilePrompter(mFilePrompter);
+  return true;
+}
+
+// CMediaConversionAdministrator2
+
+CMediaConversionAdministrator2::CMediaConversionAdministrator2()
+    : mWatch(this, &CMediaConversionAdministrator2::OnWatch, false),
+      mWorkerTick(this, &CMediaConversionAdministrator2::OnWorkerEnded, true),
+      mStallTick(this, &CMediaConversionAdministrator2::OnStalled, true) {
+  mExportThread.AddListener(this);
+  mCopyThread.AddListener(this);
+}
+
+CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
+  mWatch.Deactivate();
+  mWorkerTick.Deactivate();
+  mStallTick.Deactivate();
+  // A running worker must not outlive its object.
+  mCopyThread.StopBroadcasting();
+  mExportThread.StopBroadcasting();
+  if (mCopyThread.IsRunning()) mCopyThread.Cancel();
+  if (mExportThread.IsRunning()) mExportThread.Cancel();
+  win32::RunMessageLoopUntil([this] { return !mCopyThread.IsRunning() && !mExportThread.IsRunning(); }, kStopGuard);
+  mExportThread.RemoveListener(this);
+  mCopyThread.RemoveListener(this);
+}
+
+void CMediaConversionAdministrator2::SetMediaFile(const CMediaFile2& file) {
+  mRetry = false;
+  mInputFile = file;
+  if (mInputFile.GetVideoTrackCount() > 0 && mInputFile.GetVideoTrack(0))
+    SetAspectRatio(mInputFile.GetVideoTrack(0)->GetAspectRatio());
+}
+
+void CMediaConversionAdministrator2::SetDuration(const CDuration& duration) {
+  mDuration = duration;
+  mGraphMonitor.SetDuration(mDuration.GetDuration());
+}
+
+bool CMediaConversionAdministrator2::IsSameFile(const char* first, const char* second) {
+  if (Lower(first) == Lower(second)) return true;
+  SFileIdentity a = IdentityOf(first), b = IdentityOf(second);
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+bool CMediaConversionAdministrator2::CheckFilePath() {
+  const CString& input = mInputFile.GetFilePath().GetFilePath();
+  const CString& output = mSaveFile.GetFilePath();
+  if (!IsSameFile(input, output) || mSaveFile.GetFileReplace() == kFileReplaceRename) return true;
+  CString text;
+  text.Format(kSameFileText, static_cast<const char*>(Lower(input)));
+  mErrorText = text;
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+bool CMediaConversionAdministrator2::HasEnoughSpace(LONGLONG bytes) {
+  CString folder = mSaveFile.GetPathOnly();
+  LONGLONG free = UDirectoryUtils::GetFreeDiskSpace(UDataPath::AsFolder(folder));
+  if (free < 0) free = kUnknownFreeSpace;
+  return free > bytes;
+}
+
+LONGLONG CMediaConversionAdministrator2::GetNeededSpace() {
+  ULONG kb = mInputFile.GetEstimatedSize();
+  if (kb) return static_cast<LONGLONG>(kb) * 1024;
+  // No estimate could be made: the output is taken to be as large as the input.
+  LONGLONG size = UFileUtils::GetFileSize(mInputFile.GetFilePath().GetFilePath());
+  return size > 0 ? size : 0;
+}
+
+bool CMediaConversionAdministrator2::CreateAndPlay() {
+  mFinished = false;
+  mWorkerEnded = false;
+  mErrorText.Empty();
+  if (mCopyFile) {
+    if (!CheckFilePath()) return false;
+    LONGLONG size = UFileUtils::GetFileSize(mInputFile.GetFilePath().GetFilePath());
+    if (!HasEnoughSpace(size < 0 ? 0 : size)) return false;
+    mCopyThread.Reset();
+    mCopyThread.SetPrompter(mFilePrompter);
+    mCopyThread.AddJob(mInputFile.GetFilePath().GetFilePath(), mSaveFile.GetFilePath(), mSaveFile.GetFileReplace());
+    mStart = ::timeGetTime();
+    mStopTime = 0;
+    StartProgress();
+    mStart = ::timeGetTime();
+    return mCopyThread.Execute(0);
+  }
+  if (!HasEnoughSpace(GetNeededSpace())) return false;
+  return CMediaWriterAdministrator2::CreateAndPlay();
+}
+
+void CMediaConversionAdministrator2::StopAndRelease() { CMediaWriterAdministrator2::StopAndRelease(); }
+
+bool CMediaConversionAdministrator2::Create() {
+  if (!CheckFilePath()) return false;
+  SFileIdentity prior = IdentityOf(mSaveFile.GetFilePath());
+  mPriorExists = prior.exists;
+  mPriorDevice = prior.device;
+  mPriorInode = prior.inode;
+  return CMediaWriterAdministrator2::Create();
+}
+
+bool CMediaConversionAdministrator2::CreateInputFilters() {
+  auto* input = new CFileInputFilters2(mGraph);
+  mInputFilters = input;
+  CPersistMultiFile2& path = mInputFile.GetFilePath();
+  input->SetFilePath(path.GetFilePath());
+  for (int i = 0; i < path.GetSegmentCount(); ++i)
+    if (CPersistFile2* segment = path.GetSegment(i)) input->AddMultiFilePath(segment->GetFilePath());
+  input->SetStart(path.GetStart());
+  input->SetEnd(path.GetEnd());
+  if (IsQuickTimeType(mMediaOutput.GetSplitterType())) input->SetQuickTimeBlock(false);
+  bool asf = mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader;
+  if (mRetry && asf) {
+    input->SetInputId(MediaFilterIds::kNetShowSource);
+  } else {
+    input->SetInputId(mInputFile.GetFileSourceId());
+    for (int i = 0; i < 4; ++i) input->SetSplitterId(mInputFile.GetSplitterId(i), i);
+  }
+  mGraphMonitor.SetTimeOut(asf && !mRetry ? kAsfTimeOut : kTimeOut);
+  input->SetChainSplitter(mInputFile.GetChainSplitter());
+  return true;
+}
+
+bool CMediaConversionAdministrator2::ConnectInput() {
+  if (!CMediaWriterAdministrator2::ConnectInput()) return false;
+  if (auto* input = dynamic_cast<CFileInputFilters2*>(mInputFilters)) input->ReconnectSeeker();
+  return true;
+}
+
+bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
+  if (!CMediaWriterAdministrator2::CreateProcessingOutputFilters()) return false;
+  CFileOutputFilters2* set = GetFileOutputFilters();
+  set->SetWantsSubtitle(mInputFile.GetShowSubtitle());
+  set->SetPickVideo(true, mInputFile.GetSelectVideo());
+  set->SetPickAudio(true, mInputFile.GetSelectAudio());
+  set->SetPickSubtitle(true, mInputFile.GetSelectSubtitle());
+  CFormatType* format = GetCurrentFormat();
+  if (format && format->GetPostProcessingFlag() == 0) set->SetTags(mInputFile.GetTags());
+  if (CAudioTrack* track = mInputFile.GetAudioTrack(mInputFile.GetSelectAudio())) {
+    CAudioInfo2& info = track->GetAudioInfo();
+    set->SetAudioInSampleRate(info.GetSampleRate());
+    set->SetAudioInChannel(info.GetChannel());
+    set->SetAudioInBitsPerSample(info.GetBitsPerSample());
+  }
+  if (CVideoTrack* track = mInputFile.GetVideoTrack(mInputFile.GetSelectVideo())) {
+    CVideoInfo2& info = track->GetVideoInfo();
+    set->SetVideoInWidth(info.GetWidth());
+    set->SetVideoInHeight(info.GetHeight());
+    set->SetVideoInFrameRate(info.GetFrameRate());
+    set->SetVideoInInterlaced(info.GetInterlaced());
+    set->SetVideoInTopFieldFirst(info.GetTopFieldFirst());
+    set->SetVideoCropLeft(track->GetCropLeft());
+    set->SetVideoCropRight(track->GetCropRight());
+    set->SetVideoCropTop(track->GetCropTop());
+    set->SetVideoCropBottom(track->GetCropBottom());
+    set->SetVideoFlip(track->GetTransformation().GetFlip());
+    set->SetVideoRotation(track->GetTransformation().GetRotate());
+  }
+  CSnapshotOutput& snapshot = mMediaOutput.GetSnapshotOutput();
+  set->SetThumbnailFrameCapture(snapshot.GetFrameCapture());
+  set->SetThumbnailImageType(snapshot.GetImageType());
+  set->SetThumbnailCaptureTime(mInputFile.GetDuration() * snapshot.GetCapturePosition());
+  set->SetThumbnailResize(snapshot.GetResize());
+  set->SetThumbnailWidth(snapshot.GetWidth());
+  set->SetThumbnailHeight(snapshot.GetHeight());
+  set->SetThumbnailFilePath(GetThumbnailFilePath());
+  int type = static_cast<int>(mMediaOutput.GetSplitterType());
+  if (type == 110 || type == 900) {
+    set->SetVideoNeedDoubleBuffer(true);
+    set->SetAudioNeedDoubleBuffer(true);
+  } else if (type == 2022) {
+    SetupPspOptions();
+  }
+  if (mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader && !WantsAudio()) set->SetAlwaysConnect(true);
+  return true;
+}
+
+void CMediaConversionAdministrator2::SetupPspOptions() {
+  CFileOutputFilters2* set = GetFileOutputFilters();
+  if (!set) return;
+  set->SetThumbnailFrameCapture(static_cast<EFrameCapture>(2));
+  set->SetThumbnailImageType(static_cast<EImageType>(1002));
+  double time = mInputFile.GetDuration() * 0.25;
+  while (time > 20) time /= 2;
+  set->SetThumbnailCaptureTime(time);
+  set->SetThumbnailResize(true);
+  set->SetThumbnailWidth(120);
+  set->SetThumbnailHeight(90);
+  set->SetThumbnailFilePath(GetPspThumbnailFilePath());
+}
+
+CString CMediaConversionAdministrator2::GetPspThumbnailFilePath() {
+  char* path = UFileUtils::ReplaceExtension(mSaveFile.GetFilePath(), "THM");
+  return path ? CString(path) : CString();
+}
+
+CString CMediaConversionAdministrator2::GetThumbnailFilePath() {
+  int type = static_cast<int>(mMediaOutput.GetSnapshotOutput().GetImageType());
+  const char* extension = type == 1000 ? "bmp" : type == 1001 ? "gif" : "jpg";
+  char* path = UFileUtils::ReplaceExtension(mSaveFile.GetFilePath(), extension);
+  return path ? CString(path) : CString();
+}
+
+bool CMediaConversionAdministrator2::WantsVideo() {
+  return mMediaOutput.GetWantsVideo() && mInputFile.GetVideoTrackCount() > 0;
+}
+
+bool CMediaConversionAdministrator2::WantsAudio() {
+  return mMediaOutput.GetWantsAudio() && mInputFile.GetAudioTrackCount() > 0;
+}
+
+bool CMediaConversionAdministrator2::Play() {
+  if (mDuration.GetStart() != 0 || mDuration.GetMax() != mDuration.GetEnd()) {
+    SetPosition(mDuration.GetStart());
+    SetStop(mDuration.GetEnd());
+  }
+  StartProgress();
+  if (!CMediaWriterAdministrator2::Play()) return false;
+  mStart = ::timeGetTime();
+  mStopTime = 0;
+  mGraphMonitor.Reset();
+  // The watchdog runs whether or not a progress dialog polls.
+  mWatch.Activate(kWatchPeriod);
+  return true;
+}
+
+bool CMediaConversionAdministrator2::Stop() {
+  mWatch.Deactivate();
+  if (CMediaWriterAdministrator2::Stop()) return true;
+  // The waits keep serving the message queue: a worker hands its end to this
+  // thread and waits for it.
+  if (mExportThread.IsRunning()) {
+    mExportThread.Cancel();
+    win32::RunMessageLoopUntil([this] { return !mExportThread.IsRunning(); }, kStopGuard);
+  }
+  if (mCopyThread.IsRunning()) {
+    mCopyThread.StopBroadcasting();
+    mCopyThread.Cancel();
+    win32::RunMessageLoopUntil([this] { return !mCopyThread.IsRunning(); }, kStopGuard);
+    mCopyThread.StartBroadcasting();
+  }
+  return false;
+}
+
+void CMediaConversionAdministrator2::ReachStop() { mStopTime = ::timeGetTime(); }
+
+void CMediaConversionAdministrator2::Reset() {
+  CMediaWriterAdministrator2::Reset();
+  mStart = 0;
+  mStopTime = 0;
+}
+
+ULONG CMediaConversionAdministrator2::GetConversionTime() const { return mStart && mStopTime ? mStopTime - mStart : 0; }
+
+CFormatType* CMediaConversionAdministrator2::GetCurrentFormat() {
+  ESplitterType type = mMediaOutput.GetSplitterType();
+  if (!mFormatType || mFormatTypeOf != type) {
+    mFormatType = CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(type) : nullptr;
+    mFormatTypeOf = type;
+  }
+  return mFormatType;
+}
+
+bool CMediaConversionAdministrator2::IsPostProcessed() {
+  CFormatType* format = GetCurrentFormat();
+  return format && format->GetPostProcessingFlag() != 0;
+}
+
+CString CMediaConversionAdministrator2::GetTempFilePath() const {
+  CFileOutputFilters2* set = GetFileOutputFilters();
+  return set ? set->GetTempFilePath() : CString();
+}
+
+CString CMediaConversionAdministrator2::GetFinalFilePath() const {
+  CFileOutputFilters2* set = GetFileOutputFilters();
+  return set ? set->GetFinalFilePath() : CString();
+}
+
+double CMediaConversionAdministrator2::GetConversionPosition() {
+  double seconds = 0;
+  if (auto* set = dynamic_cast<CMultiplexOutputFilters2*>(mProcessingOutputFilters)) set->GetPosition(&seconds);
+  return seconds;
+}
+
+double CMediaConversionAdministrator2::GetGraphProgress() {
+  CSliceDuration2* slice = mInputFile.GetSliceCount() > 0 ? mInputFile.GetSlice(0) : nullptr;
+  double length = slice ? slice->GetDuration() : 0;
+  if (length <= 0 || !mProcessingOutputFilters) return 0;
+  double position = GetConversionPosition();
+  if (!mGraphMonitor.SetPosition(position) && IsPlaying() && !mFinished) {
+    mGraphMonitor.Reset();
+    mStallTick.Activate(10);
+  }
+  return std::min(position / length, 1.0);
+}
+
+double CMediaConversionAdministrator2::GetProgress() {
+  if (IsPostProcessed()) {
+    if (mExportThread.IsRunning()) return (mExportThread.GetProgress() + 1) * 0.5;
+    if (mFinished) return 1;
+    return GetGraphProgress() * 0.5;
+  }
+  if (mCopyThread.IsRunning()) return mCopyThread.GetProgress();
+  if (mCopyFile) return mFinished ? 1 : 0;
+  return GetGraphProgress();
+}
+
+char* CMediaConversionAdministrator2::GetText() {
+  CString name = mInputFile.GetFilePath().GetFileNameOnly();
+  CString text;
+  text.Format(mCopyThread.IsRunning() ? "Copying %s..." : "Converting %s...", static_cast<const char*>(name));
+  return UStringBuffer::Text(text);
+}
+
+void CMediaConversionAdministrator2::OnWatch() {
+  if (IsPlaying()) GetGraphProgress();
+}
+
+void CMediaConversionAdministrator2::OnStalled() {
+  if (!mFinished && IsPlaying()) StopWithError();
+}
+
+bool CMediaConversionAdministrator2::InputIsAsfReader() const {
+  auto* input = dynamic_cast<CSplitterInputFilters2*>(mInputFilters);
+  return input && input->GetInputId() == MediaFilterIds::kAsfReader;
+}
+
+void CMediaConversionAdministrator2::StopWithError() {
+  mRetry = false;
+  CSliceDuration2* slice = mInputFile.GetSliceCount() > 0 ? mInputFile.GetSlice(0) : nullptr;
+  double length = slice ? slice->GetDuration() : 0;
+  double position = GetConversionPosition();
+  if (position < kRetryShare * length && InputIsAsfReader()) mRetry = true;
+  CString written = GetFinalFilePath();
+  if (written.IsEmpty()) written = mSaveFile.GetFilePath();
+  Stop();
+  if (!mRetry) {
+    Finish(false, kStalledText);
+    return;
+  }
+  Release();
+  ::Sleep(kRetryPause);
+  // Only an output this run wrote goes; never the input, never a file that
+  // was there before.
+  SFileIdentity now = IdentityOf(written);
+  bool prior = mPriorExists && now.exists && now.device == mPriorDevice && now.inode == mPriorInode;
+  if (now.exists && !prior && !IsSameFile(written, mInputFile.GetFilePath().GetFilePath()))
+    UFileUtils::DeleteFileA(written);
+  if (Create() && Play()) return;
+  mRetry = false;
+  Finish(false, kRetryFailedText);
+}
+
+void CMediaConversionAdministrator2::NormalStop() {
+  if (IsPostProcessed()) {
+    StartQtExport(GetCurrentFormat()->GetFlag1());
+    return;
+  }
+  Finish(true, nullptr);
+}
+
+void CMediaConversionAdministrator2::StartQtExport(ULONG tag) {
+  mExportThread.SetFromFile(GetTempFilePath());
+  mExportThread.SetToFile(GetFinalFilePath());
+  mExportThread.SetExportTag(tag);
+  mExportThread.SetTags(&mInputFile.GetTags());
+  if (!mExportThread.Execute(0)) Finish(false, kExportFailedText);
+}
+
+void CMediaConversionAdministrator2::FinishWorker() {
+  bool copied = mCopyFile;
+  bool ok = copied ? (!mCopyThread.IsCanceled() && mCopyThread.GetFailedCount() == 0)
+                   : (!mExportThread.IsCanceled() && mExportThread.ExportSucceeded());
+  Finish(ok, copied ? kCopyFailedText : kExportFailedText);
+}
+
+void CMediaConversionAdministrator2::StopQtExport() { FinishWorker(); }
+
+void CMediaConversionAdministrator2::StopFileCopy() { FinishWorker(); }
+
+void CMediaConversionAdministrator2::OnWorkerEnded() {
+  if (!mWorkerEnded) return;
+  mWorkerEnded = false;
+  FinishWorker();
+}
+
+void CMediaConversionAdministrator2::Finish(bool ok, const char* errorText) {
+  if (mFinished) return;
+  mFinished = true;
+  mWatch.Deactivate();
+  ReachStop();
+  if (!ok) {
+    mErrorText = errorText ? errorText : "";
+    Broadcast(kAdministratorFailed, this, mGraph);
+    return;
+  }
+  Broadcast(kAdministratorComplete, this, mGraph);
+}
+
+bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p, const void* q) {
+  switch (message) {
+    case kGraphComplete:
+      if (p) *static_cast<LONG*>(const_cast<void*>(p)) = 1;
+      if (mFinished) return true;
+      Stop();
+      NormalStop();
+      return true;
+    case kGraphEvent: {
+      const LONG* event = static_cast<const LONG*>(p);
+      if (event && IsWindowsMediaType(mMediaOutput.GetSplitterType()) &&
+          (event[0] == kQualityChangeEvent || event[0] == kClockChangedEvent) && GetProgress() > kEarlyEndProgress &&
+          !mFinished) {
+        Stop();
+        Finish(true, nullptr);
+      }
+      return true;
+    }
+    case kWorkerThreadFinishedMessage:
+      if (p == static_cast<const CBroadcaster*>(&mExportThread) ||
+          p == static_cast<const CBroadcaster*>(&mCopyThread)) {
+        mWorkerEnded = true;
+        mWorkerTick.Activate(10);
+      }
+      return true;
+    default:
+      return CMediaWriterAdministrator2::ListenToMessage(message, p, q);
+  }
+}

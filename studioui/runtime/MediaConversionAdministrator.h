@@ -1,0 +1,186 @@
+// The administrators that write one media file. The media writer
+// administrator holds the description of what is written and hands every
+// setting of it to a file output set when the graph is connected; the media
+// conversion administrator turns one input file into one output file, by
+// copying it on a worker thread when it already fits, or through a graph,
+// exported through QuickTime afterwards for the formats that need it.
+//
+// The end of an item is announced once: 1002 when the output is complete,
+// 1005 (with the error text) when the item failed — a stall that is not
+// retried, a retry that cannot start, a copy that did not copy everything,
+// an export that failed or was cancelled. The input is never touched: an
+// output that is the input file is refused before anything runs, and only an
+// output this run wrote is deleted before a retry.
+#pragma once
+
+#include <sys/types.h>
+
+#include "datakit/PersistPath.h"
+#include "graphengine/control/DirectShowAdministrator.h"
+#include "graphengine/control/SimpleQtExportThread.h"
+#include "graphengine/graph/GraphMonitor.h"
+#include "mediamodel/AspectRatioInfo2.h"
+#include "mediamodel/MediaFile2.h"
+#include "mediamodel/MediaOutput2.h"
+#include "uikit/threads/Timer.h"
+#include "uikit/transfer/FileCopy.h"
+#include "winkit/WindowsProgressAction.h"
+
+class CFileOutputFilters2;
+class CFormatType;
+
+class CMediaWriterAdministrator2 : public CDirectShowAdministrator2 {
+ public:
+  CMediaWriterAdministrator2() = default;
+
+  // The setters copy: later changes to the caller's objects do not reach a
+  // running administrator.
+  void SetMediaOutput(const CMediaOutput2& output) { mMediaOutput = output; }
+  void SetSaveFile(const CSaveFile2& file) { mSaveFile = file; }
+  void SetAspectRatio(const CAspectRatioInfo2& ratio) { mAspectRatio = ratio; }
+  void SetFilePrompter(CReplacePrompter* prompter) { mFilePrompter = prompter; }
+  CMediaOutput2& GetMediaOutput() { return mMediaOutput; }
+  CSaveFile2& GetSaveFile() { return mSaveFile; }
+  CAspectRatioInfo2& GetAspectRatio() { return mAspectRatio; }
+  bool GetRecording() const { return mRecording; }
+  void SetRecording(bool recording) { mRecording = recording; }
+
+  virtual bool WantsVideo() { return mMediaOutput.GetWantsVideo(); }
+  virtual bool WantsAudio() { return mMediaOutput.GetWantsAudio(); }
+  // The output set's measured bitrate; 0 while there is none.
+  ULONG GetBitrate();
+
+  // A file output set with every setting of the output description.
+  bool CreateProcessingOutputFilters() override;
+  CFileOutputFilters2* GetFileOutputFilters() const;
+
+ protected:
+  bool mRecording = false;
+  CAspectRatioInfo2 mAspectRatio;
+  CMediaOutput2 mMediaOutput;
+  CSaveFile2 mSaveFile;
+  CReplacePrompter* mFilePrompter = nullptr;
+};
+
+class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public CWindowsProgressAction {
+ public:
+  static constexpr const char* kSameFileText =
+      "You are trying to convert %s to the same file name. Please change your output file location.";
+  static constexpr const char* kCopyFailedText = "The file could not be copied.";
+  static constexpr const char* kExportFailedText = "The QuickTime export did not complete.";
+  static constexpr const char* kStalledText = "The conversion stopped making progress.";
+  static constexpr const char* kRetryFailedText = "The conversion could not be restarted.";
+  static constexpr DWORD kAsfTimeOut = 30;
+  static constexpr DWORD kTimeOut = 60;
+  static constexpr double kRetryShare = 0.95;
+  static constexpr double kEarlyEndProgress = 0.95;
+  static constexpr DWORD kRetryPause = 1000;
+  // A drive whose free space cannot be read counts as this many bytes free.
+  static constexpr LONGLONG kUnknownFreeSpace = 4294967296LL;
+  // The stall watchdog's own period.
+  static constexpr DWORD kWatchPeriod = 1000;
+
+  CMediaConversionAdministrator2();
+  ~CMediaConversionAdministrator2() override;
+
+  // Per item, before CreateAndPlay.
+  void SetMediaFile(const CMediaFile2& file);
+  void SetDuration(const CDuration& duration);
+  void SetCopyFile(bool copy) { mCopyFile = copy; }
+  CMediaFile2& GetMediaFile() { return mInputFile; }
+  bool GetRetry() const { return mRetry; }
+
+  bool CreateAndPlay() override;
+  void StopAndRelease() override;
+  bool Create() override;
+  bool CreateInputFilters() override;
+  bool CreateProcessingOutputFilters() override;
+  bool ConnectInput() override;
+  bool Play() override;
+  bool Stop() override;
+  void ReachStop() override;
+  void Reset() override;
+  bool WantsVideo() override;
+  bool WantsAudio() override;
+  virtual CString GetThumbnailFilePath();
+  virtual double GetConversionPosition();
+  virtual void StopWithError();
+  void NormalStop();
+
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  char* GetText() override;
+  double GetProgress() override;
+  double GetGraphProgress();
+
+  // The output folder's drive must have strictly more free bytes than the need.
+  bool HasEnoughSpace(LONGLONG bytes);
+  // False (with the message box) when the output would be the input file.
+  bool CheckFilePath();
+  // Whether the two paths name one existing file (same device and inode), or
+  // are equal ignoring letter case.
+  static bool IsSameFile(const char* first, const char* second);
+  // Bytes the output is expected to take: the estimate, else the input's size.
+  LONGLONG GetNeededSpace();
+
+  ULONG GetConversionTime() const;
+  CFormatType* GetCurrentFormat();
+  CString GetTempFilePath() const;
+  CString GetFinalFilePath() const;
+  CString GetPspThumbnailFilePath();
+  void StartQtExport(ULONG tag);
+  void StopQtExport();
+  void StopFileCopy();
+
+  CFileCopyThread& GetCopyThread() { return mCopyThread; }
+  CSimpleQtExportThread& GetExportThread() { return mExportThread; }
+  CGraphMonitor& GetGraphMonitor() { return mGraphMonitor; }
+
+ protected:
+  // Called once per item, from a timer tick on the user-interface thread.
+  void FinishWorker();
+  void Finish(bool ok, const char* errorText);
+  void SetupPspOptions();
+  bool IsPostProcessed();
+  bool InputIsAsfReader() const;
+
+ private:
+  // A one-shot or periodic tick that calls back into the administrator.
+  class CTick : public CTimer {
+   public:
+    CTick(CMediaConversionAdministrator2* owner, void (CMediaConversionAdministrator2::*call)(), bool once)
+        : mOwner(owner), mCall(call), mOnce(once) {}
+    void OnTimer() override {
+      if (mOnce) Deactivate();
+      (mOwner->*mCall)();
+    }
+
+   private:
+    CMediaConversionAdministrator2* mOwner;
+    void (CMediaConversionAdministrator2::*mCall)();
+    bool mOnce;
+  };
+  void OnWatch();
+  void OnWorkerEnded();
+  void OnStalled();
+
+  CMediaFile2 mInputFile;
+  CDuration mDuration;
+  CGraphMonitor mGraphMonitor;
+  bool mRetry = false;
+  bool mCopyFile = false;
+  DWORD mStopTime = 0;
+  CFormatType* mFormatType = nullptr;
+  ESplitterType mFormatTypeOf = kSplitterNone;
+  CSimpleQtExportThread mExportThread;
+  CFileCopyThread mCopyThread;
+  // Whether this run wrote the current output (so a retry may delete it).
+  bool mPriorExists = false;
+  dev_t mPriorDevice = 0;
+  ino_t mPriorInode = 0;
+  // A worker thread's end waiting to be taken; the end of an item taken.
+  bool mWorkerEnded = false;
+  bool mFinished = false;
+  CTick mWatch;
+  CTick mWorkerTick;
+  CTick mStallTick;
+};
