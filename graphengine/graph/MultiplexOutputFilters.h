@@ -183,6 +183,12 @@ class CMultiplexOutputFilters2 : public CDecodingOutputFilters {
   WORD GetAudioChannelCount() const { return mAudioChannelCount; }
   WORD GetAudioBitsPerSample() const { return mAudioBitsPerSample; }
   DWORD GetAudioBitrate() const { return mAudioBitrate; }
+  EFrameCapture GetThumbnailFrameCapture() const { return mThumbnailFrameCapture; }
+  EImageType GetThumbnailImageType() const { return mThumbnailImageType; }
+  double GetThumbnailCaptureTime() const { return mThumbnailCaptureTime; }
+  WORD GetThumbnailWidth() const { return mThumbnailWidth; }
+  WORD GetThumbnailHeight() const { return mThumbnailHeight; }
+  const CString& GetThumbnailFilePath() const { return mThumbnailFilePath; }
   const CString& GetAudioCodecName() const { return mAudioCodecName; }
   const CString& GetVideoCodecName() const { return mVideoCodecName; }
 

@@ -205,9 +205,13 @@ bool CMediaConversionAdministrator2::CheckFilePath() {
 
 bool CMediaConversionAdministrator2::HasEnoughSpace(LONGLONG bytes) {
   CString folder = mSaveFile.GetPathOnly();
-  LONGLONG free = UDirectoryUtils::GetFreeDiskSpace(UDataPath::AsFolder(folder));
+  LONGLONG free = GetFreeSpace(UDataPath::AsFolder(folder));
   if (free < 0) free = kUnknownFreeSpace;
   return free > bytes;
+}
+
+LONGLONG CMediaConversionAdministrator2::GetFreeSpace(const char* folder) {
+  return UDirectoryUtils::GetFreeDiskSpace(folder);
 }
 
 LONGLONG CMediaConversionAdministrator2::GetNeededSpace() {

@@ -140,6 +140,8 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   void FinishWorker();
   void Finish(bool ok, const char* errorText);
   void SetupPspOptions();
+  // Free bytes on the volume of the folder; -1 when unknown.
+  virtual LONGLONG GetFreeSpace(const char* folder);
   bool IsPostProcessed();
   bool InputIsAsfReader() const;
 

@@ -1,0 +1,235 @@
+// One item of a device conversion through the media conversion
+// administrator, with temporary folders standing for the device: a file that
+// already fits is copied on the copy thread, an output that is the input is
+// refused before anything runs, the free space is checked against the
+// estimate (or the input's size), and every failure ends the item as failed.
+#include "studioui/runtime/MediaConversionAdministrator.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphengine/graph/FileOutputFilters.h"
+#include "platform/mfc/Dialogs.h"
+#include "platform/win32/message_queue.h"
+#include "studio_test_support.h"
+#include "uikit/threads/WorkerThread.h"
+
+namespace fs = std::filesystem;
+using namespace studio_test;
+
+namespace {
+
+constexpr DWORD kGuardMs = 60000;  // failure guard only
+
+// An administrator on a drive of a chosen free space, and the ends of its items.
+class TestAdministrator : public CMediaConversionAdministrator2 {
+ public:
+  std::optional<LONGLONG> freeSpace;
+  LONGLONG GetFreeSpace(const char* folder) override {
+    return freeSpace ? *freeSpace : CMediaConversionAdministrator2::GetFreeSpace(folder);
+  }
+  using CMediaConversionAdministrator2::CreateProcessingOutputFilters;
+};
+
+struct Ends : CListener {
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kAdministratorComplete || message == kAdministratorFailed) codes.push_back(message);
+    return CListener::ListenToMessage(message, p, q);
+  }
+  std::vector<LONG> codes;
+};
+
+class ConversionAdministratorTest : public StudioFixture {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("conversion_admin_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "music");
+    fs::create_directories(dir / "device");
+    SetMessageBoxHook([this](const char* text, const char*, UINT) {
+      boxes.push_back(text);
+      return IDOK;
+    });
+    admin.AddListener(&ends);
+  }
+  void TearDown() override {
+    admin.RemoveListener(&ends);
+    SetMessageBoxHook(nullptr);
+    fs::remove_all(dir);
+  }
+  std::string P(const std::string& relative) const { return (dir / relative).string(); }
+  static void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The item: the input file, its output on the device and the replace choice.
+  void SetItem(const std::string& input, const std::string& output, bool copy,
+               EFileReplace replace = kFileReplaceOverwrite) {
+    CMediaFile2 file;
+    MakeFile(file, input.c_str());
+    admin.SetMediaFile(file);
+    CSaveFile2 save;
+    save.SetFilePath(output.c_str());
+    save.SetFileReplace(replace);
+    admin.SetSaveFile(save);
+    admin.SetCopyFile(copy);
+  }
+  bool WaitForEnd() {
+    return win32::RunMessageLoopUntil([this] { return !ends.codes.empty(); }, kGuardMs);
+  }
+
+  fs::path dir;
+  std::vector<std::string> boxes;
+  TestAdministrator admin;
+  Ends ends;
+};
+
+TEST_F(ConversionAdministratorTest, AFileThatFitsIsCopiedAndEndsComplete) {
+  const std::string input = P("music/Song.mp3"), output = P("device/Song.mp3");
+  Put(input, std::string(5000, 'a'));
+  SetItem(input, output, true);
+  ASSERT_TRUE(admin.CreateAndPlay());
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorComplete});
+  EXPECT_EQ(Get(output), std::string(5000, 'a'));
+  EXPECT_DOUBLE_EQ(admin.GetProgress(), 1.0);
+  EXPECT_STREQ(admin.GetText(), "Converting Song.mp3...");  // the copy has ended
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConversionAdministratorTest, ACopyThatFailsInTheCopyThreadEndsFailed) {
+  const std::string input = P("music/Song.mp3");
+  Put(input, "data");
+  Put(P("device/file"), "not a folder");
+  SetItem(input, P("device/file/Song.mp3"), true);
+  ASSERT_TRUE(admin.CreateAndPlay());
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed});
+  EXPECT_EQ(admin.GetErrorText(), CMediaConversionAdministrator2::kCopyFailedText);
+  EXPECT_EQ(Get(input), "data");
+}
+
+TEST_F(ConversionAdministratorTest, AnOutputThatIsTheInputIsRefusedBeforeAnythingRuns) {
+  const std::string input = P("music/Song.mp3");
+  Put(input, "keep me");
+  fs::create_hard_link(input, P("device/Linked.mp3"));
+  std::string upper = input, lower = input;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string output;
+    bool copy;
+  } cases[] = {{upper, true}, {upper, false}, {P("device/Linked.mp3"), true}, {P("music/../music/Song.mp3"), false}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    SetItem(input, c.output, c.copy);
+    EXPECT_FALSE(admin.CreateAndPlay()) << c.output;
+    ASSERT_EQ(boxes.size(), 1u) << c.output;
+    EXPECT_EQ(boxes[0], "You are trying to convert " + lower +
+                            " to the same file name. Please change your output file location.");
+    EXPECT_EQ(admin.GetGraph(), nullptr);
+  }
+  EXPECT_EQ(Get(input), "keep me");
+  EXPECT_TRUE(ends.codes.empty());
+
+  // The rename choice never writes over an existing file.
+  SetItem(input, upper, true, kFileReplaceRename);
+  EXPECT_TRUE(admin.CheckFilePath());
+}
+
+TEST_F(ConversionAdministratorTest, FreeSpaceMustExceedTheNeed) {
+  const std::string input = P("music/Song.mp3");
+  Put(input, std::string(1000, 'x'));
+  SetItem(input, P("device/Song.mp3"), false);
+  struct Case {
+    LONGLONG free;
+    LONGLONG need;
+    bool enough;
+  } cases[] = {
+      {1000, 1000, false}, {1001, 1000, true}, {0, 0, false}, {-1, 4294967295LL, true}, {-1, 4294967296LL, false}};
+  for (const Case& c : cases) {
+    admin.freeSpace = c.free;
+    EXPECT_EQ(admin.HasEnoughSpace(c.need), c.enough) << c.free << " " << c.need;
+  }
+
+  // The need is the estimate in KB, or the input's size without one.
+  EXPECT_EQ(admin.GetNeededSpace(), 1000);
+  admin.GetMediaFile().SetEstimatedSize(3);
+  EXPECT_EQ(admin.GetNeededSpace(), 3072);
+
+  // Not enough room: nothing is built, nothing is written.
+  admin.freeSpace = 3072;
+  EXPECT_FALSE(admin.CreateAndPlay());
+  EXPECT_EQ(admin.GetGraph(), nullptr);
+  EXPECT_FALSE(fs::exists(P("device/Song.mp3")));
+  // A copy needs more than the file's bytes, also for an empty file.
+  Put(input, "");
+  SetItem(input, P("device/Song.mp3"), true);
+  admin.freeSpace = 0;
+  EXPECT_FALSE(admin.CreateAndPlay());
+  EXPECT_FALSE(fs::exists(P("device/Song.mp3")));
+  EXPECT_TRUE(ends.codes.empty());
+}
+
+TEST_F(ConversionAdministratorTest, ThumbnailsFollowTheSnapshotAndThePspRule) {
+  struct Case {
+    double duration;
+    double time;
+  } cases[] = {{100, 12.5}, {400, 12.5}, {60, 15}, {80, 20}};
+  for (const Case& c : cases) {
+    CMediaFile2 file;
+    MakeFile(file, "/in/clip.avi", 320, 240);
+    file.SetDuration(c.duration);
+    admin.SetMediaFile(file);
+    CMediaOutput2 output;
+    output.SetSplitterType(kSplitterffMpeg4Psp);
+    admin.SetMediaOutput(output);
+    CSaveFile2 save;
+    save.SetFilePath("/device/VIDEO/clip.MP4");
+    admin.SetSaveFile(save);
+    ASSERT_TRUE(admin.CreateProcessingOutputFilters());
+    CFileOutputFilters2* set = admin.GetFileOutputFilters();
+    ASSERT_NE(set, nullptr);
+    EXPECT_DOUBLE_EQ(set->GetThumbnailCaptureTime(), c.time) << c.duration;
+    EXPECT_EQ(set->GetThumbnailWidth(), 120);
+    EXPECT_EQ(set->GetThumbnailHeight(), 90);
+    EXPECT_EQ(set->GetThumbnailFilePath(), "/device/VIDEO/clip.THM");
+    admin.ReleaseProcessingOutputFilters();
+  }
+  struct Type {
+    int type;
+    const char* path;
+  } types[] = {{1000, "/device/a.bmp"}, {1001, "/device/a.gif"}, {1002, "/device/a.jpg"}};
+  for (const Type& t : types) {
+    CMediaOutput2 output;
+    output.GetSnapshotOutput().SetImageType(static_cast<EImageType>(t.type));
+    admin.SetMediaOutput(output);
+    CSaveFile2 save;
+    save.SetFilePath("/device/a.mp4");
+    admin.SetSaveFile(save);
+    EXPECT_EQ(admin.GetThumbnailFilePath(), t.path);
+  }
+}
+
+TEST_F(ConversionAdministratorTest, ConversionTimeIsZeroUntilTheEndAndAfterReset) {
+  EXPECT_EQ(admin.GetConversionTime(), 0u);
+  const std::string input = P("music/Song.mp3");
+  Put(input, std::string(10, 'a'));
+  SetItem(input, P("device/Song.mp3"), true);
+  ASSERT_TRUE(admin.CreateAndPlay());
+  ASSERT_TRUE(WaitForEnd());
+  admin.Reset();
+  EXPECT_EQ(admin.GetConversionTime(), 0u);
+}
+
+}  // namespace
