@@ -438,7 +438,7 @@ double CMediaConversionAdministrator2::GetConversionPosition() {
 }
 
 double CMediaConversionAdministrator2::GetGraphProgress() {
-  CSliceDuration2* slice = mInputFile.GetSliceCount() > 0 ? mInputFile.GetSlice(0) : nullptr;
+  CSliceDuration2* slice = mInputFile.GetSlice();
   double length = slice ? slice->GetDuration() : 0;
   if (length <= 0 || !mProcessingOutputFilters) return 0;
   double position = GetConversionPosition();
@@ -482,7 +482,7 @@ bool CMediaConversionAdministrator2::InputIsAsfReader() const {
 
 void CMediaConversionAdministrator2::StopWithError() {
   mRetry = false;
-  CSliceDuration2* slice = mInputFile.GetSliceCount() > 0 ? mInputFile.GetSlice(0) : nullptr;
+  CSliceDuration2* slice = mInputFile.GetSlice();
   double length = slice ? slice->GetDuration() : 0;
   double position = GetConversionPosition();
   if (position < kRetryShare * length && InputIsAsfReader()) mRetry = true;
