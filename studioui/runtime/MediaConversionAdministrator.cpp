@@ -247,11 +247,15 @@ void CMediaConversionAdministrator2::StopAndRelease() { CMediaWriterAdministrato
 
 bool CMediaConversionAdministrator2::Create() {
   if (!CheckFilePath()) return false;
+  RememberPriorOutput();
+  return CMediaWriterAdministrator2::Create();
+}
+
+void CMediaConversionAdministrator2::RememberPriorOutput() {
   SFileIdentity prior = IdentityOf(mSaveFile.GetFilePath());
   mPriorExists = prior.exists;
   mPriorDevice = prior.device;
   mPriorInode = prior.inode;
-  return CMediaWriterAdministrator2::Create();
 }
 
 bool CMediaConversionAdministrator2::CreateInputFilters() {

@@ -144,6 +144,9 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   virtual LONGLONG GetFreeSpace(const char* folder);
   bool IsPostProcessed();
   bool InputIsAsfReader() const;
+  // Notes what lies at the output path before this run writes it: a retry
+  // deletes only what this run wrote.
+  void RememberPriorOutput();
 
  private:
   // A one-shot or periodic tick that calls back into the administrator.

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
+#include "mediamodel/MediaFilterIds.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/win32/message_queue.h"
 #include "studio_test_support.h"
@@ -230,6 +232,107 @@ TEST_F(ConversionAdministratorTest, ConversionTimeIsZeroUntilTheEndAndAfterReset
   ASSERT_TRUE(WaitForEnd());
   admin.Reset();
   EXPECT_EQ(admin.GetConversionTime(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A conversion whose graph is stood in for: Create builds only the input set,
+// Play succeeds as told, and the written position is chosen.
+class StallingAdministrator : public CMediaConversionAdministrator2 {
+ public:
+  double position = 0;
+  bool playOk = true;
+  int creates = 0;
+  bool Create() override {
+    if (!CheckFilePath()) return false;
+    RememberPriorOutput();
+    ++creates;
+    return CreateInputFilters();
+  }
+  bool Play() override { return playOk; }
+  double GetConversionPosition() override { return position; }
+  const GUID& InputId() { return static_cast<CSplitterInputFilters2*>(GetInputFilters())->GetInputId(); }
+};
+
+class StallTest : public ConversionAdministratorTest {
+ protected:
+  void SetUp() override {
+    ConversionAdministratorTest::SetUp();
+    stalling.AddListener(&ends);
+    input = P("music/clip.wma");
+    output = P("device/clip.wma");
+    Put(input, "input");
+    CMediaFile2 file;
+    MakeFile(file, input.c_str());
+    file.SetDuration(100);
+    file.SetFileSourceId(MediaFilterIds::kAsfReader);
+    stalling.SetMediaFile(file);
+    CSaveFile2 save;
+    save.SetFilePath(output.c_str());
+    stalling.SetSaveFile(save);
+    ASSERT_TRUE(stalling.Create());
+  }
+  void TearDown() override {
+    stalling.RemoveListener(&ends);
+    ConversionAdministratorTest::TearDown();
+  }
+  StallingAdministrator stalling;
+  std::string input, output;
+};
+
+TEST_F(StallTest, AnAsfInputStallingAtHalfIsRetriedOnceWithTheOtherSource) {
+  EXPECT_EQ(stalling.InputId(), MediaFilterIds::kAsfReader);
+  Put(output, "half written");
+  stalling.position = 50;
+  stalling.StopWithError();
+  EXPECT_TRUE(stalling.GetRetry());
+  EXPECT_EQ(stalling.creates, 2);
+  EXPECT_EQ(stalling.InputId(), MediaFilterIds::kNetShowSource);
+  EXPECT_FALSE(fs::exists(output));  // this run wrote it
+  EXPECT_EQ(Get(input), "input");
+  EXPECT_TRUE(ends.codes.empty());
+
+  // Stalling again: not retried, and the item has failed.
+  stalling.StopWithError();
+  EXPECT_FALSE(stalling.GetRetry());
+  EXPECT_EQ(stalling.creates, 2);
+  EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed});
+  EXPECT_EQ(stalling.GetErrorText(), CMediaConversionAdministrator2::kStalledText);
+}
+
+TEST_F(StallTest, StallsThatAreNotRetriedOrWhoseRetryCannotStartFail) {
+  struct Case {
+    double position;
+    bool playOk;
+    const char* text;
+  } cases[] = {{96, true, CMediaConversionAdministrator2::kStalledText},
+               {50, false, CMediaConversionAdministrator2::kRetryFailedText}};
+  for (const Case& c : cases) {
+    ends.codes.clear();
+    stalling.position = c.position;
+    stalling.playOk = c.playOk;
+    stalling.Reset();
+    stalling.SetMediaFile(stalling.GetMediaFile());
+    ASSERT_TRUE(stalling.Create());
+    stalling.CreateAndPlay();  // a new item: nothing has ended
+    ends.codes.clear();
+    stalling.StopWithError();
+    EXPECT_FALSE(stalling.GetRetry()) << c.position;
+    EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed}) << c.position;
+    EXPECT_EQ(stalling.GetErrorText(), c.text) << c.position;
+  }
+}
+
+TEST_F(StallTest, ARetryKeepsAnOutputThatWasThereBefore) {
+  Put(output, "an earlier file");
+  ASSERT_TRUE(stalling.Create());  // the output existed before this run
+  stalling.position = 10;
+  stalling.StopWithError();
+  EXPECT_TRUE(stalling.GetRetry());
+  EXPECT_EQ(Get(output), "an earlier file");
+  EXPECT_EQ(Get(input), "input");
 }
 
 }  // namespace
