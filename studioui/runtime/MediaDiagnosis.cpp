@@ -4,17 +4,9 @@
 #include <string>
 
 #include "mediamodel/MediaFile2.h"
+#include "mediamodel/MediaFilterIds.h"
 
 namespace {
-
-constexpr GUID MakeGuid(ULONG a, USHORT b, USHORT c, unsigned long long d) {
-  return GUID{
-      a,
-      b,
-      c,
-      {static_cast<BYTE>(d >> 56), static_cast<BYTE>(d >> 48), static_cast<BYTE>(d >> 40), static_cast<BYTE>(d >> 32),
-       static_cast<BYTE>(d >> 24), static_cast<BYTE>(d >> 16), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d)}};
-}
 
 struct SGuess {
   const char* extensions[3];
@@ -136,35 +128,13 @@ const SGuess kGuesses[] = {
 };
 
 bool IsMpeg2Splitter(const GUID& id) {
-  for (const GUID& splitter : UMediaDiagnosis::kMpeg2Splitters)
+  using namespace MediaFilterIds;
+  for (const GUID& splitter : {kElecardMpeg2Splitter, kMainConceptMpeg2Splitter, kMpeg2Splitter, kMpeg2Demultiplexer})
     if (id == splitter) return true;
   return false;
 }
 
 }  // namespace
-
-const GUID UMediaDiagnosis::kQuickTimeSource = MakeGuid(0x14574638, 0x37E2, 0x4CDB, 0x88AF9B4E3C337460ULL);
-const GUID UMediaDiagnosis::kAsfReader = MakeGuid(0x187463A0, 0x5BB7, 0x11D3, 0xACBE0080C75E246EULL);
-const GUID UMediaDiagnosis::kWindowsMediaSource = MakeGuid(0x6B6D0800, 0x9ADA, 0x11D0, 0xA52000A0D10129C0ULL);
-const GUID UMediaDiagnosis::kCdTrackReader = MakeGuid(0xA5243ECF, 0xC4AB, 0x42CB, 0x9A4BEAC90CE0DB19ULL);
-const GUID UMediaDiagnosis::kFlacReader = MakeGuid(0x51D9596F, 0x50F7, 0x483D, 0x934F746378AA8CCCULL);
-const GUID UMediaDiagnosis::kMonkeyAudioReader = MakeGuid(0x41FAF0F4, 0xDCEC, 0x4F6A, 0x82D256E100F2A8E5ULL);
-const GUID UMediaDiagnosis::kMpegPlusReader = MakeGuid(0x876B9304, 0x359C, 0x42E2, 0x864EB98B03F33C9DULL);
-const GUID UMediaDiagnosis::kOptimFrogReader = MakeGuid(0x68D6728A, 0xD715, 0x492A, 0xA57B8DDA01F4921FULL);
-const GUID UMediaDiagnosis::kTtaReader = MakeGuid(0x30349568, 0xDAB5, 0x4FA9, 0xB2544D3BA77C7952ULL);
-const GUID UMediaDiagnosis::kAviSplitter = MakeGuid(0x1B544C20, 0xFD0B, 0x11CE, 0x8C6300AA0044B51EULL);
-const GUID UMediaDiagnosis::kWaveParser = MakeGuid(0xD51BD5A1, 0x7548, 0x11CF, 0xA5200080C77EF58AULL);
-const GUID UMediaDiagnosis::kRealMediaSplitter = MakeGuid(0xE21BE468, 0x5C18, 0x43EB, 0xB0CCDB93A847D769ULL);
-const GUID UMediaDiagnosis::kMatroskaSplitter = MakeGuid(0x149D2E01, 0xC32E, 0x4939, 0x80F6C07B81015A7AULL);
-const GUID UMediaDiagnosis::kOggSplitter = MakeGuid(0xF07E245F, 0x5A1F, 0x4D1E, 0x8BFFDC31D84A55ABULL);
-const GUID UMediaDiagnosis::kAc3Parser = MakeGuid(0x280A3020, 0x86CF, 0x11D1, 0xABE600A0C905F375ULL);
-const GUID UMediaDiagnosis::kMpeg2Splitters[4] = {
-    MakeGuid(0x731B8592, 0x4001, 0x46D4, 0xB1A533EC792B4501ULL),
-    MakeGuid(0x2BE4D120, 0x6F2E, 0x4B3A, 0xB0BDE880917238DCULL),
-    MakeGuid(0x3AE86B20, 0x7BE8, 0x11D1, 0xABE600A0C905F375ULL),
-    MakeGuid(0xAFB6C280, 0x2C41, 0x11D3, 0x8A600000F81E0E4AULL),
-};
-const GUID UMediaDiagnosis::kMpeg4Splitter = MakeGuid(0x52B63861, 0xDC93, 0x11CE, 0xA09900AA00479A58ULL);
 
 CString UMediaDiagnosis::GetExtension(const CMediaFile2& file) {
   const std::string name = const_cast<CMediaFile2&>(file).GetFilePath().GetFileNameOnly().c_str();
@@ -191,19 +161,21 @@ CString UMediaDiagnosis::CheckVideo(const CMediaFile2& file, const char* extensi
   const GUID& splitter = file.GetSplitterId(0);
   const std::string ext = extension ? extension : "";
   if (file.HasVideo()) {
-    if (source == kAsfReader) return "%s is a ASF video file. We cannot decode the video";
-    if (source == kWindowsMediaSource) return "%s is a Windows Media Video file. We cannot decode the video.";
-    if (splitter == kAviSplitter) return "%s is an AVI file. We cannot decode the video.";
-    if (splitter == kRealMediaSplitter) return "%s is a RealMedia file. We cannot decode the video.";
-    if (splitter == kMatroskaSplitter)
+    if (source == MediaFilterIds::kAsfReader) return "%s is a ASF video file. We cannot decode the video";
+    if (source == MediaFilterIds::kNetShowSource)
+      return "%s is a Windows Media Video file. We cannot decode the video.";
+    if (splitter == MediaFilterIds::kAviSplitter) return "%s is an AVI file. We cannot decode the video.";
+    if (splitter == MediaFilterIds::kRealMediaSplitter) return "%s is a RealMedia file. We cannot decode the video.";
+    if (splitter == MediaFilterIds::kMatroskaSplitter)
       return "%s is a Matroska Video file. We cannot decode the video. Please install ffdShow.";
-    if (splitter == kOggSplitter) return "%s is an OGG Media file. We cannot decode the video. Please install ffdShow.";
+    if (splitter == MediaFilterIds::kOggSplitter)
+      return "%s is an OGG Media file. We cannot decode the video. Please install ffdShow.";
     if (IsMpeg2Splitter(splitter)) return "%s is a MPEG-2 file. Please install GPL MPEG-2 Decoder.";
-    if (splitter == kMpeg4Splitter) return "%s is a MPEG-4 file. We cannot decode the video.";
+    if (splitter == MediaFilterIds::kMpeg4Splitter3ivx) return "%s is a MPEG-4 file. We cannot decode the video.";
     return CString();
   }
   if (!file.HasAudio()) return CString();
-  if (source == kQuickTimeSource) {
+  if (source == MediaFilterIds::kQuickTimeDecoder) {
     if (ext == "sd2") return "%s is a Sound Designer 2 audio file.";
     if (ext == "aif" || ext == "aiff") return "%s is an AIFF audio file.";
     if (ext == "aifc") return "%s is an AIFC audio file.";
@@ -213,31 +185,32 @@ CString UMediaDiagnosis::CheckVideo(const CMediaFile2& file, const char* extensi
     if (ext == "m4a") return "%s is a MPEG-4 audio file.";
     return "%s is an QuickTime file with audio only.";
   }
-  if (source == kAsfReader) return "%s is a ASF Audio file without video.";
-  if (source == kWindowsMediaSource) return "%s is a Windows Media Audio file without video.";
-  if (source == kCdTrackReader) return "%s is an audio CD track.";
-  if (source == kFlacReader) return "%s is a FLAC audio file without video.";
-  if (source == kMonkeyAudioReader) return "%s is a Monkey Audio file without video.";
-  if (source == kMpegPlusReader) return "%s is a MPEG Plus audio file without video.";
-  if (source == kOptimFrogReader) return "%s is an OptimFROG audio file without video.";
-  if (source == kTtaReader) return "%s is a TTA audio file without video.";
-  if (splitter == kAviSplitter) return "%s is an AVI file. We cannot find a recognizable video track.";
-  if (splitter == kWaveParser) return "%s is a WAV audio file.";
-  if (splitter == kRealMediaSplitter)
+  if (source == MediaFilterIds::kAsfReader) return "%s is a ASF Audio file without video.";
+  if (source == MediaFilterIds::kNetShowSource) return "%s is a Windows Media Audio file without video.";
+  if (source == MediaFilterIds::kAudioCdReader) return "%s is an audio CD track.";
+  if (source == MediaFilterIds::kCoreFlacSource) return "%s is a FLAC audio file without video.";
+  if (source == MediaFilterIds::kApeDecoder) return "%s is a Monkey Audio file without video.";
+  if (source == MediaFilterIds::kMpcDecoder) return "%s is a MPEG Plus audio file without video.";
+  if (source == MediaFilterIds::kOptimFrogDecoder) return "%s is an OptimFROG audio file without video.";
+  if (source == MediaFilterIds::kTtaDecoder) return "%s is a TTA audio file without video.";
+  if (splitter == MediaFilterIds::kAviSplitter) return "%s is an AVI file. We cannot find a recognizable video track.";
+  if (splitter == MediaFilterIds::kWavParser) return "%s is a WAV audio file.";
+  if (splitter == MediaFilterIds::kRealMediaSplitter)
     return ext == "ra" ? "%s is a RealAudio file."
                        : "%s is a RealMedia file. We cannot find a recognizable video track.";
-  if (splitter == kMatroskaSplitter)
+  if (splitter == MediaFilterIds::kMatroskaSplitter)
     return ext == "mka" ? "%s is a Matroska Audio file."
                         : "%s is a Matroska Video file. We cannot find a recognizable video track.";
-  if (splitter == kOggSplitter)
+  if (splitter == MediaFilterIds::kOggSplitter)
     return ext == "ogg" ? "%s is an OGG Audio file."
                         : "%s is an OGG Media file. We cannot find a recognizable video track.";
-  if (splitter == kAc3Parser) return "%s is a Dolby Digital AC-3 audio file.";
+  if (splitter == MediaFilterIds::kAc3Splitter) return "%s is a Dolby Digital AC-3 audio file.";
   if (IsMpeg2Splitter(splitter))
     return ext == "mpa" ? "%s is a MPEG Audio file."
                         : "%s is a MPEG-2 file. We cannot find a recognizable video track. Please install GPL MPEG-2 "
                           "Decoder.";
-  if (splitter == kMpeg4Splitter) return "%s is a MPEG-4 file. We cannot find a recognizable video track.";
+  if (splitter == MediaFilterIds::kMpeg4Splitter3ivx)
+    return "%s is a MPEG-4 file. We cannot find a recognizable video track.";
   return CString();
 }
 
@@ -245,17 +218,21 @@ CString UMediaDiagnosis::CheckVideoWithoutAudio(const CMediaFile2& file, const c
   if (!file.HasVideo() || file.HasAudio()) return CString();
   const GUID& source = file.GetFileSourceId();
   const GUID& splitter = file.GetSplitterId(0);
-  if (source == kQuickTimeSource)
+  if (source == MediaFilterIds::kQuickTimeDecoder)
     return std::string(extension ? extension : "") == "gif" ? "%s is a GIF image file."
                                                             : "%s is an QuickTime file with video only.";
-  if (source == kAsfReader) return "%s is a ASF video file without audio.";
-  if (source == kWindowsMediaSource) return "%s is a Windows Media Video file without audio.";
-  if (splitter == kAviSplitter) return "%s is an AVI file. We cannot find a recognizable audio track.";
-  if (splitter == kRealMediaSplitter) return "%s is a RealMedia file. We cannot find a recognizable audio track.";
-  if (splitter == kMatroskaSplitter) return "%s is a Matroska Video file. We cannot find a recognizable audio track.";
-  if (splitter == kOggSplitter) return "%s is an OGG Media file. We cannot find a recognizable audio track.";
+  if (source == MediaFilterIds::kAsfReader) return "%s is a ASF video file without audio.";
+  if (source == MediaFilterIds::kNetShowSource) return "%s is a Windows Media Video file without audio.";
+  if (splitter == MediaFilterIds::kAviSplitter) return "%s is an AVI file. We cannot find a recognizable audio track.";
+  if (splitter == MediaFilterIds::kRealMediaSplitter)
+    return "%s is a RealMedia file. We cannot find a recognizable audio track.";
+  if (splitter == MediaFilterIds::kMatroskaSplitter)
+    return "%s is a Matroska Video file. We cannot find a recognizable audio track.";
+  if (splitter == MediaFilterIds::kOggSplitter)
+    return "%s is an OGG Media file. We cannot find a recognizable audio track.";
   if (IsMpeg2Splitter(splitter)) return "%s is a MPEG file. We cannot find a recognizable audio track.";
-  if (splitter == kMpeg4Splitter) return "%s is a MPEG-4 file. We cannot find a recognizable audio track.";
+  if (splitter == MediaFilterIds::kMpeg4Splitter3ivx)
+    return "%s is a MPEG-4 file. We cannot find a recognizable audio track.";
   return CString();
 }
 

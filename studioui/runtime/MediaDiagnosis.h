@@ -4,31 +4,11 @@
 #pragma once
 
 #include "platform/mfc/CString.h"
-#include "platform/win32/types.h"
 
 class CMediaFile2;
 
 class UMediaDiagnosis {
  public:
-  // The filters the diagnosis recognises.
-  static const GUID kQuickTimeSource;
-  static const GUID kAsfReader;
-  static const GUID kWindowsMediaSource;
-  static const GUID kCdTrackReader;
-  static const GUID kFlacReader;
-  static const GUID kMonkeyAudioReader;
-  static const GUID kMpegPlusReader;
-  static const GUID kOptimFrogReader;
-  static const GUID kTtaReader;
-  static const GUID kAviSplitter;
-  static const GUID kWaveParser;
-  static const GUID kRealMediaSplitter;
-  static const GUID kMatroskaSplitter;
-  static const GUID kOggSplitter;
-  static const GUID kAc3Parser;
-  static const GUID kMpeg2Splitters[4];
-  static const GUID kMpeg4Splitter;
-
   // "Unknown error" without a file; otherwise the text chosen by what the
   // verifier wanted (add audio, add video, require audio) with the file's
   // name in it.

@@ -12,6 +12,7 @@
 #include "datakit/PropertyList.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "mediamodel/MediaFile2.h"
+#include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/testing/TempHome.h"
@@ -130,22 +131,22 @@ struct SDiagnosisCase {
 };
 
 TEST(MediaDiagnosis, ChoosesTheTextByFlagsExtensionFiltersAndTracks) {
-  using D = UMediaDiagnosis;
+  namespace F = MediaFilterIds;
   const SDiagnosisCase cases[] = {
       // Audio and video wanted: the extension guess, lower-cased.
       {true, true, false, "/m/Song.M4P", nullptr, nullptr, 0, 0,
        "Song.M4P appears to be a encrypted iTune MPEG-4 audio file. However, we failed to decode it."},
       {true, true, false, "/m/noext", nullptr, nullptr, 0, 0, "noext does not contain recognizable video or audio."},
-      {true, true, false, "/m/a.mpg", &D::kAviSplitter, &D::kAviSplitter, 1, 1,
+      {true, true, false, "/m/a.mpg", &F::kAviSplitter, &F::kAviSplitter, 1, 1,
        "a.mpg appears to be a MPEG file. However, we failed to decode it."},
       {true, true, true, "/m/x.xyz", nullptr, nullptr, 0, 0, "x.xyz does not contain recognizable video or audio."},
       // Audio only: video without audio first, then the audio column.
-      {true, false, false, "/m/clip.avi", nullptr, &D::kAviSplitter, 1, 0,
+      {true, false, false, "/m/clip.avi", nullptr, &F::kAviSplitter, 1, 0,
        "clip.avi is an AVI file. We cannot find a recognizable audio track."},
-      {true, false, false, "/m/pic.gif", &D::kQuickTimeSource, nullptr, 1, 0, "pic.gif is a GIF image file."},
-      {true, false, false, "/m/clip.mov", &D::kQuickTimeSource, nullptr, 1, 0,
+      {true, false, false, "/m/pic.gif", &F::kQuickTimeDecoder, nullptr, 1, 0, "pic.gif is a GIF image file."},
+      {true, false, false, "/m/clip.mov", &F::kQuickTimeDecoder, nullptr, 1, 0,
        "clip.mov is an QuickTime file with video only."},
-      {true, false, false, "/m/clip.avi", nullptr, &D::kAviSplitter, 1, 1,
+      {true, false, false, "/m/clip.avi", nullptr, &F::kAviSplitter, 1, 1,
        "clip.avi appears to be a AVI file with video only."},
       {true, false, false, "/m/t.tta", nullptr, nullptr, 0, 0,
        "t.tta appears to be a TTA audio file. Please make sure RadLight TTA DirectShow Filter is installed"},
@@ -153,24 +154,25 @@ TEST(MediaDiagnosis, ChoosesTheTextByFlagsExtensionFiltersAndTracks) {
        "t.shn appears to be a Shortened WAV Format audio file. Please install DirectShow SHN Filter."},
       {true, false, false, "/m/t.bin", nullptr, nullptr, 0, 0, "t.bin does not contain recognizable audio."},
       // Video with audio required.
-      {false, true, true, "/m/v.wmv", &D::kAsfReader, nullptr, 1, 0,
+      {false, true, true, "/m/v.wmv", &F::kAsfReader, nullptr, 1, 0,
        "v.wmv contains video but does not contain recognizable audio."},
-      {false, true, true, "/m/v.mkv", nullptr, &D::kMatroskaSplitter, 1, 1,
+      {false, true, true, "/m/v.mkv", nullptr, &F::kMatroskaSplitter, 1, 1,
        "v.mkv is a Matroska Video file. We cannot decode the video. Please install ffdShow."},
       // Video: the video check, then the video column.
-      {false, true, false, "/m/v.wmv", &D::kAsfReader, nullptr, 1, 0,
+      {false, true, false, "/m/v.wmv", &F::kAsfReader, nullptr, 1, 0,
        "v.wmv is a ASF video file. We cannot decode the video"},
-      {false, true, false, "/m/v.vob", nullptr, &D::kMpeg2Splitters[2], 1, 0,
+      {false, true, false, "/m/v.vob", nullptr, &F::kMpeg2Splitter, 1, 0,
        "v.vob is a MPEG-2 file. Please install GPL MPEG-2 Decoder."},
-      {false, true, false, "/m/s.m4a", &D::kQuickTimeSource, nullptr, 0, 1, "s.m4a is a MPEG-4 audio file."},
-      {false, true, false, "/m/s.xyz", &D::kQuickTimeSource, nullptr, 0, 1,
+      {false, true, false, "/m/s.m4a", &F::kQuickTimeDecoder, nullptr, 0, 1, "s.m4a is a MPEG-4 audio file."},
+      {false, true, false, "/m/s.xyz", &F::kQuickTimeDecoder, nullptr, 0, 1,
        "s.xyz is an QuickTime file with audio only."},
-      {false, true, false, "/m/s.ra", nullptr, &D::kRealMediaSplitter, 0, 1, "s.ra is a RealAudio file."},
-      {false, true, false, "/m/s.rm", nullptr, &D::kRealMediaSplitter, 0, 1,
+      {false, true, false, "/m/s.ra", nullptr, &F::kRealMediaSplitter, 0, 1, "s.ra is a RealAudio file."},
+      {false, true, false, "/m/s.rm", nullptr, &F::kRealMediaSplitter, 0, 1,
        "s.rm is a RealMedia file. We cannot find a recognizable video track."},
-      {false, true, false, "/m/s.mpa", nullptr, &D::kMpeg2Splitters[0], 0, 1, "s.mpa is a MPEG Audio file."},
-      {false, true, false, "/m/s.flac", &D::kFlacReader, nullptr, 0, 1, "s.flac is a FLAC audio file without video."},
-      {false, true, false, "/m/s.wav", nullptr, &D::kWaveParser, 0, 1, "s.wav is a WAV audio file."},
+      {false, true, false, "/m/s.mpa", nullptr, &F::kElecardMpeg2Splitter, 0, 1, "s.mpa is a MPEG Audio file."},
+      {false, true, false, "/m/s.flac", &F::kCoreFlacSource, nullptr, 0, 1,
+       "s.flac is a FLAC audio file without video."},
+      {false, true, false, "/m/s.wav", nullptr, &F::kWavParser, 0, 1, "s.wav is a WAV audio file."},
       {false, true, false, "/m/s.mpg", nullptr, nullptr, 0, 0,
        "s.mpg appears to be a MPEG file. MPEG-2 is not an officially supported format at this moment."},
       {false, true, false, "/m/s.shn", nullptr, nullptr, 0, 0,

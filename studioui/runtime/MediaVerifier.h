@@ -1,0 +1,150 @@
+// Probing files before they join a conversion list: a worker thread opens
+// each file with the probe graph and reads its filters, duration, tracks and
+// tags; the verifier sorts the results into accepted and failed files by
+// what its caller wants (audio, video, video with audio), hands the accepted
+// ones to its listeners with kMediaFilesAddedMessage and shows the failed
+// ones with their diagnosis.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "corekit/persist/Broadcaster.h"
+#include "corekit/persist/PersistList.h"
+#include "corekit/persist/PointerList.h"
+#include "platform/mfc/CString.h"
+#include "uikit/dialogs/ProgressDialogs.h"
+#include "uikit/threads/WorkerThread.h"
+
+class CFileCheckAdministrator2;
+class CMediaFile2;
+class CFilePrompter;
+
+// p = the verifier (then the list that took the files), q = null.
+constexpr LONG kMediaFilesAddedMessage = 5548341;
+
+class UApplyMediaFile {
+ public:
+  // Copies a built probe into the media file: path, filters, duration,
+  // tracks and tags.
+  static void ApplyMediaFile(CMediaFile2* file, CFileCheckAdministrator2* administrator);
+};
+
+class CMediaFileCheckThread : public CWorkerThread {
+ public:
+  // Probes one media file whose path is set; the default opens it with the
+  // probe graph (protected "m4p" files are not opened at all).
+  using Probe = std::function<void(CMediaFile2& file)>;
+  static void ProbeWithGraph(CMediaFile2& file);
+
+  CMediaFileCheckThread();
+  ~CMediaFileCheckThread() override;
+
+  void SetProbe(Probe probe) { mProbe = std::move(probe); }
+  // The thread owns the paths and the results until they are taken.
+  void AddInput(const char* path);
+  int GetInputCount() const { return mInputs.GetItemCount(); }
+  CPointerList& GetOutputs() { return mOutputs; }
+  void DeleteInputs();
+  void DeleteOutputs();
+
+  void ExecuteSelf(LONG parameter) override;
+  double GetProgress() override;
+  char* GetText() override;
+
+ private:
+  Probe mProbe;
+  CPointerList mInputs;    // CPath*
+  CPointerList mOutputs;   // CMediaFile2*, in input order
+  std::mutex mStatusLock;  // the status text is written on the worker thread
+  CString mStatus;
+  std::atomic<int> mDone{0};
+};
+
+class CMediaVerifier : public CListener, public CBroadcaster {
+ public:
+  CMediaVerifier(bool addAudio, bool addVideo, bool requireAudio);
+  ~CMediaVerifier() override;
+
+  virtual void Reset();
+  virtual void FinishAdd();
+  virtual void PopulateMediaList() {}
+  virtual void PromptFailedFiles() {}
+
+  void SetAddAudio(bool on) { mAddAudio = on; }
+  bool GetAddAudio() const { return mAddAudio; }
+  void SetAddVideo(bool on) { mAddVideo = on; }
+  bool GetAddVideo() const { return mAddVideo; }
+  void SetRequireAudio(bool on) { mRequireAudio = on; }
+  bool GetRequireAudio() const { return mRequireAudio; }
+  // Accepted files (CMediaFile2*) in input order, owned until taken.
+  CPointerList& GetMediaList() { return mMediaList; }
+  // Rejected files, the last rejected first.
+  CPersistList& GetFailList() { return mFailList; }
+  CProgressDialog2& GetProgressDialog() { return mProgress; }
+
+ protected:
+  CPointerList mMediaList;
+  CPersistList mFailList;
+  CProgressDialog2 mProgress;
+  bool mAddAudio;
+  bool mAddVideo;
+  bool mRequireAudio;
+};
+
+class CMediaFileVerifier : public CMediaVerifier {
+ public:
+  // Folders dropped are unwound this deep at most.
+  static constexpr int kMaxUnwindDepth = 32;
+  static constexpr const char* kProgressTitle = "Adding files...";
+
+  CMediaFileVerifier(bool addAudio, bool addVideo, bool requireAudio, bool dialog);
+  ~CMediaFileVerifier() override;
+
+  // Paths are CString*, the caller's. An empty list still runs the probe;
+  // a null one does nothing.
+  void AddFiles(CPointerList* paths);
+  void AddFile(const char* path);
+  // The open dialog; cancelling it does nothing.
+  void Add();
+  void FillFilePrompter(CFilePrompter& prompter);
+  // Dropped names: files go in, folders are unwound.
+  void AddFiles(const std::vector<std::string>& dropped);
+  // Adds the file, or every file below the folder, without following
+  // symbolic links; true when the path itself was a file that was added.
+  bool Unwind(const char* path, std::vector<std::string>& files, int depth = 0);
+
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  void Reset() override;
+  void FinishAdd() override;
+  void PopulateMediaList() override;
+  void PromptFailedFiles() override;
+
+  CMediaFileCheckThread& GetThread() { return mThread; }
+  bool GetDialog() const { return mDialog; }
+
+ protected:
+  // Whether a probed file fits what is wanted.
+  virtual bool Accept(CMediaFile2& file);
+  void Start();
+
+  CMediaFileCheckThread mThread;
+  bool mDialog;
+};
+
+// Accepts a file with exactly one audio track and one video track, or two
+// video tracks (two views) while that is allowed.
+class C3dMediaFileVerifier : public CMediaFileVerifier {
+ public:
+  C3dMediaFileVerifier();
+  void SetAccept3ddv(bool on) { mAccept3ddv = on; }
+  bool GetAccept3ddv() const { return mAccept3ddv; }
+
+ protected:
+  bool Accept(CMediaFile2& file) override;
+
+ private:
+  bool mAccept3ddv = true;
+};
