@@ -75,6 +75,8 @@ CAudioCodecInfo* VirtualAudio(CAudioCodecsInfo& catalog, const char* displayName
 
 CDirectShowSystem2::CDirectShowSystem2() {
   if (!CSplitterInfo::sSplitterInfo) mSplitterInfo = std::make_unique<CSplitterInfo>();
+  if (!CVideoDecoderInfo::sDecoderInfo) mVideoDecoders = std::make_unique<CVideoDecoderInfo>();
+  if (!CAudioDecoderInfo::sDecoderInfo) mAudioDecoders = std::make_unique<CAudioDecoderInfo>();
   if ((sNeedsVideo || sNeedsAudio) && sLoadQt) mQuickTime = std::make_unique<StQuickTime>();
   LoadSettings();
   if (!sSystem) sSystem = this;

@@ -14,6 +14,7 @@
 #include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
+#include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/system/EngineSettings.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
@@ -115,6 +116,9 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   // The process's file-type cache when none existed at start: loaded with
   // the engine and written at its end.
   std::unique_ptr<CSplitterInfo> mSplitterInfo;
+  // The decoder preference lists when none existed at start, likewise.
+  std::unique_ptr<CVideoDecoderInfo> mVideoDecoders;
+  std::unique_ptr<CAudioDecoderInfo> mAudioDecoders;
 
   CStoredFile mSharedPreferenceFile{"Settings", "Shared Preference.xml", CStoredFile::kCommon};
   CStoredFile mAppPreferenceFile{"Settings", "App Preference.xml", CStoredFile::kPerUser};

@@ -45,6 +45,10 @@ TEST(DoubleBuffer, DeliversEverySampleInOrderBeforeTheEndOfStream) {
   auto got = h.Sink().Received();
   EXPECT_EQ(got[7].start, 70 * kMs);
   EXPECT_EQ(got[7].stop, 80 * kMs);
+  // Samples without media times leave with their stamps as media times.
+  EXPECT_TRUE(got[7].mediaTimed);
+  EXPECT_EQ(got[7].mediaStart, 70 * kMs);
+  EXPECT_EQ(got[7].mediaStop, 80 * kMs);
   EXPECT_EQ(h.CountEvents(EC_ERRORABORT), 0);
   h.Teardown();
   EXPECT_EQ(h.CountEvents(EC_ERRORABORT), 0);  // a stop is no error

@@ -299,6 +299,8 @@ struct ReceivedSample {
   const BYTE* buffer = nullptr;  // where the data was (to see whether it was copied)
   bool timed = false;
   REFERENCE_TIME start = 0, stop = 0;
+  bool mediaTimed = false;
+  LONGLONG mediaStart = 0, mediaStop = 0;
   bool discontinuity = false;
   bool typeChanged = false;
 };
@@ -441,6 +443,7 @@ inline HRESULT TestSinkPin::Receive(IMediaSample* sample) {
   LONG n = sample->GetActualDataLength();
   r.bytes.assign(data, data + n);
   r.timed = sample->GetTime(&r.start, &r.stop) != VFW_E_SAMPLE_TIME_NOT_SET;
+  r.mediaTimed = sample->GetMediaTime(&r.mediaStart, &r.mediaStop) == S_OK;
   r.discontinuity = sample->IsDiscontinuity() == S_OK;
   AM_MEDIA_TYPE* type = nullptr;
   if (sample->GetMediaType(&type) == S_OK) {
