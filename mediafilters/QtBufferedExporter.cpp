@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "corekit/video/ColorSpace.h"
+#include "mediafilters/QtMovieExporter.h"
 
 namespace mediafilters {
 namespace {
@@ -80,16 +81,7 @@ CQuickTimeAudioExport::CQuickTimeAudioExport(int16_t channels, int16_t bits, int
       mSampleRate(sampleRate > 0 ? sampleRate : 22050),
       mFlag(flag) {}
 
-void CQuickTimeAudioExport::FillDescription() {
-  if (!mDescription) return;
-  auto* d = reinterpret_cast<SoundDescription*>(*mDescription);
-  std::memset(d, 0, sizeof(*d));
-  d->descSize = 36;
-  d->dataFormat = QtFourCC("sowt");
-  d->numChannels = mChannels;
-  d->sampleSize = mBits;
-  d->sampleRate = uint32_t(mSampleRate) << 16;
-}
+void CQuickTimeAudioExport::FillDescription() { FillSoundDescription(mDescription, mChannels, mBits, mSampleRate); }
 
 bool CQuickTimeAudioExport::Open() {
   if (!mDescription) mDescription = NewHandleClear(36);
@@ -153,34 +145,7 @@ OSErr CQuickTimeAudioExport::GetData(MovieExportGetDataParams* params) {
 }
 
 OSErr CQuickTimeAudioExport::GetProperty(OSType property, void* value) {
-  switch (property) {
-    case QtFourCC("cdec"):
-      Put<int32_t>(value, 0);
-      return noErr;
-    case QtFourCC("cvbr"):
-    case QtFourCC("ucfg"):
-      Put<uint8_t>(value, 0);
-      return noErr;
-    case QtFourCC("drat"):
-    case QtFourCC("sptl"):
-    case QtFourCC("tprl"):
-      return noErr;
-    case QtFourCC("sscc"):
-      Put<int16_t>(value, mChannels);
-      return noErr;
-    case QtFourCC("ssss"):
-      Put<int16_t>(value, mBits);
-      return noErr;
-    case QtFourCC("ssct"):
-      Put<OSType>(value, mCodecType);
-      return noErr;
-    case QtFourCC("ssir"):
-    case QtFourCC("ssrt"):
-      Put<uint32_t>(value, uint32_t(mSampleRate) << 16);
-      return noErr;
-    default:
-      return paramErr;
-  }
+  return AnswerSoundProperty(property, value, mChannels, mBits, mSampleRate, mCodecType);
 }
 
 // CQuickTimeVideoExport
@@ -198,19 +163,7 @@ CQuickTimeVideoExport::CQuickTimeVideoExport(EColorFormat color, int16_t width, 
       mLineSize(UColorSpace::GetLineSize(color, uint16_t(width))) {}
 
 void CQuickTimeVideoExport::FillDescription() {
-  if (!mDescription) return;
-  auto* d = reinterpret_cast<ImageDescription*>(*mDescription);
-  std::memset(d, 0, sizeof(*d));
-  d->idSize = 86;
-  d->cType = QtFourCC("BGRA");
-  d->spatialQuality = 512;
-  d->width = mWidth;
-  d->height = mHeight;
-  d->hRes = d->vRes = 0x00480000;
-  d->dataSize = mHeight * mLineSize;
-  d->frameCount = 1;
-  d->depth = int16_t(UColorSpace::GetPixelSize(mColor) * 8);
-  d->clutID = -1;
+  FillImageDescription(mDescription, mWidth, mHeight, mLineSize, mColor);
 }
 
 bool CQuickTimeVideoExport::Open() {
@@ -337,13 +290,7 @@ CQuickTimeExporter::~CQuickTimeExporter() {
 
 bool CQuickTimeExporter::Open() {
   if (mExporter) return true;
-  bool ok = !mPath.empty() && mPath.size() <= 255;
-  if (ok) {
-    unsigned char pascal[256];
-    pascal[0] = static_cast<unsigned char>(mPath.size());
-    std::memcpy(pascal + 1, mPath.data(), mPath.size());
-    ok = FSMakeFSSpec(0, 0, pascal, &mSpec) == noErr;
-  }
+  bool ok = UQuickTimeUtils::MakeFSSpec(mPath, &mSpec);
   if (ok) {
     ComponentDescription looking{QtFourCC("spit"), mSubtype, mSubtype == QtFourCC("AIFF") ? QtFourCC("soun") : 0,
                                  canMovieExportFromProcedures, canMovieExportFromProcedures};

@@ -15,6 +15,7 @@
 #include "mediafilters/QtMovieExportFilter.h"
 #include "mediafilters/QtMovieTags.h"
 #include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/tests/OwnedGraph.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -47,28 +48,8 @@ StreamPlan AudioPlan(int blocks) {
   return plan;
 }
 
-class ExportGraph : public ::testing::Test {
+class ExportGraph : public tests::OwnedGraph {
  protected:
-  void SetUp() override {
-    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : test)
-      if (c == '/') c = '_';
-    dir = fs::temp_directory_path() / ("qtexport_" + std::to_string(::getpid()) + "_" + test);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    graph = graphtest::NewGraph();
-    window = owner.Listen(&graph);
-    graphtest::As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
-  }
-  void TearDown() override {
-    if (owner.control) owner.control->Stop();
-    owner.events.Reset();
-    owner.control.Reset();
-    graph.Reset();
-    DestroyWindow(window);
-    fs::remove_all(dir);
-  }
-
   // Source -> export filter of that subtype; the filter keeps one reference
   // of the test (released in the fixture's graph).
   CQtMovieExportFilter* Build(OSType subtype, const std::vector<StreamPlan>& plans, const std::string& file) {
@@ -94,17 +75,6 @@ class ExportGraph : public ::testing::Test {
     tags->AddTag("TP1", "The Band");
     tags->AddTag("TRK", "3");
   }
-  bool RunToEnd(LONG code = EC_COMPLETE, DWORD timeout = 30000) {
-    if (owner.control->Run() != S_OK && owner.control->Run() != S_FALSE) return false;
-    const bool done = win32::RunMessageLoopUntil([&] { return owner.Count(code) > 0; }, timeout);
-    owner.control->Stop();  // writes the tags
-    return done;
-  }
-
-  fs::path dir;
-  com::Ptr<IFilterGraph2> graph;
-  graphtest::Owner owner;
-  HWND window = nullptr;
 };
 
 struct DeviceCase {
