@@ -61,6 +61,7 @@ LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 LYRA_SETUP(kQtDecoder, CLSID_QuickTimeDecoder, u"Ombrelle QuickTime Decoder", kSourceVideoPins);
 LYRA_SETUP(kQtAviExport, CLSID_QtAviExport, u"Ombrelle QT AVI Export", kExportPins);
 LYRA_SETUP(kQtDvExport, CLSID_QtDvExport, u"Ombrelle QT DV Export", kExportPins);
+LYRA_SETUP(kQtAifExport, CLSID_QtAifExport, u"Ombrelle QT AIF Export", kExportPins);
 LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
 
 #undef LYRA_SETUP
@@ -77,6 +78,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, CreateQtAviExport, nullptr, &kQtAviExport},
     {u"Ombrelle QT DV Export", &CLSID_QtDvExport, CreateQtDvExport, nullptr, &kQtDvExport},
+    {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, CreateQtAifExport, nullptr, &kQtAifExport},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},

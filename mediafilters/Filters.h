@@ -41,8 +41,9 @@ CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateQtDecoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateQtAviExport(IUnknown* outer, HRESULT* result);
 CUnknown* CreateQtDvExport(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtAifExport(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 24;
+inline constexpr int kModuleRowCount = 25;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters
