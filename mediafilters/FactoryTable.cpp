@@ -35,6 +35,7 @@ LYRA_SETUP(kVideoScaler, CLSID_VideoScaler, u"Ombrelle Video Scaler", kVideoPins
 LYRA_SETUP(kColorConverter, CLSID_ColorConverter, u"Ombrelle Color Converter", kVideoPins);
 LYRA_SETUP(kRgb24Converter, CLSID_Rgb24Converter, u"Ombrelle RGB24 Converter", kVideoPins);
 LYRA_SETUP(kUyvyConverter, CLSID_UyvyConverter, u"Ombrelle UYVY Converter", kVideoPins);
+LYRA_SETUP(kSnapShot, CLSID_SnapShot, u"Ombrelle Snap Shot", kVideoPins);
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
 LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
 LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
@@ -52,6 +53,10 @@ LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
 LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
+LYRA_SETUP(kVideoPostback, CLSID_VideoPostback, u"Ombrelle Video Postback", kVideoPins);
+LYRA_SETUP(kBmpEncoder, CLSID_BmpEncoder, u"Ombrelle BMP Encoder", kVideoPins);
+LYRA_SETUP(kGifEncoder, CLSID_GifEncoder, u"Ombrelle GIF Encoder", kVideoPins);
+LYRA_SETUP(kJpgEncoder, CLSID_JpgEncoder, u"Ombrelle JPG Encoder", kVideoPins);
 
 #undef LYRA_SETUP
 
@@ -62,6 +67,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Color Converter", &CLSID_ColorConverter, CreateColorConverter, nullptr, &kColorConverter},
     {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, CreateRgb24Converter, nullptr, &kRgb24Converter},
     {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, CreateUyvyConverter, nullptr, &kUyvyConverter},
+    {u"Ombrelle Snap Shot", &CLSID_SnapShot, CreateSnapShot, nullptr, &kSnapShot},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
@@ -74,12 +80,16 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
      &kChannelDownSampler},
     {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, CreatePulseRegulator, nullptr, &kPulseRegulator},
     {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, CreateSampleDropper, nullptr, &kSampleDropper},
+    {u"Ombrelle Video Postback", &CLSID_VideoPostback, CreateVideoPostback, nullptr, &kVideoPostback},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, CreateTimeCleaner, nullptr, &kTimeCleaner},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, CreateTimeDropper, nullptr, &kTimeDropper},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
+    {u"Ombrelle BMP Encoder", &CLSID_BmpEncoder, CreateBmpEncoder, nullptr, &kBmpEncoder},
+    {u"Ombrelle GIF Encoder", &CLSID_GifEncoder, CreateGifEncoder, nullptr, &kGifEncoder},
+    {u"Ombrelle JPG Encoder", &CLSID_JpgEncoder, CreateJpgEncoder, nullptr, &kJpgEncoder},
 };
 
 }  // namespace mediafilters

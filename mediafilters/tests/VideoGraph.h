@@ -15,6 +15,7 @@
 #include "mediafilters/tests/Mp3Road.h"
 #include "platform/dshow/base/renderer.h"
 #include "platform/dshow/base/source.h"
+#include "platform/dshow/testing/ChainFilters.h"
 
 namespace mediafilters::tests {
 
@@ -108,6 +109,14 @@ class FrameRenderer final : public CBaseRenderer {
  private:
   std::vector<CMediaType> m_accepted;
   std::mutex m_mutex;
+};
+
+// A renderer the test holds (one reference), released with the test.
+struct HeldRenderer {
+  explicit HeldRenderer(std::vector<CMediaType> types) : r(dshow::testing::Make<FrameRenderer>(std::move(types))) {}
+  ~HeldRenderer() { r->NonDelegatingRelease(); }
+  FrameRenderer* operator->() const { return r; }
+  FrameRenderer* r;
 };
 
 // Source -> filter -> renderer in a graph, run to the end; "" or what failed.
