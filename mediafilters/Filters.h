@@ -39,12 +39,13 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateMultiFilesReader(IUnknown* outer, HRESULT* result);
 CUnknown* CreateVideoPostback(IUnknown* outer, HRESULT* result);
 CUnknown* CreateBmpEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateGifEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateJpgEncoder(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 26;
+inline constexpr int kModuleRowCount = 27;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters
