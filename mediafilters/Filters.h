@@ -21,6 +21,7 @@ CUnknown* CreateVideoScaler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateColorConverter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateRgb24Converter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateUyvyConverter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeStamp(IUnknown* outer, HRESULT* result);
 CUnknown* CreateSnapShot(IUnknown* outer, HRESULT* result);
 CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLameEncoder(IUnknown* outer, HRESULT* result);
@@ -45,7 +46,7 @@ CUnknown* CreateBmpEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateGifEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateJpgEncoder(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 27;
+inline constexpr int kModuleRowCount = 28;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

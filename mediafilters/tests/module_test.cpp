@@ -37,6 +37,7 @@ const Row kRows[] = {
     {u"Ombrelle Color Converter", &CLSID_ColorConverter, 2, u"Input", false},
     {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, 2, u"Input", false},
     {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, 2, u"Input", false},
+    {u"Ombrelle Time Stamp", &CLSID_TimeStamp, 2, u"Input", false},
     {u"Ombrelle Snap Shot", &CLSID_SnapShot, 2, u"Input", false},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
