@@ -24,6 +24,9 @@ const AMOVIESETUP_PIN kRendererPins[] = {Pin(u"Output", false, &kAny)};
 const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAudio)};
 // Audio in, anything out: the muxes, the LPCM decoder, resampler and down sampler.
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
+// The 3D Mixer: two video inputs, one video output.
+const AMOVIESETUP_PIN kMixerPins[] = {Pin(u"1", false, &kVideo), Pin(u"2", false, &kVideo),
+                                      Pin(u"Output", true, &kVideo)};
 // The Multi Files Reader: a byte stream out, to a pin named "Input".
 const AMOVIESETUP_MEDIATYPE kStream = {&MEDIATYPE_Stream, &GUID_NULL};
 const AMOVIESETUP_PIN kReaderPins[] = {{u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, u"Input", 1, &kStream}};
@@ -58,6 +61,7 @@ LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
 LYRA_SETUP(kVideoPostback, CLSID_VideoPostback, u"Ombrelle Video Postback", kVideoPins);
+LYRA_SETUP(k3dMixer, CLSID_3dMixer, u"Ombrelle 3D Mixer", kMixerPins);
 LYRA_SETUP(kMultiFilesReader, CLSID_MultiFilesReader, u"Ombrelle Multi Files Reader", kReaderPins);
 LYRA_SETUP(kBmpEncoder, CLSID_BmpEncoder, u"Ombrelle BMP Encoder", kVideoPins);
 LYRA_SETUP(kGifEncoder, CLSID_GifEncoder, u"Ombrelle GIF Encoder", kVideoPins);
@@ -93,6 +97,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
+    {u"Ombrelle 3D Mixer", &CLSID_3dMixer, Create3dMixer, nullptr, &k3dMixer},
     {u"Ombrelle Multi Files Reader", &CLSID_MultiFilesReader, CreateMultiFilesReader, nullptr, &kMultiFilesReader},
     {u"Ombrelle BMP Encoder", &CLSID_BmpEncoder, CreateBmpEncoder, nullptr, &kBmpEncoder},
     {u"Ombrelle GIF Encoder", &CLSID_GifEncoder, CreateGifEncoder, nullptr, &kGifEncoder},

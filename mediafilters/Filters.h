@@ -40,13 +40,14 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
+CUnknown* Create3dMixer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateMultiFilesReader(IUnknown* outer, HRESULT* result);
 CUnknown* CreateVideoPostback(IUnknown* outer, HRESULT* result);
 CUnknown* CreateBmpEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateGifEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateJpgEncoder(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 28;
+inline constexpr int kModuleRowCount = 29;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

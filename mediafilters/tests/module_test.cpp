@@ -57,6 +57,7 @@ const Row kRows[] = {
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, 2, u"Input", false},
     {u"Ombrelle Time Change", &CLSID_TimeChange, 2, u"Input", false},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, 2, u"Input", false},
+    {u"Ombrelle 3D Mixer", &CLSID_3dMixer, 3, u"1", false},
     {u"Ombrelle Multi Files Reader", &CLSID_MultiFilesReader, 1, u"Output", true},
     {u"Ombrelle BMP Encoder", &CLSID_BmpEncoder, 2, u"Input", false},
     {u"Ombrelle GIF Encoder", &CLSID_GifEncoder, 2, u"Input", false},
