@@ -74,7 +74,7 @@ class C3dMixerOutputPin final : public CSourceStream {
   void TakeType(const CMediaType& type) { m_mt = type; }
 
  protected:
-  HRESULT DoBufferProcessingLoop() override;
+  bool StreamEnds() override;
 
  private:
   C3dMixer* m_mixer;
@@ -624,49 +624,9 @@ HRESULT C3dMixerOutputPin::FillBuffer(IMediaSample* sample) {
   return hr;
 }
 
-HRESULT C3dMixerOutputPin::DoBufferProcessingLoop() {
-  OnThreadStartPlay();
-  DWORD command = 0;
-  HRESULT result = S_OK;
-  bool ended = false;
-  do {
-    while (!ended && !CheckRequest(&command)) {
-      IMediaSample* sample = nullptr;
-      HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-      if (FAILED(hr) || !sample) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        continue;
-      }
-      hr = FillBuffer(sample);
-      if (hr == S_OK) {
-        hr = Deliver(sample);
-        sample->Release();
-        if (hr != S_OK) ended = true;
-      } else if (hr == S_FALSE) {
-        sample->Release();
-        // Both inputs over and no pair left to mix: the output ends too.
-        if (m_mixer->BothEnded() && !m_mixer->PairQueued()) {
-          DeliverEndOfStream();
-          ended = true;
-        }
-      } else {
-        sample->Release();
-        DeliverEndOfStream();
-        m_mixer->NotifyEvent(EC_ERRORABORT, hr, 0);
-        result = hr;
-        ended = true;
-      }
-    }
-    if (ended) break;
-    if (command == CMD_RUN || command == CMD_PAUSE)
-      Reply(S_OK);
-    else if (command != CMD_STOP) {
-      Reply(static_cast<DWORD>(E_UNEXPECTED));
-      command = 0;
-    }
-  } while (command != CMD_STOP);
-  if (command == CMD_STOP) m_mixer->StopAccepting();
-  return ended ? result : S_FALSE;
+bool C3dMixerOutputPin::StreamEnds() {
+  // Both inputs over and no pair left to mix: the output ends too.
+  return m_mixer->BothEnded() && !m_mixer->PairQueued();
 }
 
 HRESULT C3dMixerOutputPin::Notify(IBaseFilter*, Quality quality) {

@@ -12,6 +12,7 @@
 
 #include "corekit/video/ColorFormat.h"
 #include "graphengine/graph/DirectShowUtils.h"
+#include "mediafilters/tests/FilterUnderTest.h"
 #include "mediafilters/tests/Mp3Road.h"
 #include "platform/dshow/base/renderer.h"
 #include "platform/dshow/base/source.h"
@@ -26,6 +27,13 @@ inline CMediaType VideoType(EColorFormat color, WORD width, WORD height, bool to
   UDirectShowUtils::MakeVideoInfo(&type, color, topDown, width, height);
   reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->AvgTimePerFrame = 400000;
   return type;
+}
+
+// The harness's source -> filter -> sink with a video type, the source's
+// buffers large enough for its frames.
+inline bool ConnectVideo(dshow::testing::FilterHarness& h, const CMediaType& type) {
+  h.Source().buffers.cbBuffer = static_cast<LONG>(type.GetSampleSize());
+  return Connect(h, type);
 }
 
 // Writes frame `index` into `data` (the source's whole buffer of `size` bytes).

@@ -62,10 +62,8 @@ struct EncoderRig {
   EncoderRig(CUnknown* (*create)(IUnknown*, HRESULT*), EColorFormat color, int width, int height, bool topDown = false)
       : filter(MakeFilter(create)),
         h(filter.get()),
-        type(VideoType(color, static_cast<WORD>(width), static_cast<WORD>(height), topDown)) {
-    h.Source().buffers.cbBuffer = static_cast<LONG>(type.GetSampleSize());
-  }
-  bool Connect() { return mediafilters::tests::Connect(h, type); }
+        type(VideoType(color, static_cast<WORD>(width), static_cast<WORD>(height), topDown)) {}
+  bool Connect() { return ConnectVideo(h, type); }
   com::Ptr<IBaseFilter> filter;
   FilterHarness h;
   CMediaType type;
@@ -236,9 +234,7 @@ class CountingHandler final : public IVideoPostbackHandler {
 TEST(VideoPostback, HandsFramesToItsHandlerAndEncodesOnRequest) {
   auto filter = MakeFilter(CreateVideoPostback);
   FilterHarness h(filter.get());
-  CMediaType type = VideoType(kColorRgb24, 320, 240);
-  h.Source().buffers.cbBuffer = static_cast<LONG>(type.GetSampleSize());
-  ASSERT_TRUE(Connect(h, type));
+  ASSERT_TRUE(ConnectVideo(h, VideoType(kColorRgb24, 320, 240)));
   auto postback = Ask<IVideoPostback>(filter.get(), IID_IVideoPostback);
   CountingHandler handler;
   postback->SetPostbackHandler(&handler);
@@ -370,9 +366,7 @@ TEST(SnapShot, NeverReplacesAFileItDidNotCreate) {
 TEST(SnapShot, OnDemandPictures) {
   auto filter = MakeFilter(CreateSnapShot);
   FilterHarness h(filter.get());
-  CMediaType type = VideoType(kColorRgb24, 160, 120);
-  h.Source().buffers.cbBuffer = static_cast<LONG>(type.GetSampleSize());
-  ASSERT_TRUE(Connect(h, type));
+  ASSERT_TRUE(ConnectVideo(h, VideoType(kColorRgb24, 160, 120)));
   auto snap = Ask<ISnapShot>(filter.get(), IID_ISnapShot);
   BYTE* picture = nullptr;
   USHORT w = 0, hgt = 0;

@@ -26,8 +26,7 @@ Changes Stamp(int width, int height, bool topDown, bool enabled = true) {
   auto filter = MakeFilter(CreateTimeStamp);
   FilterHarness h(filter.get());
   CMediaType type = VideoType(kColorRgb24, static_cast<WORD>(width), static_cast<WORD>(height), topDown);
-  h.Source().buffers.cbBuffer = static_cast<LONG>(type.GetSampleSize());
-  EXPECT_TRUE(Connect(h, type));
+  EXPECT_TRUE(ConnectVideo(h, type));
   if (!enabled) Ask<ITimeStamp>(filter.get(), IID_ITimeStamp)->SetEnabled(0);
   h.Run();
   const int line = (width * 3 + 3) & ~3;
