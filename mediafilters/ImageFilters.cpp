@@ -5,6 +5,8 @@
 // Frames are encoded on the upstream streaming thread under the receive lock;
 // EncodeImage runs on its caller's thread with the postback's own encoder and
 // converter.
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 
 #include "corekit/media/FilterIds.h"
@@ -15,6 +17,7 @@
 #include "mediafilters/PassThroughTransform.h"
 #include "mediafilters/VideoFrame.h"
 #include "platform/dshow/base/transform.h"
+#include "winkit/Tracer.h"
 
 namespace mediafilters {
 
@@ -118,8 +121,17 @@ class CImageEncoderFilter final : public CTransformFilter {
     in->GetPointer(&source);
     out->GetPointer(&target);
     ULONG written = 0;
+    CTracer::Trace("CImageEncoderFilter::Transform start");
+    const auto started = std::chrono::steady_clock::now();
     CImageEncoder::EResult result = m_encoder.Encode(source, static_cast<ULONG>(in->GetActualDataLength()), target,
                                                      static_cast<ULONG>(out->GetSize()), &written);
+    char elapsed[32];
+    std::snprintf(
+        elapsed, sizeof elapsed, "%d converter\n",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+    CTracer::Trace(elapsed);
+    CTracer::Trace("CImageEncoderFilter::Transform end");
     // A picture that does not fit the output buffer fails the sample; one the
     // kit could not make leaves it empty.
     if (result == CImageEncoder::EResult::kTooLarge) return VFW_E_BUFFER_OVERFLOW;
@@ -158,6 +170,7 @@ class CImageEncoderFilter final : public CTransformFilter {
   };
 
   CImageEncoder m_encoder;  // under the receive lock
+  CTracer m_tracer;
   Quality m_quality;
 };
 
