@@ -574,10 +574,7 @@ HRESULT C3dMixerOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   const LONG size = std::labs(static_cast<LONG>(UColorSpace::GetLineSize(UDirectShowUtils::GetColorFormat(&m_mt),
                                                                          static_cast<uint16_t>(bitmap->biWidth))) *
                               bitmap->biHeight);
-  ALLOCATOR_PROPERTIES want{1, size, std::max<LONG>(1, request->cbAlign), request->cbPrefix}, got{};
-  HRESULT hr = allocator->SetProperties(&want, &got);
-  if (FAILED(hr)) return hr;
-  return got.cBuffers < want.cBuffers || got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+  return dshow::base::RequestBuffers(allocator, {1, size, std::max<LONG>(1, request->cbAlign), request->cbPrefix});
 }
 
 HRESULT C3dMixerOutputPin::OnThreadCreate() {
