@@ -1,5 +1,7 @@
 // Writes the seed inputs of the binary-store target into a folder: streams
-// of lists holding every persistent class, and of the all-types object.
+// of lists holding every persistent class, and of the all-types object; with
+// a second folder, the tag parsers' seeds there: ID3v2.2, 2.3 and 2.4 tags in
+// each text encoding followed by an ID3v1 block, and an MPEG-4 item list.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,8 +10,38 @@
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/PersistStorage.h"
 #include "fuzz_types.h"
+#include "graphengine/tests/id3_builder.h"
 
 namespace {
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool WriteTagSeeds(const std::string& dir) {
+  using namespace id3test;
+  const std::string v1 = Id3v1("Title", "Artist", "Album", "2001", "Comment", 3, 17);
+  const std::string comment = std::string("\1eng", 4) + Utf16Bytes(u"d", false, true) + std::string(2, '\0') +
+                              Utf16Bytes(u"Caf\u00e9", false, true);
+  return WriteBytes(dir + "/v22.id3",
+                    Tag(2).Frame("TT2", Latin1Text("Song")).Frame("TCO", Latin1Text("(17)")).Bytes() + v1) &&
+         WriteBytes(dir + "/v23.id3", Tag(3, 0x40)
+                                          .Raw(BigEndian(6, 4) + std::string(6, '\0'))
+                                          .Frame("TIT2", Utf16Text(u"Caf\u00e9", true))
+                                          .Frame("TPE1", Utf16Text(u"Band", false))
+                                          .Frame("COMM", comment)
+                                          .Bytes()) &&
+         WriteBytes(dir + "/v24.id3", Tag(4).Frame("TIT2", Utf8Text("Caf\xC3\xA9"))
+                                              .Frame("TALB", Utf16BigEndianText(u"LP"))
+                                              .Frame("TYER", Latin1Text("1999"), 0x08)
+                                              .Bytes() +
+                                          v1) &&
+         WriteBytes(dir + "/movie.mp4",
+                    Movie(Item("\xA9nam", 1, "Song") + Item("trkn", 0, std::string("\0\0\0\x05\0\x0C\0\0", 8))));
+}
 
 bool Write(const std::string& path, CPersistObject& o, bool complete) {
   std::string bytes;
@@ -33,6 +65,7 @@ bool Write(const std::string& path, CPersistObject& o, bool complete) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string dir = argv[1];
+  if (argc > 2 && !WriteTagSeeds(argv[2])) return 1;
 
   CPersistList list;
   auto* h = new CPersistHandle;

@@ -28,11 +28,24 @@ char* CIniProfile::Read(const char* section, const char* key, const char* defaul
 }
 
 bool CIniProfile::Write(const char* section, const char* key, const char* value) {
-  if (mTwin.empty()) return ReallyWrite(mIni.c_str(), section, key, value);
-  if (UFileUtils::FileExist(mTwin.c_str())) return ReallyWrite(mTwin.c_str(), section, key, value);
-  if (ReallyWrite(mIni.c_str(), section, key, value)) return true;
+  return WriteChosen([&](const std::string& file) { return ReallyWrite(file.c_str(), section, key, value); });
+}
+
+bool CIniProfile::WriteChosen(const std::function<bool(const std::string& file)>& write) {
+  if (mTwin.empty()) return write(mIni);
+  if (UFileUtils::FileExist(mTwin.c_str())) return write(mTwin);
+  if (write(mIni)) return true;
   UDirectoryUtils::EstablishPath(mTwin.c_str());
-  return ReallyWrite(mTwin.c_str(), section, key, value);
+  return write(mTwin);
+}
+
+bool CIniProfile::WriteAll(const std::vector<SEntry>& entries) {
+  std::vector<PROFILE_ENTRY> writes;
+  writes.reserve(entries.size());
+  for (const SEntry& e : entries) writes.push_back({e.section.c_str(), e.key.c_str(), e.value.c_str()});
+  return WriteChosen([&](const std::string& file) {
+    return WritePrivateProfileEntriesA(writes.data(), writes.size(), file.c_str()) != FALSE;
+  });
 }
 
 char* CIniProfile::ReallyRead(const char* file, const char* section, const char* key, const char* defaultValue) {

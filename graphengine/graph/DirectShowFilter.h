@@ -118,6 +118,16 @@ bool QueryHeld(IUnknown* object, REFIID iid, T*& target) {
   return false;
 }
 
+// Releases what an owner made (a wrapper, a chain, a set), deletes it and
+// clears the pointer; nothing for null.
+template <class T>
+void ReleaseAndDelete(T*& p) {
+  if (!p) return;
+  p->Release();
+  delete p;
+  p = nullptr;
+}
+
 // Releases and clears an interface pointer a wrapper holds.
 template <class T>
 void ReleaseInterface(T*& p) {

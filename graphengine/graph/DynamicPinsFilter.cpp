@@ -96,6 +96,11 @@ void CSplitterFilter::Release() {
   CDynamicPinsFilter::Release();
 }
 
+void CSplitterFilter::DisconnectInput() {
+  ReleaseCollectedPins();
+  mInputPin->Disconnect();
+}
+
 CMuxFilter::CMuxFilter(CDirectShowGraph* graph, const char* name)
     : CDirectShowFilter(graph, name),
       mVideoInPins{new CFilterPin(this, "Video In", true), new CFilterPin(this, "Video In", true)},

@@ -60,6 +60,8 @@ class CSourceFilter : public CDynamicPinsFilter {
  public:
   CSourceFilter(CDirectShowGraph* graph, const char* name) : CDynamicPinsFilter(graph, name) {}
   virtual void SetFilePath(const char*) {}
+  // The file the source reads; empty for sources without one.
+  virtual CString GetFilePath() const { return CString(); }
 };
 
 class CSplitterFilter : public CDynamicPinsFilter {
@@ -71,6 +73,9 @@ class CSplitterFilter : public CDynamicPinsFilter {
 
   void Release() override;
   CFilterPin* GetInputPin() override { return mInputPin; }
+  // Disconnects the input; the collected output pins go first (the splitter
+  // may take its pins down) and are collected afresh on the next query.
+  void DisconnectInput();
 
  private:
   CFilterPin* mInputPin;

@@ -154,6 +154,7 @@ class CMultiFilesReaderFilter : public CSourceFilter {
   CMultiFilesReaderFilter(CDirectShowGraph* graph, const char* name);
   bool Create() override;
   void SetFilePath(const char* path) override { mPath = path; }
+  CString GetFilePath() const override { return mPath; }
   void AddFile(const char* path) { mFiles.push_back(path); }
   void ClearFiles();
   void SetStart(LONGLONG start) { mStart = start; }

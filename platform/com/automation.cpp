@@ -50,7 +50,7 @@ HRESULT VariantClear(VARIANT* v) {
   if (!v) return E_INVALIDARG;
   if (v->vt == VT_BSTR)
     SysFreeString(v->bstrVal);
-  else if (v->vt == VT_UNKNOWN && v->punkVal)
+  else if ((v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) && v->punkVal)
     v->punkVal->Release();
   VariantInit(v);
   return S_OK;
@@ -67,7 +67,7 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source) {
       VariantInit(target);
       return E_OUTOFMEMORY;
     }
-  } else if (source->vt == VT_UNKNOWN && source->punkVal) {
+  } else if ((source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) && source->punkVal) {
     source->punkVal->AddRef();
   }
   return S_OK;

@@ -1,5 +1,6 @@
 // OLE automation as far as the suite uses it: counted wide strings, variants,
-// property bags, monikers and their enumerators.
+// late-bound calls by member name (IDispatch), property bags, monikers and
+// their enumerators.
 //
 // BSTR texts are UTF-16 (WCHAR), as the interfaces that carry them define;
 // the helpers below convert to and from the suite's UTF-8 texts.
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "platform/com/unknown.h"
+
+class IDispatch;
 
 typedef WCHAR OLECHAR;
 typedef OLECHAR* BSTR;
@@ -30,7 +33,9 @@ enum VARENUM : uint16_t {
   VT_I4 = 3,
   VT_R4 = 4,
   VT_R8 = 5,
+  VT_DATE = 7,
   VT_BSTR = 8,
+  VT_DISPATCH = 9,
   VT_UNKNOWN = 13,
   VT_BOOL = 11,
   VT_UI1 = 17,
@@ -60,8 +65,10 @@ struct VARIANT {
     VARIANT_BOOL boolVal;
     INT intVal;
     UINT uintVal;
+    double date;  // days since 30 December 1899
     BSTR bstrVal;
     IUnknown* punkVal;
+    IDispatch* pdispVal;
   };
 };
 typedef VARIANT VARIANTARG;
@@ -79,6 +86,41 @@ std::string Narrow(const WCHAR* text, size_t length);
 // A new BSTR of a UTF-8 text.
 BSTR AllocString(const std::string& text);
 }  // namespace com
+
+// Late-bound calls: a member's id by its name, then Invoke with the id.
+typedef LONG DISPID;
+typedef DWORD LCID;
+#define DISPID_PROPERTYPUT (-3)
+#define DISPATCH_METHOD 0x1
+#define DISPATCH_PROPERTYGET 0x2
+#define DISPATCH_PROPERTYPUT 0x4
+#define DISPATCH_PROPERTYPUTREF 0x8
+#define LOCALE_USER_DEFAULT 0x400
+#define LOCALE_SYSTEM_DEFAULT 0x800
+#define DISP_E_UNKNOWNNAME static_cast<HRESULT>(0x80020006)
+#define DISP_E_MEMBERNOTFOUND static_cast<HRESULT>(0x80020003)
+#define DISP_E_BADPARAMCOUNT static_cast<HRESULT>(0x8002000E)
+
+struct DISPPARAMS {
+  VARIANTARG* rgvarg;  // the arguments, last one first
+  DISPID* rgdispidNamedArgs;
+  UINT cArgs;
+  UINT cNamedArgs;
+};
+struct EXCEPINFO;
+class ITypeInfo;
+
+inline constexpr IID IID_IDispatch = com::MakeGuid("00020400-0000-0000-C000-000000000046");
+inline constexpr IID IID_NULL = GUID{};
+
+class IDispatch : public IUnknown {
+ public:
+  virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
+  virtual HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) = 0;
+  virtual HRESULT GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) = 0;
+  virtual HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                         EXCEPINFO* exception, UINT* argumentError) = 0;
+};
 
 inline constexpr IID IID_IPropertyBag = com::MakeGuid("55272A00-42CB-11CE-8135-00AA004BB851");
 inline constexpr IID IID_IErrorLog = com::MakeGuid("3127CA40-446E-11CE-8135-00AA004BB851");

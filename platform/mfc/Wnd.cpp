@@ -1237,7 +1237,8 @@ CWnd* CWnd::GetFocus() {
 CWnd* CWnd::SetCapture() {
   CWnd* old = GetCapture();
   wxWindow* wx = GetWx();
-  if (wx != nullptr && !wx->HasCapture()) wx->CaptureMouse();
+  // The toolkit can only give the mouse to a window on the screen.
+  if (wx != nullptr && wx->IsShownOnScreen() && !wx->HasCapture()) wx->CaptureMouse();
   return old;
 }
 

@@ -83,16 +83,20 @@ std::string DataHome() {
   return home.empty() ? std::string() : home + "/.local/share";
 }
 
-std::string DocumentsFolder() {
-  std::string v = xdg("XDG_DOCUMENTS_DIR");
+namespace {
+
+// An XDG user folder: the variable, else its line in
+// $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/<fallback>.
+std::string userDir(const char* variable, const char* fallback) {
+  std::string v = xdg(variable);
   if (!v.empty()) return v;
   std::string home = HomeFolder();
   std::string config = ConfigHome();
   if (!config.empty()) {
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line;
+    const std::string key = std::string(variable) + "=";
     while (std::getline(in, line)) {
-      const std::string key = "XDG_DOCUMENTS_DIR=";
       if (line.compare(0, key.size(), key) != 0) continue;
       std::string value = line.substr(key.size());
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
@@ -100,8 +104,13 @@ std::string DocumentsFolder() {
       if (!value.empty() && value[0] == '/') return trimSlash(value);
     }
   }
-  return home.empty() ? std::string() : home + "/Documents";
+  return home.empty() ? std::string() : home + "/" + fallback;
 }
+
+}  // namespace
+
+std::string DocumentsFolder() { return userDir("XDG_DOCUMENTS_DIR", "Documents"); }
+std::string MusicFolder() { return userDir("XDG_MUSIC_DIR", "Music"); }
 
 std::string ProgramFolder() {
   std::vector<char> buf(4096);

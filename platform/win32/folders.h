@@ -17,6 +17,8 @@ std::string HomeFolder();
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR
 // line of $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents.
 std::string DocumentsFolder();
+// The user's music folder, found the same way from XDG_MUSIC_DIR ($HOME/Music).
+std::string MusicFolder();
 // The folder of the running program file (/proc/self/exe).
 std::string ProgramFolder();
 

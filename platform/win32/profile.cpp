@@ -172,20 +172,13 @@ bool validNames(LPCSTR section, LPCSTR key, LPCSTR value) {
   return true;
 }
 
-}  // namespace
-
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !file || !*file || !validNames(section, key, value)) return FALSE;
-  win32::FileLock lock(file);
-  if (!lock.IsLocked()) return FALSE;
-  std::string content;
-  std::vector<Line> lines;
-  if (win32::ReadWholeFile(file, content)) lines = parse(content);
+// One write applied to the parsed lines.
+void applyWrite(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
   const std::string eol = defaultLineEnd(lines);
   long header = findSection(lines, section);
 
   if (!key) {  // delete the section
-    if (header < 0) return TRUE;
+    if (header < 0) return;
     lines.erase(lines.begin() + header, lines.begin() + static_cast<long>(sectionEnd(lines, header)));
   } else {
     long entry = -1;
@@ -197,19 +190,26 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
           break;
         }
     if (!value) {  // delete the key
-      if (entry < 0) return TRUE;
+      if (entry < 0) return;
       lines.erase(lines.begin() + entry);
     } else if (entry >= 0) {
       lines[entry].text = lines[entry].name + "=" + value;
+      lines[entry].value = value;
     } else {
+      // Parsed as the reader would, for the later writes of a batch.
       Line l;
       l.text = std::string(key) + "=" + value;
       l.end = eol;
+      l.kind = Line::kEntry;
+      l.name = trim(key);
+      l.value = value;
       if (header < 0) {
         if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
         Line h;
         h.text = std::string("[") + section + "]";
         h.end = eol;
+        h.kind = Line::kSection;
+        h.name = trim(section);
         lines.push_back(h);
         lines.push_back(l);
       } else {
@@ -221,7 +221,31 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       }
     }
   }
+}
+
+// Applies the writes under the file's lock and replaces the file once.
+BOOL writeEntries(const PROFILE_ENTRY* entries, size_t count, LPCSTR file) {
+  if (!file || !*file || (count && !entries)) return FALSE;
+  for (size_t i = 0; i < count; ++i)
+    if (!entries[i].section || !validNames(entries[i].section, entries[i].key, entries[i].value)) return FALSE;
+  win32::FileLock lock(file);
+  if (!lock.IsLocked()) return FALSE;
+  std::string content;
+  std::vector<Line> lines;
+  if (win32::ReadWholeFile(file, content)) lines = parse(content);
+  for (size_t i = 0; i < count; ++i) applyWrite(lines, entries[i].section, entries[i].key, entries[i].value);
   std::string out;
   for (const auto& l : lines) out.append(l.text).append(l.end);
   return win32::WriteSettingsFile(file, out) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  const PROFILE_ENTRY entry{section, key, value};
+  return writeEntries(&entry, 1, file);
+}
+
+BOOL WritePrivateProfileEntriesA(const PROFILE_ENTRY* entries, size_t count, LPCSTR file) {
+  return writeEntries(entries, count, file);
 }

@@ -24,6 +24,17 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // section or comment line.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
+// One write of a batch, with the meanings of WritePrivateProfileStringA.
+struct PROFILE_ENTRY {
+  LPCSTR section;
+  LPCSTR key;
+  LPCSTR value;
+};
+// All the writes, in order, in one replacement of the file: the file holds
+// either all of them or none (FALSE, nothing changed, when any text does not
+// fit the file's form or the file cannot be written).
+BOOL WritePrivateProfileEntriesA(const PROFILE_ENTRY* entries, size_t count, LPCSTR file);
+
 inline DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
                                      LPCSTR file) {
   return GetPrivateProfileStringA(section, key, defaultValue, out, size, file);

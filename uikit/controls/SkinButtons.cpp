@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/ticks.h"
+#include "uikit/controls/KeyedBitmap.h"
 #include "winkit/BitmapUtils.h"
 
 // ---- CTooltipButton ----
@@ -96,31 +97,14 @@ int CXpButton::GetDrawIndex(bool selected, bool focused, bool disabled, bool isD
 bool CXpButton::LoadRegion() {
   if (sButtonBitmap.GetSafeHandle() == nullptr) return false;
   if (mRegion.GetSafeHandle() != nullptr) return true;
-  BITMAP info{};
-  sButtonBitmap.GetBitmap(&info);
-  const DWORD size = static_cast<DWORD>(info.bmWidthBytes) * static_cast<DWORD>(info.bmHeight);
-  std::vector<unsigned char> bits(size);
-  if (size != 0) sButtonBitmap.GetBitmapBits(size, bits.data());
-  const unsigned long p = GetPixelSize(info.bmBitsPixel);
+  const CKeyedBitmap bits(sButtonBitmap, &GetPixelSize);
   CRect client;
   GetClientRect(&client);
   const int W = client.Width(), H = client.Height();
   const int sw = sButtonBitmapWidth, sh = sButtonBitmapHeight;
   mRegion.CreateRectRgn(0, 0, W, H);
-  auto isKey = [&](int x, int y) {
-    if (p == 0) return true;
-    const size_t at = static_cast<size_t>(y) * info.bmWidthBytes + static_cast<size_t>(x) * p;
-    if (at + p > bits.size()) return false;
-    for (unsigned long i = 0; i < p; ++i)
-      if (bits[at + i] != bits[i]) return false;
-    return true;
-  };
-  auto toggle = [&](int x, int y) {
-    CRgn pixel;
-    pixel.CreateRectRgn(x, y, x + 1, y + 1);
-    mRegion.CombineRgn(&mRegion, &pixel, RGN_XOR);
-    pixel.DeleteObject();
-  };
+  auto isKey = [&](int x, int y) { return bits.IsKey(x, y); };
+  auto toggle = [&](int x, int y) { CKeyedBitmap::Toggle(mRegion, x, y); };
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
       if (isKey(x, y)) toggle(x, y);

@@ -8,6 +8,7 @@
 //   <root>/home/.config        XDG_CONFIG_HOME
 //   <root>/home/.local/share   XDG_DATA_HOME
 //   <root>/home/Documents      XDG_DOCUMENTS_DIR
+//   <root>/home/Music          XDG_MUSIC_DIR
 //   <root>/common              LYRA_COMMON_DATA_DIR
 //   <root>/commonfiles         LYRA_COMMON_FILES_DIR
 //   <root>/system              LYRA_SYSTEM_DIR
@@ -37,13 +38,14 @@ class TempHome {
     if (::mkdtemp(buf.data())) mRoot = buf.data();
     namespace fs = std::filesystem;
     for (const char* sub :
-         {"home/.config", "home/.local/share", "home/Documents", "common", "commonfiles", "system", "machine"})
+         {"home/.config", "home/.local/share", "home/Documents", "home/Music", "common", "commonfiles", "system", "machine"})
       fs::create_directories(fs::path(mRoot) / sub);
     std::ofstream(mRoot + "/mounts").close();
     set("HOME", mRoot + "/home");
     set("XDG_CONFIG_HOME", mRoot + "/home/.config");
     set("XDG_DATA_HOME", mRoot + "/home/.local/share");
     set("XDG_DOCUMENTS_DIR", mRoot + "/home/Documents");
+    set("XDG_MUSIC_DIR", mRoot + "/home/Music");
     set("LYRA_COMMON_DATA_DIR", mRoot + "/common");
     set("LYRA_COMMON_FILES_DIR", mRoot + "/commonfiles");
     set("LYRA_SYSTEM_DIR", mRoot + "/system");

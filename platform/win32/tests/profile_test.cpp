@@ -120,6 +120,18 @@ TEST_F(Profile, RefusesTextsThatBreakLines) {
   EXPECT_EQ(content(), "[S]\nk=v\n");
 }
 
+TEST_F(Profile, ABatchOfWritesLandsWholeOrNotAtAll) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Old", "k", "v", file.c_str()));
+  const PROFILE_ENTRY batch[] = {{"A", "x", "1"}, {"B", "y", "2"}, {"A", "x", "3"}, {"Old", nullptr, nullptr}};
+  ASSERT_TRUE(WritePrivateProfileEntriesA(batch, 4, file.c_str()));
+  EXPECT_EQ(content(), "[A]\nx=3\n[B]\ny=2\n") << "in order, the last write of a key wins";
+  // One text that does not fit the file's form: nothing of the batch is written.
+  const PROFILE_ENTRY bad[] = {{"A", "x", "4"}, {"B", "y", "two\nlines"}};
+  EXPECT_FALSE(WritePrivateProfileEntriesA(bad, 2, file.c_str()));
+  EXPECT_EQ(read("A", "x"), "3");
+  EXPECT_FALSE(WritePrivateProfileEntriesA(batch, 1, home.Path("nowhere/x.ini").c_str()));
+}
+
 TEST_F(Profile, ConcurrentWritersLoseNothing) {
   constexpr int kChildren = 3, kKeys = 30;
   pid_t pids[kChildren];

@@ -1,0 +1,143 @@
+// Media file information from a file check built on a worker thread over
+// generated files: the filters that read the file, its duration, its tracks
+// and their settings, and the answers without administrator or track.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "corekit/media/FilterIds.h"
+#include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/control/FileCheckAdministrator.h"
+#include "graphengine/control/MediaFileInfo.h"
+#include "graphengine/graph/DecoderInfo.h"
+#include "graphengine/graph/FileInputFilters.h"
+#include "graphengine/graph/OutputSets.h"
+#include "graphengine/tests/graph_sets_support.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipFixture.h"
+#include "platform/dshow/runtime.h"
+#include "platform/win32/testing/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr CLSID kWavParse = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const GUID kUntouched = dshow::MakeGuid("11111111-2222-3333-4444-555555555555");
+
+class MediaFileInfo : public codecs::testing::ClipFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dshow::LinkRuntime());
+    codecs::RegisterFilters();
+    setstest::gWorld = setstest::World();
+    setstest::gWorld.present.insert(mediafilters::CLSID_UntimedRenderer);
+    com::RegisterClass(mediafilters::CLSID_UntimedRenderer,
+                       &setstest::Make<mediafilters::CLSID_UntimedRenderer, setstest::Renderer>);
+  }
+  void TearDown() override { com::UnregisterClass(mediafilters::CLSID_UntimedRenderer); }
+
+  win32::testing::TempHome mHome;
+  CSplitterInfo mCatalogue;
+  CVideoDecoderInfo mVideoDecoders;
+  CAudioDecoderInfo mAudioDecoders;
+};
+
+TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {
+  const std::string avi = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0});
+  std::thread([&] {
+    CFileCheckAdministrator2 admin;
+    admin.SetFilePath(avi.c_str());
+    ASSERT_TRUE(admin.Create()) << admin.GetErrorText().c_str();
+    GUID source = kUntouched, s0 = kUntouched, s1 = kUntouched, s2 = kUntouched, s3 = kUntouched;
+    bool chain = false;
+    double duration = 0;
+    ASSERT_TRUE(UMediaFileInfo::GetFileFormat(&admin, source, s0, s1, s2, s3, chain, duration));
+    EXPECT_EQ(source, GUID_NULL) << "the catalogue's file source";
+    EXPECT_EQ(s0, kAviSplitter);
+    EXPECT_EQ(s1, GUID_NULL);
+    EXPECT_EQ(s3, GUID_NULL);
+    EXPECT_TRUE(chain);
+    EXPECT_NEAR(duration, 1.0, 0.1);
+    EXPECT_EQ(static_cast<COutputFilters2*>(UMediaFileInfo::GetOutputFitlers(&admin)),
+              admin.GetProcessingOutputFilters());
+    ASSERT_EQ(UMediaFileInfo::GetVideoTrackCount(&admin), 1);
+    ASSERT_EQ(UMediaFileInfo::GetAudioTrackCount(&admin), 1);
+    EXPECT_EQ(UMediaFileInfo::GetSubtitleTrackCount(&admin), 0);
+
+    GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = kUntouched;
+    DWORD compression = 0;
+    bool raw = true, known = false, interlaced = false;
+    LONG width = 0, height = 0;
+    double rate = 0, aspect = 0;
+    ASSERT_TRUE(UMediaFileInfo::GetVideoTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2, width,
+                                                      height, rate, aspect, known, interlaced));
+    EXPECT_EQ(compression, MAKEFOURCC('F', 'M', 'P', '4'));
+    EXPECT_FALSE(raw);
+    EXPECT_NE(decoder, GUID_NULL);
+    EXPECT_EQ(decoder2, kUntouched) << "no second decoder: the value stays as given";
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    EXPECT_FALSE(UMediaFileInfo::GetVideoTrackSettings(&admin, 1, subtype, compression, raw, decoder, decoder2, width,
+                                                       height, rate, aspect, known, interlaced));
+    DWORD sampleRate = 0;
+    WORD channels = 0, bits = 0;
+    ASSERT_TRUE(UMediaFileInfo::GetAudioTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2,
+                                                      sampleRate, channels, bits));
+    EXPECT_EQ(compression, DWORD(WAVE_FORMAT_MPEGLAYER3));
+    EXPECT_EQ(sampleRate, 44100u);
+    EXPECT_EQ(channels, 2);
+    admin.Release();
+  }).join();
+}
+
+TEST_F(MediaFileInfo, AnAudioOnlyFileHasNoVideoTrackAndPcmKeepsTheDecoderIdsAsGiven) {
+  const std::string wav = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.0});
+  std::thread([&] {
+    CFileCheckAdministrator2 admin;
+    admin.SetFilePath(wav.c_str());
+    ASSERT_TRUE(admin.Create());
+    GUID source = kUntouched, s0 = GUID_NULL, s1 = kUntouched, s2 = kUntouched, s3 = kUntouched;
+    bool chain = false;
+    double duration = 0;
+    ASSERT_TRUE(UMediaFileInfo::GetFileFormat(&admin, source, s0, s1, s2, s3, chain, duration));
+    EXPECT_EQ(s0, kWavParse);
+    EXPECT_EQ(UMediaFileInfo::GetVideoTrackCount(&admin), 0);
+    GUID subtype = GUID_NULL, decoder = kUntouched, decoder2 = kUntouched;
+    DWORD compression = 0, sampleRate = 0;
+    bool raw = false, known = false, interlaced = false;
+    LONG width = 0, height = 0;
+    double rate = 0, aspect = 0;
+    WORD channels = 0, bits = 0;
+    EXPECT_FALSE(UMediaFileInfo::GetVideoTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2, width,
+                                                       height, rate, aspect, known, interlaced));
+    ASSERT_TRUE(UMediaFileInfo::GetAudioTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2,
+                                                      sampleRate, channels, bits));
+    EXPECT_TRUE(raw);
+    EXPECT_EQ(compression, DWORD(WAVE_FORMAT_PCM));
+    EXPECT_EQ(decoder, kUntouched) << "taken without decoder";
+    EXPECT_EQ(bits, 16);
+    admin.Release();
+  }).join();
+
+  GUID id = GUID_NULL, subtype = GUID_NULL;
+  bool chain = false, raw = false, known = false, interlaced = false;
+  double duration = 0, rate = 0, aspect = 0;
+  DWORD compression = 0, sampleRate = 0;
+  LONG width = 0, height = 0;
+  WORD channels = 0, bits = 0;
+  EXPECT_FALSE(UMediaFileInfo::GetFileFormat(nullptr, id, id, id, id, id, chain, duration));
+  EXPECT_EQ(UMediaFileInfo::GetOutputFitlers(nullptr), nullptr);
+  EXPECT_EQ(UMediaFileInfo::GetAudioTrackCount(nullptr), 0);
+  EXPECT_FALSE(
+      UMediaFileInfo::GetAudioTrackSettings(nullptr, 0, subtype, compression, raw, id, id, sampleRate, channels, bits));
+  CFileCheckAdministrator2 unbuilt;
+  EXPECT_FALSE(UMediaFileInfo::GetFileFormat(&unbuilt, id, id, id, id, id, chain, duration)) << "no input set";
+  EXPECT_EQ(UMediaFileInfo::GetVideoTrackCount(&unbuilt), 0);
+  EXPECT_FALSE(UMediaFileInfo::GetVideoTrackSettings(&unbuilt, 0, subtype, compression, raw, id, id, width, height,
+                                                     rate, aspect, known, interlaced));
+}
+
+}  // namespace
