@@ -127,6 +127,22 @@ struct HeldRenderer {
   FrameRenderer* r;
 };
 
+// Runs the connected graph to EC_COMPLETE and stops it; "" or what failed.
+inline std::string RunToCompletion(IGraphBuilder* graph) {
+  com::Ptr<IMediaControl> control;
+  control.QueryFrom(graph, IID_IMediaControl);
+  com::Ptr<IMediaEvent> events;
+  events.QueryFrom(graph, IID_IMediaEvent);
+  LONG code = 0;
+  std::string failed;
+  if (FAILED(control->Run()))
+    failed = "run";
+  else if (events->WaitForCompletion(20000, &code) != S_OK || code != EC_COMPLETE)
+    failed = "no completion";
+  control->Stop();
+  return failed;
+}
+
 // Source -> filter -> renderer in a graph, run to the end; "" or what failed.
 // The caller holds a reference on the renderer.
 inline std::string RunVideoGraph(IBaseFilter* filter, CMediaType input, int frames, const FrameMaker& make,
@@ -145,18 +161,7 @@ inline std::string RunVideoGraph(IBaseFilter* filter, CMediaType input, int fram
   else if (FAILED(graph->ConnectDirect(FirstPin(filter, PINDIR_OUTPUT).get(), FirstPin(renderer, PINDIR_INPUT).get(),
                                        nullptr)))
     failed = "filter to renderer";
-  if (failed.empty()) {
-    com::Ptr<IMediaControl> control;
-    control.QueryFrom(graph.get(), IID_IMediaControl);
-    com::Ptr<IMediaEvent> events;
-    events.QueryFrom(graph.get(), IID_IMediaEvent);
-    LONG code = 0;
-    if (FAILED(control->Run()))
-      failed = "run";
-    else if (events->WaitForCompletion(20000, &code) != S_OK || code != EC_COMPLETE)
-      failed = "no completion";
-    control->Stop();
-  }
+  if (failed.empty()) failed = RunToCompletion(graph.get());
   graph->RemoveFilter(source);
   graph->RemoveFilter(filter);
   graph->RemoveFilter(renderer);

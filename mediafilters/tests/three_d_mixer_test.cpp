@@ -74,16 +74,7 @@ MixResult Mix(int leftFrames, int rightFrames, const std::function<void(I3dMixer
   } else if (FAILED(graph->ConnectDirect(out.get(), FirstPin(renderer.r, PINDIR_INPUT).get(), nullptr))) {
     result.failed = "output";
   } else {
-    com::Ptr<IMediaControl> control;
-    control.QueryFrom(graph.get(), IID_IMediaControl);
-    com::Ptr<IMediaEvent> events;
-    events.QueryFrom(graph.get(), IID_IMediaEvent);
-    LONG code = 0;
-    if (FAILED(control->Run()))
-      result.failed = "run";
-    else if (events->WaitForCompletion(20000, &code) != S_OK || code != EC_COMPLETE)
-      result.failed = "no completion";
-    control->Stop();
+    result.failed = RunToCompletion(graph.get());
     result.frames = renderer->frames;
   }
   for (IBaseFilter* f : {static_cast<IBaseFilter*>(left), static_cast<IBaseFilter*>(right), mixer.get(),
