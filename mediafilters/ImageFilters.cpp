@@ -230,6 +230,8 @@ class CVideoPostback final : public CPassThroughTransform {
     picture.SetSize(0);
     if (!data) return E_FAIL;
     if (width != pictureWidth || height != pictureHeight) {
+      // The converter reads a whole frame of the buffer's size.
+      if (length < CVideoConverter::GetBufferSize(format, bufferWidth, bufferHeight)) return E_FAIL;
       CAutoVideoConverter& c = m_scaler;
       c.SetInputFormat(format, width, height);
       c.SetInputImageWidth(bufferWidth);
