@@ -5,6 +5,8 @@
 
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaFilterIds.h"
+#include "mediamodel/MediaOutput2.h"
+#include "platform/mfc/Dialogs.h"
 
 namespace {
 
@@ -265,4 +267,23 @@ CString UMediaDiagnosis::GetText(const CMediaFile2* file, bool addAudio, bool ad
   const size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, name.c_str());
   return CString(out.c_str());
+}
+
+bool UMediaValidator::Validate(CMediaOutput2& output, bool skip) {
+  if (!output.GetWantsVideo() || !output.GetWantsAudio() || skip) return true;
+  return ValidateMp3(output);
+}
+
+bool UMediaValidator::ValidateMp3(CMediaOutput2& output) {
+  switch (output.GetSplitterType()) {
+    case kSplitterAvi:
+    case kSplitterDivx:
+    case kSplitterXvid:
+    case kSplitter3dv:
+      if (output.GetAudioOutput(0).GetDisplayName() == "MPEG Layer-3") AfxMessageBox(kMp3Warning, MB_OK);
+      break;
+    default:
+      break;
+  }
+  return true;
 }

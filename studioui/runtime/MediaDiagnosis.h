@@ -23,3 +23,20 @@ class UMediaDiagnosis {
   // The lower-cased text after the last dot of the file's name.
   static CString GetExtension(const CMediaFile2& file);
 };
+
+class CMediaOutput2;
+
+// A warning before a conversion into AVI with one audio codec that stops
+// such conversions early.
+class UMediaValidator {
+ public:
+  static constexpr const char* kMp3Warning =
+      "Audio compressor \"MPEG Layer-3\" does not work well in video conversion. It may cause the conversion to stop "
+      "early.\r\n\r\nWe recommend to use \"Lame_enc.dll\" for MP3 audio. Select \"Download | Lame_enc.dll\" menu item "
+      "to download Lame_enc.dll.";
+  // True at once for an output without video or audio, or when skipped;
+  // otherwise ValidateMp3.
+  static bool Validate(CMediaOutput2& output, bool skip);
+  // Always true; warns once for an AVI output whose audio codec is that one.
+  static bool ValidateMp3(CMediaOutput2& output);
+};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "corekit/persist/ApplicationId.h"
 #include "corekit/persist/GuidUtils.h"
@@ -13,6 +14,8 @@
 #include "graphengine/graph/DecoderInfo.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaFilterIds.h"
+#include "mediamodel/MediaOutput2.h"
+#include "platform/mfc/Dialogs.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/testing/TempHome.h"
@@ -194,6 +197,40 @@ TEST(MediaDiagnosis, ChoosesTheTextByFlagsExtensionFiltersAndTracks) {
     EXPECT_EQ(UMediaDiagnosis::GetText(&file, c.audio, c.video, c.require), c.expected) << c.name;
   }
   EXPECT_EQ(UMediaDiagnosis::GetText(nullptr, true, true, false), "Unknown error");
+}
+
+TEST(MediaValidator, WarnsOnceForTheLayer3CodecInAviOutputsOnly) {
+  std::vector<std::string> boxes;
+  SetMessageBoxHook([&](const char* text, const char*, UINT) {
+    boxes.emplace_back(text);
+    return IDOK;
+  });
+  CMediaOutput2 output;
+  output.SetWantsVideo(true);
+  output.SetWantsAudio(true);
+  output.GetAudioOutput(0).SetDisplayName("MPEG Layer-3");
+  struct {
+    ESplitterType type;
+    bool skip;
+    size_t boxes;
+  } cases[] = {
+      {kSplitterAvi, false, 1}, {kSplitterXvid, false, 1}, {kSplitterAvi, true, 0}, {kSplitterMpeg4, false, 0}};
+  for (auto& c : cases) {
+    boxes.clear();
+    output.SetSplitterType(c.type);
+    EXPECT_TRUE(UMediaValidator::Validate(output, c.skip));
+    EXPECT_EQ(boxes.size(), c.boxes) << c.type;
+  }
+  EXPECT_EQ(boxes.size(), 0u);
+  output.SetSplitterType(kSplitterAvi);
+  UMediaValidator::Validate(output, false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("\r\n\r\nWe recommend"), std::string::npos);
+  boxes.clear();
+  output.SetWantsAudio(false);
+  EXPECT_TRUE(UMediaValidator::Validate(output, false));
+  EXPECT_TRUE(boxes.empty());
+  SetMessageBoxHook(nullptr);
 }
 
 TEST(DecoderGuids, NamesOnlyDecodersTheCataloguesKnow) {
