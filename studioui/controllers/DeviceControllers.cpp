@@ -250,10 +250,9 @@ void CDeviceProfileController::SetControls(CComboBox* videoList, CComboBox* audi
 
 CDeviceQualityController::CDeviceQualityController() { SetAcceptedType(CPortableMediaConversion::kType); }
 
-CDeviceQualityController::~CDeviceQualityController() {
-  SetDevice(nullptr);
-  SetControls(mQuality, nullptr, nullptr);
-}
+// The controls may be gone already (a panel's controls go before its
+// controller); the listener base lets go of whatever is left.
+CDeviceQualityController::~CDeviceQualityController() { SetDevice(nullptr); }
 
 CPortableMediaConversion* CDeviceQualityController::GetRecord() const {
   return static_cast<CPortableMediaConversion*>(GetObject());
