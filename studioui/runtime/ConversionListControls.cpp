@@ -9,6 +9,10 @@
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/MediaInfo2.h"
+#include "mediamodel/MediaProperties.h"
+#include "propdialogs/DataPropertiesDialog.h"
+#include "studioui/runtime/DecoderGuids.h"
+#include "uikit/app/ShellUtils.h"
 #include "mediamodel/SliceDuration2.h"
 #include "studioui/controllers/ControllerControls.h"
 #include "winkit/FileUtils.h"
@@ -200,6 +204,28 @@ CMediaConversionData* CMediaConversionListControl::GetSelectedFile() {
   return object && object->IsInstanceOf(CMediaConversionData::kType) ? static_cast<CMediaConversionData*>(object)
                                                                      : nullptr;
 }
+
+void CMediaConversionListControl::ShellOpen() {
+  if (CMediaConversionData* item = GetSelectedFile()) UShellUtils::Open(item->GetInput().GetFilePath().GetFilePath());
+}
+
+void CMediaConversionListControl::RunPropertiesDialog() {
+  CMediaConversionData* item = GetSelectedFile();
+  if (!item) return;
+  CDataPropertiesDialog dialog(GetParent());
+  UMediaProperties::FillProperties(dialog.GetProperties(), item->GetInput());
+  UDecoderGuids::ReplaceGuid(dialog.GetProperties());
+  dialog.DoModal();
+}
+
+void CMediaConversionListControl::OnDoubleClick(NMHDR*, LRESULT* result) {
+  ShellOpen();
+  *result = 0;
+}
+
+BEGIN_MESSAGE_MAP(CMediaConversionListControl, CFastObjectListControl)
+ON_NOTIFY_REFLECT(NM_DBLCLK, OnDoubleClick)
+END_MESSAGE_MAP()
 
 bool CMediaConversionListControl::GetFileName(CString& text) {
   CMediaConversionData* item = GetSelectedFile();

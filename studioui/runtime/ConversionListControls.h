@@ -57,6 +57,10 @@ class CMediaConversionListControl : public CFastObjectListControl {
   void Clear();
   void RemoveCompleted();
   CMediaConversionData* GetSelectedFile();
+  // The selected file's input opened with the shell (also a row's double
+  // click), and its properties with decoder names.
+  void ShellOpen();
+  void RunPropertiesDialog();
   bool GetFileName(CString& text);
   bool GetFileTypeText(CString& text);
   bool GetVideoTrackText(CString& text);
@@ -72,6 +76,8 @@ class CMediaConversionListControl : public CFastObjectListControl {
 
  private:
   void DeleteFile(CMediaConversionData* item);
+  afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
 
   CMediaFileVerifier mVerifier;
   bool mAllowDuplicates = true;
