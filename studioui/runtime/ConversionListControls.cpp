@@ -19,11 +19,12 @@
 
 // Rows.
 
-CMediaConversionListDisplay::CMediaConversionListDisplay(CObjectDisplay* parent) : CObjectListDisplay(parent) {}
+CMediaConversionListDisplay::CMediaConversionListDisplay(CObjectDisplay* parent) : CMediaFileListDisplay(parent) {}
 
 CMediaConversionListDisplay::~CMediaConversionListDisplay() { SetInput(nullptr); }
 
 bool CMediaConversionListDisplay::SetObject(CPersistObject* object) {
+  // The row's object is the item; the files it follows are its input's.
   const bool set = CObjectListDisplay::SetObject(object);
   auto* item = object && object->IsInstanceOf(CMediaConversionData::kType) ? static_cast<CMediaConversionData*>(object)
                                                                            : nullptr;
@@ -40,35 +41,9 @@ void CMediaConversionListDisplay::SetInput(CMediaFile2* input) {
   SetFile(mInput ? &mInput->GetOutputFile() : nullptr);
 }
 
-void CMediaConversionListDisplay::SetFile(CPersistFile2* file) {
-  if (file == mFile) return;
-  if (mFile) mFile->RemoveListener(this);
-  mFile = file;
-  if (mFile) mFile->AddListener(this);
-}
-
 bool CMediaConversionListDisplay::ListenToMessage(LONG message, const void* p, const void* q) {
-  if (message == kBroadcasterDyingMessage && p) {
-    if (mInput && p == static_cast<CBroadcaster*>(mInput)) mInput = nullptr;
-    if (mFile && p == static_cast<CBroadcaster*>(mFile)) mFile = nullptr;
-  }
-  return CObjectListDisplay::ListenToMessage(message, p, q);
-}
-
-bool CMediaConversionListDisplay::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
-  switch (code) {
-    case CMediaFile2::kDurationChanged:
-    case CMediaInfo2::kEstimatedSizeChanged:
-    case CMediaInfo2::kStatusChanged:
-    case CPersistFile2::kFilePathChanged:
-      DisplayChanged(this);
-      return true;
-    default:
-      // The files' own other changes are not the row's.
-      if (sender && (sender == static_cast<CBroadcaster*>(mInput) || sender == static_cast<CBroadcaster*>(mFile)))
-        return false;
-      return CObjectListDisplay::Respond(code, sender, value1, value2);
-  }
+  if (message == kBroadcasterDyingMessage && p && mInput && p == static_cast<CBroadcaster*>(mInput)) mInput = nullptr;
+  return CMediaFileListDisplay::ListenToMessage(message, p, q);
 }
 
 // The conversion list.

@@ -15,21 +15,18 @@ class CMediaConversionData;
 class CMediaFile2;
 class CPlayListData;
 
-// The row of one conversion item: also follows its input file and that
-// file's output file.
-class CMediaConversionListDisplay : public CObjectListDisplay {
+// The row of one conversion item: follows its input file as a media file
+// row does, and that file's output file.
+class CMediaConversionListDisplay : public CMediaFileListDisplay {
  public:
   explicit CMediaConversionListDisplay(CObjectDisplay* parent = nullptr);
   ~CMediaConversionListDisplay() override;
   bool SetObject(CPersistObject* object) override;
   void SetInput(CMediaFile2* input);
-  void SetFile(CPersistFile2* file);
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
-  bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
 
  private:
-  CMediaFile2* mInput = nullptr;   // listened to, not owned
-  CPersistFile2* mFile = nullptr;  // listened to, not owned
+  CMediaFile2* mInput = nullptr;  // listened to, not owned
 };
 
 class CMediaConversionListControl : public CFastObjectListControl {

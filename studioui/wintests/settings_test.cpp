@@ -8,6 +8,7 @@
 
 #include "mediamodel/LyrafoldData.h"
 #include "platform/mfc/testing/ToolkitTest.h"
+#include "studioui/wintests/combo_support.h"
 #include "studioui/panels/SyncSettingsDialog.h"
 #include "studioui/tests/settings_support.h"
 #include "uikit/app/WindowsUtils.h"
@@ -22,23 +23,6 @@ class Host : public CDialog {
  public:
   Host() : CDialog(kHostTemplate) {}
 };
-
-std::vector<std::string> Items(CComboBox& list) {
-  std::vector<std::string> items;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    CString text;
-    list.GetLBText(i, text);
-    items.emplace_back(text.c_str());
-  }
-  return items;
-}
-
-std::string Selected(CComboBox& list) {
-  if (list.GetCurSel() < 0) return "";
-  CString text;
-  list.GetLBText(list.GetCurSel(), text);
-  return text.c_str();
-}
 
 int IndexOf(CComboBox& list, const char* text) {
   std::vector<std::string> items = Items(list);
