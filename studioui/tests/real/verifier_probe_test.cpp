@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "corekit/media/FilterIds.h"
-#include "graphengine/catalog/SplitterInfo.h"
-#include "graphengine/graph/DecoderInfo.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/tests/real/file_check_fixture.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaFilterIds.h"
-#include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipFixture.h"
-#include "platform/dshow/runtime.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/testing/TempHome.h"
 #include "studioui/runtime/MediaVerifier.h"
 
 namespace {
@@ -52,23 +45,7 @@ class Taker : public CListener {
   ULONG sampleRate = 0;
 };
 
-class VerifierProbe : public codecs::testing::ClipFixture {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    setstest::gWorld = setstest::World();
-    setstest::gWorld.present.insert(mediafilters::CLSID_UntimedRenderer);
-    com::RegisterClass(mediafilters::CLSID_UntimedRenderer,
-                       &setstest::Make<mediafilters::CLSID_UntimedRenderer, setstest::Renderer>);
-  }
-  void TearDown() override { com::UnregisterClass(mediafilters::CLSID_UntimedRenderer); }
-
-  win32::testing::TempHome mHome;
-  CSplitterInfo mCatalogue;
-  CVideoDecoderInfo mVideoDecoders;
-  CAudioDecoderInfo mAudioDecoders;
-};
+using VerifierProbe = setstest::FileCheckFixture;
 
 TEST_F(VerifierProbe, TheFirstAndTheThirdOfThreeGeneratedFilesAreRejected) {
   CString silent = Clip("silent.avi", {"avi", "mpeg4", "", 1.0}).c_str();
