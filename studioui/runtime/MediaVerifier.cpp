@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/control/FileCheckAdministrator.h"
@@ -11,6 +12,7 @@
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/SliceDuration2.h"
+#include "mediamodel/SlideShow2.h"
 #include "mediamodel/SubtitleTrack.h"
 #include "mediamodel/VideoTrack.h"
 #include "platform/mfc/Dialogs.h"
@@ -22,6 +24,7 @@
 #include "studioui/runtime/MediaDiagnosis.h"
 #include "uikit/dialogs/FilePrompter.h"
 #include "uikit/transfer/Path.h"
+#include "winkit/BitmapLoader.h"
 #include "winkit/FileUtils.h"
 #include "winkit/Registry.h"
 
@@ -113,35 +116,26 @@ void CMediaFileCheckThread::ProbeWithGraph(CMediaFile2& file) {
   administrator.Release();
 }
 
-CMediaFileCheckThread::CMediaFileCheckThread() : mProbe(&CMediaFileCheckThread::ProbeWithGraph) {
-  // The verifier holds the thread by value.
+CFileListCheckThread::CFileListCheckThread() {
+  // The verifiers hold their threads by value.
   mAutoDelete = false;
 }
 
-CMediaFileCheckThread::~CMediaFileCheckThread() {
-  DeleteInputs();
-  DeleteOutputs();
-}
+CFileListCheckThread::~CFileListCheckThread() { DeleteInputs(); }
 
-void CMediaFileCheckThread::AddInput(const char* path) {
+void CFileListCheckThread::AddInput(const char* path) {
   auto* input = new CFilePath;
   input->SetFilePath(path);
   mInputs.Add(input);
 }
 
-void CMediaFileCheckThread::DeleteInputs() {
+void CFileListCheckThread::DeleteInputs() {
   for (int i = mInputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CPath*>(mInputs.GetAt(i));
   mInputs.RemoveAll();
 }
 
-void CMediaFileCheckThread::DeleteOutputs() {
-  for (int i = mOutputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CMediaFile2*>(mOutputs.GetAt(i));
-  mOutputs.RemoveAll();
-}
-
-void CMediaFileCheckThread::ExecuteSelf(LONG) {
+void CFileListCheckThread::ExecuteSelf(LONG) {
   StartProgress();
-  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   mDone = 0;
   {
     std::lock_guard<std::mutex> lock(mStatusLock);
@@ -153,24 +147,59 @@ void CMediaFileCheckThread::ExecuteSelf(LONG) {
       std::lock_guard<std::mutex> lock(mStatusLock);
       mStatus = CString("Checking ") + UFileUtils::GetFileNameOnly(path);
     }
-    auto* file = new CMediaFile2;
-    file->GetFilePath().SetFilePath(path);
-    if (mProbe) mProbe(*file);
-    // A file that could not be probed is sorted with no tracks.
-    mOutputs.Add(file);
+    CheckPath(path);
     ++mDone;
   }
-  if (com) CoUninitialize();
 }
 
-double CMediaFileCheckThread::GetProgress() {
+double CFileListCheckThread::GetProgress() {
   const int count = mInputs.GetItemCount();
   return count > 0 ? static_cast<double>(mDone.load()) / count : 0.0;
 }
 
-char* CMediaFileCheckThread::GetText() {
+char* CFileListCheckThread::GetText() {
   std::lock_guard<std::mutex> lock(mStatusLock);
   return UStringBuffer::Text(mStatus.c_str());
+}
+
+CMediaFileCheckThread::CMediaFileCheckThread() : mProbe(&CMediaFileCheckThread::ProbeWithGraph) {}
+
+CMediaFileCheckThread::~CMediaFileCheckThread() { CMediaFileCheckThread::DeleteOutputs(); }
+
+void CMediaFileCheckThread::DeleteOutputs() {
+  for (int i = mOutputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CMediaFile2*>(mOutputs.GetAt(i));
+  mOutputs.RemoveAll();
+}
+
+void CMediaFileCheckThread::ExecuteSelf(LONG parameter) {
+  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  CFileListCheckThread::ExecuteSelf(parameter);
+  if (com) CoUninitialize();
+}
+
+void CMediaFileCheckThread::CheckPath(const char* path) {
+  auto* file = new CMediaFile2;
+  file->GetFilePath().SetFilePath(path);
+  if (mProbe) mProbe(*file);
+  mOutputs.Add(file);
+}
+
+CImageFileCheckThread::~CImageFileCheckThread() { CImageFileCheckThread::DeleteOutputs(); }
+
+void CImageFileCheckThread::DeleteOutputs() {
+  for (int i = mOutputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CSlideInfo2*>(mOutputs.GetAt(i));
+  mOutputs.RemoveAll();
+}
+
+void CImageFileCheckThread::CheckPath(const char* path) {
+  CBitmapLoader loader;
+  if (!loader.Load(path)) return;
+  auto* picture = new CSlideInfo2;
+  picture->GetImageFile().SetFilePath(path);
+  picture->GetImageInfo().SetWidth(static_cast<USHORT>(std::clamp(loader.GetWidth(), 0, 0xFFFF)));
+  picture->GetImageInfo().SetHeight(static_cast<USHORT>(std::clamp(std::abs(loader.GetHeight()), 0, 0xFFFF)));
+  loader.Detach();
+  mOutputs.Add(picture);
 }
 
 // The verifier base.
@@ -364,4 +393,77 @@ C3dMediaFileVerifier::C3dMediaFileVerifier() : CMediaFileVerifier(false, true, t
 bool C3dMediaFileVerifier::Accept(CMediaFile2& file) {
   if (file.GetAudioTrackCount() != 1) return false;
   return file.GetVideoTrackCount() == 1 || (file.GetVideoTrackCount() == 2 && mAccept3ddv);
+}
+
+// Pictures.
+
+CImageFileVerifier::CImageFileVerifier() : mProgress(500) {
+  mProgress.AddListener(this);
+  mThread.AddListener(this);
+}
+
+CImageFileVerifier::~CImageFileVerifier() {
+  mThread.RemoveListener(this);
+  if (mThread.IsRunning()) {
+    mThread.Cancel();
+    win32::RunMessageLoopUntil([this] { return !mThread.IsRunning(); }, INFINITE);
+  }
+  mProgress.RemoveListener(this);
+  DeleteOutputs();
+}
+
+void CImageFileVerifier::DeleteOutputs() {
+  for (int i = mOutputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CSlideInfo2*>(mOutputs.GetAt(i));
+  mOutputs.RemoveAll();
+}
+
+void CImageFileVerifier::Start() {
+  if (!mThread.Execute(0)) {
+    mThread.DeleteInputs();
+    return;
+  }
+  mProgress.SetAction(&mThread, false);
+  mProgress.Start(CMediaFileVerifier::kProgressTitle);
+}
+
+void CImageFileVerifier::Add() {
+  if (mThread.IsRunning()) return;
+  CRegistry registry("Open", "File Type");
+  CFilePrompter prompter(&registry);
+  UFilePrompterTypes::FillOpenPrompter(&prompter, 8, 8);
+  if (!prompter.PromptOpen(true)) return;
+  for (int i = 0; i < prompter.GetSelectedCount(); ++i) {
+    CString extension;
+    mThread.AddInput(prompter.GetFile(i, extension));
+  }
+  Start();
+}
+
+void CImageFileVerifier::AddFiles(const std::vector<std::string>& dropped) {
+  if (mThread.IsRunning()) return;
+  StWaitCursor wait;
+  std::vector<std::string> files;
+  for (const std::string& name : dropped)
+    if (!name.empty()) CMediaFileVerifier::Unwind(name.c_str(), files);
+  for (const std::string& file : files) mThread.AddInput(file.c_str());
+  Start();
+}
+
+bool CImageFileVerifier::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message == kProgressCancelMessage) {
+    mThread.Cancel();
+    return true;
+  }
+  if (message == kWorkerThreadFinishedMessage && p == static_cast<const void*>(&mThread)) {
+    mProgress.End();
+    CPointerList& pictures = mThread.GetOutputs();
+    for (int i = 0; i < pictures.GetItemCount(); ++i) mOutputs.Add(pictures.GetAt(i));
+    pictures.RemoveAll();
+    if (!mThread.IsCanceled()) Broadcast(kPicturesAddedMessage, this, nullptr);
+    mThread.DeleteInputs();
+    mThread.DeleteOutputs();
+    DeleteOutputs();
+    return true;
+  }
+  return CListener::ListenToMessage(message, p, q);
 }

@@ -32,7 +32,38 @@ class UApplyMediaFile {
   static void ApplyMediaFile(CMediaFile2* file, CFileCheckAdministrator2* administrator);
 };
 
-class CMediaFileCheckThread : public CWorkerThread {
+// The loop the probe threads share: each input path in order, while no
+// stop was asked, with "Checking " and the file name as progress text.
+class CFileListCheckThread : public CWorkerThread {
+ public:
+  CFileListCheckThread();
+  ~CFileListCheckThread() override;
+
+  // The thread owns the paths and the results until they are taken.
+  void AddInput(const char* path);
+  int GetInputCount() const { return mInputs.GetItemCount(); }
+  CPointerList& GetOutputs() { return mOutputs; }
+  void DeleteInputs();
+  // The results are deleted by the subclass, which knows their type.
+  virtual void DeleteOutputs() = 0;
+
+  void ExecuteSelf(LONG parameter) override;
+  double GetProgress() override;
+  char* GetText() override;
+
+ protected:
+  // One path, on the worker thread.
+  virtual void CheckPath(const char* path) = 0;
+  CPointerList mOutputs;  // in input order
+
+ private:
+  CPointerList mInputs;    // CPath*
+  std::mutex mStatusLock;  // the status text is written on the worker thread
+  CString mStatus;
+  std::atomic<int> mDone{0};
+};
+
+class CMediaFileCheckThread : public CFileListCheckThread {
  public:
   // Probes one media file whose path is set; the default opens it with the
   // probe graph (protected "m4p" files are not opened at all).
@@ -41,26 +72,29 @@ class CMediaFileCheckThread : public CWorkerThread {
 
   CMediaFileCheckThread();
   ~CMediaFileCheckThread() override;
-
   void SetProbe(Probe probe) { mProbe = std::move(probe); }
-  // The thread owns the paths and the results until they are taken.
-  void AddInput(const char* path);
-  int GetInputCount() const { return mInputs.GetItemCount(); }
-  CPointerList& GetOutputs() { return mOutputs; }
-  void DeleteInputs();
-  void DeleteOutputs();
-
+  void DeleteOutputs() override;
+  // With the thread's COM initialisation around the loop.
   void ExecuteSelf(LONG parameter) override;
-  double GetProgress() override;
-  char* GetText() override;
+
+ protected:
+  // Every path ends as a media file, one that could not be probed without
+  // tracks.
+  void CheckPath(const char* path) override;
 
  private:
   Probe mProbe;
-  CPointerList mInputs;    // CPath*
-  CPointerList mOutputs;   // CMediaFile2*, in input order
-  std::mutex mStatusLock;  // the status text is written on the worker thread
-  CString mStatus;
-  std::atomic<int> mDone{0};
+};
+
+// Opens each picture; the ones that open become slides (CSlideInfo2) with
+// their size, the others are dropped without a report.
+class CImageFileCheckThread : public CFileListCheckThread {
+ public:
+  ~CImageFileCheckThread() override;
+  void DeleteOutputs() override;
+
+ protected:
+  void CheckPath(const char* path) override;
 };
 
 class CMediaVerifier : public CListener, public CBroadcaster {
@@ -114,7 +148,7 @@ class CMediaFileVerifier : public CMediaVerifier {
   void AddFiles(const std::vector<std::string>& dropped);
   // Adds the file, or every file below the folder, without following
   // symbolic links; true when the path itself was a file that was added.
-  bool Unwind(const char* path, std::vector<std::string>& files, int depth = 0);
+  static bool Unwind(const char* path, std::vector<std::string>& files, int depth = 0);
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   void Reset() override;
@@ -147,4 +181,31 @@ class C3dMediaFileVerifier : public CMediaFileVerifier {
 
  private:
   bool mAccept3ddv = true;
+};
+
+// p = the picture verifier, q = null.
+constexpr LONG kPicturesAddedMessage = 5548342;
+
+// Probes pictures for the picture list: the open dialog with the picture
+// types, dropped files and folders; the pictures that open are handed on
+// with kPicturesAddedMessage in input order.
+class CImageFileVerifier : public CListener, public CBroadcaster {
+ public:
+  CImageFileVerifier();
+  ~CImageFileVerifier() override;
+
+  void Add();
+  void AddFiles(const std::vector<std::string>& dropped);
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  // CSlideInfo2* pictures during the hand-over.
+  CPointerList& GetOutputs() { return mOutputs; }
+  CImageFileCheckThread& GetThread() { return mThread; }
+
+ private:
+  void Start();
+  void DeleteOutputs();
+
+  CPointerList mOutputs;
+  CProgressDialog2 mProgress;
+  CImageFileCheckThread mThread;
 };
