@@ -1,0 +1,236 @@
+// The file playback administrators over the platform's own filters on a
+// generated clip, in a window of the toolkit: the clip plays to its end with
+// its position announced, pauses on a picture that shows in the window, seeks,
+// and the rules for steps, seeks to the same place, the Windows Media reader
+// and the adjusted player's rebuild flags.
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/control/FilePlaybackAdministrator.h"
+#include "graphengine/graph/DecoderInfo.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/DirectShowWindow.h"
+#include "graphengine/graph/FileInputFilters.h"
+#include "graphengine/tests/graph_sets_support.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipFixture.h"
+#include "platform/dshow/base/transip.h"
+#include "platform/dshow/runtime.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/testing/ToolkitTest.h"
+#include "platform/win32/testing/TempHome.h"
+#include "platform/win32/waveout.h"
+
+namespace {
+
+using codecs::testing::ClipSpec;
+
+// What the administrator announced.
+struct Recorder : public CListener {
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kPlaybackPositionChanged) positions.push_back(*static_cast<const double*>(q));
+    if (message == kAdministratorComplete) ++completed;
+    if (message == kAdministratorFailed) ++failed;
+    return CListener::ListenToMessage(message, p, q);
+  }
+  std::vector<double> positions;
+  int completed = 0, failed = 0;
+};
+
+// Hands each picture on as it came.
+class PassOn : public CTransInPlaceFilter {
+ public:
+  PassOn() : CTransInPlaceFilter("Snap Shot", nullptr, mediafilters::CLSID_SnapShot, nullptr, false) {}
+  HRESULT CheckInputType(const CMediaType* type) override {
+    return type->majortype == MEDIATYPE_Video ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT Transform(IMediaSample*) override { return S_OK; }
+};
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) { return mfc::RunToolkitLoopUntil(done, ms); }
+
+class Playback : public codecs::testing::ClipFixture {
+ protected:
+  // The catalogue of file types and the decoder lists the file input set and
+  // the chains read, in a home of their own.
+  static void SetUpTestSuite() {
+    ClipFixture::SetUpTestSuite();
+    ASSERT_TRUE(dshow::LinkRuntime());
+    codecs::RegisterFilters();
+    sHome = new win32::testing::TempHome;
+    sCatalogue = new CSplitterInfo;
+    sVideo = new CVideoDecoderInfo;
+    sAudio = new CAudioDecoderInfo;
+    // The Snap Shot filter of the render set, as a stand-in that passes the
+    // pictures on.
+    com::RegisterClass(mediafilters::CLSID_SnapShot, [](IUnknown* outer, HRESULT* result) -> IUnknown* {
+      return graphtest::CreateAs(outer, result, new PassOn());
+    });
+  }
+  static void TearDownTestSuite() {
+    com::UnregisterClass(mediafilters::CLSID_SnapShot);
+    delete sAudio;
+    delete sVideo;
+    delete sCatalogue;
+    delete sHome;
+    ClipFixture::TearDownTestSuite();
+  }
+  void SetUp() override {
+    win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "playback", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
+    admin.SetVideoWindow(&window);
+    admin.AddListener(&recorder);
+    clip = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame", 1.5});
+    admin.SetFilePath(clip.c_str());
+  }
+  void TearDown() override {
+    admin.RemoveListener(&recorder);
+    admin.Release();
+    window.DestroyWindow();
+    win32::SetWaveOutBackend(win32::EWaveOutBackend::kAuto);
+  }
+
+  inline static win32::testing::TempHome* sHome;
+  inline static CSplitterInfo* sCatalogue;
+  inline static CVideoDecoderInfo* sVideo;
+  inline static CAudioDecoderInfo* sAudio;
+  CDirectShowWindow window;
+  CFilePlaybackAdministrator2 admin;
+  Recorder recorder;
+  std::string clip;
+};
+
+// The share of the window's middle that is not dark, from the screen.
+double LitShare(CWnd* window) {
+  const std::string shot = mfc::testing::SaveScreenshot(window, "file-playback-paused");
+  wxImage image;
+  if (shot.empty() || !image.LoadFile(wxString::FromUTF8(shot.c_str()), wxBITMAP_TYPE_PNG)) return 0;
+  int lit = 0, all = 0;
+  for (int y = image.GetHeight() / 4; y < image.GetHeight() * 3 / 4; y += 4)
+    for (int x = image.GetWidth() / 4; x < image.GetWidth() * 3 / 4; x += 4, ++all)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 120) ++lit;
+  return all ? double(lit) / all : 0;
+}
+
+TEST_F(Playback, AClipPlaysToItsEndInTheWindowWithItsPositionAnnouncedPausedAndSought) {
+  ASSERT_TRUE(admin.CreateAndPlay()) << admin.GetErrorText().c_str();
+  EXPECT_TRUE(admin.GetPositionTimer().IsActive());
+  EXPECT_NEAR(admin.GetDuration(), 1.5, 0.1);
+
+  // Ticks announce a position that moves on.
+  ASSERT_TRUE(WaitFor([&] { return recorder.positions.size() >= 3 && recorder.positions.back() >= 0.4; }));
+  EXPECT_TRUE(std::is_sorted(recorder.positions.begin(), recorder.positions.end()));
+
+  // Paused: the timer stops, the position is announced, the picture shows.
+  const size_t before = recorder.positions.size();
+  ASSERT_TRUE(admin.Pause());
+  EXPECT_FALSE(admin.GetPositionTimer().IsActive());
+  ASSERT_EQ(recorder.positions.size(), before + 1);
+  EXPECT_GT(recorder.positions.back(), 0.3);
+  EXPECT_GT(LitShare(&window), 0.5) << "the paused picture is drawn in the window";
+
+  // A seek while paused: announced, and the graph stays paused.
+  admin.SetPosition(0.2);
+  EXPECT_TRUE(admin.IsPaused());
+  ASSERT_EQ(recorder.positions.size(), before + 2);
+  EXPECT_NEAR(recorder.positions.back(), 0.2, 0.05);
+  // The same place again sends nothing.
+  admin.SetPosition(admin.GetPosition());
+  EXPECT_EQ(recorder.positions.size(), before + 2);
+  // A step while paused is announced.
+  admin.StepForward();
+  EXPECT_EQ(recorder.positions.size(), before + 3);
+
+  ASSERT_TRUE(admin.Play());
+  const size_t playing = recorder.positions.size();
+  admin.StepForward();  // nothing while playing
+  EXPECT_EQ(recorder.positions.size(), playing);
+  ASSERT_TRUE(WaitFor([&] { return recorder.completed > 0; })) << "the clip plays to its end";
+  EXPECT_EQ(recorder.failed, 0);
+  EXPECT_TRUE(admin.IsStopped());
+  EXPECT_GT(*std::max_element(recorder.positions.begin(), recorder.positions.end()), 1.2);
+
+  // The end stops the graph, which goes back to the start and says so.
+  EXPECT_FALSE(admin.GetPositionTimer().IsActive());
+  EXPECT_NEAR(recorder.positions.back(), 0.0, 0.01);
+}
+
+// The file input set the administrator makes, without building a graph.
+struct InputProbe : public CFilePlaybackAdministrator2 {
+  CFileInputFilters2* Make() {
+    CreateInputFilters();
+    return static_cast<CFileInputFilters2*>(mInputFilters);
+  }
+};
+
+TEST(FilePlaybackInput, TheAsfReaderReadsThroughTheWindowsMediaSourceWithoutSplitters) {
+  const GUID splitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+  struct Case {
+    GUID asked;
+    GUID source;
+    GUID firstSplitter;
+    bool chain;
+  } cases[] = {
+      {CLSID_AsfReaderFilter, CLSID_WMSourceFilter, GUID{}, false},
+      {splitter, splitter, splitter, true},
+  };
+  for (const Case& c : cases) {
+    InputProbe probe;
+    probe.SetInputId(c.asked);
+    probe.SetSplitterId(splitter, 0);
+    probe.SetSplitterId(splitter, 7);  // out of range: ignored
+    probe.SetChainSplitter(true);
+    EXPECT_EQ(probe.GetSplitterId(7), GUID{});
+    CFileInputFilters2* input = probe.Make();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->GetInputId(), c.source);
+    EXPECT_EQ(input->GetSplitterId(0), c.firstSplitter);
+    EXPECT_EQ(input->GetChainSplitter(), c.chain);
+  }
+}
+
+TEST(AdjustedPlayback, RebuildFlagsFollowTheSettings) {
+  CAdjustedFilePlaybackAdministrator2 admin;
+  admin.Reset();
+  admin.SetWidth(160);
+  admin.SetHeight(120);
+  admin.SetCropRight(160);
+  admin.SetCropBottom(120);
+  EXPECT_FALSE(admin.GetNeedsScaler()) << "after Reset both aspect ratios are 0";
+  admin.SetNeedsScaler(false);
+  admin.SetRefresh(false);
+
+  // Unchanged values change nothing.
+  admin.SetFlip(kImageFlipNone);
+  admin.SetRotation(kImageRotationNone);
+  admin.SetScaling(static_cast<TVideoScaling>(0));
+  admin.SetInputAspectRatio(0);
+  EXPECT_FALSE(admin.GetRefresh());
+
+  // A changed input aspect asks for a scaler and a rebuild.
+  admin.SetInputAspectRatio(4.0 / 3.0);
+  EXPECT_TRUE(admin.GetNeedsScaler());
+  EXPECT_TRUE(admin.GetRefresh());
+
+  // True staying true asks again; false staying false does not.
+  admin.SetRefresh(false);
+  admin.SetNeedsScaler(true);
+  EXPECT_TRUE(admin.GetRefresh());
+  admin.SetNeedsScaler(false);
+  admin.SetRefresh(false);
+  admin.SetNeedsScaler(false);
+  EXPECT_FALSE(admin.GetRefresh());
+
+  // A changed output aspect always asks for a rebuild, even when it now matches.
+  admin.SetOutputAspectRatio(4.0 / 3.0);
+  EXPECT_FALSE(admin.GetNeedsScaler());
+  EXPECT_TRUE(admin.GetRefresh());
+}
+
+}  // namespace
