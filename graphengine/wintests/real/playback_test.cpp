@@ -13,6 +13,7 @@
 
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
+#include "graphengine/control/PlaybackInterface.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DirectShowWindow.h"
@@ -159,6 +160,87 @@ TEST_F(Playback, AClipPlaysToItsEndInTheWindowWithItsPositionAnnouncedPausedAndS
   // The end stops the graph, which goes back to the start and says so.
   EXPECT_FALSE(admin.GetPositionTimer().IsActive());
   EXPECT_NEAR(recorder.positions.back(), 0.0, 0.01);
+}
+
+// The panel over the player of the fixture, in a host window of its own.
+class PanelPlayback : public Playback {
+ protected:
+  void SetUp() override {
+    Playback::SetUp();
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, CRect(0, 260, 400, 330), nullptr, 0));
+    ASSERT_TRUE(panel.CreateInWindow(&host, true));
+    panel.ShowWindow(SW_SHOW);
+    mfc::testing::Settle();
+  }
+  void TearDown() override {
+    panel.SetPlayer(nullptr);
+    panel.DestroyWindow();
+    host.DestroyWindow();
+    Playback::TearDown();
+  }
+  // Which of play, pause, stop, the steps, capture, volume and the slider are enabled.
+  std::vector<bool> Enabled() {
+    std::vector<bool> on;
+    for (UINT id : {kPlaybackPlayId, kPlaybackPauseId, kPlaybackStopId, kPlaybackStepBackId, kPlaybackStepForwardId,
+                    kPlaybackCaptureId, kPlaybackVolumeId})
+      on.push_back(panel.GetButton(id).IsWindowEnabled());
+    on.push_back(panel.GetSlider().IsWindowEnabled());
+    return on;
+  }
+  CString Text(UINT id) {
+    CString text;
+    panel.GetDlgItem(static_cast<int>(id))->GetWindowText(text);
+    return text;
+  }
+
+  CWnd host;
+  CPlaybackControlPanel panel;
+};
+
+TEST(PlaybackPanelTime, HoursMinutesAndWholeSeconds) {
+  EXPECT_EQ(CPlaybackControlPanel::FormatTime(75.9, 3600), "00:01:15/01:00:00");
+  EXPECT_EQ(CPlaybackControlPanel::FormatTime(0, 0), "00:00:00/00:00:00");
+  EXPECT_EQ(CPlaybackControlPanel::FormatTime(-1, 36000 + 59), "00:00:00/10:00:59");
+}
+
+TEST_F(PanelPlayback, TheButtonsDriveThePlayerAndFollowItsState) {
+  using V = std::vector<bool>;
+  // Without a player nothing can be used and both texts are empty.
+  EXPECT_EQ(Enabled(), V(8, false));
+  EXPECT_EQ(Text(kPlaybackNameId), "");
+  EXPECT_EQ(Text(kPlaybackTimeId), "");
+
+  ASSERT_TRUE(admin.Create()) << admin.GetErrorText().c_str();
+  panel.SetPlayer(&admin);
+  //             play   pause  stop   back   fwd    capture volume slider
+  EXPECT_EQ(Enabled(), (V{true, true, false, false, false, true, true, true})) << "built and stopped";
+  EXPECT_EQ(Text(kPlaybackNameId), "clip");
+  EXPECT_EQ(Text(kPlaybackTimeId), "00:00:00/00:00:01");
+
+  mfc::testing::Click(&panel.GetButton(kPlaybackPlayId));
+  EXPECT_TRUE(admin.IsPlaying());
+  EXPECT_EQ(Enabled(), (V{false, true, true, false, false, true, true, true}));
+  ASSERT_TRUE(WaitFor([&] { return admin.GetPosition() > 0.5; }));
+  mfc::testing::Settle(150);
+  EXPECT_EQ(panel.GetSlider().GetRangeMax(), std::lround(admin.GetDuration() * 100));
+  EXPECT_GT(panel.GetSlider().GetPos(), 40) << "the slider follows the position";
+
+  mfc::testing::Click(&panel.GetButton(kPlaybackPauseId));
+  EXPECT_TRUE(admin.IsPaused());
+  EXPECT_EQ(Enabled(), (V{true, false, true, true, true, true, true, true}));
+  mfc::testing::SaveScreenshot(&window, "playback-panel-video");
+
+  // Stop shows the first picture: paused at the start.
+  mfc::testing::Click(&panel.GetButton(kPlaybackStopId));
+  EXPECT_TRUE(admin.IsPaused());
+  EXPECT_NEAR(admin.GetPosition(), 0.0, 0.01);
+  EXPECT_EQ(panel.GetSlider().GetPos(), 0);
+
+  // Without a player again, nothing can be used.
+  panel.SetPlayer(nullptr);
+  EXPECT_EQ(Enabled(), V(8, false));
+  EXPECT_EQ(Text(kPlaybackNameId), "");
+  EXPECT_EQ(Text(kPlaybackTimeId), "");
 }
 
 // The file input set the administrator makes, without building a graph.
