@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/control/AdministratorWindows.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "graphengine/control/PlaybackInterface.h"
 #include "graphengine/graph/DecoderInfo.h"
@@ -241,6 +242,72 @@ TEST_F(PanelPlayback, TheButtonsDriveThePlayerAndFollowItsState) {
   EXPECT_EQ(Enabled(), V(8, false));
   EXPECT_EQ(Text(kPlaybackNameId), "");
   EXPECT_EQ(Text(kPlaybackTimeId), "");
+}
+
+// A recording window on a clock of the test's own, counting its status draws.
+class TestRecordingWindow : public CRecordingWindow2 {
+ public:
+  void DrawStatusText(CDC* dc) override {
+    ++statusDraws;
+    CRecordingWindow2::DrawStatusText(dc);
+  }
+  DWORD Now() const override { return now; }
+  DWORD now = 1000;
+  int statusDraws = 0;
+};
+
+TEST_F(Playback, TheStateWindowsShowStatusAndTime) {
+  CPlaybackWindow2 playback;
+  TestRecordingWindow recording;
+  ASSERT_TRUE(playback.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &window, 1));
+  ASSERT_TRUE(recording.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 80, 200, 140), &window, 2));
+  // Without an administrator.
+  for (CAdministratorStateWindow* w :
+       {static_cast<CAdministratorStateWindow*>(&playback), static_cast<CAdministratorStateWindow*>(&recording)}) {
+    EXPECT_EQ(w->GetStatus(), "Ready");
+    EXPECT_EQ(w->GetTimecode(), "00:00:00");
+  }
+
+  ASSERT_TRUE(admin.Create()) << admin.GetErrorText().c_str();
+  playback.SetAdministrator(&admin);
+  recording.SetAdministrator(&admin);
+  ASSERT_TRUE(admin.Play());
+  EXPECT_EQ(playback.GetStatus(), "Playing");
+  EXPECT_EQ(recording.GetStatus(), "Recording...");
+  EXPECT_TRUE(recording.GetTimer().IsActive());
+
+  // Five seconds recorded, ten paused, then on again: still five.
+  recording.now = 6000;
+  ASSERT_TRUE(admin.Pause());
+  EXPECT_EQ(recording.GetStatus(), "Paused");
+  EXPECT_EQ(recording.GetTimecode(), "00:00:05");
+  EXPECT_FALSE(recording.GetTimer().IsActive());
+  recording.now = 16000;
+  ASSERT_TRUE(admin.Play());
+  EXPECT_EQ(recording.GetTimecode(), "00:00:05");
+  recording.now = 18500;
+  recording.UpdateLines();
+  EXPECT_EQ(recording.GetTimecode(), "00:00:07");
+
+  ASSERT_TRUE(WaitFor([&] { return admin.GetPosition() >= 1.0; }));
+  ASSERT_TRUE(admin.Pause());
+  EXPECT_EQ(playback.GetStatus(), "Paused");
+  EXPECT_EQ(playback.GetTimecode(), "00:00:01");
+
+  // The same text again draws nothing.
+  recording.SetStatus("Ready");
+  mfc::testing::Settle();
+  const int draws = recording.statusDraws;
+  recording.SetStatus("Ready");
+  mfc::testing::Settle();
+  EXPECT_EQ(recording.statusDraws, draws);
+
+  // Stopped: the recording clock starts again from nothing.
+  ASSERT_TRUE(admin.Stop());
+  EXPECT_EQ(recording.GetStatus(), "Ready");
+  EXPECT_EQ(recording.GetTimecode(), "00:00:00");
+  playback.SetAdministrator(nullptr);
+  recording.SetAdministrator(nullptr);
 }
 
 // The file input set the administrator makes, without building a graph.
