@@ -38,8 +38,11 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtDecoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtAviExport(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtDvExport(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 21;
+inline constexpr int kModuleRowCount = 24;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

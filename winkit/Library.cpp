@@ -1,5 +1,9 @@
 #include "winkit/Library.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+
 #include "corekit/persist/StringBuffer.h"
 #include "platform/win32/library.h"
 
@@ -23,3 +27,12 @@ bool CLibrary::LoadLibraryA() {
 }
 
 char* CLibrary::GetFilePath() const { return UStringBuffer::Text(mPath.c_str()); }
+
+std::string CLibrary::BesideModules(const char* fileName, const void* anchor) {
+  Dl_info info{};
+  std::filesystem::path self;
+  if (::dladdr(anchor, &info) && info.dli_fname) self = std::filesystem::absolute(info.dli_fname);
+  std::filesystem::path dir = self.parent_path();
+  if (dir.filename() != "modules") dir /= "modules";
+  return (dir / (fileName ? fileName : "")).string();
+}

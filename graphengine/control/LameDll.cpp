@@ -17,13 +17,7 @@ CLameDll::~CLameDll() {
 }
 
 std::string CLameDll::DefaultPath() {
-  Dl_info info{};
-  std::filesystem::path self;
-  if (::dladdr(reinterpret_cast<void*>(&CLameDll::DefaultPath), &info) && info.dli_fname)
-    self = std::filesystem::absolute(info.dli_fname);
-  std::filesystem::path dir = self.parent_path();
-  if (dir.filename() != "modules") dir /= "modules";
-  return (dir / "lame_enc.so").string();
+  return BesideModules("lame_enc.so", reinterpret_cast<const void*>(&CLameDll::DefaultPath));
 }
 
 std::string CLameDll::ResolvePath(const char* configured) {

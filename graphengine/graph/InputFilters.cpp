@@ -252,10 +252,8 @@ bool CSplitterInputFilters2::DynamicConnectFileSource(CFilterData* source) {
       if (mSource->HasMediaPins()) return true;  // a source that reads its own container
       mChainSplitter = mSource->GetStreamPinCount() == 1;
       done = DynamicConnectSplitter(source);
-      if (!done) {
-        // Splitters that were placed for some streams only go with the source.
-        Release();
-      }
+      // Splitters placed for some streams only go with the source.
+      if (!done) CSplitterInputFilters2::Release();
     }
   }
   if (!done) ClearIds();

@@ -9,6 +9,7 @@
 #include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
+#include "platform/realprofiles/RealProfiles.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
 
@@ -46,31 +47,6 @@ bool OffersRawPictures(ULONG id) { return id == 19084 || id == 56631 || id == 77
 const char* const kLameFilterId = "75EB5D5D-1B45-4171-9AF1-238E6502F2BB";
 const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
 
-template <typename Catalog>
-CVideoCodecInfo* VirtualVideo(Catalog& catalog, const char* displayName, const char* deviceName, USHORT blockSize,
-                              LONG encoderControl, std::initializer_list<int32_t> supported) {
-  CVideoCodecInfo* codec = catalog.Add(displayName, deviceName);
-  if (!codec) return nullptr;
-  codec->Activate(true);
-  codec->SetLoad(false);
-  codec->SetBlockSize(blockSize);
-  Support(codec, supported);
-  codec->SetEncoderControl(encoderControl);
-  codec->SetVirtual(true);
-  return codec;
-}
-
-CAudioCodecInfo* VirtualAudio(CAudioCodecsInfo& catalog, const char* displayName, const char* deviceName,
-                              std::initializer_list<int32_t> supported) {
-  CAudioCodecInfo* codec = catalog.Add(displayName, deviceName);
-  if (!codec) return nullptr;
-  codec->Activate(true);
-  codec->SetLoad(false);
-  Support(codec, supported);
-  codec->SetVirtual(true);
-  return codec;
-}
-
 }  // namespace
 
 CDirectShowSystem2::CDirectShowSystem2() {
@@ -78,6 +54,7 @@ CDirectShowSystem2::CDirectShowSystem2() {
   if (!CVideoDecoderInfo::sDecoderInfo) mVideoDecoders = std::make_unique<CVideoDecoderInfo>();
   if (!CAudioDecoderInfo::sDecoderInfo) mAudioDecoders = std::make_unique<CAudioDecoderInfo>();
   if ((sNeedsVideo || sNeedsAudio) && sLoadQt) mQuickTime = std::make_unique<StQuickTime>();
+  if ((sNeedsVideo || sNeedsAudio) && sLoadRm) mRealSystem = std::make_unique<CRealSystem>();
   LoadSettings();
   if (!sSystem) sSystem = this;
   if (sNeedsVideoCapture) PopulateVideoCaptures();
@@ -122,11 +99,37 @@ CDirectShowSystem2::~CDirectShowSystem2() {
   if (sNeedsVideoCapture) mVideoDevicesFile.Save(mVideoDevices);
   if (sNeedsAudioCapture) mAudioDevicesFile.Save(mAudioDevices);
   mQuickTime.reset();
+  mRealSystem.reset();
 }
 
-CWMVideoStream* CDirectShowSystem2::GetVideoStream(const char*, LONG) { return nullptr; }
+IWMStreamConfig* CDirectShowSystem2::GetVideoStream(const char*, LONG) { return nullptr; }
 
-CWMAudioStream* CDirectShowSystem2::GetAudioStream(const char*, ULONG, USHORT, USHORT, ULONG, bool) { return nullptr; }
+IWMStreamConfig* CDirectShowSystem2::GetAudioStream(const char*, ULONG, USHORT, USHORT, ULONG, bool) { return nullptr; }
+
+CVideoCodecInfo* CDirectShowSystem2::AddVirtualVideo(CVideoCodecsInfo& catalog, const char* displayName,
+                                                     const char* deviceName, USHORT blockSize, LONG encoderControl,
+                                                     std::initializer_list<int32_t> supported) {
+  CVideoCodecInfo* codec = catalog.Add(displayName, deviceName);
+  if (!codec) return nullptr;
+  codec->Activate(true);
+  codec->SetLoad(false);
+  codec->SetBlockSize(blockSize);
+  Support(codec, supported);
+  codec->SetEncoderControl(encoderControl);
+  codec->SetVirtual(true);
+  return codec;
+}
+
+CAudioCodecInfo* CDirectShowSystem2::AddVirtualAudio(CAudioCodecsInfo& catalog, const char* displayName,
+                                                     const char* deviceName, std::initializer_list<int32_t> supported) {
+  CAudioCodecInfo* codec = catalog.Add(displayName, deviceName);
+  if (!codec) return nullptr;
+  codec->Activate(true);
+  codec->SetLoad(false);
+  Support(codec, supported);
+  codec->SetVirtual(true);
+  return codec;
+}
 
 bool CDirectShowSystem2::ListenToMessage(LONG message, const void* p, const void* q) {
   if (message == kDevicesChangedMessage) {
@@ -267,13 +270,13 @@ void CDirectShowSystem2::AddAudioCodec(const char* deviceName, const char* displ
 }
 
 void CDirectShowSystem2::PopulateDummyAudioCodecs() {
-  if (CAudioCodecInfo* dv = VirtualAudio(mAudioCodecs, "DV Audio", "Dummy DV Audio", {900, 110})) {
+  if (CAudioCodecInfo* dv = AddVirtualAudio(mAudioCodecs, "DV Audio", "Dummy DV Audio", {900, 110})) {
     dv->SetSkipped(false);
     dv->AddSetting(32000, 2, 16, 1024000, 0);
     dv->AddSetting(44100, 2, 16, 1411200, 0);
     dv->AddSetting(48000, 2, 16, 1536000, 0);
   }
-  if (CAudioCodecInfo* flac = VirtualAudio(mAudioCodecs, "Flac", "Dummy Flac Audio", {1400})) {
+  if (CAudioCodecInfo* flac = AddVirtualAudio(mAudioCodecs, "Flac", "Dummy Flac Audio", {1400})) {
     flac->SetSkipped(false);
     for (ULONG rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
       for (USHORT bits : {8, 16})
@@ -356,7 +359,7 @@ void CDirectShowSystem2::AddQuickTimeVideoCodec(CVideoCodecInfo* source, ESplitt
 void CDirectShowSystem2::AddQuickTimeAudioCodec(CAudioCodecInfo* source, ESplitterType type) {
   if (!source) return;
   CAudioCodecInfo* codec =
-      VirtualAudio(mAudioCodecs, source->GetDisplayName().c_str(), source->GetDeviceName().c_str(), {});
+      AddVirtualAudio(mAudioCodecs, source->GetDisplayName().c_str(), source->GetDeviceName().c_str(), {});
   if (!codec) return;
   codec->SetSupported(type, true);
   for (int r = 0; r < source->GetSampleRateCount(); ++r) {
@@ -375,28 +378,31 @@ void CDirectShowSystem2::AddQuickTimeAudioCodec(CAudioCodecInfo* source, ESplitt
 
 // Built-in entries
 
+// The RealMedia entries are usable only with a RealMedia encoder.
 void CDirectShowSystem2::AddRealVideoCodecs() {
-  VirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {1000});
+  if (CVideoCodecInfo* codec = AddVirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {1000}))
+    codec->Activate(mRealSystem && mRealSystem->HasEncoder());
 }
 
 void CDirectShowSystem2::AddRealAudioCodecs() {
-  CAudioCodecInfo* codec = VirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {1000});
+  CAudioCodecInfo* codec = AddVirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {1000});
   if (!codec) return;
+  codec->Activate(mRealSystem && mRealSystem->HasEncoder());
   for (ULONG rate : {8000, 11025, 16000, 24000, 32000, 44100, 48000})
     for (USHORT channels : {1, 2}) codec->AddSetting(rate, channels, 16, 0, 0);
 }
 
 void CDirectShowSystem2::AddMpeg1Codecs() {
-  VirtualVideo(mVideoCodecs, "MPEG-1 Video", "Ombrelle MPEG-1 Video", 8, 6, {300, 310});
+  AddVirtualVideo(mVideoCodecs, "MPEG-1 Video", "Ombrelle MPEG-1 Video", 8, 6, {300, 310});
 }
 
 void CDirectShowSystem2::AddMpeg2Codecs() {
-  VirtualVideo(mVideoCodecs, "MPEG-2 Video", "Ombrelle MPEG-2 Video", 8, 6, {400, 410, 420});
+  AddVirtualVideo(mVideoCodecs, "MPEG-2 Video", "Ombrelle MPEG-2 Video", 8, 6, {400, 410, 420});
 }
 
 void CDirectShowSystem2::AddMpegAudioCodecs() {
   CAudioCodecInfo* codec =
-      VirtualAudio(mAudioCodecs, "MPEG-1 Audio", "Ombrelle MPEG-1 Audio", {300, 310, 400, 410, 420});
+      AddVirtualAudio(mAudioCodecs, "MPEG-1 Audio", "Ombrelle MPEG-1 Audio", {300, 310, 400, 410, 420});
   if (!codec) return;
   for (ULONG bitrate : {96000, 128000, 192000}) codec->AddSetting(32000, 2, 16, bitrate, 0);
   for (ULONG bitrate : {96000, 128000, 192000, 256000}) codec->AddSetting(44100, 2, 16, bitrate, 0);

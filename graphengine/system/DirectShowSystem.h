@@ -5,6 +5,7 @@
 // writes settings and caches at its end.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "corekit/persist/Broadcaster.h"
@@ -18,10 +19,10 @@
 #include "graphengine/system/EngineSettings.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
-struct IMoniker;
-struct IWMProfileManager;
-class CWMVideoStream;
-class CWMAudioStream;
+class IMoniker;
+class CRealSystem;
+class IWMProfileManager;
+class IWMStreamConfig;
 
 class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngineSwitches {
  public:
@@ -41,10 +42,14 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   CDirectShowSystem2& operator=(const CDirectShowSystem2&) = delete;
   ~CDirectShowSystem2() override;
 
+  // The Windows Media runtime's profile manager (the Windows Media system
+  // sets it; null here), without a new reference.
   virtual IWMProfileManager* GetProfileManager() { return mProfileManager; }
-  virtual CWMVideoStream* GetVideoStream(const char* codecName, LONG encoderControl);
-  virtual CWMAudioStream* GetAudioStream(const char* codecName, ULONG sampleRate, USHORT channels, USHORT bitsPerSample,
-                                         ULONG bitrate, bool vbr);
+  // New stream configurations of the Windows Media codecs, the caller's to
+  // release; null here and whenever the runtime has no such codec or format.
+  virtual IWMStreamConfig* GetVideoStream(const char* codecName, LONG encoderControl);
+  virtual IWMStreamConfig* GetAudioStream(const char* codecName, ULONG sampleRate, USHORT channels,
+                                          USHORT bitsPerSample, ULONG bitrate, bool withVideo);
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
@@ -100,9 +105,20 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   StffMpegLoader* GetffMpegLoader() { return mffMpegLoader.get(); }
   StQuickTimeLoader* GetQuickTimeLoader() { return mQuickTimeLoader.get(); }
   CFormatTypes& GetFormatTypes() { return mFormatTypes; }
+  CRealSystem* GetRealSystem() const { return mRealSystem.get(); }
 
  protected:
+  // A built-in entry of the catalogue: active, not loaded by the engine,
+  // virtual, supported for the types given.
+  static CVideoCodecInfo* AddVirtualVideo(CVideoCodecsInfo& catalog, const char* displayName, const char* deviceName,
+                                          USHORT blockSize, LONG encoderControl,
+                                          std::initializer_list<int32_t> supported);
+  static CAudioCodecInfo* AddVirtualAudio(CAudioCodecsInfo& catalog, const char* displayName, const char* deviceName,
+                                          std::initializer_list<int32_t> supported);
+
   std::unique_ptr<StQuickTime> mQuickTime;
+  // The RealMedia system (with sLoadRm, when video or audio is needed).
+  std::unique_ptr<CRealSystem> mRealSystem;
   CVideoDevicesInfo mVideoDevices;
   CAudioDevicesInfo mAudioDevices;
   CVideoCodecsInfo mVideoCodecs{true};

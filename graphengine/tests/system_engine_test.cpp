@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "catalog_test_support.h"
+#include "system_test_support.h"
 #include "graphengine/graph/DirectShowFilter.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/control/LameDll.h"
+#include "platform/realprofiles/RealProfiles.h"
 #include "platform/dshow/guids.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
@@ -27,28 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kVideoCategory = "{33D9A760-90C8-11D0-BD43-00A0C911CE86}";
-const char* const kAudioCategory = "{33D9A761-90C8-11D0-BD43-00A0C911CE86}";
-
-void WriteRecord(const std::string& category, const std::string& instance, const std::string& name) {
-  const std::string clsid = "{2B1F0C4E-5A77-4C1E-9D2B-7E0F6A4C1201}";
-  std::string path = "CLSID\\" + category + "\\Instance\\" + instance;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, "FriendlyName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()), DWORD(name.size() + 1));
-  RegSetValueExA(key, "CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid.c_str()), DWORD(clsid.size() + 1));
-  RegCloseKey(key);
-}
-
-void RemoveRecord(const std::string& category, const std::string& instance) {
-  std::string path = "CLSID\\" + category + "\\Instance\\" + instance;
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, path.c_str());
-}
-
-std::string CompressorName(const char* category, const char* instance) {
-  return std::string("@device:cm:") + category + "\\" + instance;
-}
+using system_test::CompressorName;
+using system_test::kAudioCategory;
+using system_test::kVideoCategory;
+using system_test::RemoveRecord;
+using system_test::WriteRecord;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -115,7 +100,13 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     ASSERT_NE(rgb, nullptr);
     EXPECT_FALSE(rgb->IsActivated());  // only some applications offer it
     EXPECT_TRUE(rgb->GetLoad());
+    // No RealMedia encoder here: its entries are listed, inactive.
     ASSERT_NE(video.Find("RealVideo", "RealMedia RealVideo"), nullptr);
+    EXPECT_FALSE(video.Find("RealVideo", "RealMedia RealVideo")->IsActivated());
+    ASSERT_NE(audio.Find("RealAudio", "RealMedia RealAudio"), nullptr);
+    EXPECT_FALSE(audio.Find("RealAudio", "RealMedia RealAudio")->IsActivated());
+    ASSERT_NE(system.GetRealSystem(), nullptr);
+    EXPECT_EQ(system.GetRealSystem()->GetProfileCount(), 0);
     // One entry for a codec of several ffmpeg formats.
     CVideoCodecInfo* mpeg2 = video.Find("MPEG-2 Video", "ffMpeg MPEG-2 Video");
     ASSERT_NE(mpeg2, nullptr);

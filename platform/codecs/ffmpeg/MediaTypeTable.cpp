@@ -504,4 +504,21 @@ REFERENCE_TIME FrameTimeOf(const AM_MEDIA_TYPE& type) {
   return t > 0 && t < 100000000 ? t : 400000;
 }
 
+AVSampleFormat PcmLayout(AVCodecID id) {
+  switch (id) {
+    case AV_CODEC_ID_PCM_U8:
+      return AV_SAMPLE_FMT_U8;
+    case AV_CODEC_ID_PCM_S16LE:
+      return AV_SAMPLE_FMT_S16;
+    case AV_CODEC_ID_PCM_S32LE:
+      return AV_SAMPLE_FMT_S32;
+    case AV_CODEC_ID_PCM_F32LE:
+      return AV_SAMPLE_FMT_FLT;
+    case AV_CODEC_ID_PCM_F64LE:
+      return AV_SAMPLE_FMT_DBL;
+    default:
+      return AV_SAMPLE_FMT_NONE;
+  }
+}
+
 }  // namespace codecs

@@ -33,6 +33,7 @@
 extern "C" {
 #include <libavcodec/codec_id.h>
 #include <libavcodec/codec_par.h>
+#include <libavutil/samplefmt.h>
 #include <libavutil/rational.h>
 }
 
@@ -60,6 +61,10 @@ HRESULT MediaTypeFromParameters(const AVCodecParameters& par, AVRational frameRa
 // channels, block alignment, bit rate and the codec's data. False for a type
 // the table does not know, or whose format block is too short for its kind.
 bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par);
+
+// The sample layout of a PCM codec id (8, 16, 32-bit integer, 32 and 64-bit
+// float); AV_SAMPLE_FMT_NONE for any other codec.
+AVSampleFormat PcmLayout(AVCodecID codec);
 
 // The time per picture of a video type's format block (VIDEOINFOHEADER, MPEG1VIDEOINFO,
 // VIDEOINFOHEADER2 or MPEG2VIDEOINFO), in 100 ns units; 25 pictures a second when it gives none

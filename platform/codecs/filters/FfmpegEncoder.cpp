@@ -73,23 +73,6 @@ static_assert(kEncoderCount == kEncoderRowCount, "the class table makes one rout
 constexpr AVRational kUnits{1, 10000000};
 constexpr int kDvNtscHeight = 480, kDvPalHeight = 576, kDvWidth = 720;
 
-AVSampleFormat PcmLayout(AVCodecID id) {
-  switch (id) {
-    case AV_CODEC_ID_PCM_U8:
-      return AV_SAMPLE_FMT_U8;
-    case AV_CODEC_ID_PCM_S16LE:
-      return AV_SAMPLE_FMT_S16;
-    case AV_CODEC_ID_PCM_S32LE:
-      return AV_SAMPLE_FMT_S32;
-    case AV_CODEC_ID_PCM_F32LE:
-      return AV_SAMPLE_FMT_FLT;
-    case AV_CODEC_ID_PCM_F64LE:
-      return AV_SAMPLE_FMT_DBL;
-    default:
-      return AV_SAMPLE_FMT_NONE;
-  }
-}
-
 // The input parameters of a raw picture or PCM type; false for anything else.
 bool RawParameters(const AM_MEDIA_TYPE& type, bool video, AVCodecParameters* par) {
   if (!ParametersFromMediaType(type, par)) return false;

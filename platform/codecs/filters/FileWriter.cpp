@@ -102,12 +102,7 @@ HRESULT CFileWriter::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
   if (!file) return E_POINTER;
   CAutoLock hold(&m_lock);
   if (!IsStopped()) return VFW_E_WRONG_STATE;
-  std::u16string name(file);
-  std::string path = com::Narrow(name.c_str(), name.size());
-  if (path.empty()) return E_INVALIDARG;
-  m_name = std::move(name);
-  m_path = std::move(path);
-  return S_OK;
+  return dshow::base::TakeFileName(file, &m_name, &m_path);
 }
 
 HRESULT CFileWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {

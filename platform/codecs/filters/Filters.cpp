@@ -19,6 +19,7 @@
 #include "platform/codecs/filters/PlaybackRenderers.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/com/com.h"
+#include "platform/dshow/base/factory.h"
 #include "platform/dshow/guids.h"
 
 namespace codecs {
@@ -132,18 +133,7 @@ void AddEncoders(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
 // The process's class table takes the non-delegating IUnknown with one reference.
 template <size_t Row>
 IUnknown* CreateRow(IUnknown* outer, HRESULT* result) {
-  *result = S_OK;
-  CUnknown* object = FilterClasses()[Row].make(outer, result);
-  if (!object) {
-    if (SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  if (FAILED(*result)) {
-    delete object;
-    return nullptr;
-  }
-  object->NonDelegatingAddRef();
-  return object->GetInner();
+  return dshow::base::NewForClassTable(FilterClasses()[Row].make, outer, result);
 }
 
 constexpr size_t kMostRows = 160;

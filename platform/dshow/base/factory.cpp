@@ -66,6 +66,21 @@ HRESULT GetClassObject(const FactoryTable& table, REFCLSID clsid, REFIID iid, vo
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+IUnknown* NewForClassTable(LPFNNewCOMObject make, IUnknown* outer, HRESULT* result) {
+  *result = S_OK;
+  CUnknown* object = make ? make(outer, result) : nullptr;
+  if (!object) {
+    if (SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  if (FAILED(*result)) {
+    delete object;
+    return nullptr;
+  }
+  object->NonDelegatingAddRef();
+  return object->GetInner();
+}
+
 HRESULT CanUnloadNow() { return CBaseObject::ObjectsActive() == 0 && ModuleLocks() == 0 ? S_OK : S_FALSE; }
 
 void InitModule(const FactoryTable& table, bool loading) {

@@ -86,6 +86,10 @@ constexpr FactoryTable MakeFactoryTable(const CFactoryTemplate (&rows)[N]) {
 // DllGetClassObject: IClassFactory or IUnknown only (E_NOINTERFACE), a CLSID of
 // the table (CLASS_E_CLASSNOTAVAILABLE).
 HRESULT GetClassObject(const FactoryTable& table, REFCLSID clsid, REFIID iid, void** object);
+// A new object of the routine's class for a process's class table
+// (com::RegisterClass): its non-delegating IUnknown with one reference, or
+// null and *result set.
+IUnknown* NewForClassTable(LPFNNewCOMObject make, IUnknown* outer, HRESULT* result);
 // DllCanUnloadNow: S_OK with no object and no server lock alive, else S_FALSE.
 HRESULT CanUnloadNow();
 // Runs every row's init routine.

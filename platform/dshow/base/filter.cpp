@@ -17,6 +17,16 @@ LPWSTR CopyWideText(const std::u16string& text) {
   return copy;
 }
 
+HRESULT TakeFileName(LPCWSTR file, std::u16string* name, std::string* path) {
+  if (!file) return E_POINTER;
+  std::u16string wide(file);
+  std::string narrow = com::Narrow(wide.c_str(), wide.size());
+  if (narrow.empty()) return E_INVALIDARG;
+  *name = std::move(wide);
+  *path = std::move(narrow);
+  return S_OK;
+}
+
 namespace {
 void copyName(const std::u16string& name, WCHAR* out, size_t room) {
   size_t n = std::min(name.size(), room - 1);

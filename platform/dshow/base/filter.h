@@ -352,4 +352,7 @@ HRESULT RequestBuffers(IMemAllocator* allocator, const ALLOCATOR_PROPERTIES& req
                        ALLOCATOR_PROPERTIES* granted = nullptr);
 // A new counted copy of a wide text (CoTaskMemAlloc); null when out of memory.
 LPWSTR CopyWideText(const std::u16string& text);
+// The name a file sink takes in SetFileName: the wide text and its UTF-8
+// path; E_POINTER for none, E_INVALIDARG for an empty one (nothing changed).
+HRESULT TakeFileName(LPCWSTR file, std::u16string* name, std::string* path);
 }  // namespace dshow::base
