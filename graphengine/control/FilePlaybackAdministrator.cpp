@@ -232,3 +232,22 @@ void CAdjustedFilePlaybackAdministrator2::Refresh() {
   else
     Release();
 }
+
+// --- CSilenceDetectionAdministrator2 ---
+
+CSilenceDetectionAdministrator2::~CSilenceDetectionAdministrator2() { CDirectShowAdministrator2::Release(); }
+
+bool CSilenceDetectionAdministrator2::CreateRenderOutputFilters() {
+  mRenderOutputFilters = new CSilenceDetectionOutputFilters2(mGraph);
+  return true;
+}
+
+LONG CSilenceDetectionAdministrator2::GetSilenceCount() {
+  auto* set = dynamic_cast<CSilenceDetectionOutputFilters2*>(mRenderOutputFilters);
+  return set ? set->GetSilenceCount() : 0;
+}
+
+double CSilenceDetectionAdministrator2::GetNextStart(LONG index) {
+  auto* set = dynamic_cast<CSilenceDetectionOutputFilters2*>(mRenderOutputFilters);
+  return set ? set->GetNextStart(index) : 0;
+}

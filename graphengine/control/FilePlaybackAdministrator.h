@@ -126,3 +126,17 @@ class CAdjustedFilePlaybackAdministrator2 : public CFilePlaybackAdministrator2 {
   bool mNeedsScaler = true;
   bool mRefresh = true;
 };
+
+// Plays the audio of a file through a silence detector, as fast as the graph
+// goes, and reports the silences found.
+class CSilenceDetectionAdministrator2 : public CFilePlaybackAdministrator2 {
+ public:
+  CSilenceDetectionAdministrator2() = default;
+  ~CSilenceDetectionAdministrator2() override;
+
+  bool CreateRenderOutputFilters() override;
+  // 0 without a silence detection set.
+  LONG GetSilenceCount();
+  // Seconds; 0 without a silence detection set.
+  double GetNextStart(LONG index);
+};

@@ -383,3 +383,13 @@ TEST(AdjustedPlayback, RebuildFlagsFollowTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SilenceDetection, NoSetAnswersNothing) {
+  CSilenceDetectionAdministrator2 admin;
+  EXPECT_EQ(admin.GetSilenceCount(), 0);
+  EXPECT_EQ(admin.GetNextStart(3), 0.0);
+}
+
+}  // namespace
