@@ -136,6 +136,30 @@ void CFilePlaybackAdministrator2::StepBackward() {
   ChangePosition();
 }
 
+// --- C3dFilePlaybackAdministrator2 ---
+
+C3dFilePlaybackAdministrator2::~C3dFilePlaybackAdministrator2() { CDirectShowAdministrator2::Release(); }
+
+bool C3dFilePlaybackAdministrator2::CreateInputFilters() {
+  if (mFilePath2.IsEmpty()) return CFilePlaybackAdministrator2::CreateInputFilters();
+  auto* input = new CDualFileInputFilters2(mGraph);
+  input->SetFilePath(GetFilePath().c_str());
+  input->SetFilePath2(mFilePath2.c_str());
+  input->SetInputId(mInputId);
+  for (int i = 0; i < kSplitterCount; ++i) input->SetSplitterId(mSplitterIds[i], i);
+  input->SetChainSplitter(mChainSplitter);
+  mInputFilters = input;
+  return true;
+}
+
+bool C3dFilePlaybackAdministrator2::CreateBridgeFilters() {
+  auto* bridge = new CDv3dPreviewBridge(mGraph);
+  bridge->SetAnaglyphColor(0);
+  bridge->SetAnaglyphFilter(0);
+  mBridgeFilters = bridge;
+  return true;
+}
+
 // --- CAdjustedFilePlaybackAdministrator2 ---
 
 CAdjustedFilePlaybackAdministrator2::CAdjustedFilePlaybackAdministrator2() = default;

@@ -85,6 +85,23 @@ class CFilePlaybackAdministrator2 : public CFileCheckAdministrator2 {
   CTimer mTimer;
 };
 
+// Plays a left and right file as one 3-D picture; with no second file it
+// plays the first as the single-file administrator does.
+class C3dFilePlaybackAdministrator2 : public CFilePlaybackAdministrator2 {
+ public:
+  C3dFilePlaybackAdministrator2() = default;
+  ~C3dFilePlaybackAdministrator2() override;
+
+  bool CreateInputFilters() override;
+  bool CreateBridgeFilters() override;
+
+  void SetFilePath2(const char* path) { mFilePath2 = path ? path : ""; }
+  const CString& GetFilePath2() const { return mFilePath2; }
+
+ private:
+  CString mFilePath2;
+};
+
 class CAdjustedFilePlaybackAdministrator2 : public CFilePlaybackAdministrator2 {
  public:
   CAdjustedFilePlaybackAdministrator2();
