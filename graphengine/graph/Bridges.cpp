@@ -1,5 +1,6 @@
 #include "graphengine/graph/Bridges.h"
 
+#include "graphengine/graph/CaptureInputFilters.h"
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/FilterPin.h"
 #include "graphengine/graph/OutputFilters.h"
@@ -408,37 +409,17 @@ CAudioIndicatorBridge::~CAudioIndicatorBridge() {
 bool CAudioIndicatorBridge::CreateSelf() { return Make(mTee) && Make(mIndicator); }
 
 bool CAudioIndicatorBridge::MatchesWave(DWORD rate, WORD channels, WORD bits) const {
-  if (channels != mChannels || ((mBits == 8 || mBits == 16) && bits != mBits)) return false;
-  for (DWORD k = 1; k <= 12; ++k) {
-    const DWORD multiple = mSampleRate * k;
-    if (multiple > 96000) break;
-    if (rate == multiple) return true;
-  }
-  return false;
+  return MatchesWaveType(rate, channels, bits, mSampleRate, mChannels, mBits);
 }
 
 bool CAudioIndicatorBridge::Connect() {
   CFilterPin* audio = mInput->GetAudioPin(kOutputProcessing, 0);
-  if (!audio || !audio->GetPin()) return false;
+  if (!audio) return false;
   // The first wave type of the pin that fits; none: the connection chooses.
   CMediaType chosen;
-  bool found = false;
-  IEnumMediaTypes* types = nullptr;
-  if (SUCCEEDED(audio->GetPin()->EnumMediaTypes(&types)) && types) {
-    AM_MEDIA_TYPE* type = nullptr;
-    while (!found && types->Next(1, &type, nullptr) == S_OK) {
-      if (type->formattype == FORMAT_WaveFormatEx && type->pbFormat && type->cbFormat >= sizeof(WAVEFORMAT) + 2) {
-        const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
-        if (MatchesWave(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample)) {
-          chosen = *type;
-          found = true;
-        }
-      }
-      DeleteMediaType(type);
-    }
-    types->Release();
-  }
-  const bool tee = found ? mTee->GetInputPin()->Connect(audio, &chosen, true) : Link(mTee->GetInputPin(), audio);
+  const bool tee = FindWaveType(audio, mSampleRate, mChannels, mBits, &chosen)
+                       ? mTee->GetInputPin()->Connect(audio, &chosen, true)
+                       : Link(mTee->GetInputPin(), audio);
   return tee && Link(mIndicator->GetInputPin(), mTee->GetPreviewPin());
 }
 
