@@ -15,6 +15,7 @@
 #include "graphengine/control/AdministratorWindows.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "graphengine/control/PlaybackInterface.h"
+#include "graphengine/control/RecordingTask.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DirectShowWindow.h"
@@ -308,6 +309,46 @@ TEST_F(Playback, TheStateWindowsShowStatusAndTime) {
   EXPECT_EQ(recording.GetTimecode(), "00:00:00");
   playback.SetAdministrator(nullptr);
   recording.SetAdministrator(nullptr);
+}
+
+// A recording task over a player of the clip, counting the players it made.
+class ClipRecording : public CDxRecordingTask {
+ public:
+  explicit ClipRecording(std::string path) : mPath(std::move(path)) {}
+  CDirectShowAdministrator2* CreateAdministratorSelf() override {
+    ++made;
+    auto* player = new CFilePlaybackAdministrator2();
+    player->SetFilePath(mPath.c_str());
+    return player;
+  }
+  int made = 0;
+
+ private:
+  std::string mPath;
+};
+
+TEST_F(Playback, ARecordingPausedAndStartedAgainResumesItsGraph) {
+  ClipRecording task(clip);
+  CRecordingWindow2 recording;
+  ASSERT_TRUE(recording.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &window, 1));
+  task.SetRecordingWindow(&recording);
+  ASSERT_TRUE(task.Start());
+  CDirectShowAdministrator2* first = task.GetAdministrator();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->IsPlaying());
+  EXPECT_EQ(recording.GetStatus(), "Recording...");
+
+  task.Pause();
+  EXPECT_TRUE(first->IsPaused());
+  EXPECT_EQ(recording.GetStatus(), "Paused");
+  ASSERT_TRUE(task.Start());
+  EXPECT_EQ(task.GetAdministrator(), first) << "the same graph goes on";
+  EXPECT_EQ(task.made, 1);
+  EXPECT_TRUE(first->IsPlaying());
+
+  EXPECT_TRUE(task.StopRecording());
+  EXPECT_EQ(task.GetAdministrator(), nullptr);
+  EXPECT_EQ(recording.GetStatus(), "Ready");
 }
 
 // The file input set the administrator makes, without building a graph.
