@@ -227,6 +227,18 @@ BOOL CPane::PreCreateWindow(CREATESTRUCT& cs) {
 // ---------------------------------------------------------------------------
 // CEditPane
 
+// The lists', toggles' and editor's notifications of both editors.
+#define ON_STYLED_EDITOR_COMMANDS(fontList, sizeList) \
+  ON_CBN_SELCHANGE(fontList, OnFontChange)            \
+  ON_CBN_SELCHANGE(sizeList, OnSizeChange)            \
+  ON_BN_CLICKED(kBoldToggleId, OnBold)                \
+  ON_BN_CLICKED(kItalicToggleId, OnItalic)            \
+  ON_BN_CLICKED(kUnderlineToggleId, OnUnderline)      \
+  ON_BN_CLICKED(kLeftToggleId, OnLeft)                \
+  ON_BN_CLICKED(kCenterToggleId, OnCenter)            \
+  ON_BN_CLICKED(kRightToggleId, OnRight)              \
+  ON_NOTIFY(EN_SELCHANGE, kStyledEditId, OnSelectionChange)
+
 namespace {
 
 void LoadToggle(CBitmapCheckBox& toggle, int index) {
@@ -242,15 +254,7 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_DESTROY()
-ON_CBN_SELCHANGE(kPaneFontListId, OnFontChange)
-ON_CBN_SELCHANGE(kPaneSizeListId, OnSizeChange)
-ON_BN_CLICKED(kBoldToggleId, OnBold)
-ON_BN_CLICKED(kItalicToggleId, OnItalic)
-ON_BN_CLICKED(kUnderlineToggleId, OnUnderline)
-ON_BN_CLICKED(kLeftToggleId, OnLeft)
-ON_BN_CLICKED(kCenterToggleId, OnCenter)
-ON_BN_CLICKED(kRightToggleId, OnRight)
-ON_NOTIFY(EN_SELCHANGE, kStyledEditId, OnSelectionChange)
+ON_STYLED_EDITOR_COMMANDS(kPaneFontListId, kPaneSizeListId)
 END_MESSAGE_MAP()
 
 CEditPane::CEditPane()
@@ -313,15 +317,7 @@ void CEditPane::OnDestroy() {
 BEGIN_MESSAGE_MAP(CEditPanel, CPanel)
 ON_WM_SIZE()
 ON_WM_DESTROY()
-ON_CBN_SELCHANGE(kPanelFontListId, OnFontChange)
-ON_CBN_SELCHANGE(kPanelSizeListId, OnSizeChange)
-ON_BN_CLICKED(kBoldToggleId, OnBold)
-ON_BN_CLICKED(kItalicToggleId, OnItalic)
-ON_BN_CLICKED(kUnderlineToggleId, OnUnderline)
-ON_BN_CLICKED(kLeftToggleId, OnLeft)
-ON_BN_CLICKED(kCenterToggleId, OnCenter)
-ON_BN_CLICKED(kRightToggleId, OnRight)
-ON_NOTIFY(EN_SELCHANGE, kStyledEditId, OnSelectionChange)
+ON_STYLED_EDITOR_COMMANDS(kPanelFontListId, kPanelSizeListId)
 END_MESSAGE_MAP()
 
 CEditPanel::CEditPanel(CWnd* parent)

@@ -33,6 +33,18 @@ enum : UINT {
 // The toggles in a fixed order, whatever order their owner keeps them in.
 enum EEditToggle { kToggleBold, kToggleItalic, kToggleUnderline, kToggleLeft, kToggleCenter, kToggleRight };
 
+// The handlers both editors hand to their CStyledEditor mEditor.
+#define STYLED_EDITOR_HANDLERS()                                     \
+  afx_msg void OnFontChange() { mEditor.OnFontChange(); }            \
+  afx_msg void OnSizeChange() { mEditor.OnSizeChange(); }            \
+  afx_msg void OnBold() { mEditor.OnToggle(kToggleBold); }           \
+  afx_msg void OnItalic() { mEditor.OnToggle(kToggleItalic); }       \
+  afx_msg void OnUnderline() { mEditor.OnToggle(kToggleUnderline); } \
+  afx_msg void OnLeft() { mEditor.OnToggle(kToggleLeft); }           \
+  afx_msg void OnCenter() { mEditor.OnToggle(kToggleCenter); }       \
+  afx_msg void OnRight() { mEditor.OnToggle(kToggleRight); }         \
+  afx_msg void OnSelectionChange(NMHDR*, LRESULT*) { mEditor.UpdateControls(); }
+
 class CStyledEditor {
  public:
   // The toggles in the order of EEditToggle.
@@ -92,15 +104,7 @@ class CEditPane : public CPane {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
-  afx_msg void OnFontChange() { mEditor.OnFontChange(); }
-  afx_msg void OnSizeChange() { mEditor.OnSizeChange(); }
-  afx_msg void OnBold() { mEditor.OnToggle(kToggleBold); }
-  afx_msg void OnItalic() { mEditor.OnToggle(kToggleItalic); }
-  afx_msg void OnUnderline() { mEditor.OnToggle(kToggleUnderline); }
-  afx_msg void OnLeft() { mEditor.OnToggle(kToggleLeft); }
-  afx_msg void OnCenter() { mEditor.OnToggle(kToggleCenter); }
-  afx_msg void OnRight() { mEditor.OnToggle(kToggleRight); }
-  afx_msg void OnSelectionChange(NMHDR*, LRESULT*) { mEditor.UpdateControls(); }
+  STYLED_EDITOR_HANDLERS()
 
   DECLARE_MESSAGE_MAP()
 
@@ -136,15 +140,7 @@ class CEditPanel : public CPanel {
   void DoDataExchange(CDataExchange* dx) override;
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
-  afx_msg void OnFontChange() { mEditor.OnFontChange(); }
-  afx_msg void OnSizeChange() { mEditor.OnSizeChange(); }
-  afx_msg void OnBold() { mEditor.OnToggle(kToggleBold); }
-  afx_msg void OnItalic() { mEditor.OnToggle(kToggleItalic); }
-  afx_msg void OnUnderline() { mEditor.OnToggle(kToggleUnderline); }
-  afx_msg void OnLeft() { mEditor.OnToggle(kToggleLeft); }
-  afx_msg void OnCenter() { mEditor.OnToggle(kToggleCenter); }
-  afx_msg void OnRight() { mEditor.OnToggle(kToggleRight); }
-  afx_msg void OnSelectionChange(NMHDR*, LRESULT*) { mEditor.UpdateControls(); }
+  STYLED_EDITOR_HANDLERS()
 
   DECLARE_MESSAGE_MAP()
 

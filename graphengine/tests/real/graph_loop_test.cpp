@@ -26,6 +26,7 @@
 #include "graphengine/graph/TransformChain.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/system/EngineSettings.h"
+#include "graphengine/tests/conversion_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
@@ -40,54 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 using codecs::testing::ClipSpec;
 
-struct Item {
-  std::string input, output;
-  ESplitterType type;
-};
-
-// One conversion: the file input set and a file output set for the item.
-class ConvertAdministrator : public CDirectShowAdministrator2 {
- public:
-  explicit ConvertAdministrator(HWND window) : mWindow(window) {}
-  void SetItem(const Item& item) { mItem = item; }
-  bool CreateGraph() override {
-    if (!CDirectShowAdministrator2::CreateGraph()) return false;
-    mGraph->SetNotifyWindow(mWindow);
-    mGraph->TurnOffReferenceClock();
-    return true;
-  }
-  bool CreateInputFilters() override {
-    auto* input = new CFileInputFilters2(mGraph);
-    input->SetFilePath(mItem.input.c_str());
-    mInputFilters = input;
-    return true;
-  }
-  bool CreateProcessingOutputFilters() override {
-    auto* set = new CFileOutputFilters2(mGraph);
-    set->SetSplitterType(mItem.type);
-    set->SetFilePath(mItem.output.c_str());
-    set->SetFileOption(kFileReplaceRename);
-    set->SetWantsVideo(false);
-    if (mItem.type == kSplitterMp3) {
-      set->SetAudioCodecName(CDirectShowSystem2::sLameDllText, CDirectShowSystem2::kLameDeviceName);
-      set->SetAudioSampleRate(48000);
-      set->SetAudioBitrate(128000);
-      CMediaTags tags;
-      tags.AddValue("TT2", "Rain Song");
-      tags.AddValue("TP1", "The Band");
-      set->SetTags(tags);
-    } else {
-      set->SetAudioSampleRate(44100);
-    }
-    mProcessingOutputFilters = set;
-    return true;
-  }
-  CFileOutputFilters2* GetOutputSet() const { return dynamic_cast<CFileOutputFilters2*>(mProcessingOutputFilters); }
-
- private:
-  HWND mWindow;
-  Item mItem;
-};
+using conversiontest::ConvertAdministrator;
+using conversiontest::Item;
 
 class ConvertLoop : public CDxLoop2 {
  public:
@@ -191,9 +146,23 @@ TEST_F(ConversionLoop, ConvertsEachItemAndPassesTheUnreadableOneToFailItem) {
   const std::string earlier = folder + "/song out.wav";
   std::ofstream(earlier) << "earlier";
 
-  ConvertLoop loop(window, {{wav, folder + "/tone.mp3", kSplitterMp3},
-                            {broken, folder + "/broken out.wav", kSplitterWav},
-                            {mp3, earlier, kSplitterWav}});
+  auto toMp3 = [](CFileOutputFilters2& set) {
+    set.SetWantsVideo(false);
+    set.SetAudioCodecName(CDirectShowSystem2::sLameDllText, CDirectShowSystem2::kLameDeviceName);
+    set.SetAudioSampleRate(48000);
+    set.SetAudioBitrate(128000);
+    CMediaTags tags;
+    tags.AddValue("TT2", "Rain Song");
+    tags.AddValue("TP1", "The Band");
+    set.SetTags(tags);
+  };
+  auto toWav = [](CFileOutputFilters2& set) {
+    set.SetWantsVideo(false);
+    set.SetAudioSampleRate(44100);
+  };
+  ConvertLoop loop(window, {{wav, folder + "/tone.mp3", kSplitterMp3, toMp3},
+                            {broken, folder + "/broken out.wav", kSplitterWav, toWav},
+                            {mp3, earlier, kSplitterWav, toWav}});
   Recorder recorder;
   loop.AddListener(&recorder);
   gLoop = &loop;
