@@ -12,6 +12,14 @@
 
 namespace {
 constexpr DWORD kPositionPeriod = 100;  // ms
+
+// Stores a value that differs from the field's; whether it did.
+template <class T>
+bool Change(T& field, T value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
 }  // namespace
 
 // --- CFilePlaybackAdministrator2 ---
@@ -47,14 +55,18 @@ bool CFilePlaybackAdministrator2::CreateBridgeFilters() {
   return true;
 }
 
-bool CFilePlaybackAdministrator2::CreateRenderOutputFilters() {
-  auto* set = new CRenderOutputFilters2(mGraph);
+void CFilePlaybackAdministrator2::PickStreams(CDecodingOutputFilters* set) const {
   set->SetWantsVideo(mWantsVideo);
   set->SetWantsAudio(mWantsAudio);
   set->SetWantsSubtitle(mWantsSubtitle);
   set->SetPickVideo(true, mSelectedVideo);
   set->SetPickAudio(true, mSelectedAudio);
   set->SetPickSubtitle(true, mSelectedSubtitle);
+}
+
+bool CFilePlaybackAdministrator2::CreateRenderOutputFilters() {
+  auto* set = new CRenderOutputFilters2(mGraph);
+  PickStreams(set);
   mRenderOutputFilters = set;
   return true;
 }
@@ -168,12 +180,7 @@ CAdjustedFilePlaybackAdministrator2::~CAdjustedFilePlaybackAdministrator2() { CD
 
 bool CAdjustedFilePlaybackAdministrator2::CreateRenderOutputFilters() {
   auto* set = new CAdjustedRenderOutputFilters2(mGraph);
-  set->SetWantsVideo(mWantsVideo);
-  set->SetWantsAudio(mWantsAudio);
-  set->SetWantsSubtitle(mWantsSubtitle);
-  set->SetPickVideo(true, mSelectedVideo);
-  set->SetPickAudio(true, mSelectedAudio);
-  set->SetPickSubtitle(true, mSelectedSubtitle);
+  PickStreams(set);
   set->SetWidth(mWidth);
   set->SetHeight(mHeight);
   set->SetCropLeft(mCropLeft);
@@ -213,32 +220,23 @@ void CAdjustedFilePlaybackAdministrator2::SetNeedsScaler(bool needs) {
 }
 
 void CAdjustedFilePlaybackAdministrator2::SetFlip(EImageFlip flip) {
-  if (flip == mFlip) return;
-  mFlip = flip;
-  SetNeedsScaler(GetNeedsScaler());
+  if (Change(mFlip, flip)) SetNeedsScaler(GetNeedsScaler());
 }
 
 void CAdjustedFilePlaybackAdministrator2::SetRotation(EImageRotation rotation) {
-  if (rotation == mRotation) return;
-  mRotation = rotation;
-  SetNeedsScaler(GetNeedsScaler());
+  if (Change(mRotation, rotation)) SetNeedsScaler(GetNeedsScaler());
 }
 
 void CAdjustedFilePlaybackAdministrator2::SetScaling(TVideoScaling scaling) {
-  if (scaling == mScaling) return;
-  mScaling = scaling;
-  SetNeedsScaler(GetNeedsScaler());
+  if (Change(mScaling, scaling)) SetNeedsScaler(GetNeedsScaler());
 }
 
 void CAdjustedFilePlaybackAdministrator2::SetInputAspectRatio(double ratio) {
-  if (ratio == mInputAspect) return;
-  mInputAspect = ratio;
-  SetNeedsScaler(GetNeedsScaler());
+  if (Change(mInputAspect, ratio)) SetNeedsScaler(GetNeedsScaler());
 }
 
 void CAdjustedFilePlaybackAdministrator2::SetOutputAspectRatio(double ratio) {
-  if (ratio == mOutputAspect) return;
-  mOutputAspect = ratio;
+  if (!Change(mOutputAspect, ratio)) return;
   SetNeedsScaler(GetNeedsScaler());
   mRefresh = true;
 }

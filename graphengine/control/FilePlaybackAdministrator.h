@@ -15,6 +15,8 @@
 #include "platform/com/com.h"
 #include "uikit/threads/Timer.h"
 
+class CDecodingOutputFilters;
+
 // p = the administrator, q = the position in seconds (const double*), valid
 // during the call only.
 constexpr LONG kPlaybackPositionChanged = 899834;
@@ -72,6 +74,8 @@ class CFilePlaybackAdministrator2 : public CFileCheckAdministrator2 {
  protected:
   // The file input set of one file with the ids and settings of this administrator.
   void MakeFileInput();
+  // The wanted kinds, one picked stream of each.
+  void PickStreams(CDecodingOutputFilters* set) const;
 
   bool mWantsVideo = true;
   bool mWantsAudio = true;

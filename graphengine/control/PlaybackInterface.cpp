@@ -1,8 +1,8 @@
 #include "graphengine/control/PlaybackInterface.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "graphengine/control/AdministratorWindows.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "platform/mfc/Resources.h"
 #include "uikit/dialogs/CommonDialogs.h"
@@ -74,13 +74,6 @@ struct Templates {
 // Hundredths of a second, rounded.
 int Hundredths(double seconds) { return static_cast<int>(std::lround(seconds * 100)); }
 
-CString Clock(double seconds) {
-  const long whole = seconds > 0 ? static_cast<long>(seconds) : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-  return CString(text);
-}
-
 struct ButtonRow {
   UINT id;
   const char* tooltip;
@@ -113,7 +106,7 @@ END_MESSAGE_MAP()
 CPlaybackControlPanel::CPlaybackControlPanel(CWnd* parent) : CPanel(kPlaybackPanelTemplate, parent) {}
 
 CString CPlaybackControlPanel::FormatTime(double position, double duration) {
-  return Clock(position) + "/" + Clock(duration);
+  return CAdministratorStateWindow::FormatClock(position) + "/" + CAdministratorStateWindow::FormatClock(duration);
 }
 
 CXpButton& CPlaybackControlPanel::GetButton(UINT id) {
