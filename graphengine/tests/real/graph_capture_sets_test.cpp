@@ -3,6 +3,8 @@
 // sound sets look for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +25,14 @@ class CaptureSets : public ::testing::Test {
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
     ASSERT_TRUE(graph.Create());
+    // A machine without V4L2 or ALSA capture devices: empty capture categories.
+    std::filesystem::create_directories(home.Path("devices"));
+    ::setenv("LYRA_DEVICE_ROOT", home.Path("devices").c_str(), 1);
   }
-  void TearDown() override { graph.Release(); }
+  void TearDown() override {
+    graph.Release();
+    ::unsetenv("LYRA_DEVICE_ROOT");
+  }
   win32::testing::TempHome home;
   CDirectShowGraph graph;
 };
@@ -43,6 +51,18 @@ TEST_F(CaptureSets, MissingDevicesFailWithTheirTexts) {
          return set;
        },
        "Unable to load the audio device."},
+      {"audio, no device named", [](CDirectShowGraph* g) { return new CAudioCaptureInputFilters2(g); },
+       "Unable to load the audio device."},
+      {"video, no device named", [](CDirectShowGraph* g) { return new CVideoCaptureInputFilters2(g); },
+       "Unable to load video device."},
+      {"screen",
+       [](CDirectShowGraph* g) {
+         auto* set = new CScreenCaptureInputFilters2(g);
+         set->SetWantsAudio(true);
+         set->SetAudioSource(kMissing);
+         return set;
+       },
+       "Unable to load screen capture."},  // its filter is not registered in this process
       {"audio with indicator",
        [](CDirectShowGraph* g) {
          auto* set = new CAudioCaptureWithIndicatorInputFilters2(g);
