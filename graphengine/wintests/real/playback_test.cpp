@@ -125,6 +125,11 @@ TEST_F(Playback, AClipPlaysToItsEndInTheWindowWithItsPositionAnnouncedPausedAndS
   ASSERT_TRUE(admin.CreateAndPlay()) << admin.GetErrorText().c_str();
   EXPECT_TRUE(admin.GetPositionTimer().IsActive());
   EXPECT_NEAR(admin.GetDuration(), 1.5, 0.1);
+  // The sound renderer keeps the volume it is given.
+  admin.SetVolume(50);
+  unsigned char volume = 0;
+  ASSERT_TRUE(admin.GetVolume(volume));
+  EXPECT_NEAR(volume, 50, 1);
 
   // Ticks announce a position that moves on.
   ASSERT_TRUE(WaitFor([&] { return recorder.positions.size() >= 3 && recorder.positions.back() >= 0.4; }));

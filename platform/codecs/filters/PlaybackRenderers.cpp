@@ -435,7 +435,7 @@ HRESULT CWaveRenderer::DoRenderSample(IMediaSample* sample) {
   if (FAILED(sample->GetPointer(&data)) || !data || length <= 0) return S_OK;
   Block block;
   block.data.assign(data, data + length);
-  const LONG volume = mVolume.load();
+  const LONG volume = mLevels.volume.load();
   if (volume < 0) {
     const double gain = std::pow(10.0, volume / 2000.0);
     if (mWave.wBitsPerSample == 16) {
@@ -476,25 +476,9 @@ HRESULT CWaveRenderer::DoRenderSample(IMediaSample* sample) {
   return S_OK;
 }
 
-HRESULT CWaveRenderer::put_Volume(LONG volume) {
-  if (volume > 0 || volume < -10000) return E_INVALIDARG;
-  mVolume = volume;
-  return S_OK;
-}
-HRESULT CWaveRenderer::get_Volume(LONG* volume) {
-  if (!volume) return E_POINTER;
-  *volume = mVolume;
-  return S_OK;
-}
-HRESULT CWaveRenderer::put_Balance(LONG balance) {
-  if (balance > 10000 || balance < -10000) return E_INVALIDARG;
-  mBalance = balance;
-  return S_OK;
-}
-HRESULT CWaveRenderer::get_Balance(LONG* balance) {
-  if (!balance) return E_POINTER;
-  *balance = mBalance;
-  return S_OK;
-}
+HRESULT CWaveRenderer::put_Volume(LONG volume) { return mLevels.PutVolume(volume); }
+HRESULT CWaveRenderer::get_Volume(LONG* volume) { return mLevels.GetVolume(volume); }
+HRESULT CWaveRenderer::put_Balance(LONG balance) { return mLevels.PutBalance(balance); }
+HRESULT CWaveRenderer::get_Balance(LONG* balance) { return mLevels.GetBalance(balance); }
 
 }  // namespace codecs

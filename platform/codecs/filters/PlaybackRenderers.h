@@ -19,6 +19,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/codecs/filters/NullRenderer.h"
 #include "platform/dshow/base/renderer.h"
 #include "platform/win32/waveout.h"
 
@@ -162,7 +163,7 @@ class CWaveRenderer final : public CClockedRenderer, public IBasicAudio {
   std::mutex mBlocksLock;
   std::condition_variable mBlockDone;
   std::list<Block> mBlocks;
-  std::atomic<LONG> mVolume{0}, mBalance{0};
+  CAudioLevels mLevels;
 };
 
 }  // namespace codecs
