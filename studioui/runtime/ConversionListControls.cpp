@@ -199,8 +199,27 @@ void CMediaConversionListControl::OnDoubleClick(NMHDR*, LRESULT* result) {
 }
 
 BEGIN_MESSAGE_MAP(CMediaConversionListControl, CFastObjectListControl)
+ON_WM_CREATE()
+ON_WM_DROPFILES()
 ON_NOTIFY_REFLECT(NM_DBLCLK, OnDoubleClick)
 END_MESSAGE_MAP()
+
+void CMediaConversionListControl::PreSubclassWindow() {
+  CFastObjectListControl::PreSubclassWindow();
+  DragAcceptFiles(TRUE);
+}
+
+int CMediaConversionListControl::OnCreate(LPCREATESTRUCT cs) {
+  if (CFastObjectListControl::OnCreate(cs) == -1) return -1;
+  DragAcceptFiles(TRUE);
+  EnableToolTips(TRUE);
+  return 0;
+}
+
+void CMediaConversionListControl::OnDropFiles(HDROP drop) {
+  AddDroppedFiles(mfc::DroppedFiles(drop));
+  DragFinish(drop);
+}
 
 bool CMediaConversionListControl::GetFileName(CString& text) {
   CMediaConversionData* item = GetSelectedFile();

@@ -3,6 +3,8 @@
 // list of the sync program's playlists with a check box each.
 #pragma once
 
+#include "platform/mfc/Shell.h"
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,11 @@ class CMediaConversionListControl : public CFastObjectListControl {
 
  private:
   void DeleteFile(CMediaConversionData* item);
+  // The control takes dropped files from its creation (or its binding to a
+  // dialog's control) on; they go straight to the probe.
+  void PreSubclassWindow() override;
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 

@@ -7,6 +7,8 @@
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/VideoTrack.h"
 #include "platform/mfc/testing/ToolkitTest.h"
+#include "platform/mfc/Shell.h"
+#include "studioui/runtime/ConversionListControls.h"
 #include "studioui/runtime/FailedFilesDialog.h"
 #include "uikit/app/WindowsUtils.h"
 
@@ -67,6 +69,20 @@ TEST(FailedFilesDialog, HeaderFollowsWhatWasWanted) {
             "The following files do not contain recognizable video. Please select individual files to see more "
             "information.");
   EXPECT_EQ(CFailedFilesDialog(false, false, false).GetHeaderText(), "Unexpected error.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConversionList, TheListTakesDroppedFilesFromItsCreationOn) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Conversions", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+  CMediaConversionListControl list(true, true, false);
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 480, 280), frame, 1234));
+  EXPECT_TRUE(mfc::AcceptsDroppedFiles(list.m_hWnd));
+  list.DestroyWindow();
+  frame->DestroyWindow();
 }
 
 }  // namespace
