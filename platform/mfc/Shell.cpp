@@ -1,9 +1,12 @@
 #include "platform/mfc/Shell.h"
 
 #include <wx/bitmap.h>
+#include <wx/dnd.h>
+#include <wx/window.h>
 #include <wx/bmpbndl.h>
 #include <wx/taskbar.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -94,6 +97,69 @@ bool ClickTrayIcon(HWND window, UINT id, UINT mouseMessage) {
   if (it == Icons().end()) return false;
   it->second->Tell(mouseMessage);
   return true;
+}
+
+}  // namespace mfc
+
+// ---------------------------------------------------------------------------
+// Dropped files
+
+struct HDROP__ {
+  std::vector<std::string> names;
+};
+
+namespace {
+
+// Hands the toolkit's file drops to the window as WM_DROPFILES.
+class FileDropTarget : public wxFileDropTarget {
+ public:
+  explicit FileDropTarget(HWND window) : mWindow(window) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+    std::vector<std::string> names;
+    for (const wxString& f : files) names.push_back(f.ToStdString(wxConvUTF8));
+    mfc::DropFiles(mWindow, names);
+    return true;
+  }
+
+ private:
+  HWND mWindow;
+};
+
+}  // namespace
+
+void CWnd::DragAcceptFiles(BOOL accept) {
+  wxWindow* wx = GetWx();
+  if (!wx) return;
+  wx->SetDropTarget(accept ? new FileDropTarget(m_hWnd) : nullptr);
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR name, UINT size) {
+  if (!drop) return 0;
+  if (index == 0xFFFFFFFFu) return static_cast<UINT>(drop->names.size());
+  if (index >= drop->names.size()) return 0;
+  const std::string& n = drop->names[index];
+  if (!name) return static_cast<UINT>(n.size());
+  if (size == 0) return 0;
+  const size_t copied = std::min<size_t>(n.size(), size - 1);
+  std::memcpy(name, n.data(), copied);
+  name[copied] = '\0';
+  return static_cast<UINT>(copied);
+}
+
+void DragFinish(HDROP) {}
+
+namespace mfc {
+
+std::vector<std::string> DroppedFiles(HDROP drop) { return drop ? drop->names : std::vector<std::string>(); }
+
+void DropFiles(HWND window, const std::vector<std::string>& names) {
+  HDROP__ drop{names};
+  ::SendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+}
+
+bool AcceptsDroppedFiles(HWND window) {
+  CWnd* w = CWnd::FromHandle(window);
+  return w && w->GetWx() && w->GetWx()->GetDropTarget() != nullptr;
 }
 
 }  // namespace mfc

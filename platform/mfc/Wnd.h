@@ -427,6 +427,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL DestroyWindow();
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual void PreSubclassWindow();
+  // Files dropped on the window arrive as WM_DROPFILES (Shell.h).
+  void DragAcceptFiles(BOOL accept = TRUE);
   virtual void PostNcDestroy();
 
   // This object takes over an existing window (made from a template).
