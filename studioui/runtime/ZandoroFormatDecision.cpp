@@ -1,16 +1,11 @@
 #include "studioui/runtime/ZandoroFormatDecision.h"
 
+#include "studioui/runtime/MonitorBinding.h"
 #include "winkit/FileUtils.h"
 
-namespace {
+using UMonitorBinding::Rebind;
 
-template <typename T>
-void Rebind(CListener* listener, T*& field, T* object) {
-  if (field == object) return;
-  if (field) field->RemoveListener(listener);
-  field = object;
-  if (field) field->AddListener(listener);
-}
+namespace {
 
 CString LowerExtension(const char* name) {
   CString extension = UFileUtils::GetFileExtension(name);
