@@ -249,6 +249,7 @@ class StallingAdministrator : public CMediaConversionAdministrator2 {
     if (!CheckFilePath()) return false;
     RememberPriorOutput();
     ++creates;
+    ReleaseInputFilters();
     return CreateInputFilters();
   }
   bool Play() override { return playOk; }
