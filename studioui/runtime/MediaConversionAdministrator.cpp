@@ -529,8 +529,15 @@ void CMediaConversionAdministrator2::StartQtExport(ULONG tag) {
 void CMediaConversionAdministrator2::FinishWorker() {
   bool copied = mCopyFile;
   bool ok = copied ? (!mCopyThread.IsCanceled() && mCopyThread.GetFailedCount() == 0)
-                   : (!mExportThread.IsCanceled() && mExportThread.ExportSucceeded());
+                   : (!mExportThread.IsCanceled() && mExportThread.ExportSucceeded() && ExportWritten());
   Finish(ok, copied ? kCopyFailedText : kExportFailedText);
+}
+
+// An export whose movie or exporter could not be opened reports no error
+// but writes nothing: only a written final file counts as exported.
+bool CMediaConversionAdministrator2::ExportWritten() {
+  CString final = GetFinalFilePath();
+  return !final.IsEmpty() && UFileUtils::FileExist(final);
 }
 
 void CMediaConversionAdministrator2::StopQtExport() { FinishWorker(); }

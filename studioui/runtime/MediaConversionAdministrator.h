@@ -147,6 +147,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // Notes what lies at the output path before this run writes it: a retry
   // deletes only what this run wrote.
   void RememberPriorOutput();
+  bool ExportWritten();
 
  private:
   // A one-shot or periodic tick that calls back into the administrator.

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
 #include "mediamodel/MediaFilterIds.h"
@@ -238,7 +241,7 @@ TEST_F(ConversionAdministratorTest, ConversionTimeIsZeroUntilTheEndAndAfterReset
 
 namespace {
 
-// A conversion whose graph is stood in for: Create builds only the input set,
+// A conversion whose graph is stood in for: Create builds only the sets,
 // Play succeeds as told, and the written position is chosen.
 class StallingAdministrator : public CMediaConversionAdministrator2 {
  public:
@@ -249,8 +252,9 @@ class StallingAdministrator : public CMediaConversionAdministrator2 {
     if (!CheckFilePath()) return false;
     RememberPriorOutput();
     ++creates;
+    ReleaseProcessingOutputFilters();
     ReleaseInputFilters();
-    return CreateInputFilters();
+    return CreateInputFilters() && CreateProcessingOutputFilters();
   }
   bool Play() override { return playOk; }
   double GetConversionPosition() override { return position; }
@@ -334,6 +338,46 @@ TEST_F(StallTest, ARetryKeepsAnOutputThatWasThereBefore) {
   EXPECT_TRUE(stalling.GetRetry());
   EXPECT_EQ(Get(output), "an earlier file");
   EXPECT_EQ(Get(input), "input");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StallTest, APostProcessedFormatEndsOnlyAfterItsExportAndAFailedExportFails) {
+  ESplitterType postProcessed = kSplitterNone;
+  for (int i = 0; i < CFormatTypes::sFormatTypes->GetFileTypeCount(); ++i)
+    if (CFormatType* row = CFormatTypes::sFormatTypes->GetFileType(i); row->GetPostProcessingFlag() != 0)
+      postProcessed = row->GetSplitterType();
+  ASSERT_NE(postProcessed, kSplitterNone);
+  CMediaOutput2 output;
+  output.SetSplitterType(postProcessed);
+  stalling.SetMediaOutput(output);
+  ASSERT_TRUE(stalling.CreateAndPlay());
+  stalling.position = 100;
+  EXPECT_DOUBLE_EQ(stalling.GetProgress(), 0.5);  // the graph writes the first half
+
+  bool exportRanAtEnd = true;
+  struct AtEnd : CListener {
+    std::function<void()> call;
+    bool ListenToMessage(LONG message, const void* p, const void* q) override {
+      if (message == kAdministratorComplete || message == kAdministratorFailed) call();
+      return CListener::ListenToMessage(message, p, q);
+    }
+  } atEnd;
+  atEnd.call = [&] { exportRanAtEnd = stalling.GetExportThread().IsRunning(); };
+  stalling.AddListener(&atEnd);
+  LONG claim = 0;
+  stalling.ListenToMessage(kGraphComplete, &claim, nullptr);
+  EXPECT_EQ(claim, 1);
+  EXPECT_GE(stalling.GetProgress(), 0.5);
+  EXPECT_TRUE(ends.codes.empty());  // nothing ends before the export
+  ASSERT_TRUE(WaitForEnd());
+  stalling.RemoveListener(&atEnd);
+  EXPECT_FALSE(exportRanAtEnd);
+  // Nothing was exported: the item failed.
+  EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed});
+  EXPECT_EQ(stalling.GetErrorText(), CMediaConversionAdministrator2::kExportFailedText);
 }
 
 }  // namespace
