@@ -26,6 +26,9 @@ const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Outpu
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
 // Anything in, anything out: the timing and buffering filters.
 // (The Sample Dropper's setup record carries its name without "Filter".)
+// The test sources: one output pin.
+const AMOVIESETUP_PIN kAudioSourcePins[] = {Pin(u"Audio Pin", true, &kAudio)};
+const AMOVIESETUP_PIN kVideoSourcePins[] = {Pin(u"Video Pin", true, &kVideo)};
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
 
 #define LYRA_SETUP(var, clsid, name, pins) \
@@ -52,6 +55,8 @@ LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
 LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
+LYRA_SETUP(kAudioTest, CLSID_AudioTestFilter, u"Ombrelle Audio Test Filter", kAudioSourcePins);
+LYRA_SETUP(kVideoTest, CLSID_VideoTestFilter, u"Ombrelle Video Test Filter", kVideoSourcePins);
 
 #undef LYRA_SETUP
 
@@ -80,6 +85,8 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
+    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, CreateAudioTestSource, nullptr, &kAudioTest},
+    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, CreateVideoTestSource, nullptr, &kVideoTest},
 };
 
 }  // namespace mediafilters

@@ -38,8 +38,10 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateAudioTestSource(IUnknown* outer, HRESULT* result);
+CUnknown* CreateVideoTestSource(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 21;
+inline constexpr int kModuleRowCount = 23;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

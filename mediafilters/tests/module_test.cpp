@@ -54,6 +54,8 @@ const Row kRows[] = {
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, 2, u"Input", false},
     {u"Ombrelle Time Change", &CLSID_TimeChange, 2, u"Input", false},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, 2, u"Input", false},
+    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, 1, u"Audio Pin", true},
+    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, 1, u"Video Pin", true},
 };
 
 TEST(ModuleTable, RowsNamesPinsAndMerit) {
