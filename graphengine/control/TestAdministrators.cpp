@@ -1,0 +1,206 @@
+#include "graphengine/control/TestAdministrators.h"
+
+#include <cstring>
+
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/control/CheckCodecsDialog.h"
+#include "graphengine/control/CodecTestGraphs.h"
+#include "graphengine/graph/DirectShowGraph.h"
+
+namespace {
+
+constexpr const char* kPromptSentences =
+    "The software is ready to load them and check their compatibility with different file formats. "
+    "Some codec may cause the software to crash."
+    "You may skip unstable codecs.";
+
+}  // namespace
+
+// ---- The candidate list ------------------------------------------------------
+
+IMPLEMENT_PERSISTENT_CLASS(CTestCandidateList, CPersistObject, CTestCandidateList::kType)
+
+CTestCandidateList::CTestCandidateList() : mCandidates(false) {}
+CTestCandidateList::CTestCandidateList(const CTestCandidateList& other) : CPersistObject(other), mCandidates(false) {
+  for (int i = 0; i < other.GetCount(); ++i) mCandidates.AddAt(other.GetAt(i), -1);
+}
+CTestCandidateList& CTestCandidateList::operator=(const CTestCandidateList& other) {
+  if (this == &other) return *this;
+  CPersistObject::operator=(other);
+  while (mCandidates.GetItemCount() > 0) mCandidates.Remove(mCandidates.GetAt(0));
+  for (int i = 0; i < other.GetCount(); ++i) mCandidates.AddAt(other.GetAt(i), -1);
+  return *this;
+}
+CTestCandidateList::~CTestCandidateList() = default;
+
+void CTestCandidateList::RemoveCandidate(CDxDeviceInfo* candidate) { mCandidates.Remove(candidate); }
+
+CDxDeviceInfo* CTestCandidateList::GetAt(int index) const {
+  return static_cast<CDxDeviceInfo*>(mCandidates.GetAt(index));
+}
+
+void CTestCandidateList::AddCandidate(CDxDeviceInfo* candidate) {
+  if (!candidate) return;
+  const char* name = candidate->GetDisplayName().c_str();
+  int index = 0;
+  while (index < GetCount() && std::strcmp(GetAt(index)->GetDisplayName().c_str(), name) <= 0) ++index;
+  mCandidates.AddAt(candidate, index);
+}
+
+// ---- The compressor test administrator ---------------------------------------
+
+CCompressorTestAdministrator2::CCompressorTestAdministrator2(bool audio, bool fullCheck)
+    : mAudio(audio), mFullCheck(fullCheck) {}
+
+CCompressorTestAdministrator2::~CCompressorTestAdministrator2() { CDirectShowAdministrator2::Release(); }
+
+void CCompressorTestAdministrator2::CheckCodecs() {
+  if (LoadAndPrompt()) TestCodecs();
+}
+
+bool CCompressorTestAdministrator2::LoadAndPrompt() {
+  UTestGuard::Open(mProfile, UTestGuard::kCodecsFile);
+  LoadCodecs(CFormatTypes::sFormatTypes, &mProfile);
+  return mPrompt ? PromptTest() : true;
+}
+
+void CCompressorTestAdministrator2::LoadCodecs(CFormatTypes* formats, CIniProfile* profile) {
+  CCodecsInfo* catalogue = GetCatalogue();
+  if (!catalogue) return;
+  for (int i = 0; i < catalogue->GetCodecInfoCount(); ++i) {
+    CCodecInfo* codec = catalogue->GetCodecInfo(i);
+    if (NeedTesting(codec, formats, profile)) mCandidates.AddCandidate(codec);
+  }
+  mCodecCount = mCandidates.GetCount();
+}
+
+bool CCompressorTestAdministrator2::NeedTestFileType(CCodecInfo* codec, CFormatType* format) {
+  return UTestGuard::NeedTestFileType(codec, format, mAudio);
+}
+
+bool CCompressorTestAdministrator2::NeedTestingCommon(CCodecInfo* codec, CFormatTypes* formats, CIniProfile* profile,
+                                                      bool checkSkipped) {
+  if (!codec || !formats || !codec->IsActivated() || !codec->GetLoad()) return false;
+  if (checkSkipped && codec->GetSkipped()) return false;
+  if (profile && UTestGuard::IsBlocked(*profile, codec->GetDisplayName().c_str())) return false;
+  if (mFullCheck) return !codec->GetTested() && !codec->GetSkipped();
+  return true;
+}
+
+bool CCompressorTestAdministrator2::PromptTest() {
+  if (!mFullCheck) return true;
+  if (mCandidates.GetCount() == 0) return false;
+  if (RunCodecsPrompter() == IDOK) {
+    for (int i = mCandidates.GetCount() - 1; i >= 0; --i) {
+      auto* codec = static_cast<CCodecInfo*>(mCandidates.GetAt(i));
+      if (codec->GetSkipped()) mCandidates.RemoveCandidate(codec);
+    }
+    mCodecCount = mCandidates.GetCount();
+    return mCandidates.GetCount() > 0;
+  }
+  for (int i = 0; i < mCandidates.GetCount(); ++i) static_cast<CCodecInfo*>(mCandidates.GetAt(i))->SetSkipped(true);
+  return false;
+}
+
+INT_PTR CCompressorTestAdministrator2::RunCodecsPrompter() {
+  CCheckCodecsDialog dialog(nullptr);
+  InitializeCodecsPrompter(dialog);
+  dialog.SetCodecs(&mCandidates);
+  return dialog.DoModal();
+}
+
+void CCompressorTestAdministrator2::TestCodecs() {
+  RunTest(CFormatTypes::sFormatTypes);
+  if (mNotifyCatalogue)
+    if (CCodecsInfo* catalogue = GetCatalogue()) catalogue->Broadcast(1, nullptr, nullptr);
+}
+
+void CCompressorTestAdministrator2::RunTest(CFormatTypes* formats) {
+  Reset();
+  Release();
+  if (CreateGraph() && CreateInputFilters() && mInputFilters->CreateAndConnect() && CreateProcessingOutputFilters())
+    TestEachCodec(formats);
+  Release();
+}
+
+void CCompressorTestAdministrator2::TestEachCodec(CFormatTypes* formats) {
+  auto* output = dynamic_cast<CCodecTestOutputFilters2*>(mProcessingOutputFilters);
+  if (!output) return;
+  CIniProfile profile;
+  UTestGuard::Open(profile, UTestGuard::kCodecsFile);
+  for (int i = 0; i < mCandidates.GetCount(); ++i) {
+    mCurrentIndex = i;
+    auto* codec = static_cast<CCodecInfo*>(mCandidates.GetAt(i));
+    if (codec->GetSkipped()) continue;
+    mCurrentName = &codec->GetDisplayName();
+    output->TestCodec(mInputFilters, codec, &profile, formats);
+  }
+  mCurrentIndex = mCandidates.GetCount();
+  mCurrentName = nullptr;
+}
+
+CString CCompressorTestAdministrator2::GetCurrentCodecName() {
+  const CString* name = mCurrentName.load();
+  return name ? *name : CString();
+}
+
+// ---- Audio and video ---------------------------------------------------------
+
+CAudioCompressorTestAdministrator2::~CAudioCompressorTestAdministrator2() { CDirectShowAdministrator2::Release(); }
+
+bool CAudioCompressorTestAdministrator2::CreateInputFilters() {
+  mInputFilters = new CAudioTestInputFilters2(mGraph);
+  return true;
+}
+
+bool CAudioCompressorTestAdministrator2::CreateProcessingOutputFilters() {
+  mProcessingOutputFilters = new CAudioCodecTestOutputFilters2(mGraph);
+  return true;
+}
+
+void CAudioCompressorTestAdministrator2::InitializeCodecsPrompter(CCheckCodecsDialog& dialog) {
+  dialog.SetTitle("Load new audio codecs");
+  dialog.SetText((CString("The following audio codecs are not tested. ") + kPromptSentences).c_str());
+}
+
+bool CAudioCompressorTestAdministrator2::NeedTesting(CCodecInfo* codec, CFormatTypes* formats, CIniProfile* profile) {
+  if (!NeedTestingCommon(codec, formats, profile, true)) return false;
+  if (mFullCheck) return true;
+  auto* audio = static_cast<CAudioCodecInfo*>(codec);
+  if (!audio->GetTested() || audio->GetSampleRateCount() == 0) return false;
+  for (int i = 0; i < formats->GetFileTypeCount(); ++i)
+    if (NeedTestFileType(codec, formats->GetFileType(i))) return true;
+  return false;
+}
+
+CCodecsInfo* CAudioCompressorTestAdministrator2::GetCatalogue() { return CAudioCodecsInfo::sInfo; }
+
+CVideoCompressorTestAdministrator2::~CVideoCompressorTestAdministrator2() { CDirectShowAdministrator2::Release(); }
+
+bool CVideoCompressorTestAdministrator2::CreateInputFilters() {
+  mInputFilters = new CVideoTestInputFilters2(mGraph);
+  return true;
+}
+
+bool CVideoCompressorTestAdministrator2::CreateProcessingOutputFilters() {
+  mProcessingOutputFilters = new CVideoCodecTestOutputFilters2(mGraph);
+  return true;
+}
+
+void CVideoCompressorTestAdministrator2::InitializeCodecsPrompter(CCheckCodecsDialog& dialog) {
+  dialog.SetTitle("Load new video codecs");
+  dialog.SetText((CString("The following video codecs are not tested. ") + kPromptSentences).c_str());
+}
+
+bool CVideoCompressorTestAdministrator2::NeedTesting(CCodecInfo* codec, CFormatTypes* formats, CIniProfile* profile) {
+  if (!NeedTestingCommon(codec, formats, profile, false)) return false;
+  if (mFullCheck) return true;
+  auto* video = static_cast<CVideoCodecInfo*>(codec);
+  if (!video->GetTested() || (video->GetBlockSize() == 0 && video->GetSizeCount() == 0)) return false;
+  for (int i = 0; i < formats->GetFileTypeCount(); ++i)
+    if (NeedTestFileType(codec, formats->GetFileType(i))) return true;
+  return false;
+}
+
+CCodecsInfo* CVideoCompressorTestAdministrator2::GetCatalogue() { return CVideoCodecsInfo::sInfo; }
