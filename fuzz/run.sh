@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
 seconds="${2:-40}"
 bin="$build/bin"
-for t in fuzz_xml_reader fuzz_binary_store fuzz_make_seeds fuzz_demux fuzz_tags fuzz_music_library; do
+for t in fuzz_xml_reader fuzz_binary_store fuzz_make_seeds fuzz_demux fuzz_tags fuzz_music_library fuzz_rtf; do
   if [ ! -x "$bin/$t" ]; then
     echo "fuzz: $bin/$t is missing; build with CC=clang CXX=clang++ -DLYRA_FUZZ=ON" >&2
     exit 1
@@ -16,7 +16,7 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lyra-fuzz-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/xml" "$work/binary" "$work/demux" "$work/tags" "$work/library" "$work/artifacts"
+mkdir -p "$work/xml" "$work/binary" "$work/demux" "$work/tags" "$work/library" "$work/rtf" "$work/artifacts"
 cp fuzz/seeds/xml/* "$work/xml/"
 "$bin/fuzz_make_seeds" "$work/binary" "$work/tags"
 # Demux seeds: the start of a few containers (a mono WAV with 8 samples, the
@@ -37,6 +37,8 @@ cat >"$work/library/one.xml" <<'XML'
 <dict><key>Name</key><string>Road</string><key>Playlist Items</key><array><dict><key>Track ID</key>
 <integer>7</integer></dict></array></dict></array></dict></plist>
 XML
+# A rich-text document with a font and a colour table and the escapes.
+printf '{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\qc\\f0\\fs24 a {\\b b}\\cf1\\u8364? \\\x27e9\\par}' >"$work/rtf/doc.rtf"
 
 run() {
   local target="$1" corpus="$2"
@@ -61,4 +63,5 @@ run fuzz_binary_store "$work/binary"
 run fuzz_demux "$work/demux"
 run fuzz_tags "$work/tags"
 run fuzz_music_library "$work/library"
+run fuzz_rtf "$work/rtf"
 echo "fuzz: all targets ran clean"

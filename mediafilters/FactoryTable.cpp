@@ -30,6 +30,13 @@ const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"
 const AMOVIESETUP_PIN kAudioSourcePins[] = {Pin(u"Audio Pin", true, &kAudio)};
 const AMOVIESETUP_PIN kVideoSourcePins[] = {Pin(u"Video Pin", true, &kVideo)};
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
+// Video and audio in, nothing out: the movie export filters.
+constexpr AMOVIESETUP_PIN RenderedPin(LPCWSTR name, const AMOVIESETUP_MEDIATYPE* type) {
+  return {name, TRUE, FALSE, FALSE, FALSE, &GUID_NULL, nullptr, 1, type};
+}
+// One video output: the QuickTime Decoder.
+const AMOVIESETUP_PIN kSourceVideoPins[] = {Pin(u"Output", true, &kVideo)};
+const AMOVIESETUP_PIN kExportPins[] = {RenderedPin(u"Video Input", &kVideo), RenderedPin(u"Audio Input", &kAudio)};
 
 #define LYRA_SETUP(var, clsid, name, pins) \
   const AMOVIESETUP_FILTER var = {&clsid, name, MERIT_DO_NOT_USE, std::size(pins), pins, 0}
@@ -54,6 +61,10 @@ LYRA_SETUP(kTimeCleaner, CLSID_TimeCleaner, u"Ombrelle Time Cleaner", kAnyPins);
 LYRA_SETUP(kTimeDropper, CLSID_TimeDropper, u"Ombrelle Time Dropper", kAnyPins);
 LYRA_SETUP(kTimeSpy, CLSID_TimeSpy, u"Ombrelle Time Spy", kAnyPins);
 LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
+LYRA_SETUP(kQtDecoder, CLSID_QuickTimeDecoder, u"Ombrelle QuickTime Decoder", kSourceVideoPins);
+LYRA_SETUP(kQtAviExport, CLSID_QtAviExport, u"Ombrelle QT AVI Export", kExportPins);
+LYRA_SETUP(kQtDvExport, CLSID_QtDvExport, u"Ombrelle QT DV Export", kExportPins);
+LYRA_SETUP(kQtAifExport, CLSID_QtAifExport, u"Ombrelle QT AIF Export", kExportPins);
 LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
 LYRA_SETUP(kAudioTest, CLSID_AudioTestFilter, u"Ombrelle Audio Test Filter", kAudioSourcePins);
 LYRA_SETUP(kVideoTest, CLSID_VideoTestFilter, u"Ombrelle Video Test Filter", kVideoSourcePins);
@@ -67,8 +78,14 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Color Converter", &CLSID_ColorConverter, CreateColorConverter, nullptr, &kColorConverter},
     {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, CreateRgb24Converter, nullptr, &kRgb24Converter},
     {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, CreateUyvyConverter, nullptr, &kUyvyConverter},
+    {u"Ombrelle QuickTime Decoder", &CLSID_QuickTimeDecoder, CreateQtDecoder, nullptr, &kQtDecoder},
+    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, CreateVideoTestSource, nullptr, &kVideoTest},
+    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, CreateAudioTestSource, nullptr, &kAudioTest},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
+    {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, CreateQtAviExport, nullptr, &kQtAviExport},
+    {u"Ombrelle QT DV Export", &CLSID_QtDvExport, CreateQtDvExport, nullptr, &kQtDvExport},
+    {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, CreateQtAifExport, nullptr, &kQtAifExport},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},
@@ -85,8 +102,6 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
-    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, CreateAudioTestSource, nullptr, &kAudioTest},
-    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, CreateVideoTestSource, nullptr, &kVideoTest},
 };
 
 }  // namespace mediafilters

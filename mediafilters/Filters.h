@@ -38,10 +38,14 @@ CUnknown* CreateTimeDropper(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeSpy(IUnknown* outer, HRESULT* result);
 CUnknown* CreateTimeChanger(IUnknown* outer, HRESULT* result);
 CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtDecoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtAviExport(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtDvExport(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtAifExport(IUnknown* outer, HRESULT* result);
 CUnknown* CreateAudioTestSource(IUnknown* outer, HRESULT* result);
 CUnknown* CreateVideoTestSource(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 23;
+inline constexpr int kModuleRowCount = 27;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

@@ -1,12 +1,14 @@
 #include "mediamodel/ZandoroData.h"
 
-#include <sys/stat.h>
+#include <set>
+#include <string>
 
 #include "corekit/persist/PersistStorage.h"
 #include "corekit/persist/StringBuffer.h"
 #include "datakit/DataClass.h"
 #include "mediamodel/DeviceFolders.h"
 #include "mediamodel/NamedLookup.h"
+#include "platform/win32/files.h"
 
 // CTargetDevice
 
@@ -278,10 +280,18 @@ CString CZandoroData::PspFileName(ULONG number) {
 
 USHORT CZandoroData::UsePspSequence(const char* folder) {
   CString base = UDataPath::AsFolder(folder ? folder : "");
+  if (base.IsEmpty()) return UsePspSequence();
+  // A device's file system does not tell letter cases apart: "m4v10001.mp4"
+  // takes the number 10001 as much as "M4V10001.MP4" does.
+  std::set<std::string> taken;
+  for (std::string& name : win32::ListFolder(base.c_str())) {
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    taken.insert(std::move(name));
+  }
   for (ULONG tries = 0; tries <= 0xFFFFu - kFirstPspNumber; ++tries) {
     USHORT number = UsePspSequence();
-    struct stat st {};
-    if (base.IsEmpty() || ::lstat(base + PspFileName(number), &st) != 0) return number;
+    if (!taken.count(PspFileName(number).c_str())) return number;
   }
   return 0;  // every number is taken
 }

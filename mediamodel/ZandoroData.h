@@ -181,7 +181,8 @@ class CZandoroData : public CConversionBatch {
 
   // The next number of the PSP file names ("M4V%d.MP4"), from 10001 on; the
   // 16-bit counter starts again at 10001 after 65535. The form with a folder
-  // skips every number whose file already exists there, so a counter that
+  // skips every number whose file already exists there in any letter case
+  // (as a device's file system sees it), so a counter that
   // started over does not write over earlier files (0: every number taken).
   static USHORT UsePspSequence();
   static USHORT UsePspSequence(const char* folder);

@@ -95,6 +95,8 @@ class CObjectDisplay : public CListener, public CBroadcaster {
   CObjectDisplay* FindChildDisplay(CPersistObject* object) const;
   void SetSelected(bool selected) { mSelected = selected; }
   bool IsUpdating() const { return mUpdating; }
+  // Marks the display as changing its object (views whose window goes set it).
+  void SetUpdating(bool updating) { mUpdating = updating; }
 
  private:
   // The list whose items the children show: the child list, else the object

@@ -2,8 +2,6 @@
 
 #include <initializer_list>
 
-#include "platform/quicktime/version.h"
-
 namespace {
 
 constexpr ULONG Code(const char (&text)[5]) {
@@ -96,20 +94,6 @@ void AddAudio(StQtCodecs& list, const char* name) {
 }
 
 }  // namespace
-
-// StQuickTime
-
-int32_t StQuickTime::sVersion = 0;
-int32_t StQuickTime::sInitialized = 0;
-
-StQuickTime::StQuickTime(const char*) {
-  sVersion = quicktime::Version();
-  ++sInitialized;
-}
-
-StQuickTime::~StQuickTime() {
-  if (sInitialized != 0) --sInitialized;
-}
 
 // StQtCodecs
 

@@ -1,24 +1,9 @@
-// The QuickTime back-end as the engine sees it: the start of the runtime with
-// its version, and the fixed codec lists of the QuickTime export formats.
+// The QuickTime back-end as the engine sees it: the fixed codec lists of the
+// QuickTime export formats (the start of the runtime is QuickTimeStart.h).
 #pragma once
 
+#include "graphengine/catalog/QuickTimeStart.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
-
-class StQuickTime {
- public:
-  static int32_t sVersion;
-  static int32_t sInitialized;
-
-  explicit StQuickTime(const char* unused = nullptr);
-  StQuickTime(const StQuickTime&) = delete;
-  StQuickTime& operator=(const StQuickTime&) = delete;
-  virtual ~StQuickTime();
-
-  // QuickTime 6.5 or later.
-  static bool CheckVersion() { return sVersion > 0x064FFFFF; }
-  // QuickTime 7.0.3 or later.
-  static bool SupportH264() { return sVersion > 0x0702FFFF; }
-};
 
 // The codecs of one QuickTime export format with the file type it writes.
 class StQtCodecs : public CThirdPartyFormat {

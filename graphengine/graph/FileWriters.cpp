@@ -1,7 +1,23 @@
 #include "graphengine/graph/FileWriters.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "corekit/media/FilterInterfaces.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/interfaces.h"
+#include "winkit/DirectoryUtils.h"
+
+namespace {
+
+// Removes an earlier output at the path; a folder is left alone.
+void DeleteEarlierFile(const CString& path) {
+  if (path.IsEmpty()) return;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path.c_str(), error)) std::filesystem::remove(path.c_str(), error);
+}
+
+}  // namespace
 
 CFileWriter::CFileWriter(CDirectShowGraph* graph, const char* name) : COutputFilter(graph, name) {
   mClsid = kFileWriter;
@@ -20,4 +36,151 @@ bool CFileWriter::Create() {
 void CFileWriter::Release() {
   ReleaseInterface(mFileSink);
   COutputFilter::Release();
+}
+
+CTwoPinFileWriter::CTwoPinFileWriter(CDirectShowGraph* graph, const char* name)
+    : CFileWriter(graph, name), mVideoPin(this, "Video", true), mAudioPin(this, "Audio", true) {
+  mPromptInstallation = false;
+  mVideoPin.SetMediaType(MEDIATYPE_Video, GUID_NULL);
+  mVideoPin.SearchTag("Video", true);
+  mAudioPin.SetMediaType(MEDIATYPE_Audio, GUID_NULL);
+  mAudioPin.SearchTag("Audio", true);
+}
+
+CTwoPinFileWriter::~CTwoPinFileWriter() { CTwoPinFileWriter::Release(); }
+
+void CTwoPinFileWriter::Release() {
+  mVideoPin.Release();
+  mAudioPin.Release();
+  CFileWriter::Release();
+}
+
+CStandardFileWriter::CStandardFileWriter(CDirectShowGraph* graph, const char* name) : CFileWriter(graph, name) {
+  mClsid = kStandardFileWriter;
+  mPromptInstallation = false;
+  mPromptDirectX = true;
+}
+
+bool CStandardFileWriter::Create() {
+  DeleteEarlierFile(mFilePath);
+  return CFileWriter::Create();
+}
+
+CFlashWriter::CFlashWriter(CDirectShowGraph* graph, const char* name) : CFileWriter(graph, name) {
+  mClsid = kFlashWriter;
+}
+
+CImageFileWriter::CImageFileWriter(CDirectShowGraph* graph, const char* name) : CFileWriter(graph, name) {
+  mClsid = CFlashWriter::kFlashWriter;
+  mPromptInstallation = false;
+}
+
+bool CImageFileWriter::Create() {
+  if (!CFileWriter::Create()) return false;
+  if (!UDirectoryUtils::Exist(mFilePath)) UDirectoryUtils::CreateDirectoryIfNotExist(mFilePath);
+  return true;
+}
+
+CRatedFileWriter::~CRatedFileWriter() { CRatedFileWriter::Release(); }
+
+bool CRatedFileWriter::Create() {
+  if (!CFileWriter::Create()) return false;
+  QueryHeld(mFilter, IID_IEncodeRates, mRates);
+  Configure();
+  return true;
+}
+
+void CRatedFileWriter::Release() {
+  ReleaseInterface(mRates);
+  CTwoPinFileWriter::Release();
+}
+
+CHalvindMpegWriter::CHalvindMpegWriter(CDirectShowGraph* graph, const char* name) : CRatedFileWriter(graph, name) {
+  mClsid = kMpegWriter;
+}
+
+bool CHalvindMpegWriter::Create() {
+  DeleteEarlierFile(mFilePath);
+  return CRatedFileWriter::Create();
+}
+
+void CHalvindMpegWriter::Configure() {
+  if (!mRates) return;
+  mRates->SetQuality(mVideoQuality);
+  mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
+  mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
+}
+
+int CHalvindMpegWriter::GetStreamCode(int format, int tvType) {
+  const bool ntsc = tvType == 1, pal = tvType == 2;
+  switch (format) {
+    case 300:
+      return 0;
+    case 310:
+      return ntsc ? 5 : pal ? 1 : -1;
+    case 400:
+      return 2;
+    case 410:
+      return ntsc ? 6 : pal ? 3 : -1;
+    case 420:
+      return ntsc ? 7 : pal ? 4 : -1;
+    default:
+      return -1;
+  }
+}
+
+CRealFileWriter::CRealFileWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {
+  mClsid = kRealWriter;
+}
+
+bool CRealFileWriter::Create() {
+  // The audience and audio settings interfaces are required and unknown here.
+  CFileWriter::Create();
+  return false;
+}
+
+CffWriter::CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid) : CRatedFileWriter(graph, name) {
+  mClsid = clsid;
+}
+
+CLSID CffWriter::GetClassId(int type) {
+  switch (type) {
+    case 2000:
+      return dshow::MakeGuid("8F3AB018-FD82-43AC-AB53-4B817B671B43");
+    case 2001:
+      return dshow::MakeGuid("40D49235-D247-4A28-BD8D-10BD02CF28FC");
+    case 2010:
+      return dshow::MakeGuid("B2F2296C-712D-42E1-B24E-9E3432B89561");
+    case 2011:
+      return dshow::MakeGuid("ABC0E20A-182A-48DB-ACBB-FC7B91BD04B5");
+    case 2012:
+      return dshow::MakeGuid("41EA94D1-3C74-4074-A7FF-50323C372074");
+    case 2022:
+      return dshow::MakeGuid("2364A99C-24BF-41A4-ADAA-755A542717DC");
+    case 2040:
+      return dshow::MakeGuid("C61BC27B-83BE-4B6A-9426-2F0A385B15FD");
+    case 2041:
+      return dshow::MakeGuid("730BC1AE-0CC6-42E9-95B4-2C6DE26C969F");
+    default:
+      return GUID_NULL;
+  }
+}
+
+void CffWriter::Configure() {
+  // The codec choice goes through the filter's own codec selection, which
+  // this system does not reach; the filter keeps its own codecs then.
+  if (!mRates) return;
+  mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
+  mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
+}
+
+CFtpFileWriter::CFtpFileWriter(CDirectShowGraph* graph, const char* name) : COutputFilter(graph, name) {
+  mClsid = kFtpWriter;
+  mPromptInstallation = true;
+}
+
+bool CFtpFileWriter::Create() {
+  // The write callback interface is required and unknown here.
+  CDirectShowFilter::Create();
+  return false;
 }

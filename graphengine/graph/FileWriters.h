@@ -1,12 +1,21 @@
-// The writer at the end of a conversion graph that writes a file through
-// IFileSinkFilter: it creates its filter, hands it the output path and keeps
-// the file sink. Subclasses choose the filter (the class id and the prompt of
-// a failed creation) and add their settings. Used by the thread that owns the
-// graph.
+// The writers at the end of a conversion graph that write a file through
+// IFileSinkFilter: the system's own File Writer (the base), the standard
+// file writer, the Flash and picture writers, the MPEG, RealMedia and
+// ffmpeg-family writers, and the picture upload writer. Each creates its
+// filter by class id, hands it the output path and keeps the file sink;
+// subclasses choose the filter (the class id and the prompt of a failed
+// creation), declare named input pins and pass their settings to the filter
+// through its interfaces once it exists.
+//
+// Writers are made by the writer factory, given their values and path by
+// the file output set, created before the chains are connected to them and
+// released with the set. Used by the thread that owns the graph.
 #pragma once
 
 #include "graphengine/graph/DynamicPinsFilter.h"
+#include "graphengine/graph/FilterPin.h"
 
+class IEncodeRates;
 class IFileSinkFilter;
 
 class CFileWriter : public COutputFilter {
@@ -29,4 +38,181 @@ class CFileWriter : public COutputFilter {
  protected:
   CString mFilePath;
   IFileSinkFilter* mFileSink = nullptr;
+};
+
+// A writer with the input pins "Video" and "Audio" of its filter.
+class CTwoPinFileWriter : public CFileWriter {
+ public:
+  CTwoPinFileWriter(CDirectShowGraph* graph, const char* name);
+  ~CTwoPinFileWriter() override;
+  void Release() override;
+  CFilterPin* GetVideoInputPin() override { return &mVideoPin; }
+  CFilterPin* GetAudioInputPin() override { return &mAudioPin; }
+
+ protected:
+  CFilterPin mVideoPin;
+  CFilterPin mAudioPin;
+};
+
+// A two-pin writer whose filter may take its rates through the encoding
+// rates interface: Create queries it (optional) and then calls Configure.
+class CRatedFileWriter : public CTwoPinFileWriter {
+ public:
+  using CTwoPinFileWriter::CTwoPinFileWriter;
+  ~CRatedFileWriter() override;
+  bool Create() override;
+  void Release() override;
+  virtual void Configure() = 0;
+
+ protected:
+  IEncodeRates* mRates = nullptr;
+};
+
+// The platform's file writer; an earlier file at the path is deleted first.
+class CStandardFileWriter : public CFileWriter {
+ public:
+  static constexpr CLSID kStandardFileWriter = dshow::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
+  CStandardFileWriter(CDirectShowGraph* graph, const char* name);
+  bool Create() override;
+};
+
+class CFlashWriter : public CFileWriter {
+ public:
+  static constexpr CLSID kFlashWriter = dshow::MakeGuid("0ED94708-EE06-426B-B730-25698EEF3C82");
+  CFlashWriter(CDirectShowGraph* graph, const char* name);
+};
+
+// Picture sequences are written into a folder at the output path, made when
+// the filter has taken the name.
+class CImageFileWriter : public CFileWriter {
+ public:
+  CImageFileWriter(CDirectShowGraph* graph, const char* name);
+  bool Create() override;
+};
+
+// The outside MPEG writer. Its values reach the filter through the encoding
+// rates interface (quality and the two bitrates) when the filter answers it;
+// the stream code chosen by format and TV type is kept for a filter that
+// takes it.
+class CHalvindMpegWriter : public CRatedFileWriter {
+ public:
+  static constexpr CLSID kMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
+  CHalvindMpegWriter(CDirectShowGraph* graph, const char* name);
+  // An earlier file at the path is deleted first.
+  bool Create() override;
+  void Configure() override;
+
+  // The stream code of format and TV type: 300 gives 0; 310 gives 5 (NTSC) or
+  // 1 (PAL); 400 gives 2; 410 gives 6 or 3; 420 gives 7 or 4; -1 for none.
+  static int GetStreamCode(int format, int tvType);
+
+  void SetFormat(int format) { mFormat = format; }
+  void SetTvType(int type) { mTvType = type; }
+  void SetStreamLayout(int layout) { mStreamLayout = layout; }
+  void SetWidth(WORD width) { mWidth = width; }
+  void SetHeight(WORD height) { mHeight = height; }
+  void SetVideoBitrateMode(int mode) { mVideoBitrateMode = mode; }
+  void SetVideoQuality(BYTE quality) { mVideoQuality = quality; }
+  void SetVideoBitrate(DWORD bitrate) { mVideoBitrate = bitrate; }
+  void SetSampleRate(DWORD rate) { mSampleRate = rate; }
+  void SetAudioBitrate(DWORD bitrate) { mAudioBitrate = bitrate; }
+  int GetFormat() const { return mFormat; }
+  int GetTvType() const { return mTvType; }
+  int GetStreamLayout() const { return mStreamLayout; }
+  WORD GetWidth() const { return mWidth; }
+  WORD GetHeight() const { return mHeight; }
+  int GetVideoBitrateMode() const { return mVideoBitrateMode; }
+  BYTE GetVideoQuality() const { return mVideoQuality; }
+  DWORD GetVideoBitrate() const { return mVideoBitrate; }
+  DWORD GetSampleRate() const { return mSampleRate; }
+  DWORD GetAudioBitrate() const { return mAudioBitrate; }
+
+ private:
+  int mFormat = 300;
+  int mTvType = 1;
+  int mStreamLayout = 0;
+  WORD mWidth = 320;
+  WORD mHeight = 240;
+  int mVideoBitrateMode = 2;
+  BYTE mVideoQuality = 95;
+  DWORD mVideoBitrate = 320000;
+  DWORD mSampleRate = 44100;
+  DWORD mAudioBitrate = 128000;
+};
+
+// The outside RealMedia writer. Its settings interfaces are the outside
+// producer's own and are not known here, so the writer fails to create after
+// its filter (which no installation of this system carries).
+class CRealFileWriter : public CTwoPinFileWriter {
+ public:
+  static constexpr CLSID kRealWriter = dshow::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
+  CRealFileWriter(CDirectShowGraph* graph, const char* name);
+  bool Create() override;
+
+  void SetAudience(const char* audience) { mAudience = audience ? audience : ""; }
+  void SetVideoMode(int mode) { mVideoMode = mode; }
+  void SetVideoComplexity(int complexity) { mVideoComplexity = complexity; }
+  void SetKeyFrameInterval(DWORD interval) { mKeyFrame = interval; }
+  void SetLatency(WORD latency) { mLatency = latency; }
+  void SetAudioMode(int mode) { mAudioMode = mode; }
+  void SetAudioComplexity(int complexity) { mAudioComplexity = complexity; }
+
+ private:
+  CString mAudience;
+  int mVideoMode = 0;
+  int mVideoComplexity = 1;
+  DWORD mKeyFrame = 15;
+  WORD mLatency = 4;
+  int mAudioMode = 0;
+  int mAudioComplexity = 1;
+};
+
+// The ffmpeg-family writers: one class id per output type.
+class CffWriter : public CRatedFileWriter {
+ public:
+  CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid);
+  void Configure() override;
+
+  // The class id of the member for an output type; GUID_NULL for none.
+  static CLSID GetClassId(int type);
+
+  void SetFormat(int format) { mFormat = format; }
+  void SetVideoCodecName(const char* name) { mVideoCodecName = name ? name : ""; }
+  void SetAudioCodecName(const char* name) { mAudioCodecName = name ? name : ""; }
+  void SetVideoBitrate(DWORD bitrate) { mVideoBitrate = bitrate; }
+  void SetAudioBitrate(DWORD bitrate) { mAudioBitrate = bitrate; }
+
+ private:
+  int mFormat = 0;
+  CString mVideoCodecName;
+  CString mAudioCodecName;
+  DWORD mVideoBitrate = 256000;
+  DWORD mAudioBitrate = 128000;
+};
+
+// The picture upload writer. The outside filter's write callback interface is
+// not known here, so the writer fails to create after its filter; the FTP
+// values are kept for it.
+class CFtpFileWriter : public COutputFilter {
+ public:
+  static constexpr CLSID kFtpWriter = dshow::MakeGuid("97E431F5-41A2-42A1-9E9A-78C6B914F217");
+  CFtpFileWriter(CDirectShowGraph* graph, const char* name);
+  bool Create() override;
+
+  void SetInterval(short seconds) { mInterval = seconds; }
+  void SetServer(const char* v) { mServer = v ? v : ""; }
+  void SetPath(const char* v) { mPath = v ? v : ""; }
+  void SetUserName(const char* v) { mUserName = v ? v : ""; }
+  void SetPassword(const char* v) { mPassword = v ? v : ""; }
+  void SetPort(DWORD port) { mPort = port; }
+  void SetPassive(bool passive) { mPassive = passive; }
+
+ private:
+  short mInterval = 5;
+  CString mServer;
+  CString mPath;
+  CString mUserName;
+  CString mPassword;
+  DWORD mPort = 21;
+  bool mPassive = false;
 };

@@ -68,7 +68,7 @@ class InputSets : public ::testing::Test {
   }
   void Streams(int count) {
     setstest::gStreams.assign(size_t(count), setstest::StreamSpec{});
-    for (auto& spec : setstest::gStreams) spec.plan.type = StreamType();
+    for (auto& desc : setstest::gStreams) desc.plan.type = StreamType();
   }
 
   CDirectShowGraph mGraph;

@@ -168,8 +168,8 @@ inline std::vector<StreamSpec> gStreams;
 
 class TestStream : public dshow::testing::PlannedStream {
  public:
-  TestStream(CSource* filter, HRESULT* hr, LPCWSTR name, const StreamSpec& spec)
-      : PlannedStream(filter, hr, name, spec.plan), mExtra(spec.extra), mFailAt(spec.failAt) {}
+  TestStream(CSource* filter, HRESULT* hr, LPCWSTR name, const StreamSpec& desc)
+      : PlannedStream(filter, hr, name, desc.plan), mExtra(desc.extra), mFailAt(desc.failAt) {}
   using PlannedStream::GetMediaType;
   HRESULT GetMediaType(int position, CMediaType* type) override {
     if (position < 0) return E_INVALIDARG;

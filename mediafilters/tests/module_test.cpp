@@ -37,8 +37,14 @@ const Row kRows[] = {
     {u"Ombrelle Color Converter", &CLSID_ColorConverter, 2, u"Input", false},
     {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, 2, u"Input", false},
     {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, 2, u"Input", false},
+    {u"Ombrelle QuickTime Decoder", &CLSID_QuickTimeDecoder, 1, u"Output", true},
+    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, 1, u"Video Pin", true},
+    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, 1, u"Audio Pin", true},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
+    {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, 2, u"Video Input", false},
+    {u"Ombrelle QT DV Export", &CLSID_QtDvExport, 2, u"Video Input", false},
+    {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, 2, u"Video Input", false},
     {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, 2, u"Input", false},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, 2, u"Input", false},
@@ -54,8 +60,6 @@ const Row kRows[] = {
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, 2, u"Input", false},
     {u"Ombrelle Time Change", &CLSID_TimeChange, 2, u"Input", false},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, 2, u"Input", false},
-    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, 1, u"Audio Pin", true},
-    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, 1, u"Video Pin", true},
 };
 
 TEST(ModuleTable, RowsNamesPinsAndMerit) {
@@ -76,7 +80,8 @@ TEST(ModuleTable, RowsNamesPinsAndMerit) {
     EXPECT_EQ(std::u16string(s->lpPin[0].strName), kRows[i].firstPin);
     EXPECT_EQ(!!s->lpPin[0].bOutput, kRows[i].firstIsOutput);
     for (UINT p = 0; p < s->nPins; ++p) {
-      EXPECT_FALSE(s->lpPin[p].bRendered);
+      // Only the export filters' inputs are recorded as rendered.
+      EXPECT_EQ(!!s->lpPin[p].bRendered, kRows[i].firstPin == std::u16string(u"Video Input"));
       EXPECT_EQ(s->lpPin[p].nMediaTypes, 1u);
       EXPECT_EQ(*s->lpPin[p].lpMediaType[0].clsMinorType, GUID_NULL);
     }

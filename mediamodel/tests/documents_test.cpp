@@ -348,6 +348,10 @@ TEST_F(Documents, PspNumbersDoNotReturnToNamesOnTheDevice) {
   EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 10003u);
   EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 10005u);
   EXPECT_EQ(CZandoroData::PspFileName(10005), "M4V10005.MP4");
+  // The device does not tell letter cases apart: a lower-case name takes its number too.
+  std::ofstream(folder + "/m4v10007.mp4").put('x');
+  EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 10006u);
+  EXPECT_EQ(CZandoroData::UsePspSequence(folder.c_str()), 10008u);
 }
 
 TEST_F(Documents, AlbumFoldersAreOneSafeNameBelowTheSaveFolder) {

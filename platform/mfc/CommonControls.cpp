@@ -218,6 +218,21 @@ struct ListModel {
 
 namespace {
 
+// The text of an owner-data cell, as the parent answers it.
+std::string OwnerDataText(WindowSlot* s, int item, int column, LPARAM param) {
+  char buffer[260] = {};
+  NMLVDISPINFO info{};
+  info.hdr.code = LVN_GETDISPINFO;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = item;
+  info.item.iSubItem = column;
+  info.item.pszText = buffer;
+  info.item.cchTextMax = sizeof buffer;
+  info.item.lParam = param;
+  mfc_internal::NotifyParent(s->hwnd, &info.hdr);
+  return info.item.pszText != nullptr ? info.item.pszText : "";
+}
+
 // A virtual list of the toolkit that shows a ListModel.
 class ReportView : public wxListCtrl {
  public:
@@ -247,19 +262,8 @@ class ReportView : public wxListCtrl {
     if (item < 0 || static_cast<size_t>(item) >= model.rows.size()) return wxEmptyString;
     const ListRow& row = model.rows[static_cast<size_t>(item)];
     WindowSlot* s = WindowSlot::Of(this);
-    if (s != nullptr && (s->style & LVS_OWNERDATA) != 0) {
-      char buffer[260] = {};
-      NMLVDISPINFO info{};
-      info.hdr.code = LVN_GETDISPINFO;
-      info.item.mask = LVIF_TEXT;
-      info.item.iItem = static_cast<int>(item);
-      info.item.iSubItem = static_cast<int>(column);
-      info.item.pszText = buffer;
-      info.item.cchTextMax = sizeof buffer;
-      info.item.lParam = row.param;
-      mfc_internal::NotifyParent(s->hwnd, &info.hdr);
-      return Wx(info.item.pszText != nullptr ? info.item.pszText : "");
-    }
+    if (s != nullptr && (s->style & LVS_OWNERDATA) != 0)
+      return Wx(OwnerDataText(s, static_cast<int>(item), static_cast<int>(column), row.param).c_str());
     return static_cast<size_t>(column) < row.texts.size() ? Wx(row.texts[static_cast<size_t>(column)].c_str())
                                                           : wxString();
   }
@@ -267,6 +271,18 @@ class ReportView : public wxListCtrl {
     if (item < 0 || static_cast<size_t>(item) >= model.rows.size()) return -1;
     if (column > 0 && (model.exStyle & LVS_EX_SUBITEMIMAGES) == 0) return -1;
     const ListRow& row = model.rows[static_cast<size_t>(item)];
+    WindowSlot* s = WindowSlot::Of(this);
+    if (s != nullptr && (s->style & LVS_OWNERDATA) != 0) {
+      NMLVDISPINFO info{};
+      info.hdr.code = LVN_GETDISPINFO;
+      info.item.mask = LVIF_IMAGE;
+      info.item.iItem = static_cast<int>(item);
+      info.item.iSubItem = static_cast<int>(column);
+      info.item.iImage = -1;
+      info.item.lParam = row.param;
+      mfc_internal::NotifyParent(s->hwnd, &info.hdr);
+      return info.item.iImage;
+    }
     return static_cast<size_t>(column) < row.images.size() ? row.images[static_cast<size_t>(column)] : -1;
   }
   int OnGetItemImage(long item) const override { return OnGetItemColumnImage(item, 0); }
@@ -481,6 +497,7 @@ wxWindow* CreateMoreControls(const std::string& cls, const CREATESTRUCT& cs, UIN
     made(new CListCtrl);
     return new ReportView(parent, wid, r, s);
   }
+  if (cls == "sysdatetimepick32") return CreateDateTimeControl(cs, id, parent, object);
   if (cls == "systabcontrol32") {
     made(new CTabCtrl);
     return new TabStrip(parent, wid, r);
@@ -498,7 +515,7 @@ wxWindow* CreateMoreControls(const std::string& cls, const CREATESTRUCT& cs, UIN
     tree->AddRoot("");
     return tree;
   }
-  return nullptr;
+  return CreateRichEdit(cls, cs, id, parent, object);
 }
 
 namespace {
@@ -555,6 +572,19 @@ void ListEvents(WindowSlot* slot) {
     main->Bind(wxEVT_RIGHT_DCLICK, mouse(WM_RBUTTONDBLCLK));
     main->Bind(wxEVT_MIDDLE_DOWN, mouse(WM_MBUTTONDOWN));
     main->Bind(wxEVT_MIDDLE_DCLICK, mouse(WM_MBUTTONDBLCLK));
+    main->Bind(wxEVT_MOTION, [h, view, main](wxMouseEvent& e) {
+      e.Skip();
+      CWnd* w = CWnd::FromHandle(h);
+      WindowSlot* s = w != nullptr ? w->Slot() : nullptr;
+      if (s == nullptr || !s->toolTips) return;
+      wxPoint p = e.GetPosition() + wxPoint(0, HeaderHeight(view));
+      CString tip = w->TrackToolTip(CPoint(p.x, p.y));
+      if (tip.IsEmpty()) {
+        main->UnsetToolTip();
+      } else if (main->GetToolTipText() != Wx(tip.c_str())) {
+        main->SetToolTip(Wx(tip.c_str()));
+      }
+    });
     main->Bind(wxEVT_KEY_DOWN, [h](wxKeyEvent& e) {
       int code = e.GetKeyCode();
       UINT vk = code == WXK_SPACE    ? VK_SPACE
@@ -612,6 +642,8 @@ void TreeEvents(WindowSlot* slot) {
 void BindMoreControlEvents(WindowSlot* slot) {
   if (slot->className == "syslistview32") ListEvents(slot);
   if (slot->className == "systreeview32") TreeEvents(slot);
+  if (slot->className == "sysdatetimepick32") BindDateTimeEvents(slot);
+  BindRichEditEvents(slot);
 }
 
 bool MoreControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam, LRESULT*) {
@@ -980,6 +1012,9 @@ CString CListCtrl::GetItemText(int index, int subItem) const {
   ListModel* m = Model();
   if (m == nullptr || index < 0 || static_cast<size_t>(index) >= m->rows.size() || subItem < 0) return CString();
   const ListRow& row = m->rows[static_cast<size_t>(index)];
+  // Owner data: the parent keeps the texts.
+  if (WindowSlot* s = Slot(); s != nullptr && (s->style & LVS_OWNERDATA) != 0)
+    return CString(OwnerDataText(s, index, subItem, row.param));
   return static_cast<size_t>(subItem) < row.texts.size() ? CString(row.texts[static_cast<size_t>(subItem)]) : CString();
 }
 
@@ -1531,6 +1566,53 @@ void CToolTipCtrl::Apply() {
       wx->UnsetToolTip();
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Tool tips of a window's own parts
+
+BOOL CWnd::EnableToolTips(BOOL enable) {
+  WindowSlot* s = Slot();
+  if (s == nullptr) return FALSE;
+  bool was = s->toolTips;
+  s->toolTips = enable != FALSE;
+  s->toolId = -1;
+  if (!s->toolTips && s->wx != nullptr) s->wx->UnsetToolTip();
+  return was ? TRUE : FALSE;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFO*) const { return -1; }
+
+CString CWnd::TrackToolTip(CPoint point) {
+  WindowSlot* s = Slot();
+  if (s == nullptr || !s->toolTips) return CString();
+  TOOLINFO info{};
+  info.cbSize = sizeof info;
+  INT_PTR id = OnToolHitTest(point, &info);
+  if (id == -1) {
+    s->toolId = -1;
+    return CString();
+  }
+  std::string text;
+  if (info.lpszText != nullptr && info.lpszText != LPSTR_TEXTCALLBACK) {
+    text = info.lpszText;
+  } else {
+    NMTTDISPINFO tip{};
+    tip.hdr.hwndFrom = m_hWnd;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(id);
+    tip.hdr.code = TTN_NEEDTEXTA;
+    LRESULT result = 0;
+    NotifyCall call{&tip.hdr, &result};
+    OnCmdMsg(static_cast<UINT>(id), static_cast<int>(MAKELONG(static_cast<WORD>(TTN_NEEDTEXTA), WM_NOTIFY)), &call,
+             nullptr);
+    if (tip.lpszText != nullptr && tip.lpszText != LPSTR_TEXTCALLBACK) {
+      text = tip.lpszText;
+    } else {
+      text.assign(tip.szText, strnlen(tip.szText, sizeof tip.szText));
+    }
+  }
+  s->toolId = id;
+  return CString(text);
 }
 
 // ---------------------------------------------------------------------------

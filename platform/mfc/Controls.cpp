@@ -536,6 +536,7 @@ void BindControlEvents(WindowSlot* slot) {
 
 bool GetControlText(WindowSlot* slot, std::string& text) {
   wxWindow* wx = slot->wx;
+  if (GetRichText(wx, text)) return true;
   if (auto* t = dynamic_cast<wxTextCtrl*>(wx)) {
     text = Std(t->GetValue());
     return true;
@@ -566,6 +567,7 @@ bool GetControlText(WindowSlot* slot, std::string& text) {
 
 bool SetControlText(WindowSlot* slot, const char* text) {
   wxWindow* wx = slot->wx;
+  if (SetRichText(wx, text)) return true;
   if (auto* t = dynamic_cast<wxTextCtrl*>(wx)) {
     t->SetValue(Wx(text));
     return true;

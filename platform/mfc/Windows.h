@@ -3,9 +3,11 @@
 
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Controls.h"
+#include "platform/mfc/DateTimeCtrl.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/Ole.h"
 #include "platform/mfc/Resources.h"
 #include "platform/mfc/Shell.h"
 #include "platform/mfc/WinApp.h"

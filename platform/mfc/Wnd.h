@@ -45,6 +45,7 @@ class CScrollBar;
 class CDataExchange;
 struct AFX_CMDHANDLERINFO;
 struct CCreateContext;
+struct TOOLINFO;
 
 // One message as a map entry's handler sees it.
 struct MessageCall {
@@ -159,6 +160,17 @@ struct NotifyCall {
         MFC_ENTRY_THUNK(NMHDR* h = reinterpret_cast<NMHDR*>(m.lParam); self->fn(static_cast<UINT>(h->idFrom), h, r); \
                         return true;)                                                                                \
   }                                                                                                                  \
+  ,
+
+// Notifications whose handler answers whether it took them: BOOL fn(UINT id,
+// NMHDR*, LRESULT*). The ids are not cut to 16 bits, so that a range can
+// take the tool ids of a window's tool tips ((row + 1) << 16 | ...).
+#define ON_NOTIFY_EX_RANGE(code, id, idLast, fn)                                       \
+  {                                                                                    \
+    WM_NOTIFY, MFC_CODE(code), static_cast<UINT>(id), static_cast<UINT>(idLast),       \
+        MFC_ENTRY_THUNK(NMHDR* h = reinterpret_cast<NMHDR*>(m.lParam);                 \
+                        return self->fn(static_cast<UINT>(h->idFrom), h, r) != FALSE;) \
+  }                                                                                    \
   ,
 
 // Reflected notifications, handled by the control that sent them.
@@ -543,6 +555,16 @@ class CWnd : public CCmdTarget {
   void DrawMenuBar();
 
   int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+
+  // Tool tips of the window's own parts: while enabled, the mouse over the
+  // window asks OnToolHitTest for the tool under it (-1: none); on a new
+  // tool the window gets TTN_NEEDTEXTA (NMTTDISPINFO, idFrom the tool id)
+  // and shows the text it answers as its tip.
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+  // What the mouse at `point` (client coordinates) shows; the tip text, empty
+  // for none. The toolkit's mouse moves arrive here.
+  CString TrackToolTip(CPoint point);
 
   // Handlers the maps reach (afx_msg in the class library's style).
   afx_msg int OnCreate(LPCREATESTRUCT cs);

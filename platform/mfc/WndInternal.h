@@ -38,7 +38,9 @@ struct WindowSlot {
   int imageType = 0;
   int check = 0;
   bool pushed = false;
-  bool quiet = false;  // a change the program makes: no notification
+  bool quiet = false;     // a change the program makes: no notification
+  bool toolTips = false;  // EnableToolTips
+  INT_PTR toolId = -1;    // the tool the mouse is over
 
   static WindowSlot* Of(HWND window);
   static WindowSlot* Of(const wxWindow* window);
@@ -75,6 +77,14 @@ void BindControlEvents(WindowSlot* slot);
 // The same for the common controls (list, tree, tab, tooltip).
 wxWindow* CreateMoreControls(const std::string& cls, const CREATESTRUCT& cs, UINT id, wxWindow* parent, CWnd** object);
 void BindMoreControlEvents(WindowSlot* slot);
+// The same for the rich-edit control.
+wxWindow* CreateRichEdit(const std::string& cls, const CREATESTRUCT& cs, UINT id, wxWindow* parent, CWnd** object);
+void BindRichEditEvents(WindowSlot* slot);
+bool GetRichText(wxWindow* window, std::string& text);
+bool SetRichText(wxWindow* window, const char* text);
+// The date and time picker ("SysDateTimePick32").
+wxWindow* CreateDateTimeControl(const CREATESTRUCT& cs, UINT id, wxWindow* parent, CWnd** object);
+void BindDateTimeEvents(WindowSlot* slot);
 bool MoreControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Text of a control as the class library reads it, and setting it.
 bool GetControlText(WindowSlot* slot, std::string& text);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -104,6 +105,10 @@ std::string FolderOf(const std::string& path);
 
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
+
+// The names in a folder ("." and ".." left out), in no particular order;
+// empty when the folder cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
 
 // An exclusive advisory lock on a lock file beside the protected file
 // ("<folder>/.<name>.lock", made 0600), held while the object lives. Serialises

@@ -5,6 +5,7 @@
 
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/controls/KeyedBitmap.h"
+#include "winkit/BitmapUtils.h"
 
 namespace {
 
@@ -154,19 +155,8 @@ bool CSkinObject::Load() {
 }
 
 unsigned long CSkinObject::GetPixelSize(unsigned short bitsPerPixel) {
-  switch (bitsPerPixel) {
-    case 8:
-      return 1;
-    case 15:
-    case 16:
-      return 2;
-    case 24:
-      return 3;
-    case 32:
-      return 4;
-    default:
-      return 0;
-  }
+  // As the bitmap helpers count, and one byte for palette pixels.
+  return bitsPerPixel == 8 ? 1 : UBitmapUtils::GetBytesPerPixel(bitsPerPixel);
 }
 
 void CSkinObject::LoadImageA(CBitmap* bitmap) {

@@ -135,7 +135,7 @@ CAudioDecoderInfo* FileCheck::sAudio = nullptr;
 TEST_F(FileCheck, EachFileShowsItsTracksTheirRealCompressionAndTheFiltersThatReadIt) {
   struct Row {
     const char* name;
-    ClipSpec spec;
+    ClipSpec desc;
     CLSID splitter;
     DWORD videoCode;  // 0: no video track
     DWORD audioCode;
@@ -149,7 +149,7 @@ TEST_F(FileCheck, EachFileShowsItsTracksTheirRealCompressionAndTheFiltersThatRea
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Check check = CheckFile(Clip(row.name, row.spec));
+    Check check = CheckFile(Clip(row.name, row.desc));
     ASSERT_TRUE(check.created) << check.error.c_str();
     EXPECT_TRUE(check.error.IsEmpty());
     EXPECT_NEAR(check.duration, 1.0, 0.1);
@@ -162,17 +162,17 @@ TEST_F(FileCheck, EachFileShowsItsTracksTheirRealCompressionAndTheFiltersThatRea
       EXPECT_EQ(v.compression, row.videoCode);
       EXPECT_FALSE(v.raw);
       EXPECT_NE(v.decoder, GUID_NULL) << "compressed video is decoded";
-      EXPECT_EQ(v.width, row.spec.width);
-      EXPECT_EQ(v.height, row.spec.height);
+      EXPECT_EQ(v.width, row.desc.width);
+      EXPECT_EQ(v.height, row.desc.height);
       // The MPEG-4 reader's rate for this short clip comes out near 26.
-      EXPECT_NEAR(v.rate, row.spec.fps, 1.1);
+      EXPECT_NEAR(v.rate, row.desc.fps, 1.1);
     }
     const Track& a = check.audio[0];
     EXPECT_EQ(a.compression, row.audioCode);
     EXPECT_EQ(a.raw, row.audioRaw);
     EXPECT_EQ(a.decoder == GUID_NULL, row.audioRaw) << "PCM needs no decoder";
-    EXPECT_EQ(a.sampleRate, DWORD(row.spec.sampleRate));
-    EXPECT_EQ(a.channels, WORD(row.spec.channels));
+    EXPECT_EQ(a.sampleRate, DWORD(row.desc.sampleRate));
+    EXPECT_EQ(a.channels, WORD(row.desc.channels));
     EXPECT_EQ(a.bits, 16);
   }
 }

@@ -71,7 +71,7 @@ std::string FileInput::sFolder;
 
 struct SOpenCase {
   const char* name;
-  ClipSpec spec;
+  ClipSpec desc;
   CLSID source, splitter;  // the source and splitter 0 the search chooses
   bool chain;
   int video, audio;
@@ -91,7 +91,7 @@ TEST_F(FileInput, EachContainerOpensThroughTheCatalogueAndAgainWithTheRecordedId
   };
   for (const SOpenCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = Clip(c.name, c.spec);
+    std::string path = Clip(c.name, c.desc);
     GUID sourceId = GUID_NULL, splitterIds[4];
     {
       CFileInputFilters2 input(&mGraph);
@@ -236,13 +236,13 @@ TEST_F(FileInput, TagsComeFromTheFileOfAnMp3AndFromTheItemListOfAnMpeg4File) {
   for (const char* name : {"tagged.mp4", "tagged.m4a", "tagged.wmv"}) {
     SCOPED_TRACE(name);
     const std::string kind = fs::path(name).extension().string();
-    ClipSpec spec{kind == ".mp4"   ? "mp4"
+    ClipSpec desc{kind == ".mp4"   ? "mp4"
                   : kind == ".m4a" ? "ipod"
                                    : "asf",
                   kind == ".m4a" ? "" : "mpeg4", kind == ".wmv" ? "wmav2" : "aac", 1.0};
-    spec.tags = {{"title", "Movie \u00e9"}, {"album", "Album Two"}, {"track", "7"}};
+    desc.tags = {{"title", "Movie \u00e9"}, {"album", "Album Two"}, {"track", "7"}};
     CFileInputFilters2 mp4(&mGraph);
-    mp4.SetFilePath(Clip(name, spec).c_str());
+    mp4.SetFilePath(Clip(name, desc).c_str());
     ASSERT_TRUE(mp4.CreateAndConnect());
     CMediaTags movie;
     mp4.GetTags(movie);

@@ -95,10 +95,10 @@ class WmWriters : public ::testing::Test {
     system_ = std::make_unique<CWindowsMediaSystem2>();
     ASSERT_NE(system_->GetProfileManager(), nullptr);
     clip_ = home_.Path("clip.avi");
-    codecs::testing::ClipSpec spec{"avi", "rawvideo", "pcm_s16le", 2.0};
-    spec.width = 176;
-    spec.height = 144;
-    ASSERT_TRUE(codecs::testing::WriteClip(clip_, spec));
+    codecs::testing::ClipSpec desc{"avi", "rawvideo", "pcm_s16le", 2.0};
+    desc.width = 176;
+    desc.height = 144;
+    ASSERT_TRUE(codecs::testing::WriteClip(clip_, desc));
     ASSERT_TRUE(graph_.Create());
   }
   void TearDown() override {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -75,6 +77,9 @@ ProbeResult ProbeBytes(const std::vector<uint8_t>& bytes) {
   }
   result.opened = true;
   result.format = fmt->iformat->name;
+  if (fmt->duration > 0) result.duration = double(fmt->duration) / AV_TIME_BASE;
+  const AVDictionaryEntry* tag = nullptr;
+  while ((tag = av_dict_get(fmt->metadata, "", tag, AV_DICT_IGNORE_SUFFIX))) result.tags[tag->key] = tag->value;
   std::vector<AVCodecContext*> decoders(fmt->nb_streams, nullptr);
   for (unsigned i = 0; i < fmt->nb_streams; ++i) {
     const AVCodecParameters* par = fmt->streams[i]->codecpar;
@@ -110,6 +115,12 @@ ProbeResult ProbeBytes(const std::vector<uint8_t>& bytes) {
   av_freep(&io->buffer);
   avio_context_free(&io);
   return result;
+}
+
+ProbeResult ProbeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return ProbeBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
 std::vector<int16_t> SineS16(int sampleRate, int channels, int frames) {

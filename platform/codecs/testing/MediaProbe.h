@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,25 @@ struct ProbeResult {
   bool opened = false;
   std::string format;  // FFmpeg's demuxer name
   std::vector<ProbedStream> streams;
+  double duration = 0;                      // seconds, as the demuxer reports it
+  std::map<std::string, std::string> tags;  // the container's metadata, FFmpeg's keys
 };
 
 ProbeResult ProbeBytes(const std::vector<uint8_t>& bytes);
+// The file's bytes probed; not opened when the file cannot be read.
+ProbeResult ProbeFile(const std::string& path);
+
+// The codec names in stream order, and the first stream of a kind (or null).
+inline std::vector<std::string> Codecs(const ProbeResult& result) {
+  std::vector<std::string> names;
+  for (const ProbedStream& s : result.streams) names.push_back(s.codec);
+  return names;
+}
+inline const ProbedStream* FirstStream(const ProbeResult& result, bool audio) {
+  for (const ProbedStream& s : result.streams)
+    if (s.audio == audio) return &s;
+  return nullptr;
+}
 
 // Generated PCM: a sine per channel (440 Hz times the channel number),
 // interleaved 16-bit.

@@ -92,15 +92,15 @@ class AsfWriter : public ::testing::Test {
 
   // A clip of raw pictures and PCM, demuxed: the splitter's output pins.
   std::vector<Ptr<IPin>> Source(double seconds, bool audio = true) {
-    codecs::testing::ClipSpec spec;
-    spec.container = "avi";
-    spec.videoCodec = "rawvideo";
-    spec.audioCodec = audio ? "pcm_s16le" : "";
-    spec.seconds = seconds;
-    spec.width = 176;
-    spec.height = 144;
+    codecs::testing::ClipSpec desc;
+    desc.container = "avi";
+    desc.videoCodec = "rawvideo";
+    desc.audioCodec = audio ? "pcm_s16le" : "";
+    desc.seconds = seconds;
+    desc.width = 176;
+    desc.height = 144;
     const std::string clip = Path("clip.avi");
-    EXPECT_TRUE(codecs::testing::WriteClip(clip, spec));
+    EXPECT_TRUE(codecs::testing::WriteClip(clip, desc));
     Ptr<IBaseFilter> source, splitter;
     CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, splitter.ReceiveVoid());
     const std::u16string name = com::Widen(clip);

@@ -1,0 +1,80 @@
+#include "graphengine/catalog/QuickTimeStart.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/quicktime/QuickTime.h"
+
+int32_t StQuickTime::sVersion = 0;
+int32_t StQuickTime::sInitialized = 0;
+
+StQuickTime::StQuickTime(const char*) {
+  if (InitializeQTML(0) != noErr) return;
+  int32_t version = 0;
+  if (Gestalt(QtFourCC("qtim"), &version) == noErr) sVersion = version;
+  if (EnterMovies() != noErr) {
+    TerminateQTML();
+    return;
+  }
+  mEntered = true;
+  ++sInitialized;
+}
+
+StQuickTime::~StQuickTime() {
+  if (!mEntered || sInitialized == 0) return;
+  ExitMovies();
+  TerminateQTML();
+  --sInitialized;
+}
+
+uint32_t UQuickTimeUtils::GetPixelFormat(int colorFormat) {
+  switch (colorFormat) {
+    case 101:
+      return QtFourCC("L555");
+    case 102:
+      return QtFourCC("L565");
+    case 103:
+      return QtFourCC("24BG");
+    case 104:
+      return QtFourCC("RGBA");
+    case 105:
+      return QtFourCC("ABGR");
+    case 201:
+      return QtFourCC("UYVY");
+    case 204:
+      return QtFourCC("yuvs");
+    case 205:
+      return QtFourCC("YVYU");
+    default:
+      return QtFourCC("BGRA");
+  }
+}
+
+int32_t UQuickTimeUtils::DoubleToFixed(double value) {
+  const auto whole = static_cast<int16_t>(static_cast<int32_t>(value));
+  const auto fraction = static_cast<uint32_t>((value - static_cast<int32_t>(value)) * 65536.0) & 0xFFFF;
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(whole)) << 16) | fraction);
+}
+
+double UQuickTimeUtils::FixedToDouble3(int32_t value) {
+  const double exact = (static_cast<uint32_t>(value) & 0xFFFF) / 65536.0 + (static_cast<uint32_t>(value) >> 16);
+  return static_cast<uint32_t>(exact * 1000.0 + 0.5) * 0.001;
+}
+
+uint32_t UQuickTimeUtils::OmbrelleToQuickTimeQuality(BYTE quality) {
+  return std::min<uint32_t>(uint32_t(quality) * 1024 / 100, 1023);
+}
+
+BYTE UQuickTimeUtils::QuickTimeToOmbrelleQuality(uint32_t quality) {
+  return static_cast<BYTE>(static_cast<uint32_t>(quality * 0.09765625 + 0.5));
+}
+
+int UQuickTimeUtils::GetKeyFrame(double frameRate) { return std::clamp(static_cast<int>(frameRate), 4, 15); }
+
+bool UQuickTimeUtils::MakeFSSpec(const std::string& path, FSSpec* spec) {
+  if (path.empty() || path.size() > 255 || !spec) return false;
+  unsigned char pascal[256];
+  pascal[0] = static_cast<unsigned char>(path.size());
+  std::memcpy(pascal + 1, path.data(), path.size());
+  return FSMakeFSSpec(0, 0, pascal, spec) == noErr;
+}

@@ -1,0 +1,290 @@
+#include "graphengine/graph/FileOutputFilters.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/graph/CaptureFilters.h"
+#include "graphengine/graph/FileWriters.h"
+#include "graphengine/graph/FilterUtils2.h"
+#include "graphengine/graph/QuickTimeWriters.h"
+#include "graphengine/graph/TemporaryFiles.h"
+#include "graphengine/graph/WmFileWriters.h"
+#include "winkit/DirectoryUtils.h"
+
+CFileOutputFilters2::ExportSettingsLookup CFileOutputFilters2::sExportSettingsLookup;
+std::function<std::tm()> CFileOutputFilters2::sLocalTime = [] {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+};
+
+CFileOutputFilters2::CFileOutputFilters2(CDirectShowGraph* graph) : CMultiplexOutputFilters2(graph) {
+  SetOutputType(static_cast<EOutputType>(2));
+}
+
+CFileOutputFilters2::~CFileOutputFilters2() { CFileOutputFilters2::Release(); }
+
+void CFileOutputFilters2::Release() { CMultiplexOutputFilters2::Release(); }
+
+std::string CFileOutputFilters2::MakeAutoName(const std::string& path, const std::tm& time) {
+  const std::filesystem::path p(path);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%d_%02d_%02d_%02d_%02d_%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+                time.tm_hour, time.tm_min, time.tm_sec);
+  return (p.parent_path() / (p.stem().string() + stamp + p.extension().string())).string();
+}
+
+void CFileOutputFilters2::UseFilePath() {
+  mFinalFilePath = mFileAutoNaming ? CString(MakeAutoName(mFilePath.c_str(), sLocalTime()).c_str()) : mFilePath;
+}
+
+bool CFileOutputFilters2::CanCreateFile() {
+  if (static_cast<int>(mSplitterType) == 1800) return true;
+  mFinalFilePath = UFileReplace::GetFilePath(mFilePrompter, mFinalFilePath, mFileOption);
+  return !mFinalFilePath.IsEmpty();
+}
+
+bool CFileOutputFilters2::NeedsPostProcessing() const {
+  CFormatType* row = CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(mSplitterType) : nullptr;
+  return row && row->GetPostProcessingFlag() != 0;
+}
+
+bool CFileOutputFilters2::PrepareOutput(CInputFilters2*) {
+  UseFilePath();
+  if (!CanCreateFile()) return false;
+  UDirectoryUtils::EstablishPath(mFinalFilePath);
+  Release();
+  // A temporary of an earlier connection goes; a new one is claimed beside
+  // the output, under a name no other file has.
+  DeleteTempFile();
+  if (NeedsPostProcessing()) {
+    mTempFilePath = UTemporaryFiles::Claim(mFilePath.c_str());
+    if (mTempFilePath.empty()) {
+      SetErrorText("Unable to create the temporary file.");
+      return false;
+    }
+  }
+  return CreateMux() && CreateMux2();
+}
+
+void CFileOutputFilters2::DeleteTempFile() {
+  if (!mTempFilePath.empty()) UTemporaryFiles::Delete(mTempFilePath);
+  mTempFilePath.clear();
+}
+
+CString CFileOutputFilters2::GetTempFilePath() const {
+  if (!mTempFilePath.empty()) return mTempFilePath.c_str();
+  return UTemporaryFiles::GetTempName(mFilePath.c_str()).c_str();
+}
+
+CString CFileOutputFilters2::GetDirectShowGraphFilePath() {
+  return NeedsPostProcessing() ? GetTempFilePath() : mFinalFilePath;
+}
+
+bool CFileOutputFilters2::CreateMux() {
+  mMux = UFilterUtils2::CreateMultiplexer(mGraph, mSplitterType);
+  return mMux ? mMux->Create() : true;
+}
+
+bool CFileOutputFilters2::CreateMux2() {
+  mMux2 = UFilterUtils2::CreateMultiplexer2(mGraph, mSplitterType);
+  return mMux2 ? mMux2->Create() : true;
+}
+
+bool CFileOutputFilters2::CreateOutput() {
+  mOutput = UFilterUtils2::CreateOutput(mGraph, mSplitterType);
+  if (!mOutput) return false;
+  ConfigureOutput();
+  mOutput->SetFilePath(GetDirectShowGraphFilePath());
+  return mOutput->Create();
+}
+
+void CFileOutputFilters2::ConfigureAnimatedGifMux() {
+  if (mMux) CAnimatedGifMuxControl(mMux).SetLoop(mLoop);
+}
+
+void CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, bool exact) {
+  if (!sExportSettingsLookup) return;
+  ExportQuery query{exact,
+                    mSplitterType,
+                    mTvType,
+                    mWantsVideo ? mVideoCodecName.c_str() : "",
+                    mWantsAudio ? mAudioCodecName.c_str() : "",
+                    mAudioSampleRate,
+                    mAudioChannelCount,
+                    mAudioBitsPerSample,
+                    mAudioBitrate};
+  CHandle settings;
+  if (sExportSettingsLookup(query, settings)) writer->SetExportSettings(settings);
+}
+
+void CFileOutputFilters2::ConfigureOutput() {
+  const int type = static_cast<int>(mSplitterType);
+  if (!mOutput && type != 1600) return;
+  const bool video = mWantsVideo && SupportVideo();
+  const bool audio = mWantsAudio && SupportAudio();
+  switch (type) {
+    case 200: {
+      auto* w = static_cast<CWmCodecFileWriter2*>(mOutput);
+      w->SetVideoWanted(video);
+      w->SetAudioWanted(audio);
+      w->SetVideoCodecName(mVideoCodecName);
+      w->SetAudioCodecName(mAudioCodecName);
+      w->SetSampleRate(mAudioSampleRate);
+      w->SetChannels(mAudioChannelCount);
+      w->SetBits(mAudioBitsPerSample);
+      w->SetAudioBitrateMode(mAudioQualityMode);
+      w->SetAudioBitrate(mAudioBitrate);
+      w->SetAudioQuality(mAudioQuality);
+      w->SetWidth(mVideoWidth);
+      w->SetHeight(mVideoHeight);
+      w->SetFrameRate(mVideoFrameRate);
+      w->SetVideoBitrateMode(mVideoQualityMode);
+      if (mVideoBitrate != 0) w->SetVideoBitrate(mVideoBitrate);
+      w->SetVideoQuality(LimitQuality(mVideoQuality));
+      break;
+    }
+    case 250:
+    case 251:
+    case 252: {
+      auto* w = static_cast<CWmProfileFileWriter2*>(mOutput);
+      w->SetVideoWanted(video);
+      w->SetAudioWanted(audio);
+      w->SetProfileVersion(static_cast<USHORT>(mWmVersion));
+      w->SetProfileName(mWmProfile);
+      if (type == 251) {
+        auto* r = static_cast<CWmProfileResizingFileWriter2*>(mOutput);
+        r->SetWidth(mVideoWidth);
+        r->SetHeight(mVideoHeight);
+        r->SetFrameRate(mVideoFrameRate);
+      } else if (type == 252) {
+        auto* r = static_cast<CWmProfileResizingWithBitrateFileWriter2*>(mOutput);
+        r->SetVideoCodecName(mVideoCodecName);
+        r->SetWidth(mVideoWidth);
+        r->SetHeight(mVideoHeight);
+        r->SetFrameRate(mVideoFrameRate);
+        r->SetVideoBitrate(mVideoBitrate);
+        r->SetAudioCodecName(mAudioCodecName);
+        r->SetSampleRate(mAudioSampleRate);
+        r->SetChannels(mAudioChannelCount);
+        r->SetBits(mAudioBitsPerSample);
+        r->SetAudioBitrate(mAudioBitrate);
+      }
+      break;
+    }
+    case 300:
+    case 310:
+    case 400:
+    case 410:
+    case 420: {
+      auto* w = static_cast<CHalvindMpegWriter*>(mOutput);
+      w->SetFormat(type);
+      w->SetStreamLayout(mWantsVideo ? 0 : 2);
+      w->SetTvType(mTvType);
+      w->SetWidth(mVideoWidth);
+      w->SetHeight(mVideoHeight);
+      w->SetVideoBitrateMode(mVideoQualityMode);
+      w->SetVideoQuality(mVideoQuality);
+      w->SetVideoBitrate(mVideoBitrate);
+      w->SetSampleRate(mAudioSampleRate);
+      w->SetAudioBitrate(mAudioBitrate);
+      break;
+    }
+    case 600: {
+      auto* w = static_cast<CQuickTimeFileWriter*>(mOutput);
+      w->SetVideoCodecName(mVideoCodecName);
+      w->SetVideoQuality(mVideoQuality);
+      w->SetVideoBitrate(mVideoBitrate);
+      w->SetCodecSettings(mVideoSettings);
+      w->SetKeyFrame(mVideoKeyFrame);
+      w->SetAudioCodecName(mAudioCodecName);
+      break;
+    }
+    case 620: {
+      auto* w = static_cast<CQuickTimeFlcExportWriter*>(mOutput);
+      w->SetVideoCodecName(mVideoCodecName);
+      w->SetVideoQuality(mVideoQuality);
+      break;
+    }
+    case 650:
+      static_cast<CQuickTimeAifExportWriter*>(mOutput)->SetAudioCodecName(mAudioCodecName);
+      break;
+    case 601:
+    case 610:
+    case 611:
+    case 630:
+    case 631:
+    case 640:
+    case 660:
+    case 661:
+    case 662:
+    case 670: {
+      auto* w = static_cast<CQtExportFilterWriter*>(mOutput);
+      // The device formats (iPod, Apple TV, iPhone) take their stored settings
+      // from the exact entry as MP4 does.
+      ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662);
+      w->SetQuality(mVideoQuality);
+      w->SetVideoBitrate(mVideoBitrate);
+      w->SetAudioBitrate(mAudioBitrate);
+      break;
+    }
+    case 1000: {
+      auto* w = static_cast<CRealFileWriter*>(mOutput);
+      w->SetAudience(mRealAudience);
+      w->SetVideoMode(mVideoMode);
+      w->SetVideoComplexity(mVideoComplexity);
+      w->SetKeyFrameInterval(mVideoKeyFrame);
+      w->SetLatency(mVideoLatency);
+      w->SetAudioMode(mAudioMode);
+      w->SetAudioComplexity(mAudioComplexity);
+      break;
+    }
+    case 1600:
+      ConfigureAnimatedGifMux();
+      break;
+    case 1800: {
+      auto* w = static_cast<CFtpFileWriter*>(mOutput);
+      w->SetInterval(mFtpInterval);
+      w->SetServer(mFtpServer);
+      w->SetPath(mFtpPath);
+      w->SetUserName(mFtpUserName);
+      w->SetPassword(mFtpPassword);
+      w->SetPort(mFtpPort);
+      w->SetPassive(mFtpPassive);
+      break;
+    }
+    case 2000:
+    case 2001:
+    case 2010:
+    case 2011:
+    case 2012:
+    case 2022:
+    case 2040:
+    case 2041: {
+      auto* w = static_cast<CffWriter*>(mOutput);
+      w->SetFormat(type);
+      w->SetVideoCodecName(mVideoCodecName);
+      w->SetAudioCodecName(mAudioCodecName);
+      w->SetVideoBitrate(mVideoBitrate);
+      w->SetAudioBitrate(mAudioBitrate);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CFileOutputFilters2::ConfigureOutputBeforeConnect() {
+  const int type = static_cast<int>(mSplitterType);
+  if (type == 200 || type == 250 || type == 251 || type == 252) {
+    ConfigureOutput();
+    auto* w = static_cast<CWmFileWriter2*>(mOutput);
+    w->SetVideoWanted(mWantsVideo && SupportVideo() && !mVideoChains.empty());
+    w->SetAudioWanted(mWantsAudio && SupportAudio() && !mAudioChains.empty());
+    w->SetupBeforeConnect();
+  } else if (type == 300 || type == 310 || type == 400 || type == 410 || type == 420) {
+    ConfigureOutput();
+  }
+}

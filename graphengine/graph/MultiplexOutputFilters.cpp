@@ -1,0 +1,621 @@
+#include "graphengine/graph/MultiplexOutputFilters.h"
+
+#include "graphengine/catalog/AudioCodecInfo.h"
+#include "graphengine/catalog/CodecInfo.h"
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/graph/DirectShowUtils.h"
+#include "graphengine/graph/DynamicPinsFilter.h"
+#include "graphengine/graph/FilterPin.h"
+#include "graphengine/graph/OutputFilters.h"
+#include "graphengine/graph/OwnFilters.h"
+#include "graphengine/graph/TagWriters.h"
+#include "graphengine/graph/TransformChain.h"
+#include "platform/dshow/mediatype.h"
+
+namespace {
+
+constexpr GUID kMpeg1Decoder = dshow::MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C");
+
+bool IsWindowsMedia(ESplitterType type) {
+  const int t = static_cast<int>(type);
+  return t == 200 || t == 250 || t == 251 || t == 252;
+}
+
+bool IsDvType(ESplitterType type) {
+  const int t = static_cast<int>(type);
+  return t == 100 || t == 110 || t == 900 || t == 1100 || t == 1200;
+}
+
+CFormatType* Row(ESplitterType type) {
+  return CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(type) : nullptr;
+}
+
+// A codec of the catalogue with a filter of its own: only a virtual entry
+// without class id has none.
+bool HasFilter(const CCodecInfo* codec) { return !(codec->GetId() == GUID_NULL && codec->GetVirtual()); }
+
+}  // namespace
+
+CMultiplexOutputFilters2::CMultiplexOutputFilters2(CDirectShowGraph* graph) : CDecodingOutputFilters(graph) {}
+
+CMultiplexOutputFilters2::~CMultiplexOutputFilters2() { CMultiplexOutputFilters2::Release(); }
+
+void CMultiplexOutputFilters2::SetAudioCodecName(const char* displayName, const char* deviceName) {
+  const std::string device = deviceName ? deviceName : "";
+  if (device.find("Dummy") != std::string::npos) return;
+  mAudioCodecName = displayName ? displayName : "";
+  mAudioCodecDevice = device.c_str();
+}
+
+void CMultiplexOutputFilters2::SetVideoCodecName(const char* displayName, const char* deviceName) {
+  mVideoCodecName = displayName ? displayName : "";
+  mVideoCodecDevice = deviceName ? deviceName : "";
+}
+
+BYTE CMultiplexOutputFilters2::LimitQuality(BYTE quality) {
+  if (quality == 0) return 1;
+  if (quality >= 100) return 99;
+  return quality;
+}
+
+bool CMultiplexOutputFilters2::SupportVideo() const {
+  CFormatType* row = Row(mSplitterType);
+  return row && (row->GetInterfaceType() == 0 || row->AllowInterface(13));
+}
+
+bool CMultiplexOutputFilters2::SupportAudio() const {
+  CFormatType* row = Row(mSplitterType);
+  return row && (row->GetInterfaceType() == 0 || row->AllowInterface(14));
+}
+
+bool CMultiplexOutputFilters2::UseProfile() const {
+  const int t = static_cast<int>(mSplitterType);
+  return t == 250 || t == 251 || t == 252;
+}
+
+namespace {
+
+// The catalogue's codec by display and device name when the output may use
+// it: not for a profile, only for a wanted and supported stream, and only a
+// codec that supports the format.
+template <class Catalogue>
+auto* UsableCodec(Catalogue* catalogue, bool usable, const CString& name, const CString& device, ESplitterType type) {
+  decltype(catalogue->Find(name, device)) none = nullptr;
+  if (!usable || name.IsEmpty() || !catalogue) return none;
+  auto* codec = catalogue->Find(name, device);
+  return codec && codec->IsSupported(type) ? codec : none;
+}
+
+}  // namespace
+
+bool CMultiplexOutputFilters2::UseVideoCodec() const {
+  return UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(), mVideoCodecName,
+                     mVideoCodecDevice, mSplitterType) != nullptr;
+}
+
+bool CMultiplexOutputFilters2::UseVideoCodecFilter() const {
+  const auto* codec = UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(),
+                                  mVideoCodecName, mVideoCodecDevice, mSplitterType);
+  return codec && HasFilter(codec);
+}
+
+bool CMultiplexOutputFilters2::UseAudioCodec() const {
+  return UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(), mAudioCodecName,
+                     mAudioCodecDevice, mSplitterType) != nullptr;
+}
+
+bool CMultiplexOutputFilters2::UseAudioCodecFilter() const {
+  const auto* codec = UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(),
+                                  mAudioCodecName, mAudioCodecDevice, mSplitterType);
+  return codec && HasFilter(codec);
+}
+
+bool CMultiplexOutputFilters2::GetAudioInput(CAudioTransformChain* chain, DWORD& rate, WORD& channels, WORD& bits) {
+  if (mAudioInSampleRate && mAudioInChannel && mAudioInBitsPerSample) {
+    rate = mAudioInSampleRate;
+    channels = mAudioInChannel;
+    bits = mAudioInBitsPerSample;
+    return true;
+  }
+  return chain && chain->GetAudioSettings(rate, channels, bits);
+}
+
+bool CMultiplexOutputFilters2::GetVideoInputSize(CVideoTransformChain* chain, LONG& width, LONG& height, double& aspect,
+                                                 bool& interlaced, bool& topFieldFirst) {
+  LONG w = 0, h = 0;
+  double a = aspect;
+  bool known = false, inter = false;
+  if (mVideoInWidth && mVideoInHeight) {
+    width = mVideoInWidth;
+    height = mVideoInHeight;
+    aspect = mVideoInputAspectRatio;
+    interlaced = mVideoInInterlaced;
+    topFieldFirst = mVideoInTopFieldFirst;
+    if (chain && chain->GetVideoSize(w, h, a, known, inter)) aspect = a;
+    return true;
+  }
+  if (!chain || !chain->GetVideoSize(w, h, a, known, inter)) return false;
+  width = w;
+  height = h;
+  aspect = a;
+  interlaced = inter;
+  topFieldFirst = false;
+  return true;
+}
+
+bool CMultiplexOutputFilters2::GetVideoInputFrameRate(CVideoTransformChain* chain, double& rate, bool& differs) {
+  double chainRate = 0;
+  if (chain) chain->GetFrameRate(chainRate);
+  rate = chainRate;
+  if (mVideoInFrameRate != 0) {
+    differs = mVideoInFrameRate != chainRate;
+    rate = mVideoInFrameRate;
+  }
+  return true;
+}
+
+double CMultiplexOutputFilters2::GetStartTimeUnits() const {
+  // Seconds to the time shifter's 100 ns units.
+  return static_cast<double>(static_cast<LONGLONG>(mStartTime * 10000000.0 + 0.5));
+}
+
+// Whole connection.
+
+bool CMultiplexOutputFilters2::Connect(CInputFilters2* source) {
+  const bool connected = PrepareOutput(source) && CNilOutputFilters2::Connect(source) && ConnectOutput();
+  if (connected) {
+    WriteTags();
+    return true;
+  }
+  Disconnect();
+  return false;
+}
+
+// Video chain.
+
+bool CMultiplexOutputFilters2::ConnectVideoChain(CVideoTransformChain* chain, int index) {
+  if (!mWantsVideo || !SupportVideo()) return false;
+  ConnectVideoTimeShift(chain);
+  if (mVideoRemux && mMux && ConnectVideoMux(chain, index)) return true;
+  if (!ConnectVideoDecoder(chain)) return false;
+  chain->ConnectSubtitleMixer();
+  ConnectVideoScaler(chain);
+  ConnectSnapshot(chain);
+  if (!ConnectVideoPulseRegulator(chain)) return false;
+  ConnectVideoBuffer(chain);
+  if (!ConnectVideoEncoder(chain)) return false;
+  return ConnectVideoMux(chain, index);
+}
+
+bool CMultiplexOutputFilters2::ConnectVideoTimeShift(CVideoTransformChain* chain) {
+  return NeedVideoTimeShift() ? chain->ConnectTimeShift(GetStartTimeUnits()) : true;
+}
+
+bool CMultiplexOutputFilters2::ConnectVideoScaler(CVideoTransformChain* chain) {
+  bool cropped = false;
+  if (!NeedScaler(chain, mVideoWidth, mVideoHeight, cropped)) return true;
+  const EColorFormat color = GetColor(chain);
+  if (cropped)
+    return chain->ConnectScaler(mVideoWidth, mVideoHeight, mVideoCropLeft, mVideoCropRight, mVideoCropTop,
+                                mVideoCropBottom, mVideoFlip, mVideoRotation, mVideoOutputAspectRatio, color,
+                                mVideoGreyScale, mVideoFreeScale);
+  return chain->ConnectScaler(mVideoWidth, mVideoHeight, mVideoFlip, mVideoRotation, mVideoInputAspectRatio,
+                              mVideoOutputAspectRatio, mVideoScaling, color, mVideoGreyScale, mVideoFreeScale);
+}
+
+bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& width, WORD& height, bool& cropped) {
+  cropped = false;
+  bool need = false;
+  LONG inWidth = 0, inHeight = 0;
+  double inAspect = mVideoInputAspectRatio;
+  bool interlaced = false, topFirst = false;
+  const int type = static_cast<int>(mSplitterType);
+  if (GetVideoInputSize(chain, inWidth, inHeight, inAspect, interlaced, topFirst)) {
+    WORD w = mVideoWidth, h = mVideoHeight;
+    bool keep = mVideoKeepSize;
+    if (type == 250 || type == 251) {
+      keep = true;
+      w = static_cast<WORD>(inWidth);
+      h = static_cast<WORD>(inHeight);
+    }
+    const bool rotated = mVideoRotation == 1 || mVideoRotation == 2;
+    const int cropW = int(mVideoCropRight) - int(mVideoCropLeft);
+    const int cropH = int(mVideoCropBottom) - int(mVideoCropTop);
+    if (cropW > 0 && cropH > 0 && (cropW < inWidth || cropH < inHeight)) {
+      width = keep ? WORD(rotated ? cropH : cropW) : w;
+      height = keep ? WORD(rotated ? cropW : cropH) : h;
+      CalculateCodecSize(width, height);
+      cropped = true;
+      need = true;
+    } else {
+      width = keep ? WORD(rotated ? inHeight : inWidth) : w;
+      height = keep ? WORD(rotated ? inWidth : inHeight) : h;
+      CalculateCodecSize(width, height);
+      need =
+          width != inWidth || height != inHeight ||
+          (mVideoInputAspectRatio != 0 && (mVideoInputAspectRatio != inAspect ||
+                                           (mVideoInputAspectRatio != mVideoOutputAspectRatio && mVideoScaling != 0)));
+      if (mVideoFlip != 0 || mVideoRotation != 0) need = true;
+    }
+  }
+  bool skipColour = false;
+  if (type == 250 || type == 252) {
+    if (width % 2) {
+      ++width;
+      need = true;
+    }
+    if (height % 2) {
+      ++height;
+      need = true;
+      skipColour = true;
+    }
+  }
+  if (!need && !skipColour) {
+    if (mVideoGreyScale) {
+      need = true;
+    } else {
+      const EColorFormat color = GetColor(chain);
+      CFilterPin* end = chain ? chain->GetOutputPin() : nullptr;
+      IPin* pin = end ? end->GetPin() : nullptr;
+      AM_MEDIA_TYPE* exact = (color != kColorNone && pin) ? UDirectShowUtils::FindVideoMediaType(pin, color) : nullptr;
+      if (color != kColorNone && (!pin || !exact || UDirectShowUtils::NeedsColorConversion(pin, color))) {
+        need = true;
+      } else {
+        need = chain && chain->GetDecoderId() == kMpeg1Decoder;
+        if (!need) {
+          if (exact) DeleteMediaType(exact);
+          return false;
+        }
+      }
+      if (exact) DeleteMediaType(exact);
+    }
+  }
+  if (!cropped && IsDvType(mSplitterType) && mVideoCodecName == "DV Video Encoder") return false;
+  return need;
+}
+
+EColorFormat CMultiplexOutputFilters2::GetColor(CVideoTransformChain*) {
+  if (IsDvType(mSplitterType)) return mVideoCodecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
+  if (IsWindowsMedia(mSplitterType)) return kColorRgb24;
+  return kColorNone;
+}
+
+void CMultiplexOutputFilters2::CalculateCodecSize(WORD& width, WORD& height) {
+  const WORD block = GetCodecBlockSize();
+  if (block < 2) return;
+  if (width % block) width = static_cast<WORD>((width / block + 1) * block);
+  if (height % block) height = static_cast<WORD>((height / block + 1) * block);
+}
+
+WORD CMultiplexOutputFilters2::GetCodecBlockSize() {
+  if (CVideoCodecsInfo::sInfo && UseVideoCodec())
+    if (CVideoCodecInfo* codec = CVideoCodecsInfo::sInfo->Find(mVideoCodecName, mVideoCodecDevice))
+      return codec->GetBlockSize();
+  return 4;
+}
+
+bool CMultiplexOutputFilters2::ConnectSnapshot(CVideoTransformChain* chain) {
+  if (!NeedSnapshot()) return true;
+  return chain->ConnectSnapshot(mThumbnailFrameCapture, mThumbnailImageType, mThumbnailCaptureTime, mThumbnailResize,
+                                mThumbnailWidth, mThumbnailHeight, mThumbnailFilePath);
+}
+
+bool CMultiplexOutputFilters2::NeedPulseRegulator(CVideoTransformChain* chain, double& rate, bool& restamp) {
+  restamp = false;
+  double inputRate = 0;
+  GetVideoInputFrameRate(chain, inputRate, restamp);
+  rate = mVideoKeepFrameRate ? inputRate : mVideoFrameRate;
+  if (rate == 0) rate = 30.0;
+  if (IsWindowsMedia(mSplitterType)) return false;
+  if (rate != inputRate || mVideoRegulateTimecode) {
+    restamp = false;
+    return true;
+  }
+  return restamp && !mVideoKeepFrameRate;
+}
+
+bool CMultiplexOutputFilters2::ConnectVideoPulseRegulator(CVideoTransformChain* chain) {
+  bool restamp = false;
+  if (!NeedPulseRegulator(chain, mVideoFrameRate, restamp)) return true;
+  return chain->ConnectPulseRegulator(mVideoFrameRate, restamp);
+}
+
+bool CMultiplexOutputFilters2::ConnectVideoBuffer(CVideoTransformChain* chain) {
+  return mVideoNeedDoubleBuffer ? chain->ConnectBuffer(nullptr) : true;
+}
+
+bool CMultiplexOutputFilters2::ConnectVideoEncoder(CVideoTransformChain* chain) {
+  if (!UseVideoCodecFilter()) return true;
+  return chain->ConnectEncoder(mVideoCodecName, mVideoCodecDevice, mVideoWidth, mVideoHeight, mVideoFrameRate,
+                               mVideoOutputAspectRatio, LimitQuality(mVideoQuality), mVideoSettings);
+}
+
+bool CMultiplexOutputFilters2::ConnectVideoMux(CVideoTransformChain* chain, int index) {
+  if (!mMux) return true;
+  CFilterPin* input = mMux->GetVideoInPin(index);
+  CFilterPin* output = chain->GetOutputPin();
+  if (!input || !output) return false;
+  return input->Connect(output);
+}
+
+// Audio chain.
+
+bool CMultiplexOutputFilters2::ConnectAudioChain(CAudioTransformChain* chain) {
+  if (!mWantsAudio || !SupportAudio()) return false;
+  ConnectAudioTimeShift(chain);
+  if (mAudioRemux && mMux && ConnectAudioMux(chain)) return true;
+  const bool decoded = ConnectAudioDecoder(chain);
+  AutomaticAdjustAudio(chain);
+  if (!decoded) return false;
+  if (!ConnectAudioRechanneler(chain) || !ConnectAudioRegulator(chain) || !ConnectAudioResampler(chain) ||
+      !ConnectAudioBuffer(chain) || !ConnectAudioEncoder(chain))
+    return false;
+  return ConnectAudioMux(chain);
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioTimeShift(CAudioTransformChain* chain) {
+  return NeedAudioTimeShift() ? chain->ConnectTimeShift(GetStartTimeUnits()) : true;
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioTimeCleaner(CAudioTransformChain* chain) {
+  return chain->ConnectTimeCleaner();
+}
+
+void CMultiplexOutputFilters2::AutomaticAdjustAudio(CAudioTransformChain* chain) {
+  if (!mAudioKeepSettings || !UseAudioCodec()) return;
+  DWORD rate = 0;
+  WORD channels = 0, bits = 0;
+  if (!GetAudioInput(chain, rate, channels, bits)) rate = channels = bits = 0;
+  mAudioSampleRate = rate;
+  mAudioChannelCount = channels > 2 ? 2 : channels;
+  mAudioBitsPerSample = bits;
+  if (CAudioCodecInfo* codec = CAudioCodecsInfo::sInfo->Find(mAudioCodecName, mAudioCodecDevice)) {
+    ULONG fitRate = mAudioSampleRate, fitBitrate = mAudioBitrate;
+    USHORT fitChannels = mAudioChannelCount, fitBits = mAudioBitsPerSample;
+    if (codec->FindBestFit(fitRate, fitChannels, fitBits, fitBitrate, mAudioQuality)) {
+      mAudioSampleRate = fitRate;
+      mAudioChannelCount = fitChannels;
+      mAudioBitsPerSample = fitBits;
+      mAudioBitrate = fitBitrate;
+    }
+  }
+}
+
+bool CMultiplexOutputFilters2::NeedRechanneler(CAudioTransformChain* chain) {
+  DWORD rate = 0;
+  WORD channels = 0, bits = 0;
+  return chain->GetAudioSettings(rate, channels, bits) && channels > 2;
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioRechanneler(CAudioTransformChain* chain) {
+  return NeedRechanneler(chain) ? chain->ConnectRechanneler() : true;
+}
+
+bool CMultiplexOutputFilters2::NeedAudioRegulator(CAudioTransformChain* chain) {
+  if (!mAudioRegulateTimecode) return false;
+  switch (static_cast<int>(mSplitterType)) {
+    case 100:
+    case 110:
+    case 120:
+    case 130:
+    case 190:
+    case 400:
+    case 500:
+    case 900:
+    case 1100:
+    case 1200:
+      if (mAudioCodecName == "PCM") return false;
+      break;
+    default:
+      break;
+  }
+  DWORD rate = 0;
+  WORD channels = 0, bits = 0;
+  if (!GetAudioInput(chain, rate, channels, bits)) return false;
+  switch (rate) {
+    case 8000:
+    case 11025:
+    case 16000:
+    case 22050:
+    case 32000:
+    case 44100:
+    case 48000:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioRegulator(CAudioTransformChain* chain) {
+  return NeedAudioRegulator(chain) ? chain->ConnectRegulator() : true;
+}
+
+bool CMultiplexOutputFilters2::IsStandardSampleRate(DWORD rate) {
+  switch (rate) {
+    case 8000:
+    case 11025:
+    case 16000:
+    case 22050:
+    case 24000:
+    case 32000:
+    case 44100:
+    case 48000:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMultiplexOutputFilters2::NeedResampler(CAudioTransformChain* chain) {
+  if (IsWindowsMedia(mSplitterType)) return false;
+  DWORD rate = 0;
+  WORD channels = 0, bits = 0;
+  if (!chain->GetAudioSettings(rate, channels, bits)) return false;
+  return !(rate == mAudioSampleRate && channels == mAudioChannelCount && bits == mAudioBitsPerSample);
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioResampler(CAudioTransformChain* chain) {
+  return NeedResampler(chain) ? chain->ConnectResampler(mAudioSampleRate) : true;
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioBuffer(CAudioTransformChain* chain) {
+  if (!mAudioNeedDoubleBuffer) return true;
+  return chain->ConnectDoubleBuffer(mAudioSampleRate, mAudioChannelCount, mAudioBitsPerSample);
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioEncoder(CAudioTransformChain* chain) {
+  if (!UseAudioCodecFilter()) return true;
+  return chain->ConnectEncoder(mAudioCodecName, mAudioCodecDevice, mAudioSampleRate, mAudioChannelCount,
+                               mAudioBitsPerSample);
+}
+
+AM_MEDIA_TYPE* CMultiplexOutputFilters2::AudioTypeFor(CFilterPin* pin, bool pcmOnly) {
+  IPin* raw = pin ? pin->GetPin() : nullptr;
+  if (!raw) return nullptr;
+  const DWORD bitrate = (pcmOnly || UDirectShowUtils::HasPcmAudioType(pin)) ? 0 : mAudioBitrate;
+  return UDirectShowUtils::FindAudioMediaType(raw, mAudioSampleRate, mAudioChannelCount, mAudioBitsPerSample, bitrate);
+}
+
+bool CMultiplexOutputFilters2::ConnectTyped(CFilterPin* input, CFilterPin* output, AM_MEDIA_TYPE* type) {
+  const bool connected = input->Connect(output, type, true);
+  if (type) DeleteMediaType(type);
+  return connected;
+}
+
+bool CMultiplexOutputFilters2::ConnectAudioMux(CAudioTransformChain* chain) {
+  CFilterPin* output = chain->GetOutputPin();
+  if (!output) return false;
+  AM_MEDIA_TYPE* type = AudioTypeFor(output, false);
+  if (!mMux) {
+    if (type) DeleteMediaType(type);
+    return true;
+  }
+  CFilterPin* input = mMux->GetAudioInPin();
+  if (!input) {
+    if (type) DeleteMediaType(type);
+    return false;
+  }
+  return ConnectTyped(input, output, type);
+}
+
+// Output connection.
+
+bool CMultiplexOutputFilters2::ConnectOutput() {
+  if (!CreateOutput()) return false;
+  return mMux ? ConnectOutputFromMux() : ConnectOutputFromRaw();
+}
+
+bool CMultiplexOutputFilters2::ConnectOutputFromMux() {
+  if (!mOutput || !mMux) return false;
+  CFilterPin* writerInput = mOutput->GetInputPin();
+  if (mMux2) {
+    CFilterPin* mux2Input = mMux2->GetVideoInPin(0);
+    if (!mux2Input || !mux2Input->Connect(mMux->GetOutputPin())) return false;
+    return writerInput && writerInput->Connect(mMux2->GetOutputPin());
+  }
+  return writerInput && writerInput->Connect(mMux->GetOutputPin());
+}
+
+bool CMultiplexOutputFilters2::ConnectOutputFromRaw() {
+  if (!mOutput || mMux) return false;
+  ConfigureOutputBeforeConnect();
+  bool connected = true;
+  for (CVideoTransformChain* chain : mVideoChains) {
+    CFilterPin* output = chain->GetOutputPin();
+    CFilterPin* input = mOutput->GetVideoInputPin();
+    if (!input) input = mOutput->GetInputPin();
+    connected = false;
+    if (output && input) {
+      const EColorFormat color = GetColor(chain);
+      IPin* raw = output->GetPin();
+      connected = ConnectTyped(input, output,
+                               color != kColorNone && raw ? UDirectShowUtils::FindVideoMediaType(raw, color) : nullptr);
+      if (!connected && chain->ConnectColorConverter(kColorNone, false)) {
+        CFilterPin* converted = chain->GetOutputPin();
+        IPin* convertedRaw = converted ? converted->GetPin() : nullptr;
+        connected = converted && ConnectTyped(input, converted,
+                                              color != kColorNone && convertedRaw
+                                                  ? UDirectShowUtils::FindVideoMediaType(convertedRaw, color)
+                                                  : nullptr);
+      }
+    }
+    if (!connected) return false;
+  }
+  for (CAudioTransformChain* chain : mAudioChains) {
+    CFilterPin* output = chain->GetOutputPin();
+    CFilterPin* input = mOutput->GetAudioInputPin();
+    if (!input) input = mOutput->GetInputPin();
+    connected = false;
+    if (output && input) {
+      connected = ConnectTyped(input, output, UseProfile() ? nullptr : AudioTypeFor(output, false));
+      if (!connected && chain->ConnectResampler(mAudioSampleRate)) {
+        CFilterPin* resampled = chain->GetOutputPin();
+        connected = resampled && ConnectTyped(input, resampled, AudioTypeFor(resampled, true));
+      }
+    }
+    if (!connected) return false;
+  }
+  return connected;
+}
+
+void CMultiplexOutputFilters2::WriteTags() {
+  if (mOutput && CFilterTagWriter(mOutput).WriteTags(mTags)) return;
+  if (mMux && CFilterTagWriter(mMux).WriteTags(mTags)) return;
+  if (mOutput) CWmTagAttributes(mOutput).WriteTags(mTags);
+}
+
+// Status and position.
+
+bool CMultiplexOutputFilters2::GetPosition(double* seconds) {
+  if (mMux && (mMux->GetPassTime(seconds) || mMux->GetPosition(seconds))) return true;
+  return mOutput && (mOutput->GetPassTime(seconds) || mOutput->GetPosition(seconds));
+}
+
+CString CMultiplexOutputFilters2::GetStatus() { return mOutput ? mOutput->GetStatus() : CString(); }
+
+ULONG CMultiplexOutputFilters2::GetBitrate() {
+  ULONG total = 0;
+  auto measure = [&total](CFilterPin* pin) {
+    IPin* raw = pin ? pin->GetPin() : nullptr;
+    if (raw) total += UDirectShowUtils::GetBitrate(raw);
+  };
+  if (mMux) {
+    measure(mMux->GetVideoInPin(0));
+    measure(mMux->GetAudioInPin());
+  } else if (mOutput) {
+    measure(mOutput->GetVideoInputPin());
+    measure(mOutput->GetAudioInputPin());
+    measure(mOutput->GetInputPin());
+  }
+  return total;
+}
+
+bool CMultiplexOutputFilters2::ConnectNilRenderer(CFilterPin* pin) {
+  return mAlwaysConnect ? CNilOutputFilters2::ConnectNilRenderer(pin) : true;
+}
+
+void CMultiplexOutputFilters2::ConfigureNilRenderer(CUntimedRenderer* renderer) {
+  if (renderer) renderer->SetBlockSample(true);
+}
+
+// Tear-down.
+
+void CMultiplexOutputFilters2::Disconnect() {
+  if (mOutput) {
+    for (CFilterPin* pin : {mOutput->GetInputPin(), mOutput->GetAudioInputPin(), mOutput->GetVideoInputPin()})
+      if (pin) pin->Disconnect();
+  }
+  if (mMux) {
+    for (CFilterPin* pin : {mMux->GetAudioInPin(), mMux->GetVideoInPin(0)})
+      if (pin) pin->Disconnect();
+  }
+  CDecodingOutputFilters::Disconnect();
+}
+
+void CMultiplexOutputFilters2::Release() {
+  CDecodingOutputFilters::Release();
+  ReleaseAndDelete(mOutput);
+  ReleaseAndDelete(mMux2);
+  ReleaseAndDelete(mMux);
+}

@@ -1,0 +1,133 @@
+#include "graphengine/graph/QuickTimeWriters.h"
+
+#include "corekit/media/FilterInterfaces.h"
+#include "graphengine/catalog/EngineSwitches.h"
+#include "graphengine/catalog/QuickTimeCodecs.h"
+#include "graphengine/catalog/QuickTimeStart.h"
+
+CQuickTimeFileWriter::CQuickTimeFileWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {
+  mClsid = kQuickTimeEncoder;
+  mPromptInstallation = false;
+  mPromptDirectX = false;
+}
+
+CQuickTimeFileWriter::~CQuickTimeFileWriter() { CQuickTimeFileWriter::Release(); }
+
+bool CQuickTimeFileWriter::Create() {
+  if (StQuickTime::sInitialized <= 0) return false;
+  if (!CFileWriter::Create()) return false;
+  if (!QueryHeld(mFilter, IID_IQtVideoInputSettings, mVideoSettings)) return false;
+  QueryHeld(mFilter, IID_IQtVideoInputSettingsEx, mVideoSettingsEx);
+  QueryHeld(mFilter, IID_IQtEncoderSettings, mEncoderSettings);
+  if (!QueryHeld(mFilter, IID_IQtAudioInputSettings, mAudioSettings)) return false;
+  QueryHeld(mFilter, IID_IQtExportDialog, mExportDialog);
+  Configure();
+  return true;
+}
+
+void CQuickTimeFileWriter::Release() {
+  ReleaseInterface(mExportDialog);
+  ReleaseInterface(mAudioSettings);
+  ReleaseInterface(mEncoderSettings);
+  ReleaseInterface(mVideoSettingsEx);
+  ReleaseInterface(mVideoSettings);
+  CTwoPinFileWriter::Release();
+}
+
+void CQuickTimeFileWriter::Configure() {
+  StQtCodecs* codecs = StQuickTimeLoader::sLoader ? StQuickTimeLoader::sLoader->GetFileTypeCodecs(mFileType) : nullptr;
+  if (codecs) {
+    if (mVideoSettings) {
+      mVideoSettings->SetCodecType(codecs->GetVideoCodecFormatByName(mVideoCodecName));
+      mVideoSettings->SetQuality(mVideoQuality);
+    }
+    if (mVideoSettingsEx) mVideoSettingsEx->SetBitRate(static_cast<LONG>(mVideoBitrate));
+    if (mEncoderSettings) {
+      mEncoderSettings->SetKeyFrameInterval(static_cast<LONG>(mKeyFrame));
+      mEncoderSettings->SetCodecSettings(mCodecSettings.GetBuffer(), static_cast<LONG>(mCodecSettings.GetSize()));
+    }
+    if (mAudioSettings) {
+      mAudioSettings->SetCodecType(codecs->GetAudioCodecFormatByName(mAudioCodecName));
+      mAudioSettings->SetFlag(CEngineSwitches::sCapturing ? 1 : 0);
+    }
+  }
+  if (!CEngineSwitches::sCapturing && mExportDialog) mExportDialog->SetWaitForData(true);
+}
+
+CQuickTimeExportWriter::CQuickTimeExportWriter(CDirectShowGraph* graph, const char* name)
+    : CQuickTimeFileWriter(graph, name) {
+  mClsid = dshow::MakeGuid("69C23747-D4A8-42CE-B9E7-45540981E015");
+}
+
+CQuickTimeAifExportWriter::CQuickTimeAifExportWriter(CDirectShowGraph* graph, const char* name)
+    : CQuickTimeExportWriter(graph, name) {
+  mClsid = dshow::MakeGuid("81CF4B2F-7B31-4617-9F66-3AC7974C18BD");
+  mFileType = MakeOsType("AIFF");
+}
+
+CQuickTimeFlcExportWriter::CQuickTimeFlcExportWriter(CDirectShowGraph* graph, const char* name)
+    : CQuickTimeExportWriter(graph, name) {
+  mClsid = dshow::MakeGuid("4B7DC760-34AE-4654-8E8B-E720657BCC76");
+  mFileType = MakeOsType("FLC ");
+}
+
+CQtExportFilterWriter::CQtExportFilterWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid,
+                                             ULONG subtype)
+    : CTwoPinFileWriter(graph, name), mExporterSubtype(subtype) {
+  mClsid = clsid;
+  mPromptInstallation = false;
+  mPromptDirectX = false;
+}
+
+CQtExportFilterWriter::~CQtExportFilterWriter() { CQtExportFilterWriter::Release(); }
+
+bool CQtExportFilterWriter::Create() {
+  if (StQuickTime::sInitialized <= 0) return false;
+  if (mCheckVersion && !StQuickTime::CheckVersion()) return false;
+  if (!CFileWriter::Create()) return false;
+  QueryHeld(mFilter, IID_IQtExportSettings, mExportSettingsItf);
+  QueryHeld(mFilter, IID_IQtExportConfig, mExportConfig);
+  QueryHeld(mFilter, IID_IQtExportDialog, mExportDialog);
+  QueryHeld(mFilter, IID_IQtExportRates, mExportRates);
+  Configure();
+  return true;
+}
+
+void CQtExportFilterWriter::Release() {
+  ReleaseInterface(mExportRates);
+  ReleaseInterface(mExportDialog);
+  ReleaseInterface(mExportConfig);
+  ReleaseInterface(mExportSettingsItf);
+  CTwoPinFileWriter::Release();
+}
+
+void CQtExportFilterWriter::Configure() {
+  const BYTE* bytes = mExportSettings.GetBuffer();
+  const LONG length = static_cast<LONG>(mExportSettings.GetSize());
+  if (mExportSettingsItf) mExportSettingsItf->SetSettings(bytes, length);
+  if (mExportConfig) mExportConfig->SetConfigData(bytes, length);
+  if (!CEngineSwitches::sCapturing && mExportDialog) mExportDialog->SetWaitForData(true);
+  if (mExportRates) {
+    mExportRates->SetVideoBitRate(static_cast<LONG>(mVideoBitrate));
+    mExportRates->SetVideoQuality(mQuality);
+    mExportRates->SetAudioBitRate(static_cast<LONG>(mAudioBitrate));
+  }
+}
+
+#define LYRA_QT_EXPORT_WRITER(Class, id, subtype)         \
+  Class::Class(CDirectShowGraph* graph, const char* name) \
+      : CQtExportFilterWriter(graph, name, dshow::MakeGuid(id), MakeOsType(subtype)) {}
+LYRA_QT_EXPORT_WRITER(CQuickTimeMovExportWriter, "BC6F00DB-F7E1-4EF6-A868-B88948EC7240", "MooV")
+LYRA_QT_EXPORT_WRITER(CQuickTimeDvExportWriter, "BAAE9A94-2A1E-43CD-A2EF-51ADB79F5A2F", "dvc!")
+LYRA_QT_EXPORT_WRITER(CQuickTime3gpExportWriter, "EFC92568-DD0A-4A4E-8513-6785EEACFEF2", "3gpp")
+LYRA_QT_EXPORT_WRITER(CQuickTimeMp4ExportWriter, "4082751B-B509-435D-AAC4-D592DA95C6FF", "mpg4")
+LYRA_QT_EXPORT_WRITER(CQuickTimeiPodExportWriter, "FA86F3E0-7931-4D93-9971-24ABD30E8714", "M4V ")
+LYRA_QT_EXPORT_WRITER(CQuickTimeAppleTvExportWriter, "5CF3D4A4-3ED9-4FDA-97E1-6C6D9BB46E38", "M4VH")
+LYRA_QT_EXPORT_WRITER(CQuickTimeiPhoneExportWriter, "91649162-522D-41CC-A497-7FDFD8073CC3", "M4VP")
+#undef LYRA_QT_EXPORT_WRITER
+
+// The AVI export is made without the version check.
+CQuickTimeAviExportWriter::CQuickTimeAviExportWriter(CDirectShowGraph* graph, const char* name)
+    : CQtExportFilterWriter(graph, name, dshow::MakeGuid("5057C7AF-2C89-45D6-9164-A63BF0887A2F"), MakeOsType("VfW ")) {
+  mCheckVersion = false;
+}

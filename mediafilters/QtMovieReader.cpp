@@ -1,0 +1,300 @@
+#include "mediafilters/QtMovieReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "mediafilters/QtMovieTags.h"
+
+namespace mediafilters {
+namespace {
+
+void SleepSeconds(double seconds) {
+  const auto ms = static_cast<long>(seconds * 1000 + 0.5);
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+// CQtTrackReader
+
+CQtTrackReader::CQtTrackReader(CQtMovieReader* reader, Movie movie, Track track)
+    : mReader(reader), mMovie(movie), mTrack(track) {}
+
+bool CQtTrackReader::Open() {
+  if (!mMovie || !mTrack) return false;
+  mScale = GetMovieTimeScale(mMovie);
+  mDuration = GetMovieDuration(mMovie);
+  mOffset = GetTrackOffset(mTrack);
+  mCurrent = mNext = 0;
+  mOpen = mScale > 0;
+  return mOpen;
+}
+
+void CQtTrackReader::SetPosition(double seconds) {
+  std::lock_guard lock(mReader->Lock());
+  mCurrent = mNext = std::max<TimeValue>(0, Units(seconds));
+}
+
+void CQtTrackReader::SetStop(double seconds) { mStop = Units(seconds); }
+double CQtTrackReader::GetDuration() { return Seconds(mDuration); }
+double CQtTrackReader::GetPosition() { return Seconds(mCurrent); }
+double CQtTrackReader::GetStop() { return Seconds(EffectiveStop()); }
+
+// A track more than 1.5 s ahead of the movie sleeps a little, at most twice
+// 0.2 s, in proportion to how far the others are behind.
+void CQtTrackReader::Pace() {
+  const double a = GetPosition();
+  const double b = mReader->GetCurrentPosition();
+  if (a - b <= kPaceLead) return;
+  const double c = std::min(0.2, (a - b - kPaceLead) / 4);
+  SleepSeconds(c);
+  const double d = mReader->GetCurrentPosition();
+  if (a - d <= kPaceLead) return;
+  const double again = d > b ? std::min(0.2, c * (a - d - kPaceLead) / (d - b)) : 0.2;
+  if (again > 0) SleepSeconds(again);
+}
+
+// CQtVideoTrackReader
+
+bool CQtVideoTrackReader::Open() {
+  if (!CQtTrackReader::Open()) return false;
+  Rect box{};
+  GetMovieBox(mMovie, &box);
+  mWidth = box.right - box.left;
+  mHeight = box.bottom - box.top;
+  if (mWidth <= 0 || mHeight <= 0) return mOpen = false;
+  const double seconds = double(mDuration) / mScale;
+  mFrameRate = seconds > 0 ? GetMediaSampleCount(GetTrackMedia(mTrack)) / seconds : 0;
+  return true;
+}
+
+bool CQtVideoTrackReader::PrepareWorld() {
+  if (mWorld) return true;
+  const Rect box{0, 0, int16_t(mHeight), int16_t(mWidth)};
+  if (NewGWorld(&mWorld, UQuickTimeUtils::GetPixelFormat(mColor), &box, nullptr, nullptr, 0) != noErr) {
+    mWorld = nullptr;
+    return false;
+  }
+  LockPixels(GetGWorldPixMap(mWorld));
+  GetMovieGWorld(mMovie, &mOldWorld, nullptr);
+  SetMovieGWorld(mMovie, mWorld, nullptr);
+  mBytesPerRead = GetPixRowBytes(GetGWorldPixMap(mWorld)) * mHeight;
+  return true;
+}
+
+void CQtVideoTrackReader::Close() {
+  if (mWorld) {
+    std::lock_guard lock(mReader->Lock());
+    SetMovieGWorld(mMovie, mOldWorld, nullptr);
+    UnlockPixels(GetGWorldPixMap(mWorld));
+    DisposeGWorld(mWorld);
+    mWorld = nullptr;
+  }
+  CQtTrackReader::Close();
+}
+
+bool CQtVideoTrackReader::Read(BYTE* buffer, long* length, double* start, double* stop, bool* continuous) {
+  mDelivering = true;
+  Pace();
+  bool ok = false;
+  {
+    std::lock_guard lock(mReader->Lock());
+    do {
+      if (mCurrent >= EffectiveStop() || !PrepareWorld()) break;
+      const OSType eyes = QtFourCC("eyes");
+      const int16_t flags =
+          mCurrent == mNext ? (nextTimeStep | nextTimeEdgeOK) : (nextTimeMediaSample | nextTimeEdgeOK);
+      TimeValue time = -1, duration = 0;
+      GetMovieNextInterestingTime(mMovie, flags, 1, &eyes, mCurrent, 0x10000, &time, &duration);
+      if (time < 0 || duration <= 0) break;
+      SetMovieTimeValue(mMovie, time);
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        MoviesTask(mMovie, 0);
+        if (GetMoviesError() == noErr) break;
+      }
+      if (GetMoviesError() != noErr) break;
+      const long bytes = std::min(*length, mBytesPerRead);
+      std::memcpy(buffer, GetPixBaseAddr(GetGWorldPixMap(mWorld)), size_t(bytes));
+      *start = Seconds(time);
+      *stop = Seconds(time + duration);
+      *continuous = time == mNext;
+      mCurrent = mNext = time + duration;
+      *length = bytes;
+      ok = true;
+    } while (false);
+  }
+  mDelivering = ok;
+  return ok;
+}
+
+// CQtAudioExtractionReader
+
+bool CQtAudioExtractionReader::Open() {
+  if (!CQtTrackReader::Open()) return false;
+  if (MovieAudioExtractionBegin(mMovie, 0, &mExtraction) != noErr) return mOpen = false;
+  AudioStreamBasicDescription d{};
+  bool ok = MovieAudioExtractionGetProperty(mExtraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                            kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription,
+                                            sizeof d, &d, nullptr) == noErr;
+  if (ok) {
+    mSampleRate = int32_t(d.mSampleRate + 0.5);
+    int channels = int(d.mChannelsPerFrame);
+    channels = channels == 5 ? 4 : channels == 7 ? 6 : std::min(channels, 8);
+    int bits = int(d.mBitsPerChannel);
+    if (bits != 8 && bits != 16) bits = bits < 17 ? 8 : 16;
+    mChannels = int16_t(channels);
+    mBits = int16_t(bits);
+    d.mFormatID = kAudioFormatLinearPCM;
+    d.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+    d.mFramesPerPacket = 1;
+    d.mBytesPerFrame = d.mBytesPerPacket = uint32_t(channels * bits / 8);
+    d.mChannelsPerFrame = uint32_t(channels);
+    d.mBitsPerChannel = uint32_t(bits);
+    d.mSampleRate = mSampleRate;
+    ok = MovieAudioExtractionSetProperty(mExtraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                         kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription, sizeof d,
+                                         &d) == noErr;
+  }
+  if (ok) {
+    AudioChannelLayout layout{};
+    MovieAudioExtractionGetProperty(mExtraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                    kQTMovieAudioExtractionAudioPropertyID_AudioChannelLayout, sizeof layout, &layout,
+                                    nullptr);
+    static const uint32_t kTags[9] = {0, 0x00640001, 0x00650002, 0x00710003, 0x00880004, 0, 0x00790006, 0, 0x007E0008};
+    if (kTags[mChannels]) layout.mChannelLayoutTag = kTags[mChannels];
+    MovieAudioExtractionSetProperty(mExtraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                    kQTMovieAudioExtractionAudioPropertyID_AudioChannelLayout, sizeof layout, &layout);
+  }
+  if (!ok) {
+    Close();
+    return false;
+  }
+  mPosition = 0;
+  return true;
+}
+
+void CQtAudioExtractionReader::Close() {
+  if (mExtraction) MovieAudioExtractionEnd(mExtraction);
+  mExtraction = nullptr;
+  CQtTrackReader::Close();
+}
+
+void CQtAudioExtractionReader::SetPosition(double seconds) {
+  CQtTrackReader::SetPosition(seconds);
+  std::lock_guard lock(mReader->Lock());
+  mPosition = std::max(0.0, seconds);
+  if (!mExtraction) return;
+  const TimeRecord time{int64_t(mPosition * mScale + 0.5), mScale, nullptr};
+  MovieAudioExtractionSetProperty(mExtraction, kQTPropertyClass_MovieAudioExtraction_Movie,
+                                  kQTMovieAudioExtractionMoviePropertyID_CurrentTime, sizeof time, &time);
+}
+
+bool CQtAudioExtractionReader::Read(BYTE* buffer, long* length, double* start, double* stop, bool* continuous) {
+  mDelivering = true;
+  Pace();
+  bool ok = false;
+  {
+    std::lock_guard lock(mReader->Lock());
+    const double stopAt = mStop > 0 ? Seconds(mStop) : 0;
+    do {
+      if (!mExtraction || (stopAt > 0 && mPosition >= stopAt)) break;
+      if (mBuffer.empty()) mBuffer.resize(size_t(*length));
+      const long bytesPerFrame = long(mChannels) * mBits / 8;
+      uint32_t frames = uint32_t(std::min<size_t>(size_t(*length), mBuffer.size()) / size_t(bytesPerFrame));
+      AudioBufferList list{1, {{uint32_t(mChannels), uint32_t(frames * bytesPerFrame), mBuffer.data()}}};
+      uint32_t flags = 0;
+      if (MovieAudioExtractionFillBuffer(mExtraction, &frames, &list, &flags) != noErr || frames == 0) break;
+      *start = mPosition;
+      *stop = *start + double(frames) / mSampleRate;
+      if (stopAt > 0 && *stop >= stopAt) {
+        frames = std::min(frames, uint32_t((stopAt - *start) * mSampleRate + 0.5));
+        *stop = stopAt;
+      }
+      mPosition = *stop;
+      *length = long(frames) * bytesPerFrame;
+      std::memcpy(buffer, mBuffer.data(), size_t(*length));
+      *continuous = true;
+      ok = frames > 0;
+    } while (false);
+  }
+  mDelivering = ok;
+  return ok;
+}
+
+// CQtMovieReader
+
+bool CQtMovieReader::Open() {
+  Close();
+  FSSpec spec;
+  if (!UQuickTimeUtils::MakeFSSpec(mPath, &spec) || OpenMovieFile(&spec, &mFile, fsRdPerm) != noErr) {
+    mFile = 0;
+    return false;
+  }
+  int16_t resId = 0;
+  if (NewMovieFromFile(&mMovie, mFile, &resId, nullptr, newMovieActive, nullptr) != noErr) {
+    Close();
+    return false;
+  }
+  for (int32_t i = 1; i <= GetMovieTrackCount(mMovie); ++i) {
+    Track track = GetMovieIndTrack(mMovie, i);
+    OSType type = 0;
+    GetMediaHandlerDescription(GetTrackMedia(track), &type, nullptr, nullptr);
+    std::unique_ptr<CQtTrackReader> reader;
+    if (type == QtFourCC("vide") || type == QtFourCC("MPEG") || type == QtFourCC("moov") || type == QtFourCC("qd3d") ||
+        type == QtFourCC("sprt"))
+      reader = std::make_unique<CQtVideoTrackReader>(this, mMovie, track);
+    else if (type == QtFourCC("soun") && StQuickTime::sVersion >= 0x07000000)
+      reader = std::make_unique<CQtAudioExtractionReader>(this, mMovie, track);
+    if (reader && reader->Open()) mTracks.push_back(std::move(reader));
+  }
+  if (mTracks.empty()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CQtMovieReader::Close() {
+  mTracks.clear();
+  if (mMovie) DisposeMovie(mMovie);
+  mMovie = nullptr;
+  if (mFile) CloseMovieFile(mFile);
+  mFile = 0;
+}
+
+double CQtMovieReader::GetDuration() {
+  double duration = 0;
+  for (auto& t : mTracks) duration = std::max(duration, t->GetDuration());
+  return duration;
+}
+
+double CQtMovieReader::GetCurrentPosition() {
+  double position = -1;
+  for (auto& t : mTracks)
+    if (t->IsOpen() && t->IsDelivering())
+      position = position < 0 ? t->GetPosition() : std::min(position, t->GetPosition());
+  return position < 0 ? 0 : position;
+}
+
+double CQtMovieReader::GetStopPosition() {
+  double stop = 0;
+  for (auto& t : mTracks) stop = std::max(stop, t->GetStop());
+  return stop;
+}
+
+void CQtMovieReader::SetCurrentPosition(double seconds) {
+  for (auto& t : mTracks) t->SetPosition(seconds);
+}
+
+void CQtMovieReader::SetStopPosition(double seconds) {
+  for (auto& t : mTracks) t->SetStop(seconds);
+}
+
+void CQtMovieReader::ReadTags(CLookupList& tags) {
+  if (mMovie) CQtMovieTagReader().ReadTags(tags, mMovie);
+}
+
+}  // namespace mediafilters

@@ -1,0 +1,380 @@
+// The QuickTime runtime as the suite's exporters and readers call it, on
+// FFmpeg. Only the calls that the export filters, the file-to-file export and
+// the movie tag classes make exist here; each behaves as those callers rely on.
+//
+// Start-up. InitializeQTML/TerminateQTML and EnterMovies/ExitMovies count
+// their users; Gestalt('qtim') reports
+// the runtime version (version.h: QuickTime 7.1, 0x07100000).
+//
+// Components. One table of movie exporters ('spit'), by subtype: 'mpg4'
+// (MP4, MPEG-4 video + AAC), 'M4V ' (iPod, H.264 baseline <= 640x480 + AAC),
+// 'M4VP' (iPhone, the same), 'M4VH' (Apple TV, H.264 main <= 1280x720 + AAC),
+// 'MooV' (QuickTime movie, H.264 + AAC), '3gpp' (3GP, MPEG-4 video
+// <= 352x288 + AAC), 'VfW ' (AVI, MPEG-4 video + PCM), 'dvc!' (DV, 720x576 at
+// 25 frames/s or 720x480 at 29.97, 48 kHz PCM) and 'AIFF' (manufacturer
+// 'soun': AIFF, big-endian PCM, sound only). Every exporter can export from
+// procedures (flag canMovieExportFromProcedures) and from a movie. There is
+// no standard compression component: OpenDefaultComponent('scdi', ...)
+// gives none, so the callers answer their properties themselves.
+//
+// Exports. From procedures: each data source added with
+// MovieExportAddDataSource is asked its properties once, then pulled through
+// its data procedure, always the source whose next sample is earliest, until
+// every one answered eofErr (-39). From a movie: the movie's first video and
+// sound streams are decoded and encoded again, and the progress procedure is
+// told the fraction done; an answer of userCanceledErr (-128) ends the export.
+// Both write a temporary file beside the target and rename it over the
+// target only when the whole file is written: a failed or cancelled export
+// leaves no output, and its result says so.
+//
+// Settings. MovieExportGetSettingsAsAtomContainer hands out an exporter's
+// settings in the runtime's own serialisation (a marked, versioned list of
+// numbers); a block that does not carry that mark (settings saved by another
+// runtime, such as the ones shipped for Windows) is accepted and ignored: the
+// exporter keeps its defaults. The settings dialog answers "cancelled".
+//
+// Movies. OpenMovieFile and NewMovieFromFile open any file FFmpeg's demuxers
+// read (through a file descriptor of ours, never a protocol). The user data of
+// a QuickTime or MPEG-4 file is its 'moov'/'udta' children as stored ('meta'
+// included); UpdateMovieResource copies the streams into a new file of the
+// same family and appends the user data, as stored, to its movie atom
+// (temporary file, renamed over the old one when complete).
+//
+// Threads: components and movies are used by one thread at a time; the
+// procedures are called on the thread that runs the export.
+#pragma once
+
+#include <cstdint>
+
+using OSType = uint32_t;
+using OSErr = int16_t;
+using OSStatus = int32_t;
+using ComponentResult = int32_t;
+using Fixed = int32_t;
+using TimeValue = int32_t;
+using TimeScale = int32_t;
+using CodecQ = uint32_t;
+using Boolean = uint8_t;
+using Ptr = char*;
+using Handle = char**;
+using AliasHandle = Handle;
+using QTAtomContainer = Handle;
+using Str255 = unsigned char[256];
+
+constexpr OSType QtFourCC(const char (&c)[5]) {
+  return (OSType(uint8_t(c[0])) << 24) | (OSType(uint8_t(c[1])) << 16) | (OSType(uint8_t(c[2])) << 8) |
+         OSType(uint8_t(c[3]));
+}
+
+inline constexpr OSErr noErr = 0;
+inline constexpr OSErr eofErr = -39;
+inline constexpr OSErr fnfErr = -43;
+inline constexpr OSErr paramErr = -50;
+inline constexpr OSErr memFullErr = -108;
+inline constexpr OSErr userCanceledErr = -128;
+inline constexpr OSErr invalidMovie = -2010;
+inline constexpr OSErr couldNotResolveDataRef = -2000;
+inline constexpr OSErr cantFindHandler = -2003;
+inline constexpr OSErr badComponentInstance = -2147;
+inline constexpr OSErr movieToolboxUninitialized = -2020;
+inline constexpr OSErr invalidTrack = -2009;
+inline constexpr OSErr noMovieFound = -2048;
+inline constexpr OSErr badImageDescription = -2001;
+inline constexpr OSErr codecErr = -8960;
+inline constexpr OSErr ioErr = -36;
+
+enum : int16_t { fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
+enum : uint32_t { canMovieExportFromProcedures = 0x8000 };
+enum : int16_t { movieProgressOpen = 0, movieProgressUpdatePercent = 1, movieProgressClose = 2 };
+enum : int16_t { newMovieActive = 1 };
+
+// Start-up.
+OSErr InitializeQTML(int32_t flags);
+void TerminateQTML();
+OSErr EnterMovies();
+void ExitMovies();
+OSErr Gestalt(OSType selector, int32_t* response);
+OSErr GetMoviesError();
+
+// Memory.
+Handle NewHandle(int32_t size);
+Handle NewHandleClear(int32_t size);
+void DisposeHandle(Handle handle);
+int32_t GetHandleSize(Handle handle);
+void SetHandleSize(Handle handle, int32_t size);
+void HLock(Handle handle);
+void HUnlock(Handle handle);
+OSErr MemError();
+OSErr QTDisposeAtomContainer(QTAtomContainer container);
+
+// Files. An FSSpec of this runtime is the path it was made from.
+struct FSSpec {
+  int16_t vRefNum;
+  int32_t parID;
+  char path[256];
+};
+OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, const unsigned char* pascalPath, FSSpec* spec);
+OSErr NewAliasMinimal(const FSSpec* target, AliasHandle* alias);
+OSErr QTNewDataReferenceFromFSSpec(const FSSpec* file, uint32_t flags, Handle* dataRef, OSType* dataRefType);
+
+// Components.
+struct ComponentDescription {
+  OSType componentType;
+  OSType componentSubType;
+  OSType componentManufacturer;
+  uint32_t componentFlags;
+  uint32_t componentFlagsMask;
+};
+struct ComponentRecord;
+struct ComponentInstanceRecord;
+using Component = ComponentRecord*;
+using ComponentInstance = ComponentInstanceRecord*;
+using MovieExportComponent = ComponentInstance;
+
+Component FindNextComponent(Component previous, ComponentDescription* looking);
+OSErr GetComponentInfo(Component component, ComponentDescription* description);
+ComponentInstance OpenComponent(Component component);
+OSErr CloseComponent(ComponentInstance instance);
+ComponentInstance OpenDefaultComponent(OSType type, OSType subtype);
+
+// Sample descriptions (the layouts the data procedures hand over).
+#pragma pack(push, 2)
+struct SoundDescription {
+  int32_t descSize;
+  OSType dataFormat;
+  int32_t resvd1;
+  int16_t resvd2;
+  int16_t dataRefIndex;
+  int16_t version;
+  int16_t revlevel;
+  int32_t vendor;
+  int16_t numChannels;
+  int16_t sampleSize;
+  int16_t compressionID;
+  int16_t packetSize;
+  uint32_t sampleRate;  // 16.16
+};
+struct ImageDescription {
+  int32_t idSize;
+  OSType cType;
+  int32_t resvd1;
+  int16_t resvd2;
+  int16_t dataRefIndex;
+  int16_t version;
+  int16_t revisionLevel;
+  int32_t vendor;
+  CodecQ temporalQuality;
+  CodecQ spatialQuality;
+  int16_t width;
+  int16_t height;
+  Fixed hRes;
+  Fixed vRes;
+  int32_t dataSize;
+  int16_t frameCount;
+  unsigned char name[32];
+  int16_t depth;
+  int16_t clutID;
+};
+#pragma pack(pop)
+static_assert(sizeof(SoundDescription) == 36);
+static_assert(sizeof(ImageDescription) == 86);
+using SampleDescriptionHandle = Handle;
+
+// Property answers of the data sources ('drat', 'sptl', 'tprl').
+struct DataRateParams {
+  int32_t dataRate;  // bytes per second
+  int32_t dataOverrun;
+  int32_t frameDuration;  // ms
+  int32_t keyFrameRate;
+  CodecQ minSpatialQuality;
+  CodecQ minTemporalQuality;
+};
+struct SCSpatialSettings {
+  OSType codecType;
+  void* codec;
+  int16_t depth;
+  CodecQ spatialQuality;
+};
+struct SCTemporalSettings {
+  CodecQ temporalQuality;
+  Fixed frameRate;
+  int32_t keyFrameRate;
+};
+
+struct MovieExportGetDataParams {
+  int32_t recordSize;
+  TimeValue requestedTime;
+  TimeValue actualTime;
+  Ptr dataPtr;
+  int32_t dataSize;
+  SampleDescriptionHandle desc;
+  OSType descType;
+  int32_t descSeed;
+  int32_t requestedSampleCount;
+  int32_t actualSampleCount;
+  TimeValue durationPerSample;
+  int32_t sampleFlags;
+};
+using MovieExportGetDataUPP = OSErr (*)(void* refCon, MovieExportGetDataParams* params);
+using MovieExportGetPropertyUPP = OSErr (*)(void* refCon, int32_t trackID, OSType propertyType, void* propertyValue);
+
+struct MovieRecord;
+struct UserDataRecord;
+using Movie = MovieRecord*;
+using UserData = UserDataRecord*;
+using Track = void*;
+using MovieProgressUPP = OSErr (*)(Movie movie, int16_t message, int16_t whatOperation, Fixed percentDone,
+                                   intptr_t refCon);
+
+// Movie exporters.
+ComponentResult MovieExportDoUserDialog(MovieExportComponent ci, Movie movie, Track onlyThisTrack, TimeValue startTime,
+                                        TimeValue duration, Boolean* canceled);
+ComponentResult MovieExportAddDataSource(MovieExportComponent ci, OSType trackType, TimeScale scale, int32_t* trackID,
+                                         MovieExportGetPropertyUPP getPropertyProc, MovieExportGetDataUPP getDataProc,
+                                         void* refCon);
+ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Handle dataRef, OSType dataRefType);
+ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OSType dataRefType, Movie movie,
+                                     Track onlyThisTrack, TimeValue startTime, TimeValue duration);
+ComponentResult MovieExportSetProgressProc(MovieExportComponent ci, MovieProgressUPP proc, intptr_t refCon);
+ComponentResult MovieExportGetSettingsAsAtomContainer(MovieExportComponent ci, QTAtomContainer* settings);
+ComponentResult MovieExportSetSettingsFromAtomContainer(MovieExportComponent ci, QTAtomContainer settings);
+ComponentResult MovieExportDisposeGetDataAndPropertiesProcs(MovieExportComponent ci,
+                                                            MovieExportGetPropertyUPP getPropertyProc,
+                                                            MovieExportGetDataUPP getDataProc, void* refCon);
+
+// The settings an exporter keeps (what its serialised settings carry).
+// Zero fields mean "from the source, or the exporter's default".
+struct QtExportSettingsValues {
+  int32_t videoBitRate = 0;  // bits per second
+  int32_t audioBitRate = 0;
+  int32_t width = 0, height = 0;
+  int32_t audioSampleRate = 0;
+  int32_t audioChannels = 0;
+  int32_t keyFrameRate = 0;
+};
+ComponentResult QtExporterGetSettingsValues(MovieExportComponent ci, QtExportSettingsValues* values);
+ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExportSettingsValues& values);
+
+// Movies and user data.
+OSErr OpenMovieFile(const FSSpec* file, int16_t* refNum, int8_t permission);
+OSErr CloseMovieFile(int16_t refNum);
+OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned char* resName, int16_t flags,
+                       Boolean* dataRefWasChanged);
+// An empty movie of no file (time scale 600).
+Movie NewMovie(int32_t flags);
+void DisposeMovie(Movie movie);
+TimeValue GetMovieDuration(Movie movie);
+TimeScale GetMovieTimeScale(Movie movie);
+OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t resId, const unsigned char* resName);
+UserData GetMovieUserData(Movie movie);
+OSErr GetUserData(UserData userData, Handle data, OSType type, int32_t index);
+OSErr AddUserData(UserData userData, Handle data, OSType type);
+int16_t CountUserDataType(UserData userData, OSType type);
+OSErr GetUserDataText(UserData userData, Handle data, OSType type, int32_t index, int16_t itlRegionTag);
+OSErr AddUserDataText(UserData userData, Handle data, OSType type, int32_t index, int16_t itlRegionTag);
+enum : int16_t { smRegionCode = 40 };
+int32_t GetScriptManagerVariable(int16_t selector);
+
+// Reading movies. The tracks are the file's video and sound streams, in the
+// file's order; times are in the movie's time scale (600). A movie renders
+// the picture at its current time into its graphics world on MoviesTask;
+// sound comes out of an extraction session as interleaved PCM of the
+// description set on it (linear PCM, 8 or 16 bits, up to 8 channels).
+struct Rect {
+  int16_t top, left, bottom, right;
+};
+using Media = void*;
+struct GWorldRecord;
+using GWorldPtr = GWorldRecord*;
+using PixMapHandle = GWorldRecord*;
+struct MovieAudioExtractionRecord;
+using MovieAudioExtractionRef = MovieAudioExtractionRecord*;
+
+enum : int16_t { nextTimeMediaSample = 1, nextTimeStep = 0x10, nextTimeEdgeOK = 0x4000 };
+
+int32_t GetMovieTrackCount(Movie movie);
+Track GetMovieIndTrack(Movie movie, int32_t index);  // from 1
+Media GetTrackMedia(Track track);
+// The media's type: 'vide' or 'soun'.
+void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* creatorName,
+                                OSType* creatorManufacturer);
+TimeValue GetTrackDuration(Track track);
+TimeValue GetTrackOffset(Track track);
+int32_t GetMediaSampleCount(Media media);
+void GetMovieBox(Movie movie, Rect* box);
+// The next sample time of the visual media from `time` ('eyes'): with
+// nextTimeStep the one after the sample at `time`, else the sample at or
+// before it; -1 when there is none.
+void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numMediaTypes, const OSType* whichMediaTypes,
+                                 TimeValue time, Fixed rate, TimeValue* interestingTime,
+                                 TimeValue* interestingDuration);
+void SetMovieTimeValue(Movie movie, TimeValue value);
+TimeValue GetMovieTime(Movie movie, void* currentTime);
+// Renders the picture at the movie's time into its graphics world.
+void MoviesTask(Movie movie, int32_t maxMilliSecToUse);
+OSErr NewGWorld(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void* cTable, void* device, uint32_t flags);
+void DisposeGWorld(GWorldPtr world);
+void GetMovieGWorld(Movie movie, GWorldPtr* port, void** device);
+void SetMovieGWorld(Movie movie, GWorldPtr port, void* device);
+PixMapHandle GetGWorldPixMap(GWorldPtr world);
+Boolean LockPixels(PixMapHandle pixMap);
+void UnlockPixels(PixMapHandle pixMap);
+Ptr GetPixBaseAddr(PixMapHandle pixMap);
+int32_t GetPixRowBytes(PixMapHandle pixMap);
+
+// Sound extraction (QuickTime 7).
+struct AudioStreamBasicDescription {
+  double mSampleRate;
+  uint32_t mFormatID;  // 'lpcm'
+  uint32_t mFormatFlags;
+  uint32_t mBytesPerPacket;
+  uint32_t mFramesPerPacket;
+  uint32_t mBytesPerFrame;
+  uint32_t mChannelsPerFrame;
+  uint32_t mBitsPerChannel;
+  uint32_t mReserved;
+};
+struct AudioChannelLayout {
+  uint32_t mChannelLayoutTag;
+  uint32_t mChannelBitmap;
+  uint32_t mNumberChannelDescriptions;
+};
+struct AudioBuffer {
+  uint32_t mNumberChannels;
+  uint32_t mDataByteSize;
+  void* mData;
+};
+struct AudioBufferList {
+  uint32_t mNumberBuffers;
+  AudioBuffer mBuffers[1];
+};
+struct TimeRecord {
+  int64_t value;
+  TimeScale scale;
+  void* base;
+};
+enum : uint32_t {
+  kQTPropertyClass_MovieAudioExtraction_Audio = QtFourCC("xaud"),
+  kQTPropertyClass_MovieAudioExtraction_Movie = QtFourCC("xmov"),
+  kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription = QtFourCC("asbd"),
+  kQTMovieAudioExtractionAudioPropertyID_AudioChannelLayout = QtFourCC("clay"),
+  kQTMovieAudioExtractionMoviePropertyID_CurrentTime = QtFourCC("time"),
+  kAudioFormatLinearPCM = QtFourCC("lpcm"),
+  kAudioFormatFlagIsFloat = 1,
+  kAudioFormatFlagIsSignedInteger = 4,
+  kAudioFormatFlagIsPacked = 8,
+  kQTMovieAudioExtractionComplete = 1,
+};
+OSStatus MovieAudioExtractionBegin(Movie movie, uint32_t flags, MovieAudioExtractionRef* session);
+OSStatus MovieAudioExtractionEnd(MovieAudioExtractionRef session);
+OSStatus MovieAudioExtractionGetPropertyInfo(MovieAudioExtractionRef session, uint32_t propertyClass, uint32_t id,
+                                             uint32_t* type, uint32_t* size, uint32_t* flags);
+OSStatus MovieAudioExtractionGetProperty(MovieAudioExtractionRef session, uint32_t propertyClass, uint32_t id,
+                                         uint32_t size, void* value, uint32_t* sizeUsed);
+OSStatus MovieAudioExtractionSetProperty(MovieAudioExtractionRef session, uint32_t propertyClass, uint32_t id,
+                                         uint32_t size, const void* value);
+OSStatus MovieAudioExtractionFillBuffer(MovieAudioExtractionRef session, uint32_t* numFrames, AudioBufferList* buffers,
+                                        uint32_t* flags);
+
+// 16.16 fixed-point helpers.
+inline Fixed Long2Fix(int32_t value) { return Fixed(uint32_t(value) << 16); }

@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/MediaProbe.h"
+#include "platform/quicktime/QuickTime.h"
+#include "platform/quicktime/version.h"
+
+namespace fs = std::filesystem;
+using codecs::testing::Codecs;
+using codecs::testing::FirstStream;
+using codecs::testing::ProbeFile;
+
+namespace {
+
+void MakeSpec(const std::string& path, FSSpec* spec) {
+  unsigned char pascal[256];
+  pascal[0] = uint8_t(path.size());
+  std::memcpy(pascal + 1, path.data(), path.size());
+  ASSERT_EQ(FSMakeFSSpec(0, 0, pascal, spec), noErr);
+}
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test)
+      if (c == '/') c = '_';
+    dir = fs::temp_directory_path() / ("qt_test_" + std::to_string(::getpid()) + "_" + test);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  fs::path dir;
+};
+
+// Sources in the shape the export filters hand over: top-down BGRA frames
+// (time scale 90000) and little-endian 16-bit PCM.
+struct VideoSource {
+  int width = 160, height = 120, frames = 50;
+  double fps = 25;
+  int index = 0;
+  std::vector<uint8_t> frame;
+  Handle desc = NewHandleClear(sizeof(ImageDescription));
+  ~VideoSource() { DisposeHandle(desc); }
+
+  static OSErr Data(void* ref, MovieExportGetDataParams* p) {
+    auto* s = static_cast<VideoSource*>(ref);
+    if (s->index >= s->frames) return eofErr;
+    s->frame.assign(size_t(s->width) * s->height * 4, uint8_t(s->index * 5));
+    auto* d = reinterpret_cast<ImageDescription*>(*s->desc);
+    d->idSize = sizeof(ImageDescription);
+    d->cType = QtFourCC("BGRA");
+    d->width = int16_t(s->width);
+    d->height = int16_t(s->height);
+    d->depth = 32;
+    p->actualTime = TimeValue(std::lround(s->index * 90000 / s->fps));
+    p->durationPerSample = TimeValue(std::lround(90000 / s->fps));
+    p->dataPtr = reinterpret_cast<Ptr>(s->frame.data());
+    p->dataSize = int32_t(s->frame.size());
+    p->desc = s->desc;
+    p->descType = QtFourCC("vide");
+    p->actualSampleCount = 1;
+    ++s->index;
+    return noErr;
+  }
+  static OSErr Property(void* ref, int32_t, OSType type, void* value) {
+    auto* s = static_cast<VideoSource*>(ref);
+    if (type == QtFourCC("tprl")) {
+      static_cast<SCTemporalSettings*>(value)->frameRate = Fixed(s->fps * 65536);
+      return noErr;
+    }
+    return paramErr;
+  }
+};
+
+struct AudioSource {
+  int rate = 44100, channels = 2;
+  double seconds = 2;
+  int64_t done = 0;
+  std::vector<int16_t> chunk;
+  Handle desc = NewHandleClear(sizeof(SoundDescription));
+  ~AudioSource() { DisposeHandle(desc); }
+
+  static OSErr Data(void* ref, MovieExportGetDataParams* p) {
+    auto* s = static_cast<AudioSource*>(ref);
+    const int64_t total = int64_t(s->rate * s->seconds);
+    if (s->done >= total) return eofErr;
+    const int frames = int(std::min<int64_t>(total - s->done, 4096));
+    s->chunk.resize(size_t(frames) * s->channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < s->channels; ++c)
+        s->chunk[size_t(i) * s->channels + c] = int16_t(8000 * std::sin((s->done + i) * 0.06 * (c + 1)));
+    auto* d = reinterpret_cast<SoundDescription*>(*s->desc);
+    d->descSize = sizeof(SoundDescription);
+    d->dataFormat = QtFourCC("sowt");
+    d->numChannels = int16_t(s->channels);
+    d->sampleSize = 16;
+    d->sampleRate = uint32_t(s->rate) << 16;
+    p->actualTime = TimeValue(s->done);
+    p->dataPtr = reinterpret_cast<Ptr>(s->chunk.data());
+    p->dataSize = frames * s->channels * 2;
+    p->desc = s->desc;
+    p->descType = QtFourCC("soun");
+    p->actualSampleCount = frames;
+    p->durationPerSample = 1;
+    s->done += frames;
+    return noErr;
+  }
+};
+
+MovieExportComponent OpenExporter(OSType subtype) {
+  ComponentDescription d{QtFourCC("spit"), subtype, subtype == QtFourCC("AIFF") ? QtFourCC("soun") : 0,
+                         canMovieExportFromProcedures, canMovieExportFromProcedures};
+  return OpenComponent(FindNextComponent(nullptr, &d));
+}
+
+ComponentResult ExportFromSources(MovieExportComponent ci, const std::string& path, VideoSource* video,
+                                  AudioSource* audio) {
+  int32_t id = 0;
+  if (audio) MovieExportAddDataSource(ci, QtFourCC("soun"), audio->rate, &id, nullptr, AudioSource::Data, audio);
+  if (video)
+    MovieExportAddDataSource(ci, QtFourCC("vide"), 90000, &id, VideoSource::Property, VideoSource::Data, video);
+  FSSpec spec;
+  MakeSpec(path, &spec);
+  AliasHandle alias = nullptr;
+  NewAliasMinimal(&spec, &alias);
+  const ComponentResult result = MovieExportFromProceduresToDataRef(ci, alias, QtFourCC("alis"));
+  DisposeHandle(alias);
+  return result;
+}
+
+TEST(QuickTimeRuntime, StartsAsQuickTime71AndListsItsExporters) {
+  ASSERT_EQ(EnterMovies(), noErr);
+  int32_t version = 0;
+  ASSERT_EQ(Gestalt(QtFourCC("qtim"), &version), noErr);
+  EXPECT_EQ(version, 0x07100000);
+  for (const char* subtype : {"mpg4", "M4V ", "M4VH", "M4VP", "MooV", "3gpp", "VfW ", "dvc!", "AIFF"}) {
+    const OSType code = QtFourCC(*reinterpret_cast<const char(*)[5]>(subtype));
+    MovieExportComponent ci = OpenExporter(code);
+    EXPECT_NE(ci, nullptr) << subtype;
+    CloseComponent(ci);
+  }
+  // The file-to-file export looks for Apple's exporters without flags.
+  ComponentDescription apple{QtFourCC("spit"), QtFourCC("M4VP"), QtFourCC("appl"), 0, 0};
+  EXPECT_NE(FindNextComponent(nullptr, &apple), nullptr);
+  ComponentDescription none{QtFourCC("spit"), QtFourCC("WMV "), 0, 0, 0};
+  EXPECT_EQ(FindNextComponent(nullptr, &none), nullptr);
+  EXPECT_EQ(OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag")), nullptr);
+  ExitMovies();
+}
+
+TEST(QuickTimeRuntime, SettingsAreOurOwnAndForeignBlocksAreIgnored) {
+  MovieExportComponent ci = OpenExporter(QtFourCC("mpg4"));
+  QtExportSettingsValues values;
+  values.videoBitRate = 640000;
+  values.audioBitRate = 96000;
+  QtExporterSetSettingsValues(ci, values);
+  QTAtomContainer blob = nullptr;
+  ASSERT_EQ(MovieExportGetSettingsAsAtomContainer(ci, &blob), noErr);
+  MovieExportComponent other = OpenExporter(QtFourCC("mpg4"));
+  ASSERT_EQ(MovieExportSetSettingsFromAtomContainer(other, blob), noErr);
+  QtExportSettingsValues read;
+  QtExporterGetSettingsValues(other, &read);
+  EXPECT_EQ(read.videoBitRate, 640000);
+  EXPECT_EQ(read.audioBitRate, 96000);
+  // A block saved by another runtime: accepted, nothing changes.
+  Handle foreign = NewHandleClear(64);
+  std::memcpy(*foreign, "sean\0\0\0\1", 8);
+  EXPECT_EQ(MovieExportSetSettingsFromAtomContainer(other, foreign), noErr);
+  QtExporterGetSettingsValues(other, &read);
+  EXPECT_EQ(read.videoBitRate, 640000);
+  Boolean cancelled = 0;
+  EXPECT_EQ(MovieExportDoUserDialog(other, nullptr, nullptr, 0, 0, &cancelled), noErr);
+  EXPECT_TRUE(cancelled);
+  DisposeHandle(foreign);
+  QTDisposeAtomContainer(blob);
+  CloseComponent(ci);
+  CloseComponent(other);
+}
+
+struct DeviceCase {
+  const char* subtype;
+  const char* file;
+  const char* format;  // what FFmpeg's demuxer reports
+  std::vector<std::string> codecs;
+  int width, height;
+  int sampleRate;
+};
+
+class ExportFromProcedures : public TempFolder, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(ExportFromProcedures, WritesWhatTheDeviceExpects) {
+  const DeviceCase& c = GetParam();
+  const OSType code = QtFourCC(*reinterpret_cast<const char(*)[5]>(c.subtype));
+  MovieExportComponent ci = OpenExporter(code);
+  ASSERT_NE(ci, nullptr);
+  VideoSource video;
+  video.width = 800, video.height = 600;  // larger than the handhelds show
+  AudioSource audio;
+  const std::string path = (dir / c.file).string();
+  ASSERT_EQ(ExportFromSources(ci, path, &video, &audio), noErr);
+  CloseComponent(ci);
+  const auto p = ProbeFile(path);
+  ASSERT_TRUE(p.opened);
+  EXPECT_NE(p.format.find(c.format), std::string::npos) << p.format;
+  EXPECT_EQ(Codecs(p), c.codecs);
+  if (c.width) {
+    ASSERT_NE(FirstStream(p, false), nullptr);
+    EXPECT_EQ(FirstStream(p, false)->width, c.width);
+    EXPECT_EQ(FirstStream(p, false)->height, c.height);
+  }
+  ASSERT_NE(FirstStream(p, true), nullptr);
+  EXPECT_EQ(FirstStream(p, true)->sampleRate, c.sampleRate);
+  EXPECT_NEAR(p.duration, 2.0, 0.1);
+  EXPECT_EQ(Files().size(), 1u);  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ExportFromProcedures,
+                         ::testing::Values(DeviceCase{"mpg4", "a.mp4", "mp4", {"mpeg4", "aac"}, 800, 600, 44100},
+                                           DeviceCase{"M4V ", "a.m4v", "mp4", {"h264", "aac"}, 640, 480, 44100},
+                                           DeviceCase{"M4VP", "a.m4v", "mp4", {"h264", "aac"}, 640, 480, 44100},
+                                           DeviceCase{"M4VH", "a.m4v", "mp4", {"h264", "aac"}, 800, 600, 44100},
+                                           DeviceCase{"MooV", "a.mov", "mov", {"h264", "aac"}, 800, 600, 44100},
+                                           DeviceCase{"3gpp", "a.3gp", "3gp", {"mpeg4", "aac"}, 352, 264, 44100},
+                                           DeviceCase{"VfW ", "a.avi", "avi", {"mpeg4", "pcm_s16le"}, 800, 600, 44100},
+                                           DeviceCase{"dvc!", "a.dv", "dv", {"dvvideo", "pcm_s16le"}, 720, 576, 48000},
+                                           DeviceCase{"AIFF", "a.aif", "aiff", {"pcm_s16be"}, 0, 0, 44100}),
+                         [](const auto& info) {
+                           std::string n = info.param.subtype;
+                           for (char& ch : n)
+                             if (!isalnum(uint8_t(ch))) ch = '_';
+                           return n;
+                         });
+
+class ExportFailures : public TempFolder {};
+
+TEST_F(ExportFailures, ASourceErrorLeavesNoFileAndNoSourceNoFile) {
+  MovieExportComponent ci = OpenExporter(QtFourCC("mpg4"));
+  const std::string path = (dir / "x.mp4").string();
+  // No data at all: nothing is written.
+  EXPECT_NE(ExportFromSources(ci, path, nullptr, nullptr), noErr);
+  struct Failing {
+    static OSErr Data(void* ref, MovieExportGetDataParams* p) {
+      auto* v = static_cast<VideoSource*>(ref);
+      if (v->index == 10) return ioErr;
+      return VideoSource::Data(ref, p);
+    }
+  };
+  VideoSource video;
+  int32_t id = 0;
+  MovieExportAddDataSource(ci, QtFourCC("vide"), 90000, &id, nullptr, Failing::Data, &video);
+  FSSpec spec;
+  MakeSpec(path, &spec);
+  AliasHandle alias = nullptr;
+  NewAliasMinimal(&spec, &alias);
+  EXPECT_EQ(MovieExportFromProceduresToDataRef(ci, alias, QtFourCC("alis")), ioErr);
+  DisposeHandle(alias);
+  CloseComponent(ci);
+  EXPECT_TRUE(Files().empty());
+}
+
+class FileToFile : public TempFolder {
+ protected:
+  std::string MakeSource() {
+    codecs::testing::ClipSpec clip;
+    clip.container = "mp4";
+    clip.videoCodec = "libx264";
+    clip.audioCodec = "aac";
+    clip.seconds = 2;
+    const std::string source = (dir / "source temp.m4v").string();
+    std::string error;
+    EXPECT_TRUE(codecs::testing::WriteClip(source, clip, &error)) << error;
+    return source;
+  }
+  ComponentResult Export(const std::string& source, const std::string& target, MovieProgressUPP progress,
+                         intptr_t ref) {
+    FSSpec from, to;
+    MakeSpec(source, &from);
+    MakeSpec(target, &to);
+    int16_t refNum = 0;
+    Movie movie = nullptr;
+    EXPECT_EQ(OpenMovieFile(&from, &refNum, fsRdPerm), noErr);
+    int16_t resId = 0;
+    EXPECT_EQ(NewMovieFromFile(&movie, refNum, &resId, nullptr, newMovieActive, nullptr), noErr);
+    Handle dataRef = nullptr;
+    OSType dataRefType = 0;
+    EXPECT_EQ(QTNewDataReferenceFromFSSpec(&to, 0, &dataRef, &dataRefType), noErr);
+    ComponentDescription d{QtFourCC("spit"), QtFourCC("M4VP"), QtFourCC("appl"), 0, 0};
+    MovieExportComponent ci = OpenComponent(FindNextComponent(nullptr, &d));
+    MovieExportSetProgressProc(ci, progress, ref);
+    const ComponentResult result =
+        MovieExportToDataRef(ci, dataRef, dataRefType, movie, nullptr, 0, GetMovieDuration(movie));
+    CloseComponent(ci);
+    DisposeHandle(dataRef);
+    DisposeMovie(movie);
+    CloseMovieFile(refNum);
+    return result;
+  }
+};
+
+TEST_F(FileToFile, ExportsTheMovieWithProgress) {
+  const std::string source = MakeSource();
+  const std::string target = (dir / "source.m4v").string();
+  std::vector<double> seen;
+  auto progress = [](Movie, int16_t message, int16_t, Fixed done, intptr_t ref) -> OSErr {
+    if (message == movieProgressUpdatePercent) reinterpret_cast<std::vector<double>*>(ref)->push_back(done / 65536.0);
+    return noErr;
+  };
+  ASSERT_EQ(Export(source, target, progress, reinterpret_cast<intptr_t>(&seen)), noErr);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+  const auto p = ProbeFile(target);
+  EXPECT_EQ(Codecs(p), (std::vector<std::string>{"h264", "aac"}));
+  EXPECT_NEAR(p.duration, 2.0, 0.1);
+}
+
+TEST_F(FileToFile, ACancelledExportLeavesNoFile) {
+  const std::string source = MakeSource();
+  const std::string target = (dir / "source.m4v").string();
+  auto cancel = [](Movie, int16_t message, int16_t, Fixed done, intptr_t) -> OSErr {
+    return message == movieProgressUpdatePercent && done > 0x4000 ? userCanceledErr : noErr;
+  };
+  EXPECT_EQ(Export(source, target, cancel, 0), userCanceledErr);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(Files(), std::vector<std::string>{"source temp.m4v"});
+}
+
+class UserDataRoundTrip : public TempFolder, public ::testing::WithParamInterface<const char*> {};
+
+// Entries written through the movie's user data are what FFmpeg reads, and
+// the movie opened again gives them back as stored.
+TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
+  const bool mov = std::string(GetParam()) == "MooV";
+  MovieExportComponent ci = OpenExporter(mov ? QtFourCC("MooV") : QtFourCC("mpg4"));
+  VideoSource video;
+  AudioSource audio;
+  const std::string path = (dir / (mov ? "t.mov" : "t.mp4")).string();
+  ASSERT_EQ(ExportFromSources(ci, path, &video, &audio), noErr);
+  CloseComponent(ci);
+
+  FSSpec spec;
+  MakeSpec(path, &spec);
+  int16_t ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdWrPerm), noErr);
+  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  UserData ud = GetMovieUserData(movie);
+  Handle text = NewHandle(0);
+  const char title[] = "Rain Song";
+  SetHandleSize(text, int32_t(std::strlen(title)));
+  std::memcpy(*text, title, std::strlen(title));
+  ASSERT_EQ(AddUserDataText(ud, text, QtFourCC("\251nam"), 1, 0), noErr);
+  ASSERT_EQ(UpdateMovieResource(movie, ref, 0, nullptr), noErr);
+  DisposeMovie(movie);
+  CloseMovieFile(ref);
+  EXPECT_EQ(ProbeFile(path).tags["title"], "Rain Song");
+  EXPECT_EQ(Files().size(), 1u);
+
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  ud = GetMovieUserData(movie);
+  ASSERT_EQ(GetUserDataText(ud, text, QtFourCC("\251nam"), 1, 0), noErr);
+  EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), "Rain Song");
+  // The MPEG-4 file keeps its item list ('meta') beside the entry.
+  if (!mov) {
+    EXPECT_GE(CountUserDataType(ud, QtFourCC("meta")), 1);
+  }
+  // Read-only: the movie cannot be updated.
+  EXPECT_NE(UpdateMovieResource(movie, ref, 0, nullptr), noErr);
+  DisposeHandle(text);
+  DisposeMovie(movie);
+  CloseMovieFile(ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UserDataRoundTrip, ::testing::Values("MooV", "mpg4"));
+
+TEST(QuickTimeMovies, AFileThatIsNoMovieFailsToOpen) {
+  const std::string path = (fs::temp_directory_path() / ("qt_nomovie_" + std::to_string(::getpid()))).string();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("not a movie at all", f);
+  std::fclose(f);
+  FSSpec spec;
+  MakeSpec(path, &spec);
+  int16_t ref = 0;
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  Movie movie = nullptr;
+  EXPECT_NE(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  EXPECT_EQ(movie, nullptr);
+  CloseMovieFile(ref);
+  fs::remove(path);
+  MakeSpec(path, &spec);
+  EXPECT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), fnfErr);
+}
+
+class MovieReading : public FileToFile {};
+
+// A movie made by FFmpeg read as the decoder reads it: tracks in file order,
+// pictures at their sample times, sound extracted as 16-bit PCM.
+TEST_F(MovieReading, TracksPicturesAndSound) {
+  const std::string source = MakeSource();
+  FSSpec spec;
+  MakeSpec(source, &spec);
+  int16_t ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  ASSERT_EQ(GetMovieTrackCount(movie), 2);
+  OSType types[2] = {};
+  for (int i = 0; i < 2; ++i)
+    GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i + 1)), &types[i], nullptr, nullptr);
+  EXPECT_EQ(types[0], QtFourCC("vide"));
+  EXPECT_EQ(types[1], QtFourCC("soun"));
+  EXPECT_EQ(GetMediaSampleCount(GetTrackMedia(GetMovieIndTrack(movie, 1))), 50);
+  Rect box{};
+  GetMovieBox(movie, &box);
+  EXPECT_EQ(box.right, 160);
+  EXPECT_EQ(box.bottom, 120);
+
+  TimeValue at = 0, duration = 0;
+  const OSType eyes = QtFourCC("eyes");
+  GetMovieNextInterestingTime(movie, nextTimeMediaSample | nextTimeEdgeOK, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 0);
+  EXPECT_EQ(duration, 24);
+  GetMovieNextInterestingTime(movie, nextTimeStep | nextTimeEdgeOK, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 0) << "a sample starting there is the edge";
+  GetMovieNextInterestingTime(movie, nextTimeStep, 1, &eyes, 0, 0x10000, &at, &duration);
+  EXPECT_EQ(at, 24);
+  GetMovieNextInterestingTime(movie, nextTimeStep, 1, &eyes, 49 * 24, 0x10000, &at, &duration);
+  EXPECT_EQ(at, -1);
+
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(NewGWorld(&world, QtFourCC("BGRA"), &box, nullptr, nullptr, 0), noErr);
+  SetMovieGWorld(movie, world, nullptr);
+  SetMovieTimeValue(movie, 24 * 10);
+  MoviesTask(movie, 0);
+  const auto* pixels = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(world)));
+  EXPECT_EQ(GetPixRowBytes(GetGWorldPixMap(world)), 640);
+  EXPECT_GT(std::count_if(pixels, pixels + 640 * 120, [](uint8_t b) { return b != 0; }), 640 * 60) << "a picture";
+
+  MovieAudioExtractionRef extraction = nullptr;
+  ASSERT_EQ(MovieAudioExtractionBegin(movie, 0, &extraction), noErr);
+  AudioStreamBasicDescription d{};
+  ASSERT_EQ(MovieAudioExtractionGetProperty(extraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                            kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription,
+                                            sizeof d, &d, nullptr),
+            noErr);
+  EXPECT_EQ(d.mSampleRate, 44100);
+  EXPECT_EQ(d.mChannelsPerFrame, 2u);
+  d.mBitsPerChannel = 16;
+  d.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+  d.mBytesPerFrame = d.mBytesPerPacket = 4;
+  ASSERT_EQ(
+      MovieAudioExtractionSetProperty(extraction, kQTPropertyClass_MovieAudioExtraction_Audio,
+                                      kQTMovieAudioExtractionAudioPropertyID_AudioStreamBasicDescription, sizeof d, &d),
+      noErr);
+  auto extract = [&] {
+    std::vector<int16_t> chunk(2 * 22050);
+    int64_t total = 0;
+    for (;;) {
+      AudioBufferList list{1, {{2, uint32_t(chunk.size() * 2), chunk.data()}}};
+      uint32_t frames = 22050, flags = 0;
+      if (MovieAudioExtractionFillBuffer(extraction, &frames, &list, &flags) != noErr || frames == 0) break;
+      total += frames;
+    }
+    return total;
+  };
+  EXPECT_NEAR(double(extract()), 88200, 2048);
+  const TimeRecord second{600, 600, nullptr};
+  ASSERT_EQ(MovieAudioExtractionSetProperty(extraction, kQTPropertyClass_MovieAudioExtraction_Movie,
+                                            kQTMovieAudioExtractionMoviePropertyID_CurrentTime, sizeof second, &second),
+            noErr);
+  EXPECT_NEAR(double(extract()), 44100, 2048);
+  MovieAudioExtractionEnd(extraction);
+  SetMovieGWorld(movie, nullptr, nullptr);
+  DisposeGWorld(world);
+  DisposeMovie(movie);
+  CloseMovieFile(ref);
+}
+
+}  // namespace

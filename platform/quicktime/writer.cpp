@@ -1,0 +1,312 @@
+// The writer behind every exporter: FFmpeg's encoders and muxers into an
+// atomically replaced file.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/quicktime/internal.h"
+#include "platform/win32/files.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace quicktime {
+
+struct MediaWriter::State {
+  win32::AtomicFile file;
+  long long size = 0;
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  bool headerWritten = false;
+  bool failed = false;
+
+  AVCodecContext* video = nullptr;
+  AVStream* videoStream = nullptr;
+  SwsContext* scaler = nullptr;
+  AVFrame* picture = nullptr;
+  int64_t lastPts = INT64_MIN;
+  double frameRate = 25;
+
+  AVCodecContext* audio = nullptr;
+  AVStream* audioStream = nullptr;
+  SwrContext* resampler = nullptr;
+  int swrFormat = -1, swrRate = 0, swrChannels = 0;
+  AVAudioFifo* fifo = nullptr;
+  int frameSize = 1024;
+  int64_t audioPts = 0;
+  AVPacket* packet = nullptr;
+
+  ~State() {
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    sws_freeContext(scaler);
+    swr_free(&resampler);
+    if (fifo) av_audio_fifo_free(fifo);
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    if (format) avformat_free_context(format);
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+};
+
+namespace {
+
+int WritePacket(void* opaque, uint8_t* bytes, int length) {
+  auto* s = static_cast<MediaWriter::State*>(opaque);
+  if (!s->file.Write(bytes, size_t(length))) return AVERROR(EIO);
+  s->size = std::max(s->size, s->file.Position());
+  return length;
+}
+
+int64_t SeekFile(void* opaque, int64_t offset, int whence) {
+  auto* s = static_cast<MediaWriter::State*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE) return s->size;
+  long long target = offset;
+  if (whence == SEEK_CUR) target = s->file.Position() + offset;
+  if (whence == SEEK_END) target = s->size + offset;
+  if (target < 0 || !s->file.Seek(target)) return AVERROR(EIO);
+  return target;
+}
+
+// The frame size the device takes: the source's, made smaller (aspect kept)
+// when it is larger than the device shows, and even for 4:2:0 pictures.
+void FitSize(const ExporterKind& kind, int* width, int* height) {
+  if (kind.maxWidth && (*width > kind.maxWidth || *height > kind.maxHeight)) {
+    const double scale = std::min(double(kind.maxWidth) / *width, double(kind.maxHeight) / *height);
+    *width = int(*width * scale);
+    *height = int(*height * scale);
+  }
+  *width = std::max(2, *width & ~1);
+  *height = std::max(2, *height & ~1);
+}
+
+}  // namespace
+
+MediaWriter::MediaWriter() : m(std::make_unique<State>()) {}
+MediaWriter::~MediaWriter() { Abort(); }
+
+bool MediaWriter::HasVideo() const { return m->video != nullptr; }
+bool MediaWriter::HasAudio() const { return m->audio != nullptr; }
+
+bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const VideoSpec* video,
+                       const AudioSpec* audio) {
+  State& s = *m;
+  if (!kind.videoCodec) video = nullptr;
+  if (!video && !audio) return false;
+  if (avformat_alloc_output_context2(&s.format, nullptr, kind.muxer, nullptr) < 0) return false;
+  if (!s.file.Open(path)) return false;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(65536));
+  s.io = avio_alloc_context(buffer, 65536, 1, &s, nullptr, WritePacket, SeekFile);
+  if (!s.io) {
+    av_free(buffer);
+    return false;
+  }
+  s.format->pb = s.io;
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  s.packet = av_packet_alloc();
+  const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+
+  if (video) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(kind.videoCodec);
+    if (!codec || !(s.video = avcodec_alloc_context3(codec))) return false;
+    int width = video->width, height = video->height;
+    AVRational rate = av_d2q(video->frameRate > 0 ? video->frameRate : 25, 60000);
+    if (kind.subtype == QtFourCC("dvc!")) {
+      const bool pal = std::fabs(video->frameRate - 25) < 1 || video->frameRate <= 0;
+      width = 720;
+      height = pal ? 576 : 480;
+      rate = pal ? AVRational{25, 1} : AVRational{30000, 1001};
+      s.video->pix_fmt = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
+    } else {
+      FitSize(kind, &width, &height);
+      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+      s.video->bit_rate = video->bitRate > 0 ? video->bitRate : kind.defaultVideoBitRate;
+      if (video->keyFrameRate > 0) s.video->gop_size = video->keyFrameRate;
+    }
+    s.frameRate = av_q2d(rate);
+    s.video->width = width;
+    s.video->height = height;
+    s.video->sample_aspect_ratio = {1, 1};
+    s.video->time_base = av_inv_q(rate);
+    s.video->framerate = rate;
+    if (globalHeader) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (kind.profile) av_opt_set(s.video->priv_data, "profile", kind.profile, 0);
+    if (avcodec_open2(s.video, codec, nullptr) < 0) return false;
+    s.videoStream = avformat_new_stream(s.format, nullptr);
+    if (!s.videoStream) return false;
+    avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
+    s.videoStream->time_base = s.video->time_base;
+    s.videoStream->avg_frame_rate = rate;
+    s.picture = av_frame_alloc();
+    s.picture->format = s.video->pix_fmt;
+    s.picture->width = width;
+    s.picture->height = height;
+    if (av_frame_get_buffer(s.picture, 0) < 0) return false;
+  }
+
+  if (audio) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(kind.audioCodec);
+    if (!codec || !(s.audio = avcodec_alloc_context3(codec))) return false;
+    const int channels = kind.subtype == QtFourCC("dvc!") ? 2 : std::clamp(audio->channels, 1, 8);
+    av_channel_layout_default(&s.audio->ch_layout, channels);
+    s.audio->sample_rate = kind.fixedSampleRate ? kind.fixedSampleRate : audio->sampleRate;
+    s.audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    s.audio->bit_rate = audio->bitRate > 0 ? audio->bitRate : kind.defaultAudioBitRate;
+    s.audio->time_base = {1, s.audio->sample_rate};
+    if (globalHeader) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(s.audio, codec, nullptr) < 0) return false;
+    s.audioStream = avformat_new_stream(s.format, nullptr);
+    if (!s.audioStream) return false;
+    avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
+    s.audioStream->time_base = s.audio->time_base;
+    s.frameSize = s.audio->frame_size > 0 ? s.audio->frame_size : 1024;
+    s.fifo = av_audio_fifo_alloc(s.audio->sample_fmt, channels, s.frameSize * 4);
+    if (!s.fifo) return false;
+  }
+
+  if (avformat_write_header(s.format, nullptr) < 0) return false;
+  s.headerWritten = true;
+  return true;
+}
+
+namespace {
+
+bool Drain(MediaWriter::State& s, AVCodecContext* codec, AVStream* stream) {
+  for (;;) {
+    const int result = avcodec_receive_packet(codec, s.packet);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+    if (result < 0) return false;
+    av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
+    s.packet->stream_index = stream->index;
+    if (av_interleaved_write_frame(s.format, s.packet) < 0) return false;
+  }
+}
+
+bool Encode(MediaWriter::State& s, AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+  if (avcodec_send_frame(codec, frame) < 0) return false;
+  return Drain(s, codec, stream);
+}
+
+// Moves whole encoder frames from the FIFO to the encoder (and, at the end,
+// the rest: a short last frame where the encoder takes one, else padded).
+bool EncodeFifo(MediaWriter::State& s, bool last) {
+  AVCodecContext* a = s.audio;
+  while (av_audio_fifo_size(s.fifo) >= s.frameSize || (last && av_audio_fifo_size(s.fifo) > 0)) {
+    const int available = std::min(av_audio_fifo_size(s.fifo), s.frameSize);
+    const bool small = (a->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) || a->frame_size == 0;
+    AVFrame* frame = av_frame_alloc();
+    frame->nb_samples = small ? available : s.frameSize;
+    frame->format = a->sample_fmt;
+    frame->sample_rate = a->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &a->ch_layout);
+    if (av_frame_get_buffer(frame, 0) < 0) {
+      av_frame_free(&frame);
+      return false;
+    }
+    av_samples_set_silence(frame->data, 0, frame->nb_samples, a->ch_layout.nb_channels, a->sample_fmt);
+    av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(frame->data), available);
+    frame->pts = s.audioPts;
+    s.audioPts += frame->nb_samples;
+    const bool ok = Encode(s, a, s.audioStream, frame);
+    av_frame_free(&frame);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MediaWriter::WriteVideo(const AVFrame* frame, double seconds) {
+  State& s = *m;
+  if (!s.video || s.failed) return false;
+  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), s.video->width,
+                                  s.video->height, s.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!s.scaler || av_frame_make_writable(s.picture) < 0) return s.failed = true, false;
+  sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, s.picture->data, s.picture->linesize);
+  int64_t pts = std::llround(std::max(0.0, seconds) * s.frameRate);
+  if (pts <= s.lastPts) pts = s.lastPts + 1;
+  s.lastPts = pts;
+  s.picture->pts = pts;
+  if (!Encode(s, s.video, s.videoStream, s.picture)) return s.failed = true, false;
+  return true;
+}
+
+bool MediaWriter::WriteAudio(const AVFrame* frame) {
+  State& s = *m;
+  if (!s.audio || s.failed) return false;
+  if (!s.resampler || frame->format != s.swrFormat || frame->sample_rate != s.swrRate ||
+      frame->ch_layout.nb_channels != s.swrChannels) {
+    swr_free(&s.resampler);
+    AVChannelLayout in;
+    av_channel_layout_default(&in, frame->ch_layout.nb_channels);
+    if (swr_alloc_set_opts2(&s.resampler, &s.audio->ch_layout, s.audio->sample_fmt, s.audio->sample_rate, &in,
+                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        swr_init(s.resampler) < 0)
+      return s.failed = true, false;
+    s.swrFormat = frame->format;
+    s.swrRate = frame->sample_rate;
+    s.swrChannels = frame->ch_layout.nb_channels;
+  }
+  const int room = swr_get_out_samples(s.resampler, frame->nb_samples);
+  uint8_t** out = nullptr;
+  if (av_samples_alloc_array_and_samples(&out, nullptr, s.audio->ch_layout.nb_channels, std::max(room, 1),
+                                         s.audio->sample_fmt, 0) < 0)
+    return s.failed = true, false;
+  const int got =
+      swr_convert(s.resampler, out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  if (got > 0) av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(out), got);
+  av_freep(&out[0]);
+  av_freep(&out);
+  if (got < 0 || !EncodeFifo(s, false)) return s.failed = true, false;
+  return true;
+}
+
+bool MediaWriter::Finish() {
+  State& s = *m;
+  if (!s.headerWritten || s.failed) {
+    Abort();
+    return false;
+  }
+  bool ok = true;
+  if (s.audio) {
+    if (s.resampler) {
+      uint8_t** out = nullptr;
+      const int room = std::max(1, swr_get_out_samples(s.resampler, 0));
+      if (av_samples_alloc_array_and_samples(&out, nullptr, s.audio->ch_layout.nb_channels, room, s.audio->sample_fmt,
+                                             0) >= 0) {
+        const int got = swr_convert(s.resampler, out, room, nullptr, 0);
+        if (got > 0) av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(out), got);
+        av_freep(&out[0]);
+        av_freep(&out);
+      }
+    }
+    ok = EncodeFifo(s, true) && Encode(s, s.audio, s.audioStream, nullptr);
+  }
+  if (ok && s.video) ok = Encode(s, s.video, s.videoStream, nullptr);
+  if (ok) ok = av_write_trailer(s.format) >= 0;
+  s.headerWritten = false;
+  if (ok) {
+    avio_flush(s.io);
+    ok = s.io->error == 0 && s.file.Commit();
+  }
+  if (!ok) s.file.Abandon();
+  return ok;
+}
+
+void MediaWriter::Abort() {
+  if (!m) return;
+  m->headerWritten = false;
+  m->file.Abandon();
+}
+
+}  // namespace quicktime

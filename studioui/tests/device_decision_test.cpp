@@ -1,0 +1,148 @@
+#include "studioui/runtime/ZandoroFormatDecision.h"
+
+#include "studio_test_support.h"
+
+using namespace studio_test;
+
+namespace {
+
+// Counts the items it decides.
+class CountingDecision : public CZandoroFormatDecision {
+ public:
+  void SetFormat(CMediaFile2* input, CMediaOutput2* output, bool fromTracks, bool& copyFile) override {
+    ++mDecided;
+    mLastFromTracks = fromTracks;
+    CZandoroFormatDecision::SetFormat(input, output, fromTracks, copyFile);
+  }
+  int mDecided = 0;
+  bool mLastFromTracks = false;
+};
+
+class DeviceDecisionTest : public StudioFixture {
+ protected:
+  DeviceDecisionTest() {
+    mWmaRule = AddRule("Player WMA", kMediaTypeAudio, kSplitterWmv);
+    mWmaRule->CMediaOutput2::GetAudioOutput(0).SetDisplayName("Windows Media Audio 9");
+    SetAudio(mWmaRule->CMediaOutput2::GetAudioOutput(0), 44100, 2, 16, 128000);
+    SetAudio(mWmaRule->GetMinAudioOutput(), 8000, 1, 16, 32000);
+    mData.SetDevice("Player");
+    mProfile = mData.EnsureDevice("Player");
+    mProfile->SetCopyCompatibleAudio(true);
+    mProfile->SetCopyCompatibleVideo(true);
+  }
+
+  // Adds an item for the file to the document's list.
+  CMediaConversionData* Add(const char* path, USHORT width = 0) {
+    auto* item = new CMediaConversionData;
+    MakeFile(item->GetInput(), path, width, width ? width * 3 / 4 : 0);
+    mData.GetConversionList().AddFile(item);
+    return item;
+  }
+
+  CZandoroData mData;
+  CPortableMediaConversion* mProfile;
+  CTargetConversion* mWmaRule;
+};
+
+}  // namespace
+
+TEST_F(DeviceDecisionTest, FilesThatFitTheDeviceAreCopied) {
+  struct {
+    const char* path;
+    const char* audioRule;
+    USHORT width;
+    bool copy;
+    ESplitterType type;
+    const char* outputPath;
+  } cases[] = {
+      // MP3 to a rule writing MP4 audio: copied as MP3.
+      {"/music/Live/song.mp3", "Player Audio", 0, true, kSplitterMp3, "MUSIC/song.mp3"},
+      {"/music/Live/SONG.MP3", "Player Audio", 0, true, kSplitterMp3, "MUSIC/SONG.mp3"},
+      {"/music/tune.m4a", "Player Audio", 0, true, kSplitterMpeg4, "MUSIC/tune.m4a"},
+      // M4A to a Windows Media rule: converted.
+      {"/music/tune.m4a", "Player WMA", 0, false, kSplitterWmv, "MUSIC/tune.wma"},
+      {"/music/tune.wma", "Player WMA", 0, true, kSplitterWmv, "MUSIC/tune.wma"},
+      // A WMV without a video track: no video to copy; audio of it converted.
+      {"/video/talk.wmv", "Player Audio", 0, false, kSplitterMpeg4, "MUSIC/talk.m4a"},
+      {"/video/clip.mp4", "Player Audio", 320, true, kSplitterMpeg4, "VIDEO/clip.mp4"},
+      {"/video/clip.avi", "Player Audio", 320, false, kSplitterMpeg4, "VIDEO/clip.mp4"},
+  };
+  for (const auto& c : cases) {
+    mProfile->SetAudioTarget(c.audioRule);
+    CountingDecision decision;
+    decision.SetData(&mData);
+    CMediaConversionData* item = Add(c.path, c.width);
+    EXPECT_EQ(item->GetCopyFile(), c.copy) << c.path << " " << c.audioRule;
+    EXPECT_EQ(item->GetMediaOutput().GetSplitterType(), c.type) << c.path << " " << c.audioRule;
+    EXPECT_EQ(item->GetInput().GetOutputFile().GetFilePath(), c.outputPath) << c.path << " " << c.audioRule;
+    decision.SetData(nullptr);
+    mData.GetConversionList().RemoveFile(item);
+    delete item;
+  }
+}
+
+TEST_F(DeviceDecisionTest, AddedItemsAreDecidedFromTheirTracksAndChangesDecideAllAgain) {
+  CountingDecision decision;
+  decision.SetData(&mData);
+  EXPECT_EQ(decision.GetProfile(), mProfile);
+  EXPECT_EQ(decision.GetQualityRecord(), &mProfile->GetDevice());
+  EXPECT_EQ(decision.GetPlatform(), "Player");
+
+  CMediaConversionData* clip = Add("/video/clip.avi", 320);
+  EXPECT_EQ(decision.mDecided, 1);
+  EXPECT_TRUE(decision.mLastFromTracks);
+  EXPECT_TRUE(clip->GetMediaOutput().GetWantsVideo());
+  Add("/music/song.wav");
+  EXPECT_EQ(decision.mDecided, 2);
+
+  // The quality, the caps and the rules each decide every item again.
+  decision.mDecided = 0;
+  mProfile->GetDevice().SetQuality(50);
+  EXPECT_EQ(decision.mDecided, 2);
+  EXPECT_FALSE(decision.mLastFromTracks);
+  EXPECT_EQ(decision.GetQuality(), mProfile->GetDevice().GetQuality());
+  ULONG before = clip->GetMediaOutput().GetVideoOutput(0).GetBitrate();
+  mProfile->GetDevice().SetVideoMaxBitrate(400000);
+  EXPECT_EQ(decision.mDecided, 4);
+  EXPECT_LT(clip->GetMediaOutput().GetVideoOutput(0).GetBitrate(), before);
+  mProfile->SetAudioTarget("Player WMA");
+  EXPECT_EQ(decision.mDecided, 6);
+
+  // Binding the same document again does nothing.
+  decision.SetData(&mData);
+  EXPECT_EQ(decision.mDecided, 6);
+}
+
+TEST_F(DeviceDecisionTest, AlbumFoldersFollowTheProfile) {
+  mProfile->SetCreateAlbumFolder(true);
+  CountingDecision decision;
+  decision.SetData(&mData);
+  CMediaConversionData* live = Add("/music/song.wav");
+  live->GetInput().GetTags().SetAlbum("Live");
+  decision.UpdateFormat();
+  EXPECT_EQ(live->GetInput().GetOutputFile().GetFilePath(), "MUSIC/Live/song.m4a");
+  // A tag that leaves no name adds no folder; one with separators stays one folder.
+  live->GetInput().GetTags().SetAlbum(" .. ");
+  decision.UpdateFormat();
+  EXPECT_EQ(live->GetInput().GetOutputFile().GetFilePath(), "MUSIC/song.m4a");
+  live->GetInput().GetTags().SetAlbum("../AC\\DC: Live?");
+  decision.UpdateFormat();
+  EXPECT_EQ(live->GetInput().GetOutputFile().GetFilePath(), "MUSIC/_AC_DC_ Live_/song.m4a");
+}
+
+TEST_F(DeviceDecisionTest, ADocumentWithoutDeviceDecidesNothingAndCopiesNothing) {
+  CZandoroData empty;
+  CountingDecision decision;
+  decision.SetData(&empty);
+  EXPECT_EQ(decision.GetProfile(), nullptr);
+  auto* item = new CMediaConversionData;
+  MakeFile(item->GetInput(), "/music/song.mp3");
+  empty.GetConversionList().AddFile(item);
+  EXPECT_EQ(decision.mDecided, 1);
+  EXPECT_FALSE(item->GetCopyFile());
+  EXPECT_EQ(decision.FindTarget(&item->GetInput(), &item->GetMediaOutput()), nullptr);
+  // The device chosen later brings the profile and decides again.
+  empty.SetDevice("Player");
+  EXPECT_NE(decision.GetProfile(), nullptr);
+  EXPECT_GE(decision.mDecided, 2);
+}
