@@ -33,6 +33,22 @@ HRESULT OneBuffer(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request, long 
   return granted.cBuffers < 1 || granted.cbBuffer < wanted.cbBuffer ? E_FAIL : S_OK;
 }
 
+// One run of `limit` - 1 samples: S_FALSE (and the counter back to 0) at the
+// end; else the sample's data filled with `value` and its length set.
+HRESULT FillRun(IMediaSample* sample, uint16_t& counter, uint16_t limit, int value, long* length) {
+  if (++counter >= limit) {
+    counter = 0;
+    return S_FALSE;
+  }
+  BYTE* data = nullptr;
+  if (FAILED(sample->GetPointer(&data))) return E_FAIL;
+  *length = sample->GetActualDataLength();
+  if (*length <= 0) *length = sample->GetSize();
+  std::memset(data, value, static_cast<size_t>(*length));
+  sample->SetActualDataLength(*length);
+  return S_OK;
+}
+
 }  // namespace
 
 const uint16_t kTestSizeSteps[kTestSizeStepCount] = {1, 2, 4, 8, 16, 32, 64};
@@ -86,16 +102,9 @@ HRESULT CAudioTestPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
 
 HRESULT CAudioTestPin::FillBuffer(IMediaSample* sample) {
   CAutoLock hold(&m_cSharedState);
-  if (++m_counter >= 8) {
-    m_counter = 0;
-    return S_FALSE;
-  }
-  BYTE* data = nullptr;
-  if (FAILED(sample->GetPointer(&data))) return E_FAIL;
-  long length = sample->GetActualDataLength();
-  if (length <= 0) length = sample->GetSize();
-  std::memset(data, 0, static_cast<size_t>(length));
-  sample->SetActualDataLength(length);
+  long length = 0;
+  HRESULT hr = FillRun(sample, m_counter, 8, 0, &length);
+  if (hr != S_OK) return hr;
   if (m_rate && m_channels && m_bits) {
     double duration = static_cast<double>(length) / (static_cast<double>(m_rate) * m_channels * m_bits / 8.0);
     REFERENCE_TIME start = Round((m_counter - 1) * duration * 10000000.0);
@@ -185,16 +194,9 @@ HRESULT CVideoTestPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
 
 HRESULT CVideoTestPin::FillBuffer(IMediaSample* sample) {
   CAutoLock hold(&m_cSharedState);
-  if (++m_counter >= 2) {
-    m_counter = 0;
-    return S_FALSE;
-  }
-  BYTE* data = nullptr;
-  if (FAILED(sample->GetPointer(&data))) return E_FAIL;
-  long length = sample->GetActualDataLength();
-  if (length <= 0) length = sample->GetSize();
-  std::memset(data, 96, static_cast<size_t>(length));
-  sample->SetActualDataLength(length);
+  long length = 0;
+  HRESULT hr = FillRun(sample, m_counter, 2, 96, &length);
+  if (hr != S_OK) return hr;
   REFERENCE_TIME start = Round((m_counter - 1) * (20000000.0 / 30.0));
   REFERENCE_TIME stop = Round(m_counter * (20000000.0 / 30.0));
   sample->SetTime(&start, &stop);

@@ -10,6 +10,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/catalog/AudioCodecInfo.h"
 #include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/control/DirectShowAdministrator.h"
 #include "graphengine/graph/CaptureFilters.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DirectShowUtils.h"
@@ -104,6 +105,29 @@ bool NeedTestFileType(CCodecInfo* codec, CFormatType* format, bool audio) {
 }
 
 }  // namespace UTestGuard
+
+// ---- The parts of a test graph -----------------------------------------------
+
+namespace UCodecTestGraph {
+
+CInputFilters2* MakeInput(CDirectShowGraph* graph, bool audio) {
+  if (audio) return new CAudioTestInputFilters2(graph);
+  return new CVideoTestInputFilters2(graph);
+}
+
+COutputFilters2* MakeOutput(CDirectShowGraph* graph, bool audio) {
+  if (audio) return new CAudioCodecTestOutputFilters2(graph);
+  return new CVideoCodecTestOutputFilters2(graph);
+}
+
+bool Build(CDirectShowAdministrator2& administrator) {
+  administrator.Reset();
+  administrator.Release();
+  return administrator.CreateGraph() && administrator.CreateInputFilters() &&
+         administrator.GetInputFilters()->CreateAndConnect() && administrator.CreateProcessingOutputFilters();
+}
+
+}  // namespace UCodecTestGraph
 
 // ---- Source wrappers and input sets ----------------------------------------
 

@@ -44,6 +44,20 @@ bool Mark(CIniProfile& profile, const char* displayName, bool blocked);
 bool NeedTestFileType(CCodecInfo* codec, CFormatType* format, bool audio);
 }  // namespace UTestGuard
 
+class CDirectShowAdministrator2;
+
+// The parts of a codec test graph, shared by the test administrators and the
+// loops' item administrators.
+namespace UCodecTestGraph {
+// The audio or video test input set.
+CInputFilters2* MakeInput(CDirectShowGraph* graph, bool audio);
+// The audio or video codec test output set.
+COutputFilters2* MakeOutput(CDirectShowGraph* graph, bool audio);
+// Reset, Release, then the graph, its input set (created and connected) and
+// its output set; true when all were made.
+bool Build(CDirectShowAdministrator2& administrator);
+}  // namespace UCodecTestGraph
+
 class CAudioTestFilter : public CSourceFilter {
  public:
   CAudioTestFilter(CDirectShowGraph* graph, const char* name);

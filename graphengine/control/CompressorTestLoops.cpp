@@ -16,31 +16,19 @@ constexpr UINT kTrialDoneMessage = WM_USER + 301;
 CCodecTestAdministrator2::~CCodecTestAdministrator2() { CDirectShowAdministrator2::Release(); }
 
 void CCodecTestAdministrator2::TestItem(CCodecInfo* codec, CIniProfile* profile, CFormatTypes* formats) {
-  Reset();
-  Release();
-  if (CreateGraph() && CreateInputFilters() && mInputFilters->CreateAndConnect() && CreateProcessingOutputFilters())
+  if (UCodecTestGraph::Build(*this))
     if (auto* output = dynamic_cast<CCodecTestOutputFilters2*>(mProcessingOutputFilters))
       output->TestCodec(mInputFilters, codec, profile, formats);
   Release();
 }
 
-bool CAudioCodecTestAdministrator2::CreateInputFilters() {
-  mInputFilters = new CAudioTestInputFilters2(mGraph);
+bool CCodecTestAdministrator2::CreateInputFilters() {
+  mInputFilters = UCodecTestGraph::MakeInput(mGraph, mAudio);
   return true;
 }
 
-bool CAudioCodecTestAdministrator2::CreateProcessingOutputFilters() {
-  mProcessingOutputFilters = new CAudioCodecTestOutputFilters2(mGraph);
-  return true;
-}
-
-bool CVideoCodecTestAdministrator2::CreateInputFilters() {
-  mInputFilters = new CVideoTestInputFilters2(mGraph);
-  return true;
-}
-
-bool CVideoCodecTestAdministrator2::CreateProcessingOutputFilters() {
-  mProcessingOutputFilters = new CVideoCodecTestOutputFilters2(mGraph);
+bool CCodecTestAdministrator2::CreateProcessingOutputFilters() {
+  mProcessingOutputFilters = UCodecTestGraph::MakeOutput(mGraph, mAudio);
   return true;
 }
 

@@ -14,21 +14,25 @@
 
 class CCodecTestAdministrator2 : public CDirectShowAdministrator2 {
  public:
+  explicit CCodecTestAdministrator2(bool audio) : mAudio(audio) {}
   ~CCodecTestAdministrator2() override;
+  bool CreateInputFilters() override;
+  bool CreateProcessingOutputFilters() override;
   // Reset, Release; the graph and its sets; the output set's trial; Release.
   void TestItem(CCodecInfo* codec, CIniProfile* profile, CFormatTypes* formats);
+
+ private:
+  bool mAudio;
 };
 
 class CAudioCodecTestAdministrator2 : public CCodecTestAdministrator2 {
  public:
-  bool CreateInputFilters() override;
-  bool CreateProcessingOutputFilters() override;
+  CAudioCodecTestAdministrator2() : CCodecTestAdministrator2(true) {}
 };
 
 class CVideoCodecTestAdministrator2 : public CCodecTestAdministrator2 {
  public:
-  bool CreateInputFilters() override;
-  bool CreateProcessingOutputFilters() override;
+  CVideoCodecTestAdministrator2() : CCodecTestAdministrator2(false) {}
 };
 
 class CCompressorTestLoop : public CDxLoop2 {

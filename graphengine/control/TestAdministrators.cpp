@@ -117,10 +117,7 @@ void CCompressorTestAdministrator2::TestCodecs() {
 }
 
 void CCompressorTestAdministrator2::RunTest(CFormatTypes* formats) {
-  Reset();
-  Release();
-  if (CreateGraph() && CreateInputFilters() && mInputFilters->CreateAndConnect() && CreateProcessingOutputFilters())
-    TestEachCodec(formats);
+  if (UCodecTestGraph::Build(*this)) TestEachCodec(formats);
   Release();
 }
 
@@ -150,12 +147,12 @@ CString CCompressorTestAdministrator2::GetCurrentCodecName() {
 CAudioCompressorTestAdministrator2::~CAudioCompressorTestAdministrator2() { CDirectShowAdministrator2::Release(); }
 
 bool CAudioCompressorTestAdministrator2::CreateInputFilters() {
-  mInputFilters = new CAudioTestInputFilters2(mGraph);
+  mInputFilters = UCodecTestGraph::MakeInput(mGraph, true);
   return true;
 }
 
 bool CAudioCompressorTestAdministrator2::CreateProcessingOutputFilters() {
-  mProcessingOutputFilters = new CAudioCodecTestOutputFilters2(mGraph);
+  mProcessingOutputFilters = UCodecTestGraph::MakeOutput(mGraph, true);
   return true;
 }
 
@@ -179,12 +176,12 @@ CCodecsInfo* CAudioCompressorTestAdministrator2::GetCatalogue() { return CAudioC
 CVideoCompressorTestAdministrator2::~CVideoCompressorTestAdministrator2() { CDirectShowAdministrator2::Release(); }
 
 bool CVideoCompressorTestAdministrator2::CreateInputFilters() {
-  mInputFilters = new CVideoTestInputFilters2(mGraph);
+  mInputFilters = UCodecTestGraph::MakeInput(mGraph, false);
   return true;
 }
 
 bool CVideoCompressorTestAdministrator2::CreateProcessingOutputFilters() {
-  mProcessingOutputFilters = new CVideoCodecTestOutputFilters2(mGraph);
+  mProcessingOutputFilters = UCodecTestGraph::MakeOutput(mGraph, false);
   return true;
 }
 
