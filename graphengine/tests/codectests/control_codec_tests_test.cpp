@@ -3,6 +3,9 @@
 // the codecs that need a trial and the user's answer in the dialog.
 #include "graphengine/control/CheckCodecsDialog.h"
 #include "graphengine/control/TestAdministrators.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/OutputFilters.h"
+#include "platform/win32/sync.h"
 #include "graphengine/tests/codectests/codec_test_support.h"
 
 using namespace codectest;
@@ -118,6 +121,43 @@ TEST_F(CodecTests, TheDialogDecidesWhichUntestedCodecsAreTried) {
     PromptedVideoAdministrator none(IDOK);
     EXPECT_FALSE(none.LoadAndPrompt()) << "every codec is skipped now: no candidate";
     EXPECT_EQ(none.shown, 0) << "and no dialog";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sources' runs in a graph: seven silent buffers, one grey frame, and
+// the same again on the next run.
+TEST_F(CodecTests, ARunOfEachTestSourceIsShortAndRepeats) {
+  struct Case {
+    bool audio;
+    ULONG samples;
+  };
+  for (const Case& c : {Case{true, 7}, Case{false, 1}}) {
+    SCOPED_TRACE(c.audio ? "audio" : "video");
+    CDirectShowGraph graph;
+    ASSERT_TRUE(graph.Create());
+    graph.TurnOffReferenceClock();
+    CInputFilters2* input = UCodecTestGraph::MakeInput(&graph, c.audio);
+    ASSERT_TRUE(input->CreateAndConnect());
+    CFilterPin* pin = c.audio ? input->GetAudioPin(kOutputProcessing, 0) : input->GetVideoPin(kOutputProcessing, 0);
+    ASSERT_NE(pin, nullptr);
+    CUntimedRenderer renderer(&graph, "Untimed output");
+    ASSERT_TRUE(renderer.Create());
+    ASSERT_TRUE(pin->Connect(renderer.GetInputPin()));
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_TRUE(graph.Play());
+      for (int i = 0; i < 500 && renderer.GetSampleCount() < c.samples * (run + 1); ++i) Sleep(2);
+      Sleep(20);  // nothing more follows
+      graph.Stop();
+      EXPECT_EQ(renderer.GetSampleCount(), c.samples * (run + 1)) << "run " << run;
+    }
+    pin->Disconnect();
+    renderer.Release();
+    input->Release();
+    delete input;
   }
 }
 
