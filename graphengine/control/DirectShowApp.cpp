@@ -78,6 +78,8 @@ bool COmbrelleDirectShowApp2::RegisterFilters() {
 void COmbrelleDirectShowApp2::LoopCodecs(bool load) {
   CAudioCompressorTestAdministrator2(false).CheckCodecs();
   CVideoCompressorTestAdministrator2(false).CheckCodecs();
+  CAudioCaptureTestAdministrator2(true).Test();
+  CVideoCaptureTestAdministrator2(true).Test();
   StartTester(load);
 }
 

@@ -120,3 +120,56 @@ class CVideoCompressorTestAdministrator2 : public CCompressorTestAdministrator2 
   bool NeedTesting(CCodecInfo* codec, CFormatTypes* formats, CIniProfile* profile) override;
   CCodecsInfo* GetCatalogue() override;
 };
+
+class CCaptureDevice2;
+
+// The capture test administrators: each device of the audio or video capture
+// device catalogue that was never probed is tried in a graph of its own,
+// behind the "blocked" mark in "devices.ini" (two devices of one display
+// name share the mark); the catalogue is told afterwards.
+class CCaptureTestAdministrator2 : public CDirectShowAdministrator2 {
+ public:
+  explicit CCaptureTestAdministrator2(bool unused = true);
+  ~CCaptureTestAdministrator2() override;
+
+  // Reset, Release; with a graph, LoopDevices; Release.
+  virtual void Test();
+  virtual void LoopDevices();
+  virtual void LoadDevices() = 0;
+  virtual bool NeedTest(CCaptureDevice2* device) = 0;
+  virtual void TestDevice(CCaptureDevice2* device) = 0;
+  CTestCandidateList& GetCandidates() { return mCandidates; }
+
+ protected:
+  // Every device of the catalogue that needs its probe becomes a candidate.
+  void LoadFrom(CPersistList& devices);
+
+  CTestCandidateList mCandidates;
+};
+
+class CAudioCaptureTestAdministrator2 : public CCaptureTestAdministrator2 {
+ public:
+  using CCaptureTestAdministrator2::CCaptureTestAdministrator2;
+  ~CAudioCaptureTestAdministrator2() override;
+  bool CreateInputFilters() override;
+  void LoopDevices() override;
+  void LoadDevices() override;
+  // A device without connectors.
+  bool NeedTest(CCaptureDevice2* device) override;
+  // Its input pins become its connectors.
+  void TestDevice(CCaptureDevice2* device) override;
+};
+
+class CVideoCaptureTestAdministrator2 : public CCaptureTestAdministrator2 {
+ public:
+  using CCaptureTestAdministrator2::CCaptureTestAdministrator2;
+  ~CVideoCaptureTestAdministrator2() override;
+  bool CreateInputFilters() override;
+  void LoopDevices() override;
+  void LoadDevices() override;
+  // A device without the stream flag and without sizes.
+  bool NeedTest(CCaptureDevice2* device) override;
+  // The stream pin, the settings dialog, the DV transport, or the sizes,
+  // rates and colour formats of the capture pin.
+  void TestDevice(CCaptureDevice2* device) override;
+};
