@@ -30,6 +30,9 @@ const AMOVIESETUP_PIN kMixerPins[] = {Pin(u"1", false, &kVideo), Pin(u"2", false
 // The Multi Files Reader: a byte stream out, to a pin named "Input".
 const AMOVIESETUP_MEDIATYPE kStream = {&MEDIATYPE_Stream, &GUID_NULL};
 const AMOVIESETUP_PIN kReaderPins[] = {{u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, u"Input", 1, &kStream}};
+// The test sources: one output pin.
+const AMOVIESETUP_PIN kAudioSourcePins[] = {Pin(u"Audio Pin", true, &kAudio)};
+const AMOVIESETUP_PIN kVideoSourcePins[] = {Pin(u"Video Pin", true, &kVideo)};
 // Anything in, anything out: the timing and buffering filters.
 // (The Sample Dropper's setup record carries its name without "Filter".)
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
@@ -77,6 +80,8 @@ LYRA_SETUP(kMultiFilesReader, CLSID_MultiFilesReader, u"Ombrelle Multi Files Rea
 LYRA_SETUP(kBmpEncoder, CLSID_BmpEncoder, u"Ombrelle BMP Encoder", kVideoPins);
 LYRA_SETUP(kGifEncoder, CLSID_GifEncoder, u"Ombrelle GIF Encoder", kVideoPins);
 LYRA_SETUP(kJpgEncoder, CLSID_JpgEncoder, u"Ombrelle JPG Encoder", kVideoPins);
+LYRA_SETUP(kAudioTest, CLSID_AudioTestFilter, u"Ombrelle Audio Test Filter", kAudioSourcePins);
+LYRA_SETUP(kVideoTest, CLSID_VideoTestFilter, u"Ombrelle Video Test Filter", kVideoSourcePins);
 
 #undef LYRA_SETUP
 
@@ -90,6 +95,8 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Time Stamp", &CLSID_TimeStamp, CreateTimeStamp, nullptr, &kTimeStamp},
     {u"Ombrelle Snap Shot", &CLSID_SnapShot, CreateSnapShot, nullptr, &kSnapShot},
     {u"Ombrelle QuickTime Decoder", &CLSID_QuickTimeDecoder, CreateQtDecoder, nullptr, &kQtDecoder},
+    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, CreateVideoTestSource, nullptr, &kVideoTest},
+    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, CreateAudioTestSource, nullptr, &kAudioTest},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, CreateQtAviExport, nullptr, &kQtAviExport},

@@ -37,6 +37,7 @@ class CRawFileWriter final : public CUntimedRendererFilter {
   CRawFileWriter(IUnknown* outer, HRESULT* result)
       : CUntimedRendererFilter("File Writer", outer, CLSID_FileWriter, result), m_sink(this) {}
   ~CRawFileWriter() override { CloseFile(); }
+  bool TakesByteStream() const override { return false; }
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
     if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(&m_sink), object);

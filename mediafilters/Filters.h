@@ -50,8 +50,10 @@ CUnknown* CreateVideoPostback(IUnknown* outer, HRESULT* result);
 CUnknown* CreateBmpEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateGifEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateJpgEncoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateAudioTestSource(IUnknown* outer, HRESULT* result);
+CUnknown* CreateVideoTestSource(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 33;
+inline constexpr int kModuleRowCount = 35;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

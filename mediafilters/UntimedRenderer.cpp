@@ -1,5 +1,7 @@
 #include "mediafilters/UntimedRenderer.h"
 
+#include <algorithm>
+
 #include "corekit/media/FilterIds.h"
 #include "mediafilters/Filters.h"
 
@@ -10,13 +12,47 @@ CNilRenderedInputPin::CNilRenderedInputPin(CUntimedRendererFilter* filter, CCrit
       m_owner(filter),
       m_passTime(GetOwner()),
       m_counter(this),
-      m_blocker(this) {}
+      m_blocker(this),
+      m_discard(this) {}
 
 HRESULT CNilRenderedInputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IPassTime) return GetInterface(static_cast<IPassTime*>(&m_passTime), object);
   if (iid == IID_ISampleCount) return GetInterface(static_cast<ISampleCount*>(&m_counter), object);
   if (iid == IID_IBlockSample) return GetInterface(static_cast<IBlockSample*>(&m_blocker), object);
+  if (iid == IID_IStream && m_owner->TakesByteStream()) return GetInterface(static_cast<IStream*>(&m_discard), object);
   return CRenderedInputPin::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CNilRenderedInputPin::Discard::Read(void*, ULONG, ULONG* read) {
+  if (read) *read = 0;
+  return E_NOTIMPL;
+}
+
+HRESULT CNilRenderedInputPin::Discard::Write(const void* buffer, ULONG size, ULONG* written) {
+  if (!buffer && size) return E_POINTER;
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_position += size;
+  m_size = std::max(m_size, m_position);
+  if (written) *written = size;
+  return S_OK;
+}
+
+HRESULT CNilRenderedInputPin::Discard::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  LONGLONG base = origin == STREAM_SEEK_SET   ? 0
+                  : origin == STREAM_SEEK_CUR ? static_cast<LONGLONG>(m_position)
+                  : origin == STREAM_SEEK_END ? static_cast<LONGLONG>(m_size)
+                                              : -1;
+  if (base < 0 || base + move.QuadPart < 0) return E_INVALIDARG;
+  m_position = static_cast<ULONGLONG>(base + move.QuadPart);
+  if (position) position->QuadPart = m_position;
+  return S_OK;
+}
+
+HRESULT CNilRenderedInputPin::Discard::SetSize(ULARGE_INTEGER size) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_size = size.QuadPart;
+  return S_OK;
 }
 
 HRESULT CNilRenderedInputPin::CheckMediaType(const CMediaType* type) { return m_owner->CheckInput(type); }

@@ -1,7 +1,10 @@
 // Untimed Renderer: ends a stream without a clock, taking every sample the
 // moment it arrives; its input pin "Input" counts the samples and keeps the
 // pass time (IPassTime, ISampleCount, IBlockSample, answered by the filter
-// too). Subclasses (the File Writer) get four hooks.
+// too). Behind a multiplexer that writes its headers through the downstream
+// byte stream, the renderer's pin answers IStream and discards those writes
+// too (TakesByteStream; the File Writer does not). Subclasses (the File
+// Writer) get four hooks.
 //
 // Receive runs on the upstream streaming thread; the count, the pass time and
 // the block flag are atomics read by the graph layer's thread. The filter lock
@@ -9,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/streams.h"
@@ -50,12 +54,28 @@ class CNilRenderedInputPin final : public CRenderedInputPin {
    private:
     CNilRenderedInputPin* m_pin;
   };
+  // The byte stream of a multiplexer: writes are counted and dropped.
+  class Discard final : public CForwardingInterface<IStream> {
+   public:
+    explicit Discard(CNilRenderedInputPin* pin) : CForwardingInterface(pin->GetOwner()) {}
+    HRESULT Read(void*, ULONG, ULONG* read) override;
+    HRESULT Write(const void* buffer, ULONG size, ULONG* written) override;
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override;
+    HRESULT SetSize(ULARGE_INTEGER size) override;
+    HRESULT Commit(DWORD) override { return S_OK; }
+
+   private:
+    std::mutex m_lock;
+    ULONGLONG m_position = 0;
+    ULONGLONG m_size = 0;
+  };
   CUntimedRendererFilter* m_owner;
   CPassTimeHolder m_passTime;
   std::atomic<ULONG> m_count{0};
   std::atomic<bool> m_block{false};
   Counter m_counter;
   Blocker m_blocker;
+  Discard m_discard;
 };
 
 class CUntimedRendererFilter : public CBaseFilter {
@@ -73,6 +93,8 @@ class CUntimedRendererFilter : public CBaseFilter {
   virtual HRESULT NoteInputType(const CMediaType*) { return S_OK; }
   virtual HRESULT NoteDisconnect() { return S_OK; }
   virtual HRESULT TakeSample(IMediaSample*) { return S_OK; }
+  // Whether the pin answers IStream (a sink that drops a multiplexer's writes).
+  virtual bool TakesByteStream() const { return true; }
 
  protected:
   CCritSec m_lock;

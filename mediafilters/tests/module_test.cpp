@@ -40,6 +40,8 @@ const Row kRows[] = {
     {u"Ombrelle Time Stamp", &CLSID_TimeStamp, 2, u"Input", false},
     {u"Ombrelle Snap Shot", &CLSID_SnapShot, 2, u"Input", false},
     {u"Ombrelle QuickTime Decoder", &CLSID_QuickTimeDecoder, 1, u"Output", true},
+    {u"Ombrelle Video Test Filter", &CLSID_VideoTestFilter, 1, u"Video Pin", true},
+    {u"Ombrelle Audio Test Filter", &CLSID_AudioTestFilter, 1, u"Audio Pin", true},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, 2, u"Video Input", false},

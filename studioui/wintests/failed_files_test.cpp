@@ -7,6 +7,7 @@
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/VideoTrack.h"
 #include "platform/mfc/testing/ToolkitTest.h"
+#include "platform/mfc/Resources.h"
 #include "platform/mfc/Shell.h"
 #include "studioui/runtime/ConversionListControls.h"
 #include "studioui/runtime/FailedFilesDialog.h"
@@ -38,6 +39,12 @@ TEST(FailedFilesDialog, ListsTheFilesAndDescribesTheSelectedOne) {
                "see more information.");
   CFailedFilesListControl& list = dialog.GetList();
   ASSERT_EQ(list.GetItemCount(), 2);
+  // The list's strip: audio, video, a DVD mark and an empty cell, 16 x 15 each.
+  int width = 0, height = 0;
+  const Picture* strip = FindBitmapResource(list.GetImageListResource(width, height));
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->width, 4 * width);
+  EXPECT_EQ(strip->height, height);
   EXPECT_EQ(list.GetObjectText(failed.GetAt(0), 0, false), "Locked.M4P");
   EXPECT_EQ(list.GetObjectText(failed.GetAt(1), 1, false), "/video/clip.avi");
   EXPECT_EQ(list.GetObjectText(failed.GetAt(1), 2, false), "Error");
