@@ -155,7 +155,8 @@ bool CMediaWriterAdministrator2::CreateProcessingOutputFilters() {
 CMediaConversionAdministrator2::CMediaConversionAdministrator2()
     : mWatch(this, &CMediaConversionAdministrator2::OnWatch, false),
       mWorkerTick(this, &CMediaConversionAdministrator2::OnWorkerEnded, true),
-      mStallTick(this, &CMediaConversionAdministrator2::OnStalled, true) {
+      mStallTick(this, &CMediaConversionAdministrator2::OnStalled, true),
+      mGraphEndTick(this, &CMediaConversionAdministrator2::OnGraphEnded, true) {
   mExportThread.AddListener(this);
   mCopyThread.AddListener(this);
 }
@@ -164,6 +165,7 @@ CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
   mWatch.Deactivate();
   mWorkerTick.Deactivate();
   mStallTick.Deactivate();
+  mGraphEndTick.Deactivate();
   // A running worker must not outlive its object.
   mCopyThread.StopBroadcasting();
   mExportThread.StopBroadcasting();
@@ -475,6 +477,10 @@ void CMediaConversionAdministrator2::OnWatch() {
   if (IsPlaying()) GetGraphProgress();
 }
 
+void CMediaConversionAdministrator2::OnGraphEnded() {
+  if (!mFinished) NormalStop();
+}
+
 void CMediaConversionAdministrator2::OnStalled() {
   if (!mFinished && IsPlaying()) StopWithError();
 }
@@ -569,7 +575,9 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       if (p) *static_cast<LONG*>(const_cast<void*>(p)) = 1;
       if (mFinished) return true;
       Stop();
-      NormalStop();
+      // The item ends outside the graph's own notification: the owner may
+      // release the graph in its reaction.
+      mGraphEndTick.Activate(10);
       return true;
     case kGraphEvent: {
       const LONG* event = static_cast<const LONG*>(p);
@@ -577,7 +585,7 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
           (event[0] == kQualityChangeEvent || event[0] == kClockChangedEvent) && GetProgress() > kEarlyEndProgress &&
           !mFinished) {
         Stop();
-        Finish(true, nullptr);
+        mGraphEndTick.Activate(10);
       }
       return true;
     }

@@ -168,6 +168,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   void OnWatch();
   void OnWorkerEnded();
   void OnStalled();
+  void OnGraphEnded();
 
   CMediaFile2 mInputFile;
   CDuration mDuration;
@@ -189,4 +190,5 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   CTick mWatch;
   CTick mWorkerTick;
   CTick mStallTick;
+  CTick mGraphEndTick;
 };

@@ -381,3 +381,28 @@ TEST_F(StallTest, APostProcessedFormatEndsOnlyAfterItsExportAndAFailedExportFail
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StallTest, AWindowsMediaOutputMayEndEarlyOnAQualityOrClockEvent) {
+  CMediaOutput2 output;
+  output.SetSplitterType(kSplitterWmv);
+  stalling.SetMediaOutput(output);
+  struct Case {
+    double position;
+    LONG code;
+    bool ends;
+  } cases[] = {{90, 11, false}, {96, 5, false}, {96, 11, true}, {96, 13, true}};
+  for (const Case& c : cases) {
+    ends.codes.clear();
+    ASSERT_TRUE(stalling.CreateAndPlay());
+    stalling.position = c.position;
+    LONG event[3] = {c.code, 0, 0};
+    stalling.ListenToMessage(kGraphEvent, event, nullptr);
+    win32::RunMessageLoopUntil([&] { return !ends.codes.empty(); }, c.ends ? kGuardMs : 100);
+    EXPECT_EQ(ends.codes, c.ends ? std::vector<LONG>{kAdministratorComplete} : std::vector<LONG>{})
+        << c.position << " " << c.code;
+  }
+}
+
+}  // namespace
