@@ -52,7 +52,6 @@ bool IsWindowsMediaType(ESplitterType type) {
 // EC_QUALITY_CHANGE and EC_CLOCK_CHANGED.
 constexpr LONG kQualityChangeEvent = 11;
 constexpr LONG kClockChangedEvent = 13;
-constexpr DWORD kStopStep = 100;
 // Guards a wait for a cancelled worker; a worker that is cancelled ends far sooner.
 constexpr DWORD kStopGuard = 600000;
 
