@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kSelf = "/proc/self/exe";
 constexpr GUID kCustomCategory = com::MakeGuid("6A1C0F00-1D2E-4B3A-9C8D-000000000001");
 
 GUID TestClass(unsigned n) {
@@ -71,21 +72,24 @@ class FilterListing : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
+    ::setenv("LYRA_LISTING_PROBE", mMarker.c_str(), 1);
     mModules = mHome.Path("modules");
     fs::create_directories(mModules);
   }
 
-  // A module file: a copy of this program (it carries a version record) or,
-  // without one, a few bytes.
-  std::string ModuleFile(const std::string& name, bool versioned) {
+  // A module file: a copy of `source` (this program carries a version
+  // record, the probe module marks its loading) or, without one, a few bytes.
+  std::string ModuleFile(const std::string& name, const char* source) {
     const std::string path = mModules + "/" + name;
-    if (versioned)
-      fs::copy_file("/proc/self/exe", path, fs::copy_options::overwrite_existing);
+    if (source)
+      fs::copy_file(source, path, fs::copy_options::overwrite_existing);
     else
       std::ofstream(path) << "not a library";
     ::chmod(path.c_str(), 0755);
     return path;
   }
+
+  void TearDown() override { ::unsetenv("LYRA_LISTING_PROBE"); }
 
   // The records a module's registration writes: its class key and the
   // mapper's record under the category.
@@ -99,26 +103,30 @@ class FilterListing : public ::testing::Test {
   }
 
   void ExpectNothingLoaded() {
+    EXPECT_FALSE(fs::exists(mMarker)) << "the probe module was loaded";
     EXPECT_EQ(com::LoadedModuleCount(), 0u);
     EXPECT_FALSE(MappedBelow(mModules)) << "a listed module was loaded";
   }
 
   win32::testing::TempHome mHome;
   std::string mModules;
+  std::string mMarker = mHome.Path("probe-loaded");
   CDirectShowGraph mGraph;
   CPersistList mList;
 };
 
 TEST_F(FilterListing, RegisteredFiltersWithTheirFilesAndVersionsLoadingNothing) {
-  const std::string versioned = ModuleFile("versioned.so", true);
-  const std::string plain = ModuleFile("plain.so", false);
-  const std::string deleted = ModuleFile("deleted.so", false);
+  const std::string versioned = ModuleFile("versioned.so", kSelf);
+  const std::string plain = ModuleFile("plain.so", nullptr);
+  const std::string deleted = ModuleFile("deleted.so", nullptr);
   Register(TestClass(1), "Test Splitter", versioned, CLSID_LegacyAmFilterCategory);
   Register(TestClass(2), "Test Renderer", plain, CLSID_LegacyAmFilterCategory);
   Register(TestClass(3), "Gone Filter", deleted, CLSID_LegacyAmFilterCategory);
   // A filter listed in a second category appears once.
   Register(TestClass(1), "Test Splitter", versioned, kCustomCategory);
   Register(TestClass(4), "Custom Muxer", plain, kCustomCategory);
+  const std::string probe = ModuleFile("probe.so", LYRA_LISTING_PROBE);
+  Register(TestClass(6), "Probe Filter", probe, CLSID_LegacyAmFilterCategory);
   // A record whose class names no module file, and one without a class id.
   ASSERT_EQ(
       dshow::base::SetStringValue(
@@ -136,21 +144,25 @@ TEST_F(FilterListing, RegisteredFiltersWithTheirFilesAndVersionsLoadingNothing) 
       {"Test Splitter", {"3.1.4.15", versioned}},
       {"Test Renderer", {"", plain}},
       {"Custom Muxer", {"", plain}},
+      {"Probe Filter", {"7.0.2.1", probe}},
   };
   EXPECT_EQ(Contents(mList), expected);
   ExpectNothingLoaded();
 }
 
 TEST_F(FilterListing, CompressorsOfBothCategories) {
-  const std::string file = ModuleFile("codecs.so", true);
+  const std::string file = ModuleFile("codecs.so", kSelf);
   Register(TestClass(11), "Test Video Codec", file, CLSID_VideoCompressorCategory, "tvc1");
   Register(TestClass(12), "Test Audio Codec", file, CLSID_AudioCompressorCategory, "tac1");
+  const std::string probe = ModuleFile("probe.so", LYRA_LISTING_PROBE);
+  Register(TestClass(14), "Probe Video Codec", probe, CLSID_VideoCompressorCategory, "pvc1");
   Register(TestClass(13), "Lost Audio Codec", mModules + "/missing.so", CLSID_AudioCompressorCategory, "lac1");
 
   CPersistList audio;
   ASSERT_TRUE(UFilterTorvask::FillVideoEncodersInfo(&mGraph, mList));
   ASSERT_TRUE(UFilterTorvask::FillAudioEncodersInfo(&mGraph, audio));
-  EXPECT_EQ(Contents(mList), (std::map<std::string, Listed>{{"Test Video Codec", {"3.1.4.15", file}}}));
+  EXPECT_EQ(Contents(mList), (std::map<std::string, Listed>{{"Test Video Codec", {"3.1.4.15", file}},
+                                                            {"Probe Video Codec", {"7.0.2.1", probe}}}));
   EXPECT_EQ(Contents(audio), (std::map<std::string, Listed>{{"Test Audio Codec", {"3.1.4.15", file}}}));
   ExpectNothingLoaded();
 
