@@ -24,6 +24,12 @@ const AMOVIESETUP_PIN kRendererPins[] = {Pin(u"Output", false, &kAny)};
 const AMOVIESETUP_PIN kAudioPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAudio)};
 // Audio in, anything out: the muxes, the LPCM decoder, resampler and down sampler.
 const AMOVIESETUP_PIN kAudioToAnyPins[] = {Pin(u"Input", false, &kAudio), Pin(u"Output", true, &kAny)};
+// The 3D Mixer: two video inputs, one video output.
+const AMOVIESETUP_PIN kMixerPins[] = {Pin(u"1", false, &kVideo), Pin(u"2", false, &kVideo),
+                                      Pin(u"Output", true, &kVideo)};
+// The Multi Files Reader: a byte stream out, to a pin named "Input".
+const AMOVIESETUP_MEDIATYPE kStream = {&MEDIATYPE_Stream, &GUID_NULL};
+const AMOVIESETUP_PIN kReaderPins[] = {{u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, u"Input", 1, &kStream}};
 // Anything in, anything out: the timing and buffering filters.
 // (The Sample Dropper's setup record carries its name without "Filter".)
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};
@@ -42,6 +48,8 @@ LYRA_SETUP(kVideoScaler, CLSID_VideoScaler, u"Ombrelle Video Scaler", kVideoPins
 LYRA_SETUP(kColorConverter, CLSID_ColorConverter, u"Ombrelle Color Converter", kVideoPins);
 LYRA_SETUP(kRgb24Converter, CLSID_Rgb24Converter, u"Ombrelle RGB24 Converter", kVideoPins);
 LYRA_SETUP(kUyvyConverter, CLSID_UyvyConverter, u"Ombrelle UYVY Converter", kVideoPins);
+LYRA_SETUP(kTimeStamp, CLSID_TimeStamp, u"Ombrelle Time Stamp", kVideoPins);
+LYRA_SETUP(kSnapShot, CLSID_SnapShot, u"Ombrelle Snap Shot", kVideoPins);
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
 LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
 LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
@@ -61,7 +69,14 @@ LYRA_SETUP(kTimeChange, CLSID_TimeChange, u"Ombrelle Time Change", kAnyPins);
 LYRA_SETUP(kQtDecoder, CLSID_QuickTimeDecoder, u"Ombrelle QuickTime Decoder", kSourceVideoPins);
 LYRA_SETUP(kQtAviExport, CLSID_QtAviExport, u"Ombrelle QT AVI Export", kExportPins);
 LYRA_SETUP(kQtDvExport, CLSID_QtDvExport, u"Ombrelle QT DV Export", kExportPins);
+LYRA_SETUP(kQtAifExport, CLSID_QtAifExport, u"Ombrelle QT AIF Export", kExportPins);
 LYRA_SETUP(kDoubleBuffer, CLSID_DoubleBuffer, u"Ombrelle Double Buffer", kAnyPins);
+LYRA_SETUP(kVideoPostback, CLSID_VideoPostback, u"Ombrelle Video Postback", kVideoPins);
+LYRA_SETUP(k3dMixer, CLSID_3dMixer, u"Ombrelle 3D Mixer", kMixerPins);
+LYRA_SETUP(kMultiFilesReader, CLSID_MultiFilesReader, u"Ombrelle Multi Files Reader", kReaderPins);
+LYRA_SETUP(kBmpEncoder, CLSID_BmpEncoder, u"Ombrelle BMP Encoder", kVideoPins);
+LYRA_SETUP(kGifEncoder, CLSID_GifEncoder, u"Ombrelle GIF Encoder", kVideoPins);
+LYRA_SETUP(kJpgEncoder, CLSID_JpgEncoder, u"Ombrelle JPG Encoder", kVideoPins);
 
 #undef LYRA_SETUP
 
@@ -72,11 +87,14 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle Color Converter", &CLSID_ColorConverter, CreateColorConverter, nullptr, &kColorConverter},
     {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, CreateRgb24Converter, nullptr, &kRgb24Converter},
     {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, CreateUyvyConverter, nullptr, &kUyvyConverter},
+    {u"Ombrelle Time Stamp", &CLSID_TimeStamp, CreateTimeStamp, nullptr, &kTimeStamp},
+    {u"Ombrelle Snap Shot", &CLSID_SnapShot, CreateSnapShot, nullptr, &kSnapShot},
     {u"Ombrelle QuickTime Decoder", &CLSID_QuickTimeDecoder, CreateQtDecoder, nullptr, &kQtDecoder},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, CreateUntimedRenderer, nullptr, &kUntimedRenderer},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, CreateLameEncoder, nullptr, &kLameEncoder},
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, CreateQtAviExport, nullptr, &kQtAviExport},
     {u"Ombrelle QT DV Export", &CLSID_QtDvExport, CreateQtDvExport, nullptr, &kQtDvExport},
+    {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, CreateQtAifExport, nullptr, &kQtAifExport},
     {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},
@@ -87,12 +105,18 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
      &kChannelDownSampler},
     {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, CreatePulseRegulator, nullptr, &kPulseRegulator},
     {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, CreateSampleDropper, nullptr, &kSampleDropper},
+    {u"Ombrelle Video Postback", &CLSID_VideoPostback, CreateVideoPostback, nullptr, &kVideoPostback},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, CreateTimeShifter, nullptr, &kTimeShifter},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, CreateTimeCleaner, nullptr, &kTimeCleaner},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, CreateTimeDropper, nullptr, &kTimeDropper},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, CreateTimeSpy, nullptr, &kTimeSpy},
     {u"Ombrelle Time Change", &CLSID_TimeChange, CreateTimeChanger, nullptr, &kTimeChange},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, CreateDoubleBuffer, nullptr, &kDoubleBuffer},
+    {u"Ombrelle 3D Mixer", &CLSID_3dMixer, Create3dMixer, nullptr, &k3dMixer},
+    {u"Ombrelle Multi Files Reader", &CLSID_MultiFilesReader, CreateMultiFilesReader, nullptr, &kMultiFilesReader},
+    {u"Ombrelle BMP Encoder", &CLSID_BmpEncoder, CreateBmpEncoder, nullptr, &kBmpEncoder},
+    {u"Ombrelle GIF Encoder", &CLSID_GifEncoder, CreateGifEncoder, nullptr, &kGifEncoder},
+    {u"Ombrelle JPG Encoder", &CLSID_JpgEncoder, CreateJpgEncoder, nullptr, &kJpgEncoder},
 };
 
 }  // namespace mediafilters

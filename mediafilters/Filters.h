@@ -21,6 +21,8 @@ CUnknown* CreateVideoScaler(IUnknown* outer, HRESULT* result);
 CUnknown* CreateColorConverter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateRgb24Converter(IUnknown* outer, HRESULT* result);
 CUnknown* CreateUyvyConverter(IUnknown* outer, HRESULT* result);
+CUnknown* CreateTimeStamp(IUnknown* outer, HRESULT* result);
+CUnknown* CreateSnapShot(IUnknown* outer, HRESULT* result);
 CUnknown* CreateUntimedRenderer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateLameEncoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateFileWriter(IUnknown* outer, HRESULT* result);
@@ -41,8 +43,15 @@ CUnknown* CreateDoubleBuffer(IUnknown* outer, HRESULT* result);
 CUnknown* CreateQtDecoder(IUnknown* outer, HRESULT* result);
 CUnknown* CreateQtAviExport(IUnknown* outer, HRESULT* result);
 CUnknown* CreateQtDvExport(IUnknown* outer, HRESULT* result);
+CUnknown* CreateQtAifExport(IUnknown* outer, HRESULT* result);
+CUnknown* Create3dMixer(IUnknown* outer, HRESULT* result);
+CUnknown* CreateMultiFilesReader(IUnknown* outer, HRESULT* result);
+CUnknown* CreateVideoPostback(IUnknown* outer, HRESULT* result);
+CUnknown* CreateBmpEncoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateGifEncoder(IUnknown* outer, HRESULT* result);
+CUnknown* CreateJpgEncoder(IUnknown* outer, HRESULT* result);
 
-inline constexpr int kModuleRowCount = 24;
+inline constexpr int kModuleRowCount = 33;
 extern const CFactoryTemplate kModuleTemplates[kModuleRowCount];
 
 }  // namespace mediafilters

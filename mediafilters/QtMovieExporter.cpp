@@ -17,20 +17,71 @@ using namespace std::chrono_literals;
 
 int32_t Round(double value) { return static_cast<int32_t>(value + 0.5); }
 
-bool MakeSpec(const std::string& path, FSSpec* spec) {
-  if (path.empty() || path.size() > 255) return false;
-  unsigned char pascal[256];
-  pascal[0] = static_cast<unsigned char>(path.size());
-  std::memcpy(pascal + 1, path.data(), path.size());
-  return FSMakeFSSpec(0, 0, pascal, spec) == noErr;
-}
-
 template <class T>
 void Put(void* value, T answer) {
   std::memcpy(value, &answer, sizeof(T));
 }
 
 }  // namespace
+
+void FillSoundDescription(Handle description, int16_t channels, int16_t bits, int32_t sampleRate) {
+  if (!description) return;
+  auto* d = reinterpret_cast<SoundDescription*>(*description);
+  std::memset(d, 0, sizeof(*d));
+  d->descSize = 36;
+  d->dataFormat = QtFourCC("sowt");
+  d->numChannels = channels;
+  d->sampleSize = bits;
+  d->sampleRate = uint32_t(sampleRate) << 16;
+}
+
+void FillImageDescription(Handle description, int16_t width, int16_t height, int32_t lineSize, EColorFormat color) {
+  if (!description) return;
+  auto* d = reinterpret_cast<ImageDescription*>(*description);
+  std::memset(d, 0, sizeof(*d));
+  d->idSize = 86;
+  d->cType = QtFourCC("BGRA");
+  d->spatialQuality = 512;
+  d->width = width;
+  d->height = height;
+  d->hRes = d->vRes = 0x00480000;
+  d->dataSize = height * lineSize;
+  d->frameCount = 1;
+  d->depth = int16_t(UColorSpace::GetPixelSize(color) * 8);
+  d->clutID = -1;
+}
+
+OSErr AnswerSoundProperty(OSType property, void* value, int16_t channels, int16_t bits, int32_t sampleRate,
+                          OSType codec) {
+  switch (property) {
+    case QtFourCC("cdec"):
+      Put<int32_t>(value, 0);
+      return noErr;
+    case QtFourCC("cvbr"):
+    case QtFourCC("ucfg"):
+      Put<uint8_t>(value, 0);
+      return noErr;
+    case QtFourCC("drat"):
+    case QtFourCC("sptl"):
+    case QtFourCC("tprl"):
+      return noErr;
+    case QtFourCC("sscc"):
+      Put<int16_t>(value, channels);
+      return noErr;
+    case QtFourCC("ssss"):
+      Put<int16_t>(value, bits);
+      return noErr;
+    case QtFourCC("ssct"):
+      Put<OSType>(value, codec);
+      return noErr;
+    case QtFourCC("ssir"):
+    case QtFourCC("ssrt"):
+      Put<uint32_t>(value, uint32_t(sampleRate) << 16);
+      return noErr;
+    default:
+      return paramErr;
+  }
+}
 
 // CQtSampleQueue
 
@@ -183,16 +234,7 @@ void CQuickTimeAudioExport2::SetFormat(int32_t sampleRate, int16_t channels, int
   mTimeScale = mSampleRate;
 }
 
-void CQuickTimeAudioExport2::FillDescription() {
-  if (!mDescription) return;
-  auto* d = reinterpret_cast<SoundDescription*>(*mDescription);
-  std::memset(d, 0, sizeof(*d));
-  d->descSize = 36;
-  d->dataFormat = QtFourCC("sowt");
-  d->numChannels = mChannels;
-  d->sampleSize = mBits;
-  d->sampleRate = uint32_t(mSampleRate) << 16;
-}
+void CQuickTimeAudioExport2::FillDescription() { FillSoundDescription(mDescription, mChannels, mBits, mSampleRate); }
 
 OSErr CQuickTimeAudioExport2::GetData(MovieExportGetDataParams* params) {
   ReturnHandedOut();
@@ -243,34 +285,7 @@ OSErr CQuickTimeAudioExport2::GetProperty(OSType property, void* value) {
     }
     return paramErr;  // no standard compression component to ask
   }
-  switch (property) {
-    case QtFourCC("cdec"):
-      Put<int32_t>(value, 0);
-      return noErr;
-    case QtFourCC("cvbr"):
-    case QtFourCC("ucfg"):
-      Put<uint8_t>(value, 0);
-      return noErr;
-    case QtFourCC("drat"):
-    case QtFourCC("sptl"):
-    case QtFourCC("tprl"):
-      return noErr;
-    case QtFourCC("sscc"):
-      Put<int16_t>(value, mChannels);
-      return noErr;
-    case QtFourCC("ssss"):
-      Put<int16_t>(value, mBits);
-      return noErr;
-    case QtFourCC("ssct"):
-      Put<OSType>(value, mCodecType);
-      return noErr;
-    case QtFourCC("ssir"):
-    case QtFourCC("ssrt"):
-      Put<uint32_t>(value, uint32_t(mSampleRate) << 16);
-      return noErr;
-    default:
-      return paramErr;
-  }
+  return AnswerSoundProperty(property, value, mChannels, mBits, mSampleRate, mCodecType);
 }
 
 CQuickTimeVideoExport2::CQuickTimeVideoExport2(CQuickTimeExporter2* engine)
@@ -293,19 +308,7 @@ int32_t CQuickTimeVideoExport2::LineSize() {
 }
 
 void CQuickTimeVideoExport2::FillDescription() {
-  if (!mDescription) return;
-  auto* d = reinterpret_cast<ImageDescription*>(*mDescription);
-  std::memset(d, 0, sizeof(*d));
-  d->idSize = 86;
-  d->cType = QtFourCC("BGRA");
-  d->spatialQuality = 512;
-  d->width = mWidth;
-  d->height = mHeight;
-  d->hRes = d->vRes = 0x00480000;
-  d->dataSize = mHeight * LineSize();
-  d->frameCount = 1;
-  d->depth = int16_t(UColorSpace::GetPixelSize(mColor) * 8);
-  d->clutID = -1;
+  FillImageDescription(mDescription, mWidth, mHeight, LineSize(), mColor);
 }
 
 void CQuickTimeVideoExport2::CopyData(CQtSampleBuffer& buffer, const BYTE* data, long length) {
@@ -465,7 +468,7 @@ bool CQuickTimeExporter2::Start() {
 bool CQuickTimeExporter2::Open() {
   mVideoEnded = mAudioEnded = mCancelled = mFinished = false;
   mResult = noErr;
-  if (!MakeSpec(mPath, &mSpec)) return false;
+  if (!UQuickTimeUtils::MakeFSSpec(mPath, &mSpec)) return false;
   ComponentDescription looking{QtFourCC("spit"), mSubtype, mSubtype == QtFourCC("AIFF") ? QtFourCC("soun") : 0,
                                canMovieExportFromProcedures, canMovieExportFromProcedures};
   mExporter = OpenComponent(FindNextComponent(nullptr, &looking));

@@ -39,6 +39,15 @@ namespace mediafilters {
 
 inline constexpr LONG kQtExportFinishedMessage = 803485;
 
+// What both export engines hand their exporter: the sound description
+// (36 bytes, 'sowt'), the image description (86 bytes, 'BGRA', 72 dpi), and
+// a sound track's answers to the exporter's property questions. A null
+// handle is left alone.
+void FillSoundDescription(Handle description, int16_t channels, int16_t bits, int32_t sampleRate);
+void FillImageDescription(Handle description, int16_t width, int16_t height, int32_t lineSize, EColorFormat color);
+OSErr AnswerSoundProperty(OSType property, void* value, int16_t channels, int16_t bits, int32_t sampleRate,
+                          OSType codec);
+
 class CQuickTimeExporter2;
 
 struct CQtSampleBuffer {

@@ -228,12 +228,8 @@ bool CQtAudioExtractionReader::Read(BYTE* buffer, long* length, double* start, d
 
 bool CQtMovieReader::Open() {
   Close();
-  if (mPath.empty() || mPath.size() > 255) return false;
-  unsigned char pascal[256];
-  pascal[0] = static_cast<unsigned char>(mPath.size());
-  std::memcpy(pascal + 1, mPath.data(), mPath.size());
   FSSpec spec;
-  if (FSMakeFSSpec(0, 0, pascal, &spec) != noErr || OpenMovieFile(&spec, &mFile, fsRdPerm) != noErr) {
+  if (!UQuickTimeUtils::MakeFSSpec(mPath, &spec) || OpenMovieFile(&spec, &mFile, fsRdPerm) != noErr) {
     mFile = 0;
     return false;
   }

@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "corekit/persist/StringBuffer.h"
-#include "winkit/FileUtils.h"
 
 // ------------------------------------------------------------------ segment
 
@@ -71,7 +70,12 @@ ULONG CMultiFileSegment::Write(const void* bytes, ULONG length) {
   return done;
 }
 
-char* CMultiFileSegment::GetText() const { return UFileUtils::GetFileNameOnly(mPath.c_str()); }
+// The name after the last slash (the file helpers' rule; kept here so that the
+// filter module compiles this file without them).
+char* CMultiFileSegment::GetText() const {
+  const size_t slash = mPath.rfind('/');
+  return UStringBuffer::Text(slash == std::string::npos ? mPath.c_str() : mPath.c_str() + slash + 1);
+}
 
 // --------------------------------------------------------------- multi-file
 

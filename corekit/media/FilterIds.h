@@ -19,6 +19,15 @@ inline constexpr CLSID CLSID_LameDllInterface = com::MakeGuid("75EB5D5D-1B45-417
 inline constexpr CLSID CLSID_QtAviExport = com::MakeGuid("5057C7AF-2C89-45D6-9164-A63BF0887A2F");
 inline constexpr CLSID CLSID_QtDvExport = com::MakeGuid("BAAE9A94-2A1E-43CD-A2EF-51ADB79F5A2F");
 inline constexpr CLSID CLSID_QtAifExport = com::MakeGuid("81CF4B2F-7B31-4617-9F66-3AC7974C18BD");
+
+// The device export module's filters.
+inline constexpr CLSID CLSID_Qt3gpExport = com::MakeGuid("EFC92568-DD0A-4A4E-8513-6785EEACFEF2");
+inline constexpr CLSID CLSID_QtMp4Export = com::MakeGuid("4082751B-B509-435D-AAC4-D592DA95C6FF");
+inline constexpr CLSID CLSID_QtAppleTvExport = com::MakeGuid("5CF3D4A4-3ED9-4FDA-97E1-6C6D9BB46E38");
+inline constexpr CLSID CLSID_QtIPhoneExport = com::MakeGuid("91649162-522D-41CC-A497-7FDFD8073CC3");
+inline constexpr CLSID CLSID_QtIPodExport = com::MakeGuid("FA86F3E0-7931-4D93-9971-24ABD30E8714");
+inline constexpr CLSID CLSID_QtEncoderFilter = com::MakeGuid("01D320CB-FD6F-4893-93CC-720B6F06252C");
+inline constexpr CLSID CLSID_QtMovExport = com::MakeGuid("BC6F00DB-F7E1-4EF6-A868-B88948EC7240");
 inline constexpr CLSID CLSID_FileWriter = com::MakeGuid("27E389B6-F54A-46F2-8798-E656BF80F2EA");
 inline constexpr CLSID CLSID_FlacMux = com::MakeGuid("D9F52FEE-4A82-4713-B169-4C3CA27CEBAD");
 inline constexpr CLSID CLSID_WavMux = com::MakeGuid("C346556E-3A7D-4BE0-9817-4A2A2DD87EF7");

@@ -1,24 +1,9 @@
 #include "graphengine/control/SimpleQtExportThread.h"
 
-#include <cstring>
-
 #include "datakit/MediaTags.h"
 #include "graphengine/catalog/QuickTimeStart.h"
 #include "graphengine/graph/Mp4TagWriter.h"
 #include "winkit/FileUtils.h"
-
-namespace {
-
-// A path as QuickTime takes it (one length byte): a longer one fails.
-bool MakeSpec(const std::string& path, FSSpec* spec) {
-  if (path.empty() || path.size() > 255) return false;
-  unsigned char pascal[256];
-  pascal[0] = static_cast<unsigned char>(path.size());
-  std::memcpy(pascal + 1, path.data(), path.size());
-  return FSMakeFSSpec(0, 0, pascal, spec) == noErr;
-}
-
-}  // namespace
 
 CSimpleQtExportThread::CSimpleQtExportThread() : mProgressProc(&CSimpleQtExportThread::ProgressProc) {
   mAutoDelete = false;  // the owner keeps and deletes the object
@@ -39,7 +24,7 @@ void CSimpleQtExportThread::SetTags(CMediaTags* tags) {
 bool CSimpleQtExportThread::OpenFromMovie() {
   if (!UFileUtils::FileExist(mFromFile.c_str())) return mResult = fnfErr, false;
   FSSpec spec;
-  if (!MakeSpec(mFromFile, &spec)) return mResult = paramErr, false;
+  if (!UQuickTimeUtils::MakeFSSpec(mFromFile, &spec)) return mResult = paramErr, false;
   OSErr error = OpenMovieFile(&spec, &mMovieFile, fsRdPerm);
   if (error == noErr) {
     int16_t resId = 0;
@@ -60,7 +45,7 @@ void CSimpleQtExportThread::CloseFromMovie() {
 // The target is not deleted first: a complete export replaces it.
 bool CSimpleQtExportThread::OpenExporter() {
   FSSpec spec;
-  if (!MakeSpec(mToFile, &spec)) return mResult = paramErr, false;
+  if (!UQuickTimeUtils::MakeFSSpec(mToFile, &spec)) return mResult = paramErr, false;
   OSErr error = QTNewDataReferenceFromFSSpec(&spec, 0, &mDataRef, &mDataRefType);
   if (error != noErr) return mResult = error, false;
   ComponentDescription looking{QtFourCC("spit"), mExportTag ? OSType(mExportTag) : QtFourCC("M4VP"), QtFourCC("appl"),

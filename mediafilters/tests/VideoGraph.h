@@ -12,9 +12,11 @@
 
 #include "corekit/video/ColorFormat.h"
 #include "graphengine/graph/DirectShowUtils.h"
+#include "mediafilters/tests/FilterUnderTest.h"
 #include "mediafilters/tests/Mp3Road.h"
 #include "platform/dshow/base/renderer.h"
 #include "platform/dshow/base/source.h"
+#include "platform/dshow/testing/ChainFilters.h"
 
 namespace mediafilters::tests {
 
@@ -25,6 +27,13 @@ inline CMediaType VideoType(EColorFormat color, WORD width, WORD height, bool to
   UDirectShowUtils::MakeVideoInfo(&type, color, topDown, width, height);
   reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->AvgTimePerFrame = 400000;
   return type;
+}
+
+// The harness's source -> filter -> sink with a video type, the source's
+// buffers large enough for its frames.
+inline bool ConnectVideo(dshow::testing::FilterHarness& h, const CMediaType& type) {
+  h.Source().buffers.cbBuffer = static_cast<LONG>(type.GetSampleSize());
+  return Connect(h, type);
 }
 
 // Writes frame `index` into `data` (the source's whole buffer of `size` bytes).
@@ -110,6 +119,30 @@ class FrameRenderer final : public CBaseRenderer {
   std::mutex m_mutex;
 };
 
+// A renderer the test holds (one reference), released with the test.
+struct HeldRenderer {
+  explicit HeldRenderer(std::vector<CMediaType> types) : r(dshow::testing::Make<FrameRenderer>(std::move(types))) {}
+  ~HeldRenderer() { r->NonDelegatingRelease(); }
+  FrameRenderer* operator->() const { return r; }
+  FrameRenderer* r;
+};
+
+// Runs the connected graph to EC_COMPLETE and stops it; "" or what failed.
+inline std::string RunToCompletion(IGraphBuilder* graph) {
+  com::Ptr<IMediaControl> control;
+  control.QueryFrom(graph, IID_IMediaControl);
+  com::Ptr<IMediaEvent> events;
+  events.QueryFrom(graph, IID_IMediaEvent);
+  LONG code = 0;
+  std::string failed;
+  if (FAILED(control->Run()))
+    failed = "run";
+  else if (events->WaitForCompletion(20000, &code) != S_OK || code != EC_COMPLETE)
+    failed = "no completion";
+  control->Stop();
+  return failed;
+}
+
 // Source -> filter -> renderer in a graph, run to the end; "" or what failed.
 // The caller holds a reference on the renderer.
 inline std::string RunVideoGraph(IBaseFilter* filter, CMediaType input, int frames, const FrameMaker& make,
@@ -128,18 +161,7 @@ inline std::string RunVideoGraph(IBaseFilter* filter, CMediaType input, int fram
   else if (FAILED(graph->ConnectDirect(FirstPin(filter, PINDIR_OUTPUT).get(), FirstPin(renderer, PINDIR_INPUT).get(),
                                        nullptr)))
     failed = "filter to renderer";
-  if (failed.empty()) {
-    com::Ptr<IMediaControl> control;
-    control.QueryFrom(graph.get(), IID_IMediaControl);
-    com::Ptr<IMediaEvent> events;
-    events.QueryFrom(graph.get(), IID_IMediaEvent);
-    LONG code = 0;
-    if (FAILED(control->Run()))
-      failed = "run";
-    else if (events->WaitForCompletion(20000, &code) != S_OK || code != EC_COMPLETE)
-      failed = "no completion";
-    control->Stop();
-  }
+  if (failed.empty()) failed = RunToCompletion(graph.get());
   graph->RemoveFilter(source);
   graph->RemoveFilter(filter);
   graph->RemoveFilter(renderer);

@@ -37,11 +37,14 @@ const Row kRows[] = {
     {u"Ombrelle Color Converter", &CLSID_ColorConverter, 2, u"Input", false},
     {u"Ombrelle RGB24 Converter", &CLSID_Rgb24Converter, 2, u"Input", false},
     {u"Ombrelle UYVY Converter", &CLSID_UyvyConverter, 2, u"Input", false},
+    {u"Ombrelle Time Stamp", &CLSID_TimeStamp, 2, u"Input", false},
+    {u"Ombrelle Snap Shot", &CLSID_SnapShot, 2, u"Input", false},
     {u"Ombrelle QuickTime Decoder", &CLSID_QuickTimeDecoder, 1, u"Output", true},
     {u"Ombrelle Untimed Renderer", &CLSID_UntimedRenderer, 1, u"Output", false},
     {u"Ombrelle Lame DLL Interface", &CLSID_LameDllInterface, 2, u"Input", false},
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, 2, u"Video Input", false},
     {u"Ombrelle QT DV Export", &CLSID_QtDvExport, 2, u"Video Input", false},
+    {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, 2, u"Video Input", false},
     {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, 2, u"Input", false},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, 2, u"Input", false},
@@ -51,12 +54,18 @@ const Row kRows[] = {
     {u"Ombrelle Audio Channel Down Sampler", &CLSID_ChannelDownSampler, 2, u"Input", false},
     {u"Ombrelle Pulse Regulator", &CLSID_PulseRegulator, 2, u"Input", false},
     {u"Ombrelle Sample Dropper Filter", &CLSID_SampleDropper, 2, u"Input", false, u"Ombrelle Sample Dropper"},
+    {u"Ombrelle Video Postback", &CLSID_VideoPostback, 2, u"Input", false},
     {u"Ombrelle Time Shifter", &CLSID_TimeShifter, 2, u"Input", false},
     {u"Ombrelle Time Cleaner", &CLSID_TimeCleaner, 2, u"Input", false},
     {u"Ombrelle Time Dropper", &CLSID_TimeDropper, 2, u"Input", false},
     {u"Ombrelle Time Spy", &CLSID_TimeSpy, 2, u"Input", false},
     {u"Ombrelle Time Change", &CLSID_TimeChange, 2, u"Input", false},
     {u"Ombrelle Double Buffer", &CLSID_DoubleBuffer, 2, u"Input", false},
+    {u"Ombrelle 3D Mixer", &CLSID_3dMixer, 3, u"1", false},
+    {u"Ombrelle Multi Files Reader", &CLSID_MultiFilesReader, 1, u"Output", true},
+    {u"Ombrelle BMP Encoder", &CLSID_BmpEncoder, 2, u"Input", false},
+    {u"Ombrelle GIF Encoder", &CLSID_GifEncoder, 2, u"Input", false},
+    {u"Ombrelle JPG Encoder", &CLSID_JpgEncoder, 2, u"Input", false},
 };
 
 TEST(ModuleTable, RowsNamesPinsAndMerit) {
@@ -111,7 +120,8 @@ TEST(ModuleEntryPoints, ClassObjectsOfTheBuiltModule) {
   EXPECT_EQ(::dlsym(module, "_ZN12mediafilters16kModuleTemplatesE"), nullptr);  // nothing else exported
 
   void* none = nullptr;
-  EXPECT_EQ(get(CLSID_TimeStamp, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);  // not in this build
+  const CLSID unknown = com::MakeGuid("0F0E0D0C-0B0A-0908-0706-050403020100");
+  EXPECT_EQ(get(unknown, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(get(CLSID_TimeSpy, IID_IBaseFilter, &none), E_NOINTERFACE);
   IClassFactory* factory = nullptr;
   ASSERT_EQ(get(CLSID_TimeSpy, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);

@@ -12,6 +12,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/tests/OwnedGraph.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -58,25 +59,8 @@ bool Tagged(const std::string& clip, const std::string& path, const char* muxer,
   return ok;
 }
 
-class Decoder : public ::testing::Test {
+class Decoder : public tests::OwnedGraph {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qtdecoder_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    graph = graphtest::NewGraph();
-    window = owner.Listen(&graph);
-    graphtest::As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
-  }
-  void TearDown() override {
-    if (owner.control) owner.control->Stop();
-    owner.events.Reset();
-    owner.control.Reset();
-    graph.Reset();
-    DestroyWindow(window);
-    fs::remove_all(dir);
-  }
   std::string Make(const char* name, bool video) {
     codecs::testing::ClipSpec clip;
     clip.container = "mp4";
@@ -142,11 +126,6 @@ class Decoder : public ::testing::Test {
     EXPECT_EQ(graph->ConnectDirect(out.get(), renderer->GetPin(0), nullptr), S_OK);
     return renderer;
   }
-
-  fs::path dir;
-  com::Ptr<IFilterGraph2> graph;
-  graphtest::Owner owner;
-  HWND window = nullptr;
 };
 
 TEST_F(Decoder, AnM4aGivesPcmOfTheRightLengthAndItsTags) {
@@ -160,8 +139,7 @@ TEST_F(Decoder, AnM4aGivesPcmOfTheRightLengthAndItsTags) {
 
   ASSERT_EQ(graph->AddFilter(decoder.get(), u"Decoder"), S_OK);
   auto* renderer = Render(decoder.get(), 0);
-  ASSERT_EQ(owner.control->Run(), S_OK);
-  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return owner.Count(EC_COMPLETE) > 0; }, 20000));
+  ASSERT_TRUE(RunToEnd());
   EXPECT_NEAR(double(renderer->bytes.load()) / 4, 88200, 2048) << "2 s of 16-bit stereo at 44.1 kHz";
 }
 
@@ -171,8 +149,7 @@ TEST_F(Decoder, AMovieGivesAVideoPinThenAnAudioPinAndFramesToTheEnd) {
   ASSERT_EQ(graph->AddFilter(decoder.get(), u"Decoder"), S_OK);
   auto* video = Render(decoder.get(), 0);
   auto* audio = Render(decoder.get(), 1);
-  ASSERT_EQ(owner.control->Run(), S_OK);
-  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return owner.Count(EC_COMPLETE) > 0; }, 20000));
+  ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(video->rendered.load(), 50);
   EXPECT_EQ(video->bytes.load(), 50LL * 160 * 120 * 4);
   EXPECT_GT(audio->bytes.load(), 0);

@@ -10,9 +10,12 @@
 #include <thread>
 
 #include "corekit/media/FilterIds.h"
+#include "mediafilters/Filters.h"
+#include "mediafilters/QtBufferedExporter.h"
 #include "mediafilters/QtMovieExportFilter.h"
 #include "mediafilters/QtMovieTags.h"
 #include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/tests/OwnedGraph.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -45,28 +48,8 @@ StreamPlan AudioPlan(int blocks) {
   return plan;
 }
 
-class ExportGraph : public ::testing::Test {
+class ExportGraph : public tests::OwnedGraph {
  protected:
-  void SetUp() override {
-    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : test)
-      if (c == '/') c = '_';
-    dir = fs::temp_directory_path() / ("qtexport_" + std::to_string(::getpid()) + "_" + test);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    graph = graphtest::NewGraph();
-    window = owner.Listen(&graph);
-    graphtest::As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
-  }
-  void TearDown() override {
-    if (owner.control) owner.control->Stop();
-    owner.events.Reset();
-    owner.control.Reset();
-    graph.Reset();
-    DestroyWindow(window);
-    fs::remove_all(dir);
-  }
-
   // Source -> export filter of that subtype; the filter keeps one reference
   // of the test (released in the fixture's graph).
   CQtMovieExportFilter* Build(OSType subtype, const std::vector<StreamPlan>& plans, const std::string& file) {
@@ -92,17 +75,6 @@ class ExportGraph : public ::testing::Test {
     tags->AddTag("TP1", "The Band");
     tags->AddTag("TRK", "3");
   }
-  bool RunToEnd(LONG code = EC_COMPLETE, DWORD timeout = 30000) {
-    if (owner.control->Run() != S_OK && owner.control->Run() != S_FALSE) return false;
-    const bool done = win32::RunMessageLoopUntil([&] { return owner.Count(code) > 0; }, timeout);
-    owner.control->Stop();  // writes the tags
-    return done;
-  }
-
-  fs::path dir;
-  com::Ptr<IFilterGraph2> graph;
-  graphtest::Owner owner;
-  HWND window = nullptr;
 };
 
 struct DeviceCase {
@@ -185,6 +157,84 @@ TEST_F(ExportGraph, StoppedBeforeTheEndGivesNoComplete) {
   owner.control->Stop();
   win32::RunMessageLoopUntil([] { return false; }, 100);
   EXPECT_EQ(owner.Count(EC_COMPLETE), 0u);
+}
+
+// QT AIF Export: sound through its "Audio In" with a codec type set; without
+// one the graph does not start and nothing is written.
+TEST_F(ExportGraph, AifExportWritesAnAiffOnlyWithACodecType) {
+  for (bool codec : {true, false}) {
+    SCOPED_TRACE(codec);
+    auto* source = dshow::testing::Make<PlannedSource>(std::vector<StreamPlan>{AudioPlan(100)});
+    ASSERT_EQ(graph->AddFilter(source, codec ? u"Source 1" : u"Source 2"), S_OK);
+    source->NonDelegatingRelease();
+    com::Ptr<IBaseFilter> aif = tests::MakeFilter(CreateQtAifExport);
+    ASSERT_EQ(graph->AddFilter(aif.get(), codec ? u"AIF 1" : u"AIF 2"), S_OK);
+    const std::string path = (dir / (codec ? "a.aif" : "b.aif")).string();
+    tests::Ask<IFileSinkFilter>(aif.get(), IID_IFileSinkFilter)->SetFileName(com::Widen(path).c_str(), nullptr);
+    if (codec) tests::Ask<IQtAudioInputSettings>(aif.get(), IID_IQtAudioInputSettings)->SetCodecType(QtFourCC("twos"));
+    OSType subtype = 0;
+    tests::Ask<IQtExportSubtype>(aif.get(), IID_IQtExportSubtype)->GetExporterSubtype(&subtype);
+    EXPECT_EQ(subtype, QtFourCC("AIFF"));
+    com::Ptr<IEnumPins> pins;
+    aif->EnumPins(pins.Receive());
+    com::Ptr<IPin> video, audio;
+    ULONG got = 0;
+    pins->Next(1, video.Receive(), &got);
+    pins->Next(1, audio.Receive(), &got);
+    ASSERT_EQ(graph->ConnectDirect(source->GetPin(0), audio.get(), nullptr), S_OK);
+    if (codec) {
+      ASSERT_TRUE(RunToEnd());
+      const auto probe = ProbeFile(path);
+      EXPECT_EQ(probe.format, "aiff");
+      EXPECT_EQ(Codecs(probe), std::vector<std::string>{"pcm_s16be"});
+      EXPECT_NEAR(probe.duration, 1.0, 0.02);
+    } else {
+      EXPECT_NE(owner.control->Run(), S_OK);
+      owner.control->Stop();
+      EXPECT_FALSE(fs::exists(path));
+    }
+    graph->RemoveFilter(aif.get());
+    graph->RemoveFilter(source);
+  }
+}
+
+TEST(QtBufferedExport, VideoFramesFollowEachOtherAndKeyFramesAreClamped) {
+  CQuickTimeVideoExport video(kColorRgb32, 2, 2, true, 25, 512, 320000, QtFourCC("rpza"));
+  video.SetActive(true);
+  std::vector<BYTE> frame(16, 1);
+  MovieExportGetDataParams p{};
+  ASSERT_TRUE(video.Receive(frame.data(), 16, 0.0, 0.04));
+  ASSERT_EQ(CQuickTimeTrackExport::DataProc(&video, &p), noErr);
+  EXPECT_EQ(p.actualTime, 0);
+  EXPECT_EQ(p.durationPerSample, 3600);
+  ASSERT_TRUE(video.Receive(frame.data(), 16, 0.5, 0.04));  // starts late: still right after the first
+  ASSERT_EQ(CQuickTimeTrackExport::DataProc(&video, &p), noErr);
+  EXPECT_EQ(p.actualTime, 3600);
+  SCTemporalSettings temporal{};
+  CQuickTimeTrackExport::PropertyProc(&video, 1, QtFourCC("tprl"), &temporal);
+  EXPECT_EQ(temporal.keyFrameRate, 15);
+  CQuickTimeVideoExport slow(kColorRgb32, 2, 2, true, 2, 512, 320000, QtFourCC("rpza"));
+  CQuickTimeTrackExport::PropertyProc(&slow, 1, QtFourCC("tprl"), &temporal);
+  EXPECT_EQ(temporal.keyFrameRate, 4);
+  video.SetEnded();
+  EXPECT_EQ(CQuickTimeTrackExport::DataProc(&video, &p), eofErr);
+}
+
+TEST(QtBufferedExport, SoundIsHandedOutInTheChunksAskedForAndEndsWithWhatIsBuffered) {
+  CQuickTimeAudioExport audio(1, 16, 1000, 0, QtFourCC("twos"));
+  audio.SetActive(true);
+  std::vector<BYTE> second(2000, 3);
+  ASSERT_TRUE(audio.Receive(second.data(), 2000, 0, 1));
+  MovieExportGetDataParams p{};
+  p.requestedSampleCount = 0;  // half a second
+  ASSERT_EQ(CQuickTimeTrackExport::DataProc(&audio, &p), noErr);
+  EXPECT_EQ(p.actualSampleCount, 500);
+  audio.SetEnded();
+  p.requestedSampleCount = 2000;  // more than what waits: the rest, then the end
+  ASSERT_EQ(CQuickTimeTrackExport::DataProc(&audio, &p), noErr);
+  EXPECT_EQ(p.actualSampleCount, 500);
+  EXPECT_EQ(CQuickTimeTrackExport::DataProc(&audio, &p), eofErr);
+  EXPECT_FALSE(audio.Receive(second.data(), 2000, 1, 1)) << "an ended track refuses samples";
 }
 
 // The engine alone, fed as the pins feed it.

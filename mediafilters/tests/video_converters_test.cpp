@@ -42,14 +42,6 @@ void ExpectNear(int got, int want, const char* what, int x, int y) {
   EXPECT_LE(std::abs(got - want), 2) << what << " at " << x << "," << y << ": " << got << " for " << want;
 }
 
-// A renderer the test holds (one reference), released with the test.
-struct HeldRenderer {
-  explicit HeldRenderer(std::vector<CMediaType> types) : r(dshow::testing::Make<FrameRenderer>(std::move(types))) {}
-  ~HeldRenderer() { r->NonDelegatingRelease(); }
-  FrameRenderer* operator->() const { return r; }
-  FrameRenderer* r;
-};
-
 TEST(VideoConverterGraph, Rgb24ToUyvyKeepsColoursAndTurnsTheBottomUpFrameUpright) {
   // Top half: white left, red right; bottom half: black left, blue right.
   const int w = 320, h = 240;

@@ -362,6 +362,7 @@ void CFfmpegDemux::Close() {
     }
   }
   if (!m_outputs.empty()) {
+    for (auto& pin : m_outputs) m_retired.push_back(std::move(pin));
     m_outputs.clear();
     IncrementPinVersion();
   }

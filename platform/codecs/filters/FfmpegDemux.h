@@ -161,6 +161,9 @@ class CFfmpegDemux : public CBaseFilter {
   std::mutex m_seekLock;  // one seek or state change of the thread at a time
   CDemuxInputPin m_input;
   std::vector<std::unique_ptr<CDemuxOutputPin>> m_outputs;
+  // Pins of an earlier input: a caller that enumerated them may still hold
+  // them (their references count on the filter), so they live as long as it.
+  std::vector<std::unique_ptr<CDemuxOutputPin>> m_retired;
 
   IAsyncReader* m_reader = nullptr;  // the splitter's bytes
   CFileStream m_file;                // or a source's

@@ -132,6 +132,24 @@ TEST_F(SourceGraphs, EveryContainerRunsToCompleteWithItsDuration) {
   }
 }
 
+TEST_F(SourceGraphs, ASplitterRemovedWhileConnectedLetsGoOfEveryPin) {
+  // Taking the demux out breaks its input first, which ends its pins' file;
+  // the graph still holds the output pins it enumerated and disconnects them.
+  const Case& c = kCases[0];
+  SourceGraph g(Clip(c.file, c.clipSpec));
+  ASSERT_EQ(g.connectResult, S_OK);
+  ASSERT_FALSE(g.rendered.empty());
+  ASSERT_EQ(g.graph->RemoveFilter(g.demux.get()), S_OK);
+  for (const Rendered& r : g.rendered) {
+    Ptr<IPin> input = Pins(r.filter.get(), PINDIR_INPUT).at(0);
+    Ptr<IPin> peer;
+    EXPECT_EQ(input->ConnectedTo(peer.Receive()), VFW_E_NOT_CONNECTED);
+  }
+  Ptr<IPin> sourceOut = Pins(g.source.get(), PINDIR_OUTPUT).at(0);
+  Ptr<IPin> peer;
+  EXPECT_EQ(sourceOut->ConnectedTo(peer.Receive()), VFW_E_NOT_CONNECTED);
+}
+
 TEST_F(SourceGraphs, DecodersTurnEveryPinIntoPcmAndPictures) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);

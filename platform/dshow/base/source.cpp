@@ -181,6 +181,7 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
         }
       } else if (hr == S_FALSE) {
         sample->Release();
+        if (!StreamEnds()) continue;
         DeliverEndOfStream();
         return S_OK;
       } else {

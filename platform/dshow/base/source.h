@@ -57,6 +57,9 @@ class CSourceStream : public CAMThread, public CBaseOutputPin {
   virtual HRESULT OnThreadCreate() { return S_OK; }
   virtual HRESULT OnThreadDestroy() { return S_OK; }
   virtual HRESULT OnThreadStartPlay() { return S_OK; }
+  // Asked when FillBuffer answers S_FALSE: true (the default) ends the stream
+  // with end of stream; false drops the sample and the loop goes on.
+  virtual bool StreamEnds() { return true; }
   // One type by default: position 0 of GetMediaType(CMediaType*).
   virtual HRESULT GetMediaType(CMediaType* type);
   HRESULT GetMediaType(int position, CMediaType* type) override;
