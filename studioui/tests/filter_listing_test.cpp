@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,7 +232,9 @@ TEST_F(FilterListing, BuildModulesAfterRegistrationAndNotAfterUnregistration) {
     expected[friendly] = {text, file};
   }
   RegCloseKey(instances);
-  ASSERT_FALSE(expected.empty());
+  for (const std::string& copy : copies)
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return e.second.path == copy; }))
+        << copy << " registered no filter";
 
   ASSERT_TRUE(UFilterTorvask::FillFiltersInfo(&mGraph, mList));
   EXPECT_EQ(Contents(mList), expected);
