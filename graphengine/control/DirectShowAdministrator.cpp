@@ -202,8 +202,7 @@ bool CDirectShowAdministrator2::ConnectOutput() {
              "Unable to connect to processing agencies.") &&
          step(
              HasPins(source, 1), &CDirectShowAdministrator2::CreateRenderOutputFilters,
-             [this]() -> COutputFilters2* { return mRenderOutputFilters; }, "Unable to create renderer.",
-             "Unable to connect to renderer.") &&
+             [this] { return mRenderOutputFilters; }, "Unable to create renderer.", "Unable to connect to renderer.") &&
          step(
              source->GetStreamPinCount() > 0, &CDirectShowAdministrator2::CreateStreamingOutputFilters,
              [this] { return mStreamingOutputFilters; }, "Unable to create stream output.",

@@ -110,7 +110,8 @@ class CDirectShowAdministrator2 : public CBroadcaster, public CListener {
   CInputFilters2* GetInputFilters() const { return mInputFilters; }
   CBridgeFilters* GetBridgeFilters() const { return mBridgeFilters; }
   CNilOutputFilters2* GetNilOutputFilters() const { return mNilOutputFilters; }
-  CRenderOutputFilters2* GetRenderOutputFilters() const { return mRenderOutputFilters; }
+  // A render set, or another set that takes the render pins.
+  COutputFilters2* GetRenderOutputFilters() const { return mRenderOutputFilters; }
   COutputFilters2* GetProcessingOutputFilters() const { return mProcessingOutputFilters; }
   COutputFilters2* GetStreamingOutputFilters() const { return mStreamingOutputFilters; }
 
@@ -140,7 +141,7 @@ class CDirectShowAdministrator2 : public CBroadcaster, public CListener {
   CInputFilters2* mInputFilters = nullptr;
   CBridgeFilters* mBridgeFilters = nullptr;
   CNilOutputFilters2* mNilOutputFilters = nullptr;
-  CRenderOutputFilters2* mRenderOutputFilters = nullptr;
+  COutputFilters2* mRenderOutputFilters = nullptr;
   COutputFilters2* mProcessingOutputFilters = nullptr;
   COutputFilters2* mStreamingOutputFilters = nullptr;
   CString mErrorText;

@@ -24,7 +24,7 @@ CDecodingOutputFilters* UMediaFileInfo::GetOutputFitlers(CFileCheckAdministrator
   if (!administrator) return nullptr;
   if (auto* processing = dynamic_cast<CDecodingOutputFilters*>(administrator->GetProcessingOutputFilters()))
     return processing;
-  return administrator->GetRenderOutputFilters();
+  return dynamic_cast<CDecodingOutputFilters*>(administrator->GetRenderOutputFilters());
 }
 
 int UMediaFileInfo::GetVideoTrackCount(CFileCheckAdministrator2* administrator) {

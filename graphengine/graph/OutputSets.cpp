@@ -303,6 +303,7 @@ bool CRenderOutputFilters2::FinishVideoChain(CVideoTransformChain* chain, bool c
     connected = ConnectSnapShot(pin);
     pin = connected ? mSnapShot->GetOutputPin() : nullptr;
   }
+  if (connected) connected = ConnectAfterSnapShot(pin);
   if (connected && mCapturePreview) {
     connected = ConnectTimeChange(pin);
     pin = connected ? mTimeChange->GetOutputPin() : nullptr;
@@ -310,6 +311,7 @@ bool CRenderOutputFilters2::FinishVideoChain(CVideoTransformChain* chain, bool c
   if (connected && ConnectVideoRenderer(chain, pin)) return true;
   DisconnectInput(mLastChance);
   DisconnectInput(mTimeChange);
+  DisconnectAfterSnapShot();
   DisconnectInput(mSnapShot);
   return false;
 }
@@ -403,3 +405,151 @@ bool CAdjustedRenderOutputFilters2::ConnectVideoScaler(CVideoTransformChain* cha
 bool CAdjustedRenderOutputFilters2::ConnectVideoChain(CVideoTransformChain* chain, int index) {
   return FinishVideoChain(chain, CDecodingOutputFilters::ConnectVideoChain(chain, index) && ConnectVideoScaler(chain));
 }
+
+// --- CImageFtpUploadInfo ---
+
+void CImageFtpUploadInfo::SetFtpServer(const char* server) {
+  mServer = server ? server : "";
+  if (mImageUpload) mImageUpload->SetServer(mServer.c_str());
+}
+void CImageFtpUploadInfo::SetFtpPath(const char* path) {
+  mPath = path ? path : "";
+  if (mImageUpload) mImageUpload->SetPath(mPath.c_str());
+}
+void CImageFtpUploadInfo::SetFtpUserName(const char* name) {
+  mUserName = name ? name : "";
+  if (mImageUpload) mImageUpload->SetUserName(mUserName.c_str());
+}
+void CImageFtpUploadInfo::SetFtpPassword(const char* password) {
+  mPassword = password ? password : "";
+  if (mImageUpload) mImageUpload->SetPassword(mPassword.c_str());
+}
+void CImageFtpUploadInfo::SetFtpPort(int port) {
+  mPort = port;
+  if (mImageUpload) mImageUpload->SetPort(mPort);
+}
+void CImageFtpUploadInfo::SetFtpPassive(bool passive) {
+  mPassive = passive;
+  if (mImageUpload) mImageUpload->SetPassive(mPassive);
+}
+void CImageFtpUploadInfo::SetFtpImageType(EImageType type) {
+  mImageType = type;
+  if (mImageUpload) mImageUpload->SetImageType(mImageType);
+}
+void CImageFtpUploadInfo::SetFtpImageQuality(BYTE quality) {
+  mQuality = quality;
+  if (mImageUpload) mImageUpload->SetQuality(mQuality);
+}
+void CImageFtpUploadInfo::SetFtpUploading(bool uploading) {
+  mUploading = uploading;
+  if (mImageUpload) mImageUpload->SetUploading(mUploading);
+}
+
+bool CImageFtpUploadInfo::CreateUploadFilter(CDirectShowGraph* graph) {
+  return CreateOnce(mImageUpload, graph, "Image Upload", [this](CImageUploadFilter& f) {
+    f.SetServer(mServer.c_str());
+    f.SetPath(mPath.c_str());
+    f.SetUserName(mUserName.c_str());
+    f.SetPassword(mPassword.c_str());
+    f.SetPort(mPort);
+    f.SetPassive(mPassive);
+    f.SetImageType(mImageType);
+    f.SetQuality(mQuality);
+    f.SetUploading(mUploading);
+  });
+}
+
+// --- CFtpRenderOutputFilters2 ---
+
+CFtpRenderOutputFilters2::~CFtpRenderOutputFilters2() { CFtpRenderOutputFilters2::Release(); }
+
+bool CFtpRenderOutputFilters2::CreateImageUpload() { return CreateUploadFilter(mGraph); }
+
+bool CFtpRenderOutputFilters2::ConnectImageUpload(CFilterPin* pin) {
+  return pin && CreateImageUpload() && mImageUpload->GetInputPin()->Connect(pin, nullptr, true);
+}
+
+bool CFtpRenderOutputFilters2::ConnectAfterSnapShot(CFilterPin*& pin) {
+  if (!mWantsFtp) return true;
+  if (!ConnectImageUpload(pin)) return false;
+  pin = mImageUpload->GetOutputPin();
+  return true;
+}
+
+void CFtpRenderOutputFilters2::DisconnectAfterSnapShot() { DisconnectInput(mImageUpload); }
+
+void CFtpRenderOutputFilters2::Disconnect() {
+  if (mImageUpload) {
+    if (CFilterPin* out = mImageUpload->GetOutputPin()) out->Disconnect();
+    DisconnectInput(mImageUpload);
+  }
+  CRenderOutputFilters2::Disconnect();
+  DisconnectInput(mImageUpload);
+}
+
+void CFtpRenderOutputFilters2::Release() {
+  CRenderOutputFilters2::Release();
+  ReleaseImageUpload();
+}
+
+void CFtpRenderOutputFilters2::ReleaseImageUpload() { ReleaseAndDelete(mImageUpload); }
+
+// --- CSilenceDetectionOutputFilters2 ---
+
+CSilenceDetectionOutputFilters2::CSilenceDetectionOutputFilters2(CDirectShowGraph* graph)
+    : CDecodingOutputFilters(graph) {
+  SetOutputType(kOutputRender);
+}
+
+CSilenceDetectionOutputFilters2::~CSilenceDetectionOutputFilters2() { CSilenceDetectionOutputFilters2::Release(); }
+
+bool CSilenceDetectionOutputFilters2::CreateVideoRenderer() {
+  return CreateOnce(mVideoRenderer, mGraph, "Video Renderer", [](CUntimedRenderer&) {});
+}
+bool CSilenceDetectionOutputFilters2::CreateAudioRenderer() {
+  return CreateOnce(mAudioRenderer, mGraph, "Audio Renderer", [](CUntimedRenderer&) {});
+}
+bool CSilenceDetectionOutputFilters2::CreateSilenceDetector() {
+  return CreateOnce(mDetector, mGraph, "Color Space Converter", [](CSilenceDetectorFilter&) {});
+}
+
+bool CSilenceDetectionOutputFilters2::ConnectVideoPin(CFilterPin* pin, int) { return ConnectVideoRenderer(pin); }
+
+bool CSilenceDetectionOutputFilters2::ConnectVideoRenderer(CFilterPin* pin) {
+  return pin && CreateVideoRenderer() && mVideoRenderer->GetInputPin()->Connect(pin);
+}
+
+bool CSilenceDetectionOutputFilters2::ConnectSilenceDetector(CFilterPin* pin) {
+  return pin && CreateSilenceDetector() && mDetector->GetInputPin()->Connect(pin);
+}
+
+bool CSilenceDetectionOutputFilters2::ConnectAudioRenderer(CAudioTransformChain*) {
+  return mDetector && CreateAudioRenderer() && mAudioRenderer->GetInputPin()->Connect(mDetector->GetOutputPin());
+}
+
+bool CSilenceDetectionOutputFilters2::ConnectAudioChain(CAudioTransformChain* chain) {
+  return CDecodingOutputFilters::ConnectAudioChain(chain) && ConnectSilenceDetector(chain->GetOutputPin()) &&
+         ConnectAudioRenderer(chain);
+}
+
+void CSilenceDetectionOutputFilters2::Disconnect() {
+  DisconnectInput(mAudioRenderer);
+  DisconnectInput(mVideoRenderer);
+  DisconnectInput(mDetector);
+  CDecodingOutputFilters::Disconnect();
+}
+
+void CSilenceDetectionOutputFilters2::Release() {
+  CDecodingOutputFilters::Release();
+  ReleaseAudioRenderer();
+  ReleaseVideoRenderer();
+  ReleaseSilenceDetector();
+}
+
+void CSilenceDetectionOutputFilters2::ReleaseSilenceDetector() { ReleaseAndDelete(mDetector); }
+void CSilenceDetectionOutputFilters2::ReleaseVideoRenderer() { ReleaseAndDelete(mVideoRenderer); }
+void CSilenceDetectionOutputFilters2::ReleaseAudioRenderer() { ReleaseAndDelete(mAudioRenderer); }
+
+LONG CSilenceDetectionOutputFilters2::GetSilenceCount() { return mDetector ? mDetector->GetState() : 0; }
+
+double CSilenceDetectionOutputFilters2::GetNextStart(LONG index) { return mDetector ? mDetector->GetTime(index) : 0; }

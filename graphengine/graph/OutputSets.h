@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "corekit/media/ImageType.h"
 #include "corekit/video/AutoVideoConverter.h"
 #include "corekit/video/VideoScaler.h"
 #include "graphengine/graph/InputFilters.h"
@@ -29,6 +30,8 @@ class CTimeChangeFilter;
 class CUntimedRenderer;
 class CVideoRenderer;
 class CVideoTransformChain;
+class CImageUploadFilter;
+class CSilenceDetectorFilter;
 
 class COutputFilters2 {
  public:
@@ -209,6 +212,10 @@ class CRenderOutputFilters2 : public CDecodingOutputFilters {
   // Behind a decoded and prepared chain: snapshot, time changer, renderer;
   // any failure takes the inserted filters off again.
   bool FinishVideoChain(CVideoTransformChain* chain, bool connected);
+  // Filters a subclass places between the snapshot and the time changer; the
+  // pin goes on from the last of them.
+  virtual bool ConnectAfterSnapShot(CFilterPin*&) { return true; }
+  virtual void DisconnectAfterSnapShot() {}
 
   bool mWantsSnapShot = true;
   bool mCapturePreview = false;
@@ -255,4 +262,94 @@ class CAdjustedRenderOutputFilters2 : public CRenderOutputFilters2 {
   double mInputAspect = 4.0 / 3.0;
   double mOutputAspect = 16.0 / 9.0;
   TVideoScaling mScaling = static_cast<TVideoScaling>(0);
+};
+
+// The FTP account and picture settings of an image upload filter; each
+// setter hands its value to the filter at once when it exists. The password
+// is only passed on, never shown or written anywhere.
+class CImageFtpUploadInfo {
+ public:
+  CImageFtpUploadInfo() = default;
+  CImageFtpUploadInfo(const CImageFtpUploadInfo&) = delete;
+  CImageFtpUploadInfo& operator=(const CImageFtpUploadInfo&) = delete;
+  virtual ~CImageFtpUploadInfo() = default;
+
+  void SetWantsFtp(bool wants) { mWantsFtp = wants; }
+  void SetFtpServer(const char* server);
+  void SetFtpPath(const char* path);
+  void SetFtpUserName(const char* name);
+  void SetFtpPassword(const char* password);
+  void SetFtpPort(int port);
+  void SetFtpPassive(bool passive);
+  void SetFtpImageType(EImageType type);
+  void SetFtpImageQuality(BYTE quality);
+  void SetFtpUploading(bool uploading);
+  bool GetWantsFtp() const { return mWantsFtp; }
+  CImageUploadFilter* GetImageUpload() const { return mImageUpload; }
+
+ protected:
+  // The first time, makes the upload filter "Image Upload" with every setting;
+  // creates its filter when it has none; whether it exists.
+  bool CreateUploadFilter(CDirectShowGraph* graph);
+
+  bool mWantsFtp = false;
+  CString mServer, mPath, mUserName, mPassword;
+  int mPort = 21;
+  bool mPassive = false;
+  EImageType mImageType = static_cast<EImageType>(1002);
+  BYTE mQuality = 50;
+  bool mUploading = false;
+  CImageUploadFilter* mImageUpload = nullptr;
+};
+
+// A render set that also sends pictures of its video to an FTP server, the
+// upload filter between the snapshot and the renderer. Without FTP wanted the
+// graph is the render set's.
+class CFtpRenderOutputFilters2 : public CRenderOutputFilters2, public CImageFtpUploadInfo {
+ public:
+  explicit CFtpRenderOutputFilters2(CDirectShowGraph* graph) : CRenderOutputFilters2(graph) {}
+  ~CFtpRenderOutputFilters2() override;
+
+  void Disconnect() override;
+  void Release() override;
+  virtual bool ConnectImageUpload(CFilterPin* pin);
+  virtual bool CreateImageUpload();
+  virtual void ReleaseImageUpload();
+
+ protected:
+  bool ConnectAfterSnapShot(CFilterPin*& pin) override;
+  void DisconnectAfterSnapShot() override;
+};
+
+// Decodes the audio through a silence detector into an untimed renderer, so
+// that the graph runs as fast as it can while the detector notes where the
+// silences lie; video goes undecoded into an untimed renderer.
+class CSilenceDetectionOutputFilters2 : public CDecodingOutputFilters {
+ public:
+  explicit CSilenceDetectionOutputFilters2(CDirectShowGraph* graph);
+  ~CSilenceDetectionOutputFilters2() override;
+
+  bool ConnectVideoPin(CFilterPin* pin, int index) override;
+  bool ConnectAudioChain(CAudioTransformChain* chain) override;
+  void Disconnect() override;
+  void Release() override;
+  virtual bool ConnectVideoRenderer(CFilterPin* pin);
+  virtual bool CreateVideoRenderer();
+  virtual bool ConnectSilenceDetector(CFilterPin* pin);
+  virtual bool CreateSilenceDetector();
+  virtual bool ConnectAudioRenderer(CAudioTransformChain* chain);
+  virtual bool CreateAudioRenderer();
+  virtual void ReleaseSilenceDetector();
+  virtual void ReleaseVideoRenderer();
+  virtual void ReleaseAudioRenderer();
+
+  // 0 without a detector.
+  LONG GetSilenceCount();
+  // Seconds; 0 without a detector.
+  double GetNextStart(LONG index);
+
+ private:
+  CSilenceDetectorFilter* mDetector = nullptr;
+  CUntimedRenderer* mVideoRenderer = nullptr;
+  CUntimedRenderer* mAudioRenderer = nullptr;
 };

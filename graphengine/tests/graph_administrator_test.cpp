@@ -37,7 +37,7 @@ class TestAdministrator : public CDirectShowAdministrator2 {
   bool CreateRenderOutputFilters() override {
     ++renderSets;
     if (!CDirectShowAdministrator2::CreateRenderOutputFilters()) return false;
-    mRenderOutputFilters->SetWantsSnapShot(false);
+    static_cast<CRenderOutputFilters2*>(mRenderOutputFilters)->SetWantsSnapShot(false);
     return true;
   }
   void PromptPlayFailure() override { ++playFailures; }

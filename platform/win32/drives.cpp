@@ -12,6 +12,7 @@ namespace {
 
 std::mutex gMutex;
 std::string gTable;
+std::vector<std::string> gUserFolders;
 
 // Mount tables escape blanks, tabs, newlines and backslashes as \ooo.
 std::string unescape(const std::string& s) {
@@ -57,7 +58,26 @@ void SetMountTable(const std::string& path) {
   gTable = path;
 }
 
+std::vector<std::string> UserMountFolders() {
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gUserFolders.empty()) return gUserFolders;
+  }
+  return {"/media/", "/run/media/", "/mnt/"};
+}
+
+void SetUserMountFolders(const std::vector<std::string>& folders) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gUserFolders.clear();
+  for (std::string folder : folders) {
+    if (folder.empty() || folder[0] != '/') continue;
+    if (folder.back() != '/') folder += '/';
+    gUserFolders.push_back(folder);
+  }
+}
+
 std::vector<Volume> ListVolumes() {
+  const std::vector<std::string> userFolders = UserMountFolders();
   std::vector<Volume> user, other;
   std::set<std::string> seen;
   std::ifstream in(MountTable());
@@ -74,7 +94,9 @@ std::vector<Volume> ListVolumes() {
     if (v.root.empty() || v.root[0] != '/') continue;
     while (v.root.size() > 1 && v.root.back() == '/') v.root.pop_back();
     if (!seen.insert(v.root).second) continue;
-    v.userMounted = under(v.root, "/media/") || under(v.root, "/run/media/") || under(v.root, "/mnt/");
+    v.userMounted = false;
+    for (const std::string& folder : userFolders)
+      if (under(v.root, folder.c_str())) v.userMounted = true;
     (v.userMounted ? user : other).push_back(v);
   }
   user.insert(user.end(), other.begin(), other.end());

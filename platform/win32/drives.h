@@ -12,13 +12,19 @@ struct Volume {
   std::string root;  // mount point, no trailing '/' except for "/"
   std::string device;
   std::string type;          // file-system type
-  bool userMounted = false;  // below /media, /run/media or /mnt
+  bool userMounted = false;  // below one of the user mount folders
 };
 
 // SetMountTable(path) overrides LYRA_MOUNT_TABLE, whose default is
 // /proc/self/mounts; an empty path returns to the default.
 std::string MountTable();
 void SetMountTable(const std::string& path);
+
+// The folders below which users' removable volumes are mounted: /media,
+// /run/media and /mnt unless a list of absolute folders is set (tests set
+// their own; an empty list returns to the default).
+std::vector<std::string> UserMountFolders();
+void SetUserMountFolders(const std::vector<std::string>& folders);
 
 // The volumes that hold files (pseudo and kernel file systems left out):
 // user-mounted ones first, then the others, each group in table order.

@@ -14,7 +14,7 @@ typedef HWAVEOUT* LPHWAVEOUT;
 typedef UINT MMRESULT;
 
 #define WAVE_MAPPER 0xFFFFFFFFu
-#define WAVE_FORMAT_PCM 1
+#define WAVE_FORMAT_PCM 0x0001  // spelled as the media types spell it
 #define CALLBACK_NULL 0x00000000u
 #define CALLBACK_FUNCTION 0x00030000u
 
@@ -37,7 +37,6 @@ typedef UINT MMRESULT;
 #define WAVERR_BADFORMAT 32u
 #define WAVERR_STILLPLAYING 33u
 #define WAVERR_UNPREPARED 34u
-
 
 struct WAVEHDR {
   LPSTR lpData;

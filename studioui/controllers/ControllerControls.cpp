@@ -62,6 +62,20 @@ void UControllerControls::SetText(CWnd* window, const char* text) {
   if (Live(window)) window->SetWindowText(text ? text : "");
 }
 
+void UControllerControls::SetCheck(CButton* box, bool checked) {
+  if (Live(box)) box->SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool UControllerControls::GetCheck(CButton* box, bool& checked) {
+  if (!Live(box)) return false;
+  checked = box->GetCheck() == BST_CHECKED;
+  return true;
+}
+
+void UControllerControls::Show(CWnd* window, bool show) {
+  if (Live(window)) window->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
 void UControllerControls::SetSliderRange(CSliderCtrl* slider, int minimum, int maximum) {
   if (Live(slider)) slider->SetRange(minimum, maximum, TRUE);
 }

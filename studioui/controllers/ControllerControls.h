@@ -8,6 +8,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/win32/types.h"
 
+class CButton;
 class CComboBox;
 class CEntryCombo;
 class CEntryField;
@@ -33,6 +34,11 @@ class UControllerControls {
   static bool GetSelectedData(CComboBox* list, DWORD_PTR& data);
   static CString GetText(CWnd* window);
   static void SetText(CWnd* window, const char* text);
+  // Check boxes: the check shown, and whether one is checked (false without
+  // a box); a window shown or hidden.
+  static void SetCheck(CButton* box, bool checked);
+  static bool GetCheck(CButton* box, bool& checked);
+  static void Show(CWnd* window, bool show);
   static void SetSliderRange(CSliderCtrl* slider, int minimum, int maximum);
   static void SetSliderPos(CSliderCtrl* slider, int position);
   // The slider's position; false without a slider.

@@ -4,6 +4,7 @@
 #include <wx/event.h>
 
 #include "platform/mfc/testing/ToolkitTest.h"
+#include "studioui/wintests/combo_support.h"
 #include "studioui/controllers/AudioOutputController.h"
 #include "studioui/controllers/EncodingOptionControllers.h"
 #include "studioui/controllers/VideoModeController.h"
@@ -67,23 +68,6 @@ class Form : public CDialog {
     DDX_Control(dx, kLatency, latency);
   }
 };
-
-std::vector<std::string> Items(CComboBox& list) {
-  std::vector<std::string> items;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    CString text;
-    list.GetLBText(i, text);
-    items.emplace_back(text.c_str());
-  }
-  return items;
-}
-
-std::string Selected(CComboBox& list) {
-  if (list.GetCurSel() < 0) return "";
-  CString text;
-  list.GetLBText(list.GetCurSel(), text);
-  return text.c_str();
-}
 
 class OutputControls : public StudioFixture {
  protected:

@@ -30,14 +30,14 @@ CString UFileReplace::PromptReplaceFile(CReplacePrompter* prompter, const char* 
   return prompter->Prompt(question, true) ? CString(path) : CString();
 }
 
-CString UFileReplace::AutoRenameFilePath(const char* path) {
+CString UFileReplace::AutoRenameFilePath(const char* path, int first) {
   if (path == nullptr || *path == '\0') return CString();
   std::string text(path);
   std::string folder =
       text.find('/') == std::string::npos ? std::string() : std::string(UFileUtils::GetPathOnly(path)) + "/";
   std::string base = UFileUtils::GetFileNameWithoutExtension(path);
   std::string extension = UFileUtils::GetFileExtension(path);
-  for (int n = 2; n <= 9998; ++n) {
+  for (int n = first; n <= 9998; ++n) {
     std::string candidate = folder + base + "_" + std::to_string(n);
     // A name without extension gets no trailing dot.
     if (!extension.empty()) candidate += "." + extension;

@@ -32,7 +32,7 @@ class UFileReplace {
   // writer replaces it once the new content is complete.
   static CString GetFilePath(CReplacePrompter* prompter, const char* path, EFileReplace option);
   static CString PromptReplaceFile(CReplacePrompter* prompter, const char* path);
-  // The first free name folder/base_n.extension for n = 2 .. 9998 (no dot
-  // without an extension), claimed at once as an empty file; "" when none.
-  static CString AutoRenameFilePath(const char* path);
+  // The first free name folder/base_n.extension for n = first .. 9998 (no
+  // dot without an extension), claimed at once as an empty file; "" when none.
+  static CString AutoRenameFilePath(const char* path, int first = 2);
 };

@@ -13,7 +13,7 @@
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/OutputSets.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/tests/real/file_check_fixture.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"
@@ -27,23 +27,7 @@ constexpr CLSID kWavParse = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58
 constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
 const GUID kUntouched = dshow::MakeGuid("11111111-2222-3333-4444-555555555555");
 
-class MediaFileInfo : public codecs::testing::ClipFixture {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    setstest::gWorld = setstest::World();
-    setstest::gWorld.present.insert(mediafilters::CLSID_UntimedRenderer);
-    com::RegisterClass(mediafilters::CLSID_UntimedRenderer,
-                       &setstest::Make<mediafilters::CLSID_UntimedRenderer, setstest::Renderer>);
-  }
-  void TearDown() override { com::UnregisterClass(mediafilters::CLSID_UntimedRenderer); }
-
-  win32::testing::TempHome mHome;
-  CSplitterInfo mCatalogue;
-  CVideoDecoderInfo mVideoDecoders;
-  CAudioDecoderInfo mAudioDecoders;
-};
+using MediaFileInfo = setstest::FileCheckFixture;
 
 TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {
   const std::string avi = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0});

@@ -16,6 +16,7 @@
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
+#include "platform/codecs/filters/PlaybackRenderers.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/com/com.h"
 #include "platform/dshow/base/factory.h"
@@ -169,10 +170,12 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance, MERIT_DO_NOT_USE});
     r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi, MERIT_DO_NOT_USE});
     r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv, MERIT_UNLIKELY});
-    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CNullRenderer::CreateSound, MERIT_PREFERRED});
-    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CNullRenderer::CreateVideo, MERIT_PREFERRED + 1});
-    r.push_back({CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CNullRenderer::CreateVideo, MERIT_DO_NOT_USE});
-    r.push_back({CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CNullRenderer::CreateVideo, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CWaveRenderer::CreateInstance, MERIT_PREFERRED});
+    r.push_back({CLSID_VideoRenderer, "Video Renderer", &CWindowRenderer::CreateVideo, MERIT_PREFERRED + 1});
+    r.push_back(
+        {CLSID_VideoMixingRenderer, "Video Mixing Renderer 7", &CWindowRenderer::CreateMixing7, MERIT_DO_NOT_USE});
+    r.push_back(
+        {CLSID_VideoMixingRenderer9, "Video Mixing Renderer 9", &CWindowRenderer::CreateMixing9, MERIT_DO_NOT_USE});
     r.push_back({CLSID_NullRenderer, "Null Renderer", &CNullRenderer::CreateNull, MERIT_DO_NOT_USE});
     r.push_back({CLSID_DMOWrapperFilter, "DMO Wrapper Filter", &CDmoWrapper::CreateInstance, MERIT_NORMAL});
     r.push_back({CLSID_Colour, "Color Space Converter", &CColourConverter::CreateInstance, MERIT_UNLIKELY + 1});

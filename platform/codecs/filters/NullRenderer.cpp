@@ -62,26 +62,31 @@ HRESULT CNullRenderer::NonDelegatingQueryInterface(REFIID iid, void** object) {
   return CBaseFilter::NonDelegatingQueryInterface(iid, object);
 }
 
-HRESULT CNullRenderer::put_Volume(LONG volume) {
-  if (volume > 0 || volume < -10000) return E_INVALIDARG;
-  m_volume = volume;
+HRESULT CAudioLevels::PutVolume(LONG value) {
+  if (value > 0 || value < -10000) return E_INVALIDARG;
+  volume = value;
   return S_OK;
 }
-HRESULT CNullRenderer::get_Volume(LONG* volume) {
-  if (!volume) return E_POINTER;
-  *volume = m_volume;
+HRESULT CAudioLevels::GetVolume(LONG* value) const {
+  if (!value) return E_POINTER;
+  *value = volume;
   return S_OK;
 }
-HRESULT CNullRenderer::put_Balance(LONG balance) {
-  if (balance > 10000 || balance < -10000) return E_INVALIDARG;
-  m_balance = balance;
+HRESULT CAudioLevels::PutBalance(LONG value) {
+  if (value > 10000 || value < -10000) return E_INVALIDARG;
+  balance = value;
   return S_OK;
 }
-HRESULT CNullRenderer::get_Balance(LONG* balance) {
-  if (!balance) return E_POINTER;
-  *balance = m_balance;
+HRESULT CAudioLevels::GetBalance(LONG* value) const {
+  if (!value) return E_POINTER;
+  *value = balance;
   return S_OK;
 }
+
+HRESULT CNullRenderer::put_Volume(LONG volume) { return m_levels.PutVolume(volume); }
+HRESULT CNullRenderer::get_Volume(LONG* volume) { return m_levels.GetVolume(volume); }
+HRESULT CNullRenderer::put_Balance(LONG balance) { return m_levels.PutBalance(balance); }
+HRESULT CNullRenderer::get_Balance(LONG* balance) { return m_levels.GetBalance(balance); }
 
 HRESULT CNullRenderer::Pause() {
   if (IsStopped()) Reset();

@@ -21,6 +21,16 @@ inline constexpr CLSID CLSID_NullRenderer = com::MakeGuid("C1F400A4-3F08-11D3-9F
 
 class CNullRenderer;
 
+// The volume and balance a sound renderer keeps: hundredths of a decibel,
+// 0 (full) to -10000 (silent); balance -10000 (left) to 10000 (right).
+struct CAudioLevels {
+  HRESULT PutVolume(LONG value);
+  HRESULT GetVolume(LONG* value) const;
+  HRESULT PutBalance(LONG value);
+  HRESULT GetBalance(LONG* value) const;
+  std::atomic<LONG> volume{0}, balance{0};
+};
+
 class CNullInputPin final : public CRenderedInputPin {
  public:
   CNullInputPin(CNullRenderer* filter, CCritSec* lock, HRESULT* result);
@@ -67,7 +77,7 @@ class CNullRenderer final : public CBaseFilter, public IBasicAudio {
   CCritSec m_lock;
   CNullInputPin m_pin;
   bool m_sound;
-  std::atomic<LONG> m_volume{0}, m_balance{0};
+  CAudioLevels m_levels;
   std::atomic<LONGLONG> m_samples{0}, m_bytes{0};
   std::atomic<REFERENCE_TIME> m_first{-1}, m_last{-1};
 };

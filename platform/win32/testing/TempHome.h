@@ -37,8 +37,8 @@ class TempHome {
     buf.push_back('\0');
     if (::mkdtemp(buf.data())) mRoot = buf.data();
     namespace fs = std::filesystem;
-    for (const char* sub :
-         {"home/.config", "home/.local/share", "home/Documents", "home/Music", "common", "commonfiles", "system", "machine"})
+    for (const char* sub : {"home/.config", "home/.local/share", "home/Documents", "home/Music", "common",
+                            "commonfiles", "system", "machine"})
       fs::create_directories(fs::path(mRoot) / sub);
     std::ofstream(mRoot + "/mounts").close();
     set("HOME", mRoot + "/home");
@@ -91,6 +91,7 @@ class TempHome {
     SetMachineRegistryFolder("");
     SetUserRegistryFolder("");
     SetMountTable("");
+    SetUserMountFolders({});
   }
 
   std::string mRoot;

@@ -1,0 +1,332 @@
+#include "studioui/runtime/ConversionListControls.h"
+
+#include <string>
+
+#include "corekit/persist/TimeText.h"
+#include "mediamodel/AudioTrack.h"
+#include "mediamodel/ConversionList.h"
+#include "mediamodel/LyrafoldData.h"
+#include "mediamodel/MediaFile2.h"
+#include "mediamodel/MediaFilterIds.h"
+#include "mediamodel/MediaInfo2.h"
+#include "mediamodel/MediaProperties.h"
+#include "propdialogs/DataPropertiesDialog.h"
+#include "studioui/runtime/DecoderGuids.h"
+#include "uikit/app/ShellUtils.h"
+#include "mediamodel/SliceDuration2.h"
+#include "studioui/controllers/ControllerControls.h"
+#include "winkit/FileUtils.h"
+
+// Rows.
+
+CMediaConversionListDisplay::CMediaConversionListDisplay(CObjectDisplay* parent) : CMediaFileListDisplay(parent) {}
+
+CMediaConversionListDisplay::~CMediaConversionListDisplay() { SetInput(nullptr); }
+
+bool CMediaConversionListDisplay::SetObject(CPersistObject* object) {
+  // The row's object is the item; the files it follows are its input's.
+  const bool set = CObjectListDisplay::SetObject(object);
+  auto* item = object && object->IsInstanceOf(CMediaConversionData::kType) ? static_cast<CMediaConversionData*>(object)
+                                                                           : nullptr;
+  SetInput(item ? &item->GetInput() : nullptr);
+  return set;
+}
+
+void CMediaConversionListDisplay::SetInput(CMediaFile2* input) {
+  if (input != mInput) {
+    if (mInput) mInput->RemoveListener(this);
+    mInput = input;
+    if (mInput) mInput->AddListener(this);
+  }
+  SetFile(mInput ? &mInput->GetOutputFile() : nullptr);
+}
+
+bool CMediaConversionListDisplay::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message == kBroadcasterDyingMessage && p && mInput && p == static_cast<CBroadcaster*>(mInput)) mInput = nullptr;
+  return CMediaFileListDisplay::ListenToMessage(message, p, q);
+}
+
+// The conversion list.
+
+CMediaConversionListControl::CMediaConversionListControl(bool addAudio, bool addVideo, bool requireAudio)
+    : mVerifier(addAudio, addVideo, requireAudio, true) {
+  mVerifier.AddListener(this);
+}
+
+CMediaConversionListControl::~CMediaConversionListControl() { mVerifier.RemoveListener(this); }
+
+CConversionList* CMediaConversionListControl::GetConversionList() const {
+  CPersistObject* object = GetObject();
+  return object && object->IsInstanceOf(CConversionList::kType) ? static_cast<CConversionList*>(object) : nullptr;
+}
+
+CPersistList* CMediaConversionListControl::GetList(CPersistObject* object) {
+  return object && object->IsInstanceOf(CConversionList::kType) ? static_cast<CConversionList*>(object)->GetFiles()
+                                                                : nullptr;
+}
+
+bool CMediaConversionListControl::QuickAdd(const char* path, double duration, const char* album) {
+  CConversionList* list = GetConversionList();
+  if (!list || !path || list->FindFile(path)) return false;
+  // Exact and case-sensitive: "MP3" is probed.
+  const std::string extension = UFileUtils::GetFileExtension(path);
+  const bool quickTime =
+      extension == "m4a" || extension == "m4b" || extension == "aif" || extension == "aiff" || extension == "aifc";
+  const bool mp3 = extension == "mp3";
+  const bool wav = extension == "wav";
+  if (extension == "m4p") return true;  // protected files are skipped silently
+  if (!quickTime && !mp3 && !wav) return false;
+  if (!mVerifier.GetAddAudio()) return true;
+
+  auto* item = new CMediaConversionData;
+  CMediaFile2& input = item->GetInput();
+  input.GetFilePath().SetFilePath(path);
+  if (quickTime) input.SetFileSourceId(MediaFilterIds::kQuickTimeDecoder);
+  if (mp3) input.SetSplitterId(MediaFilterIds::kMpeg1Splitter, 0);
+  if (wav) input.SetSplitterId(MediaFilterIds::kWavParser, 0);
+  input.SetDuration(duration);
+  input.GetTags().SetAlbum(album ? album : "");
+  auto* track = new CAudioTrack;
+  if (mp3) track->SetDecoder(MediaFilterIds::kMp3Decoder);
+  input.AddAudioTrack(track);
+  auto* slice = new CSliceDuration2;
+  slice->SetMax(duration);
+  slice->SetDuration(duration);
+  input.AddSlice(slice);
+  list->AddFile(item);
+  return true;
+}
+
+void CMediaConversionListControl::AddFiles(CPointerList* paths) {
+  CConversionList* list = GetConversionList();
+  if (!list || !paths) return;
+  if (mAllowDuplicates) {
+    mVerifier.AddFiles(paths);
+    return;
+  }
+  CPointerList fresh;
+  for (int i = 0; i < paths->GetItemCount(); ++i) {
+    auto* path = static_cast<CString*>(paths->GetAt(i));
+    if (path && !path->IsEmpty() && !list->FindFile(*path)) fresh.Add(path);
+  }
+  mVerifier.AddFiles(&fresh);
+}
+
+void CMediaConversionListControl::AddFiles(CMediaVerifier* verifier) {
+  if (!verifier) return;
+  CConversionList* list = GetConversionList();
+  CPointerList& accepted = verifier->GetMediaList();
+  for (int i = 0; i < accepted.GetItemCount(); ++i) {
+    auto* file = static_cast<CMediaFile2*>(accepted.GetAt(i));
+    if (file && list) {
+      auto* item = new CMediaConversionData;
+      item->GetInput() = *file;
+      list->AddFile(item);
+    }
+    delete file;
+  }
+  accepted.RemoveAll();
+  verifier->PromptFailedFiles();
+  verifier->Reset();
+}
+
+bool CMediaConversionListControl::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message == kMediaFilesAddedMessage && p == static_cast<const void*>(&mVerifier)) {
+    AddFiles(&mVerifier);
+    Broadcast(kMediaFilesAddedMessage, this, nullptr);
+    return true;
+  }
+  return CFastObjectListControl::ListenToMessage(message, p, q);
+}
+
+void CMediaConversionListControl::DeleteFile(CMediaConversionData* item) {
+  CConversionList* list = GetConversionList();
+  if (!list || !item) return;
+  list->RemoveFile(item);
+  delete item;
+}
+
+void CMediaConversionListControl::Remove() {
+  CPointerList selection;
+  GetSelection(selection);
+  for (int i = 0; i < selection.GetItemCount(); ++i) {
+    auto* row = static_cast<CObjectDisplay*>(selection.GetAt(i));
+    CPersistObject* object = row ? row->GetObject() : nullptr;
+    if (object && object->IsInstanceOf(CMediaConversionData::kType))
+      DeleteFile(static_cast<CMediaConversionData*>(object));
+  }
+  SelectAll(false);
+}
+
+void CMediaConversionListControl::Clear() {
+  SelectAll(false);
+  CConversionList* list = GetConversionList();
+  if (!list) return;
+  for (int i = list->GetFileCount() - 1; i >= 0; --i) DeleteFile(list->GetFile(i));
+}
+
+void CMediaConversionListControl::RemoveCompleted() {
+  CConversionList* list = GetConversionList();
+  if (!list) return;
+  for (int i = list->GetFileCount() - 1; i >= 0; --i)
+    if (list->GetFile(i)->GetInput().GetStatus() == kProcessDone) DeleteFile(list->GetFile(i));
+}
+
+CMediaConversionData* CMediaConversionListControl::GetSelectedFile() {
+  if (GetSelectionCount() != 1) return nullptr;
+  CObjectDisplay* row = GetSelection();
+  CPersistObject* object = row ? row->GetObject() : nullptr;
+  return object && object->IsInstanceOf(CMediaConversionData::kType) ? static_cast<CMediaConversionData*>(object)
+                                                                     : nullptr;
+}
+
+void CMediaConversionListControl::ShellOpen() {
+  if (CMediaConversionData* item = GetSelectedFile()) UShellUtils::Open(item->GetInput().GetFilePath().GetFilePath());
+}
+
+void CMediaConversionListControl::RunPropertiesDialog() {
+  CMediaConversionData* item = GetSelectedFile();
+  if (!item) return;
+  CDataPropertiesDialog dialog(GetParent());
+  UMediaProperties::FillProperties(dialog.GetProperties(), item->GetInput());
+  UDecoderGuids::ReplaceGuid(dialog.GetProperties());
+  dialog.DoModal();
+}
+
+void CMediaConversionListControl::OnDoubleClick(NMHDR*, LRESULT* result) {
+  ShellOpen();
+  *result = 0;
+}
+
+BEGIN_MESSAGE_MAP(CMediaConversionListControl, CFastObjectListControl)
+ON_NOTIFY_REFLECT(NM_DBLCLK, OnDoubleClick)
+END_MESSAGE_MAP()
+
+bool CMediaConversionListControl::GetFileName(CString& text) {
+  CMediaConversionData* item = GetSelectedFile();
+  if (!item) return false;
+  text = item->GetInput().GetFilePath().GetFileNameOnly();
+  return true;
+}
+
+bool CMediaConversionListControl::GetFileTypeText(CString& text) {
+  CMediaConversionData* item = GetSelectedFile();
+  if (!item) return false;
+  text = item->GetInput().GetFileType();
+  return true;
+}
+
+bool CMediaConversionListControl::GetVideoTrackText(CString& text) {
+  CMediaConversionData* item = GetSelectedFile();
+  if (!item) return false;
+  text = UControllerControls::Print("Video Track: %d", item->GetInput().GetSelectVideo() + 1);
+  return true;
+}
+
+bool CMediaConversionListControl::GetAudioTrackText(CString& text) {
+  CMediaConversionData* item = GetSelectedFile();
+  if (!item) return false;
+  text = UControllerControls::Print("Audio Track: %d", item->GetInput().GetSelectAudio() + 1);
+  return true;
+}
+
+void CMediaConversionListControl::CreateListHeaders() {
+  InsertColumn(0, "Original file", LVCFMT_LEFT, 160);
+  InsertColumn(1, "Duration", LVCFMT_RIGHT, 80);
+  InsertColumn(2, "Video", LVCFMT_RIGHT, 100);
+  InsertColumn(3, "Audio", LVCFMT_RIGHT, 100);
+  InsertColumn(4, "Save to", LVCFMT_LEFT, 160);
+  InsertColumn(5, "Estimated Size", LVCFMT_RIGHT, 100);
+  InsertColumn(6, "Status", LVCFMT_RIGHT, 80);
+}
+
+UINT CMediaConversionListControl::GetImageListResource(int& width, int& height) {
+  width = 16;
+  height = 15;
+  return 11068;
+}
+
+CString CMediaConversionListControl::GetObjectText(CPersistObject* object, int column, bool forToolTip) {
+  if (column < 0 || column > 6) return "Error";
+  if (!object || !object->IsInstanceOf(CMediaConversionData::kType)) return "-";
+  CMediaFile2& input = static_cast<CMediaConversionData*>(object)->GetInput();
+  switch (column) {
+    case 0:
+      return forToolTip ? input.GetFilePath().GetFilePath() : input.GetFilePath().GetFileNameOnly();
+    case 1:
+      return UTimecodeUtils::FriendlyFormat(input.GetSlice()->GetMax());
+    case 2:
+      return input.GetVideoSummary();
+    case 3:
+      return input.GetAudioSummary();
+    case 4:
+      return input.GetOutputFile().GetFileNameOnly();
+    case 5:
+      return input.GetEstimatedSize() ? UControllerControls::Print("%d KB", static_cast<int>(input.GetEstimatedSize()))
+                                      : CString("-");
+    default: {
+      static const char* const kStatus[] = {"Ready", "Converting", "Converted", "Canceled", "Error"};
+      const int status = input.GetStatus();
+      return status >= 0 && status <= 4 ? CString(kStatus[status]) : CString("-");
+    }
+  }
+}
+
+int CMediaConversionListControl::GetObjectImage(CPersistObject* object) {
+  if (!object || !object->IsInstanceOf(CMediaConversionData::kType)) return 0;
+  CMediaFile2& input = static_cast<CMediaConversionData*>(object)->GetInput();
+  if (!input.HasVideo()) return 0;
+  return input.GetMediaSource() == 1 ? 2 : 1;
+}
+
+CObjectDisplay* CMediaConversionListControl::CreateChildDisplay(CPersistObject*) {
+  return new CMediaConversionListDisplay(this);
+}
+
+// Playlists.
+
+bool CPlayListListDisplay::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
+  if (code == CNamedObject::kNameChanged || code == CPlayListData::kCheckedChanged) {
+    DisplayChanged(this);
+    return true;
+  }
+  return CObjectListDisplay::Respond(code, sender, value1, value2);
+}
+
+CPersistList* CPlayListListControl::GetList(CPersistObject* object) {
+  return object && object->IsInstanceOf(CLyrafoldData::kType) ? &static_cast<CLyrafoldData*>(object)->GetPlayLists()
+                                                              : nullptr;
+}
+
+void CPlayListListControl::CreateListHeaders() { InsertColumn(0, "Play List", LVCFMT_LEFT, 400); }
+
+UINT CPlayListListControl::GetImageListResource(int& width, int& height) {
+  width = 16;
+  height = 15;
+  return 11035;
+}
+
+CString CPlayListListControl::GetObjectText(CPersistObject* object, int column, bool) {
+  if (column != 0) return "Error";
+  if (!object || !object->IsInstanceOf(CPlayListData::kType)) return "-";
+  return static_cast<CPlayListData*>(object)->GetName();
+}
+
+bool CPlayListListControl::GetObjectChecked(CPersistObject* object) {
+  return object && object->IsInstanceOf(CPlayListData::kType) && static_cast<CPlayListData*>(object)->GetChecked();
+}
+
+bool CPlayListListControl::CheckObject(CPersistObject* object, bool checked) {
+  if (!object || !object->IsInstanceOf(CPlayListData::kType)) return false;
+  static_cast<CPlayListData*>(object)->SetChecked(checked);
+  return true;
+}
+
+CObjectDisplay* CPlayListListControl::CreateChildDisplay(CPersistObject*) { return new CPlayListListDisplay(this); }
+
+CPlayListData* CPlayListListControl::GetSelectedFile() {
+  if (GetSelectionCount() != 1) return nullptr;
+  CObjectDisplay* row = GetSelection();
+  CPersistObject* object = row ? row->GetObject() : nullptr;
+  return object && object->IsInstanceOf(CPlayListData::kType) ? static_cast<CPlayListData*>(object) : nullptr;
+}

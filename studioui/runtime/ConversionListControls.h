@@ -1,0 +1,100 @@
+// The conversion list, through which files get into a device sync: known
+// audio files are added at once, every other file is probed first; and the
+// list of the sync program's playlists with a check box each.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "listviews/ObjectListControl.h"
+#include "studioui/runtime/FailedFilesDialog.h"
+#include "studioui/runtime/MediaVerifier.h"
+
+class CConversionList;
+class CMediaConversionData;
+class CMediaFile2;
+class CPlayListData;
+
+// The row of one conversion item: follows its input file as a media file
+// row does, and that file's output file.
+class CMediaConversionListDisplay : public CMediaFileListDisplay {
+ public:
+  explicit CMediaConversionListDisplay(CObjectDisplay* parent = nullptr);
+  ~CMediaConversionListDisplay() override;
+  bool SetObject(CPersistObject* object) override;
+  void SetInput(CMediaFile2* input);
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+
+ private:
+  CMediaFile2* mInput = nullptr;  // listened to, not owned
+};
+
+class CMediaConversionListControl : public CFastObjectListControl {
+ public:
+  CMediaConversionListControl(bool addAudio, bool addVideo, bool requireAudio);
+  ~CMediaConversionListControl() override;
+
+  void SetAllowDuplicates(bool allow) { mAllowDuplicates = allow; }
+  void SetWantsVideo(bool on) { mVerifier.SetAddVideo(on); }
+  void SetWantsAudio(bool on) { mVerifier.SetAddAudio(on); }
+  CMediaFileVerifier& GetVerifier() { return mVerifier; }
+  CConversionList* GetConversionList() const;
+
+  // True when the path is taken care of (added, or skipped on purpose) and
+  // must not be probed; false when it must be.
+  bool QuickAdd(const char* path, double duration, const char* album);
+  // CString* paths, the caller's: handed to the probe (without those already
+  // listed unless duplicates are allowed).
+  void AddFiles(CPointerList* paths);
+  // Takes the probe's accepted files, shows the failed ones, resets it.
+  void AddFiles(CMediaVerifier* verifier);
+  void AddDroppedFiles(const std::vector<std::string>& names) { mVerifier.AddFiles(names); }
+  void Add() { mVerifier.Add(); }
+  void Remove();
+  void Clear();
+  void RemoveCompleted();
+  CMediaConversionData* GetSelectedFile();
+  // The selected file's input opened with the shell (also a row's double
+  // click), and its properties with decoder names.
+  void ShellOpen();
+  void RunPropertiesDialog();
+  bool GetFileName(CString& text);
+  bool GetFileTypeText(CString& text);
+  bool GetVideoTrackText(CString& text);
+  bool GetAudioTrackText(CString& text);
+
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  CPersistList* GetList(CPersistObject* object) override;
+  void CreateListHeaders() override;
+  UINT GetImageListResource(int& width, int& height) override;
+  CString GetObjectText(CPersistObject* object, int column, bool forToolTip) override;
+  int GetObjectImage(CPersistObject* object) override;
+  CObjectDisplay* CreateChildDisplay(CPersistObject* object) override;
+
+ private:
+  void DeleteFile(CMediaConversionData* item);
+  afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+  CMediaFileVerifier mVerifier;
+  bool mAllowDuplicates = true;
+};
+
+class CPlayListListDisplay : public CObjectListDisplay {
+ public:
+  explicit CPlayListListDisplay(CObjectDisplay* parent = nullptr) : CObjectListDisplay(parent) {}
+  bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
+};
+
+class CPlayListListControl : public CObjectListControl {
+ public:
+  CPersistList* GetList(CPersistObject* object) override;
+  void CreateListHeaders() override;
+  UINT GetImageListResource(int& width, int& height) override;
+  CString GetObjectText(CPersistObject* object, int column, bool forToolTip) override;
+  int GetObjectImage(CPersistObject*) override { return 0; }
+  bool GetObjectChecked(CPersistObject* object) override;
+  bool CheckObject(CPersistObject* object, bool checked) override;
+  CObjectDisplay* CreateChildDisplay(CPersistObject* object) override;
+  CPlayListData* GetSelectedFile();
+};

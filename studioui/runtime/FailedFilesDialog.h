@@ -1,0 +1,68 @@
+// The list of files that could not be added, each with a one-sentence
+// diagnosis of what it appears to be and what to install.
+#pragma once
+
+#include "corekit/persist/PersistList.h"
+#include "listviews/ObjectListControl.h"
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Dialogs.h"
+
+class CPersistFile2;
+
+enum : UINT { kFailedFilesDialogTemplate = 7001 };
+enum : int { kFailedFilesListId = 7025, kFailedFilesDescriptionId = 7026, kFailedFilesHeaderId = 7027 };
+
+// The row of one media file: refreshed when its duration, estimated size or
+// status changes, or the path of its output file.
+class CMediaFileListDisplay : public CObjectListDisplay {
+ public:
+  explicit CMediaFileListDisplay(CObjectDisplay* parent = nullptr);
+  ~CMediaFileListDisplay() override;
+  bool SetObject(CPersistObject* object) override;
+  void SetFile(CPersistFile2* file);
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
+
+ private:
+  CPersistFile2* mFile = nullptr;  // listened to, not owned
+};
+
+class CFailedFilesListControl : public CFastObjectListControl {
+ public:
+  void CreateListHeaders() override;
+  UINT GetImageListResource(int& width, int& height) override;
+  CString GetObjectText(CPersistObject* object, int column, bool forToolTip) override;
+  int GetObjectImage(CPersistObject* object) override;
+  CObjectDisplay* CreateChildDisplay(CPersistObject* object) override;
+};
+
+class CFailedFilesDialog : public CDialog, public CListener {
+ public:
+  static constexpr const char* kSelectText = "Please select a file to view a detailed description.";
+
+  CFailedFilesDialog(bool addAudio, bool addVideo, bool requireAudio, CWnd* parent = nullptr);
+  ~CFailedFilesDialog() override;
+  void SetFailList(CPersistList* list) { mFailList = list; }
+
+  BOOL OnInitDialog() override;
+  void UpdateSelection();
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  // The header by what was wanted.
+  CString GetHeaderText() const;
+
+  CFailedFilesListControl& GetList() { return mList; }
+  CStatic& GetDescription() { return mDescription; }
+  CStatic& GetHeader() { return mHeader; }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+
+ private:
+  bool mAddAudio;
+  bool mAddVideo;
+  bool mRequireAudio;
+  CPersistList* mFailList = nullptr;
+  CStatic mHeader;
+  CStatic mDescription;
+  CFailedFilesListControl mList;
+};
