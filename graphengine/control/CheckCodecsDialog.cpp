@@ -27,45 +27,37 @@ struct Template {
 
 // ---- The list --------------------------------------------------------------
 
+namespace {
+
+CCodecInfo* CodecOf(CPersistObject* object) { return static_cast<CCodecInfo*>(object); }
+
+}  // namespace
+
+CObjectDisplay* CCodecListControl::CreateChildDisplay(CPersistObject*) { return new CCodecListDisplay(this); }
+
+CPersistList* CCodecListControl::GetList(CPersistObject* object) {
+  return object ? &static_cast<CTestCandidateList*>(object)->GetList() : nullptr;
+}
+
 void CCodecListControl::CreateListHeaders() { InsertColumn(0, "Codec", LVCFMT_LEFT, 400); }
 
-void CCodecListControl::ShowList(CTestCandidateList* candidates) {
-  mFilling = true;
-  DeleteAllItems();
-  for (int i = 0; candidates && i < candidates->GetCount(); ++i) {
-    auto* codec = static_cast<CCodecInfo*>(candidates->GetAt(i));
-    int row = InsertItem(i, GetObjectText(codec, 0).c_str(), 0);
-    SetItemData(row, reinterpret_cast<DWORD_PTR>(codec));
-    SetCheck(row, GetObjectChecked(codec) ? TRUE : FALSE);
-  }
-  mFilling = false;
+CString CCodecListControl::GetObjectText(CPersistObject* object, int column, bool) {
+  if (!object) return CString();
+  return column == 0 ? CodecOf(object)->GetDisplayName() : CString("Error");
 }
 
-CString CCodecListControl::GetObjectText(CCodecInfo* codec, int column) {
-  if (!codec) return CString();
-  return column == 0 ? codec->GetDisplayName() : CString("Error");
+UINT CCodecListControl::GetImageListResource(int& width, int& height) {
+  width = 16;
+  height = 15;
+  return 11035;
 }
 
-bool CCodecListControl::GetObjectChecked(CCodecInfo* codec) { return codec && !codec->GetSkipped(); }
+bool CCodecListControl::GetObjectChecked(CPersistObject* object) { return object && !CodecOf(object)->GetSkipped(); }
 
-bool CCodecListControl::CheckObject(CCodecInfo* codec, bool checked) {
-  if (!codec) return false;
-  codec->SetSkipped(!checked);
+bool CCodecListControl::CheckObject(CPersistObject* object, bool checked) {
+  if (!object) return false;
+  CodecOf(object)->SetSkipped(!checked);
   return true;
-}
-
-CCodecInfo* CCodecListControl::GetCodec(int row) const { return reinterpret_cast<CCodecInfo*>(GetItemData(row)); }
-
-BOOL CCodecListControl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message == WM_NOTIFY && !mFilling) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header && header->code == LVN_ITEMCHANGED) {
-      auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
-      if (change->iItem >= 0 && (change->uNewState & LVIS_STATEIMAGEMASK) != (change->uOldState & LVIS_STATEIMAGEMASK))
-        CheckObject(GetCodec(change->iItem), GetCheck(change->iItem) != FALSE);
-    }
-  }
-  return CListCtrl::OnChildNotify(message, wParam, lParam, result);
 }
 
 // ---- The dialog ------------------------------------------------------------
@@ -80,9 +72,9 @@ void CCheckCodecsDialog::DoDataExchange(CDataExchange* dx) {
 
 BOOL CCheckCodecsDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  mList.CreateListHeaders();
+  mList.SetupImageList();
   mList.SetExtendedStyle(mList.GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  mList.ShowList(mCandidates);
+  mList.SetObject(mCandidates);
   mStatic.SetWindowText(mText.c_str());
   SetWindowText(mTitle.c_str());
   return TRUE;

@@ -1,14 +1,16 @@
 // The untested-codecs dialog: before untested compressors are loaded for the
 // first time the user sees them with one check box each and decides which
 // may be tried; clearing a box marks the codec skipped in its catalogue at
-// once. CCodecListControl is the list of codecs (one row per candidate, in
-// list order, checked when the codec is not skipped). Used on the
+// once. CCodecListControl is the list of codecs, an object list over the
+// candidate list (one row per candidate, in list order, checked when the codec
+// is not skipped). Used on the
 // user-interface thread.
 #pragma once
 
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialogs.h"
+#include "listviews/ObjectListControl.h"
 
 class CCodecInfo;
 class CTestCandidateList;
@@ -19,25 +21,32 @@ enum : UINT {
   kCheckCodecsListId = 6001,
 };
 
-class CCodecListControl : public CListCtrl {
+// The display of one codec in the list.
+class CCodecListDisplay : public CObjectListDisplay {
+ public:
+  explicit CCodecListDisplay(CObjectDisplay* parent = nullptr) : CObjectListDisplay(parent) {}
+};
+
+// The candidates of a CTestCandidateList, one row each.
+class CCodecListControl : public CObjectListControl {
  public:
   CCodecListControl() = default;
 
+  CObjectDisplay* CreateChildDisplay(CPersistObject* object) override;
+  CPersistList* GetList(CPersistObject* object) override;
   // One column "Codec", left-aligned, 400 pixels wide.
-  void CreateListHeaders();
-  // One row per candidate, checked when not skipped.
-  void ShowList(CTestCandidateList* candidates);
+  void CreateListHeaders() override;
   // The display name in column 0; "Error" for any other column.
-  static CString GetObjectText(CCodecInfo* codec, int column);
-  static bool GetObjectChecked(CCodecInfo* codec);
+  CString GetObjectText(CPersistObject* object, int column, bool forToolTip) override;
+  int GetObjectImage(CPersistObject*) override { return 0; }
+  UINT GetImageListResource(int& width, int& height) override;
+  // Checked when not skipped.
+  bool GetObjectChecked(CPersistObject* object) override;
   // The skipped mark becomes the opposite of the check; false for none.
-  static bool CheckObject(CCodecInfo* codec, bool checked);
-  CCodecInfo* GetCodec(int row) const;
-
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-
- private:
-  bool mFilling = false;
+  bool CheckObject(CPersistObject* object, bool checked) override;
+  bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override {
+    return CObjectDisplay::Respond(code, sender, value1, value2);
+  }
 };
 
 class CCheckCodecsDialog : public CDialog {

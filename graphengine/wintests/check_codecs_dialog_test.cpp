@@ -63,7 +63,7 @@ TEST(CheckCodecsDialog, ListsTheCodecsWithTheirCheckBoxes) {
   skipAll.answer = IDCANCEL;
   EXPECT_EQ(skipAll.DoModal(), IDCANCEL);
   EXPECT_EQ(skipAll.rows.size(), 3u);
-  EXPECT_EQ(CCodecListControl::GetObjectText(static_cast<CCodecInfo*>(candidates.GetAt(0)), 1).str(), "Error");
+  EXPECT_EQ(skipAll.GetList().GetObjectText(candidates.GetAt(0), 1, false).str(), "Error");
 }
 
 }  // namespace

@@ -195,8 +195,10 @@ void CiTunesSyncController::Reflect(EOption option) {
 
 void CiTunesSyncController::Enter(EOption option) {
   bool checked = false;
-  if (!GetSync() || !UControllerControls::GetCheck(mBoxes[option], checked)) return;
-  if (!(GetSync()->*kSyncFlags[option].set)(checked)) Reflect(option);
+  auto* sync = GetSync();
+  if (!sync || !UControllerControls::GetCheck(mBoxes[option], checked)) return;
+  const auto& flag = kSyncFlags[static_cast<size_t>(option)];
+  if (!(sync->*flag.set)(checked)) Reflect(option);
 }
 
 void CiTunesSyncController::ReflectUserPlayListOnly() { Reflect(kUserPlayListOnly); }
