@@ -281,11 +281,17 @@ class ReportView : public wxListCtrl {
       info.item.iImage = -1;
       info.item.lParam = row.param;
       mfc_internal::NotifyParent(s->hwnd, &info.hdr);
-      return info.item.iImage;
+      return ShownImage(info.item.iImage);
     }
-    return static_cast<size_t>(column) < row.images.size() ? row.images[static_cast<size_t>(column)] : -1;
+    return static_cast<size_t>(column) < row.images.size() ? ShownImage(row.images[static_cast<size_t>(column)]) : -1;
   }
   int OnGetItemImage(long item) const override { return OnGetItemColumnImage(item, 0); }
+  // An image the list does not have draws nothing, as on the original
+  // platform (the toolkit would draw an invalid bitmap).
+  int ShownImage(int image) const {
+    wxImageList* images = GetImageList(wxIMAGE_LIST_SMALL);
+    return images != nullptr && image >= 0 && image < images->GetImageCount() ? image : -1;
+  }
   wxItemAttr* OnGetItemColumnAttr(long item, long column) const override {
     // The custom-draw stages of one cell: the answer colours it.
     WindowSlot* s = WindowSlot::Of(this);
