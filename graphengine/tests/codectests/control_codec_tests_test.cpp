@@ -48,7 +48,7 @@ class PromptedVideoAdministrator : public CVideoCompressorTestAdministrator2 {
     for (int i = 0; i < GetCandidates().GetCount(); ++i) {
       auto* codec = static_cast<CCodecInfo*>(GetCandidates().GetAt(i));
       listed.push_back(codec->GetDisplayName().str());
-      if (codec->GetDisplayName() == clear) CCodecListControl::CheckObject(codec, false);
+      if (codec->GetDisplayName() == clear) dialog.GetList().CheckObject(codec, false);
     }
     return mAnswer;
   }
