@@ -195,8 +195,11 @@ TEST_F(FilterListing, EmptyStoreListsNothing) {
 // registered there by the registration tool, as the engine does at start.
 TEST_F(FilterListing, BuildModulesAfterRegistrationAndNotAfterUnregistration) {
   std::vector<std::string> copies;
+  // The system's own filter modules; the platform's modules beside them list
+  // compressors in other categories, and the Windows Media runtime no filter.
   for (const auto& entry : fs::directory_iterator(LYRA_MODULE_DIR)) {
-    if (entry.path().extension() != ".so") continue;
+    const std::string file = entry.path().filename().string();
+    if (file != "mediafilters.so" && file != "exportfilters.so") continue;
     const std::string copy = mModules + "/" + entry.path().filename().string();
     fs::copy_file(entry.path(), copy);
     ::chmod(copy.c_str(), 0755);
