@@ -228,8 +228,8 @@ bool CQtAudioExtractionReader::Read(BYTE* buffer, long* length, double* start, d
 
 bool CQtMovieReader::Open() {
   Close();
-  FSSpec spec;
-  if (!UQuickTimeUtils::MakeFSSpec(mPath, &spec) || OpenMovieFile(&spec, &mFile, fsRdPerm) != noErr) {
+  FSSpec fileSpec;
+  if (!UQuickTimeUtils::MakeFSSpec(mPath, &fileSpec) || OpenMovieFile(&fileSpec, &mFile, fsRdPerm) != noErr) {
     mFile = 0;
     return false;
   }

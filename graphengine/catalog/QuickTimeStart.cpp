@@ -71,10 +71,10 @@ BYTE UQuickTimeUtils::QuickTimeToOmbrelleQuality(uint32_t quality) {
 
 int UQuickTimeUtils::GetKeyFrame(double frameRate) { return std::clamp(static_cast<int>(frameRate), 4, 15); }
 
-bool UQuickTimeUtils::MakeFSSpec(const std::string& path, FSSpec* spec) {
-  if (path.empty() || path.size() > 255 || !spec) return false;
+bool UQuickTimeUtils::MakeFSSpec(const std::string& path, FSSpec* fileSpec) {
+  if (path.empty() || path.size() > 255 || !fileSpec) return false;
   unsigned char pascal[256];
   pascal[0] = static_cast<unsigned char>(path.size());
   std::memcpy(pascal + 1, path.data(), path.size());
-  return FSMakeFSSpec(0, 0, pascal, spec) == noErr;
+  return FSMakeFSSpec(0, 0, pascal, fileSpec) == noErr;
 }

@@ -44,7 +44,7 @@ class UQuickTimeUtils {
   static BYTE QuickTimeToOmbrelleQuality(uint32_t quality);
   // Truncated and clamped to 4..15.
   static int GetKeyFrame(double frameRate);
-  // The file specification of a path, which QuickTime takes as a text of at
+  // The FSSpec record of a path, which QuickTime takes as a text of at
   // most 255 bytes: false for an empty or a longer path (never cut short).
-  static bool MakeFSSpec(const std::string& path, struct FSSpec* spec);
+  static bool MakeFSSpec(const std::string& path, struct FSSpec* fileSpec);
 };

@@ -23,9 +23,9 @@ void CSimpleQtExportThread::SetTags(CMediaTags* tags) {
 
 bool CSimpleQtExportThread::OpenFromMovie() {
   if (!UFileUtils::FileExist(mFromFile.c_str())) return mResult = fnfErr, false;
-  FSSpec spec;
-  if (!UQuickTimeUtils::MakeFSSpec(mFromFile, &spec)) return mResult = paramErr, false;
-  OSErr error = OpenMovieFile(&spec, &mMovieFile, fsRdPerm);
+  FSSpec fileSpec;
+  if (!UQuickTimeUtils::MakeFSSpec(mFromFile, &fileSpec)) return mResult = paramErr, false;
+  OSErr error = OpenMovieFile(&fileSpec, &mMovieFile, fsRdPerm);
   if (error == noErr) {
     int16_t resId = 0;
     error = NewMovieFromFile(&mMovie, mMovieFile, &resId, nullptr, newMovieActive, nullptr);
@@ -44,9 +44,9 @@ void CSimpleQtExportThread::CloseFromMovie() {
 // The exporter is the one the export tag names ('M4VP' when none is given).
 // The target is not deleted first: a complete export replaces it.
 bool CSimpleQtExportThread::OpenExporter() {
-  FSSpec spec;
-  if (!UQuickTimeUtils::MakeFSSpec(mToFile, &spec)) return mResult = paramErr, false;
-  OSErr error = QTNewDataReferenceFromFSSpec(&spec, 0, &mDataRef, &mDataRefType);
+  FSSpec fileSpec;
+  if (!UQuickTimeUtils::MakeFSSpec(mToFile, &fileSpec)) return mResult = paramErr, false;
+  OSErr error = QTNewDataReferenceFromFSSpec(&fileSpec, 0, &mDataRef, &mDataRefType);
   if (error != noErr) return mResult = error, false;
   ComponentDescription looking{QtFourCC("spit"), mExportTag ? OSType(mExportTag) : QtFourCC("M4VP"), QtFourCC("appl"),
                                0, 0};

@@ -113,7 +113,7 @@ struct FSSpec {
   int32_t parID;
   char path[256];
 };
-OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, const unsigned char* pascalPath, FSSpec* spec);
+OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, const unsigned char* pascalPath, FSSpec* fileSpec);
 OSErr NewAliasMinimal(const FSSpec* target, AliasHandle* alias);
 OSErr QTNewDataReferenceFromFSSpec(const FSSpec* file, uint32_t flags, Handle* dataRef, OSType* dataRefType);
 

@@ -1,4 +1,4 @@
-// Start-up, memory, file specifications and the component table.
+// Start-up, memory, FSSpec records and the component table.
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -85,13 +85,13 @@ OSErr QTDisposeAtomContainer(QTAtomContainer container) {
   return noErr;
 }
 
-OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, const unsigned char* pascalPath, FSSpec* spec) {
-  if (!pascalPath || !spec) return paramErr;
-  std::memset(spec, 0, sizeof(*spec));
-  spec->vRefNum = vRefNum;
-  spec->parID = dirID;
-  std::memcpy(spec->path, pascalPath + 1, pascalPath[0]);
-  return spec->path[0] ? noErr : fnfErr;
+OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, const unsigned char* pascalPath, FSSpec* fileSpec) {
+  if (!pascalPath || !fileSpec) return paramErr;
+  std::memset(fileSpec, 0, sizeof(*fileSpec));
+  fileSpec->vRefNum = vRefNum;
+  fileSpec->parID = dirID;
+  std::memcpy(fileSpec->path, pascalPath + 1, pascalPath[0]);
+  return fileSpec->path[0] ? noErr : fnfErr;
 }
 
 OSErr NewAliasMinimal(const FSSpec* target, AliasHandle* alias) {

@@ -118,10 +118,10 @@ class ConversionLoop : public ::testing::Test {
     int exit = -1;
     com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
   }
-  std::string Clip(const std::string& name, const ClipSpec& spec) {
+  std::string Clip(const std::string& name, const ClipSpec& shape) {
     const std::string path = folder + "/" + name;
     std::string error;
-    EXPECT_TRUE(codecs::testing::WriteClip(path, spec, &error)) << name << ": " << error;
+    EXPECT_TRUE(codecs::testing::WriteClip(path, shape, &error)) << name << ": " << error;
     return path;
   }
 

@@ -65,14 +65,14 @@ class Mp4Tags : public ::testing::Test {
     dir = fs::path(home.Root()) / "movies";
     fs::create_directories(dir);
     clip = (dir / "clip.mp4").string();
-    ClipSpec spec;
-    spec.container = "mp4";
-    spec.videoCodec = "mpeg4";
-    spec.audioCodec = "aac";
-    spec.seconds = 1.0;
-    spec.tags = {{"title", "Old Title"}, {"comment", "old"}};
+    ClipSpec shape;
+    shape.container = "mp4";
+    shape.videoCodec = "mpeg4";
+    shape.audioCodec = "aac";
+    shape.seconds = 1.0;
+    shape.tags = {{"title", "Old Title"}, {"comment", "old"}};
     std::string error;
-    ASSERT_TRUE(codecs::testing::WriteClip(clip, spec, &error)) << error;
+    ASSERT_TRUE(codecs::testing::WriteClip(clip, shape, &error)) << error;
   }
   CLookupList Tags() {
     CLookupList tags;

@@ -75,8 +75,8 @@ TEST(WmConversion, AnMp4BecomesAWmvWithItsTagsAndTheToolsName) {
     auto system = std::make_unique<CWindowsMediaSystem2>();
     ASSERT_NE(system->GetProfileManager(), nullptr);
     const std::string clip = home.Path("clip.mp4");
-    codecs::testing::ClipSpec spec{"mp4", "mpeg4", "aac", 2.0};
-    ASSERT_TRUE(codecs::testing::WriteClip(clip, spec));
+    codecs::testing::ClipSpec shape{"mp4", "mpeg4", "aac", 2.0};
+    ASSERT_TRUE(codecs::testing::WriteClip(clip, shape));
     const std::string target = home.Path("clip.wmv");
 
     HWND window = CreateMessageWindow("wm", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);

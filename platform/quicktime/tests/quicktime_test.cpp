@@ -20,11 +20,11 @@ using codecs::testing::ProbeFile;
 
 namespace {
 
-void MakeSpec(const std::string& path, FSSpec* spec) {
+void MakeSpec(const std::string& path, FSSpec* shape) {
   unsigned char pascal[256];
   pascal[0] = uint8_t(path.size());
   std::memcpy(pascal + 1, path.data(), path.size());
-  ASSERT_EQ(FSMakeFSSpec(0, 0, pascal, spec), noErr);
+  ASSERT_EQ(FSMakeFSSpec(0, 0, pascal, shape), noErr);
 }
 
 class TempFolder : public ::testing::Test {
@@ -133,10 +133,10 @@ ComponentResult ExportFromSources(MovieExportComponent ci, const std::string& pa
   if (audio) MovieExportAddDataSource(ci, QtFourCC("soun"), audio->rate, &id, nullptr, AudioSource::Data, audio);
   if (video)
     MovieExportAddDataSource(ci, QtFourCC("vide"), 90000, &id, VideoSource::Property, VideoSource::Data, video);
-  FSSpec spec;
-  MakeSpec(path, &spec);
+  FSSpec shape;
+  MakeSpec(path, &shape);
   AliasHandle alias = nullptr;
-  NewAliasMinimal(&spec, &alias);
+  NewAliasMinimal(&shape, &alias);
   const ComponentResult result = MovieExportFromProceduresToDataRef(ci, alias, QtFourCC("alis"));
   DisposeHandle(alias);
   return result;
@@ -262,10 +262,10 @@ TEST_F(ExportFailures, ASourceErrorLeavesNoFileAndNoSourceNoFile) {
   VideoSource video;
   int32_t id = 0;
   MovieExportAddDataSource(ci, QtFourCC("vide"), 90000, &id, nullptr, Failing::Data, &video);
-  FSSpec spec;
-  MakeSpec(path, &spec);
+  FSSpec shape;
+  MakeSpec(path, &shape);
   AliasHandle alias = nullptr;
-  NewAliasMinimal(&spec, &alias);
+  NewAliasMinimal(&shape, &alias);
   EXPECT_EQ(MovieExportFromProceduresToDataRef(ci, alias, QtFourCC("alis")), ioErr);
   DisposeHandle(alias);
   CloseComponent(ci);
@@ -352,11 +352,11 @@ TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
   ASSERT_EQ(ExportFromSources(ci, path, &video, &audio), noErr);
   CloseComponent(ci);
 
-  FSSpec spec;
-  MakeSpec(path, &spec);
+  FSSpec shape;
+  MakeSpec(path, &shape);
   int16_t ref = 0;
   Movie movie = nullptr;
-  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdWrPerm), noErr);
+  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdWrPerm), noErr);
   ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   UserData ud = GetMovieUserData(movie);
   Handle text = NewHandle(0);
@@ -370,7 +370,7 @@ TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
   EXPECT_EQ(ProbeFile(path).tags["title"], "Rain Song");
   EXPECT_EQ(Files().size(), 1u);
 
-  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
   ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   ud = GetMovieUserData(movie);
   ASSERT_EQ(GetUserDataText(ud, text, QtFourCC("\251nam"), 1, 0), noErr);
@@ -393,17 +393,17 @@ TEST(QuickTimeMovies, AFileThatIsNoMovieFailsToOpen) {
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("not a movie at all", f);
   std::fclose(f);
-  FSSpec spec;
-  MakeSpec(path, &spec);
+  FSSpec shape;
+  MakeSpec(path, &shape);
   int16_t ref = 0;
-  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
   Movie movie = nullptr;
   EXPECT_NE(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   EXPECT_EQ(movie, nullptr);
   CloseMovieFile(ref);
   fs::remove(path);
-  MakeSpec(path, &spec);
-  EXPECT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), fnfErr);
+  MakeSpec(path, &shape);
+  EXPECT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), fnfErr);
 }
 
 class MovieReading : public FileToFile {};
@@ -412,11 +412,11 @@ class MovieReading : public FileToFile {};
 // pictures at their sample times, sound extracted as 16-bit PCM.
 TEST_F(MovieReading, TracksPicturesAndSound) {
   const std::string source = MakeSource();
-  FSSpec spec;
-  MakeSpec(source, &spec);
+  FSSpec shape;
+  MakeSpec(source, &shape);
   int16_t ref = 0;
   Movie movie = nullptr;
-  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
   ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   ASSERT_EQ(GetMovieTrackCount(movie), 2);
   OSType types[2] = {};
