@@ -47,7 +47,9 @@ using Rendered = codecs::testing::RenderedPin;
 
 class SourceGraph : public codecs::testing::RenderedGraph {
  public:
-  explicit SourceGraph(const std::string& path, bool decode = false, REFCLSID splitter = kAviSplitter) {
+  // Without render, the demux's pins are left for the test to connect.
+  explicit SourceGraph(const std::string& path, bool decode = false, REFCLSID splitter = kAviSplitter,
+                       bool render = true) {
     if (!graph) return;
     const std::u16string name = Wide(path);
     loadResult = graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive());
@@ -56,7 +58,7 @@ class SourceGraph : public codecs::testing::RenderedGraph {
     graph->AddFilter(demux.get(), u"Splitter");
     connectResult = graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
                                          Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr);
-    if (FAILED(connectResult)) return;
+    if (FAILED(connectResult) || !render) return;
     rendered = codecs::testing::RenderOutputs(graph.get(), demux.get(), decode ? &kVideoDecoder : nullptr,
                                               decode ? &kAudioDecoder : nullptr, &pinResults);
     for (const Rendered& r : rendered) {
@@ -187,21 +189,15 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
     const int i = step % 4;
     const bool converter = step >= 4;
     SCOPED_TRACE(testing::Message() << i << (converter ? " through the converter" : ""));
-    dshow::LinkRuntime();
-    codecs::RegisterFilters();
-    Ptr<IGraphBuilder> graph;
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
-    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
-    const std::u16string name = Wide(path);
-    Ptr<IBaseFilter> source, demux, decoder;
-    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
-    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    // The file's source and the demux behind it, on a clockless graph.
+    SourceGraph split(path, false, kAviSplitter, false);
+    ASSERT_EQ(split.loadResult, S_OK);
+    ASSERT_EQ(split.connectResult, S_OK);
+    Ptr<IGraphBuilder>& graph = split.graph;
+    Ptr<IBaseFilter>& demux = split.demux;
+    Ptr<IBaseFilter> decoder;
     CoCreateInstance(kVideoDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, decoder.ReceiveVoid());
-    graph->AddFilter(demux.get(), u"Splitter");
     graph->AddFilter(decoder.get(), u"Decoder");
-    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
-                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
-              S_OK);
     ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
                                    Pins(decoder.get(), PINDIR_INPUT).at(0).get(), nullptr),
               S_OK);
@@ -331,21 +327,15 @@ TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
   for (const CLSID& teeId : {codecs::CLSID_InfTee, codecs::CLSID_SmartTee}) {
     const bool smart = teeId == codecs::CLSID_SmartTee;
     SCOPED_TRACE(smart ? "Smart Tee" : "Infinite Pin Tee");
-    dshow::LinkRuntime();
-    codecs::RegisterFilters();
-    Ptr<IGraphBuilder> graph;
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
-    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
-    const std::u16string name = Wide(path);
-    Ptr<IBaseFilter> source, demux, tee;
-    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
-    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    // The file's source and the demux behind it, on a clockless graph.
+    SourceGraph split(path, false, kAviSplitter, false);
+    ASSERT_EQ(split.loadResult, S_OK);
+    ASSERT_EQ(split.connectResult, S_OK);
+    Ptr<IGraphBuilder>& graph = split.graph;
+    Ptr<IBaseFilter>& demux = split.demux;
+    Ptr<IBaseFilter> tee;
     ASSERT_EQ(CoCreateInstance(teeId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, tee.ReceiveVoid()), S_OK);
-    graph->AddFilter(demux.get(), u"Splitter");
     graph->AddFilter(tee.get(), u"Tee");
-    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
-                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
-              S_OK);
     // Outputs wait for the input.
     std::vector<codecs::CNullRenderer*> renderers;
     std::vector<Ptr<IBaseFilter>> held;
@@ -387,23 +377,17 @@ TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
   } cases[] = {{44100, 2, 16}, {22050, 1, 8}, {48000, 2, 16}, {8000, 1, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << "/" << c.channels << "/" << c.bits);
-    dshow::LinkRuntime();
-    codecs::RegisterFilters();
-    Ptr<IGraphBuilder> graph;
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.ReceiveVoid());
-    As<IMediaFilter>(graph.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
-    const std::u16string name = Wide(path);
-    Ptr<IBaseFilter> source, demux, acm;
-    ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
-    CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, demux.ReceiveVoid());
+    // The file's source and the demux behind it, on a clockless graph.
+    SourceGraph split(path, false, kAviSplitter, false);
+    ASSERT_EQ(split.loadResult, S_OK);
+    ASSERT_EQ(split.connectResult, S_OK);
+    Ptr<IGraphBuilder>& graph = split.graph;
+    Ptr<IBaseFilter>& demux = split.demux;
+    Ptr<IBaseFilter> acm;
     ASSERT_EQ(
         CoCreateInstance(codecs::CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
         S_OK);
-    graph->AddFilter(demux.get(), u"Splitter");
     graph->AddFilter(acm.get(), u"ACM Wrapper");
-    ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
-                                   Pins(demux.get(), PINDIR_INPUT).at(0).get(), nullptr),
-              S_OK);
     ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
                                    Pins(acm.get(), PINDIR_INPUT).at(0).get(), nullptr),
               S_OK);
