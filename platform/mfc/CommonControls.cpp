@@ -14,8 +14,8 @@
 
 namespace {
 
-wxString Wx(const char* s) { return wxString::FromUTF8(s != nullptr ? s : ""); }
-std::string Std(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+using mfc_internal::Std;
+using mfc_internal::Wx;
 
 }  // namespace
 

@@ -26,8 +26,8 @@ using mfc_internal::NotifyParent;
 
 namespace {
 
-wxString Wx(const char* s) { return wxString::FromUTF8(s != nullptr ? s : ""); }
-std::string Std(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+using mfc_internal::Std;
+using mfc_internal::Wx;
 
 // A child window of ours that paints through WM_PAINT (plain CWnd windows).
 class PaintWindow : public wxWindow {

@@ -13,8 +13,8 @@
 
 namespace {
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-std::string Std(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+using mfc_internal::Std;
+using mfc_internal::Wx;
 
 // The toolkit's editor with what the control keeps beside its text.
 class RichView : public wxRichTextCtrl {

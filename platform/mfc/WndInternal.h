@@ -3,6 +3,8 @@
 // toolkit windows by class name. Not for the system's code.
 #pragma once
 
+#include <wx/string.h>
+
 #include <memory>
 #include <string>
 
@@ -47,6 +49,12 @@ struct WindowSlot {
 };
 
 namespace mfc_internal {
+
+// Texts between the class library (UTF-8) and the toolkit.
+inline wxString Wx(const char* s) { return wxString::FromUTF8(s != nullptr ? s : ""); }
+inline wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+inline std::string Std(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+
 
 // The message being handled on this thread, for Default().
 struct CurrentMessage {
