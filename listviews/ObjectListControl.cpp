@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "corekit/persist/PersistList.h"
+#include "uikit/controls/EntryFields.h"
 
 namespace {
 
@@ -196,12 +197,7 @@ BOOL UObjectRows::AnswerToolTip(NMHDR* header, LRESULT* result, char* buffer, co
   return TRUE;
 }
 
-void UObjectRows::AdjustStyles(CREATESTRUCT& cs) {
-  if ((static_cast<DWORD>(cs.style) & WS_BORDER) != 0) {
-    cs.style &= ~static_cast<LONG>(WS_BORDER);
-    cs.dwExStyle |= static_cast<LONG>(WS_EX_CLIENTEDGE);
-  }
-}
+void UObjectRows::AdjustStyles(CREATESTRUCT& cs) { CEntryField::SinkBorder(cs); }
 
 // ---------------------------------------------------------------------------
 // CObjectListControl

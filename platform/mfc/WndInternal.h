@@ -55,7 +55,6 @@ inline wxString Wx(const char* s) { return wxString::FromUTF8(s != nullptr ? s :
 inline wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 inline std::string Std(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 
-
 // The message being handled on this thread, for Default().
 struct CurrentMessage {
   UINT message;

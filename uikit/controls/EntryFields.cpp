@@ -12,11 +12,15 @@ ON_WM_KEYUP()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
-BOOL CEntryField::PreCreateWindow(CREATESTRUCT& cs) {
+void CEntryField::SinkBorder(CREATESTRUCT& cs) {
   if (cs.style & WS_BORDER) {
     cs.style &= ~WS_BORDER;
     cs.dwExStyle |= WS_EX_CLIENTEDGE;
   }
+}
+
+BOOL CEntryField::PreCreateWindow(CREATESTRUCT& cs) {
+  SinkBorder(cs);
   return CEdit::PreCreateWindow(cs);
 }
 

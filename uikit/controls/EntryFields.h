@@ -15,6 +15,8 @@ enum : LONG { kEntryCommittedMessage = 2275643 };
 class CEntryField : public CEdit, public CBroadcaster {
  public:
   CEntryField() = default;
+  // A border becomes the sunken client edge, as entry fields draw it.
+  static void SinkBorder(CREATESTRUCT& cs);
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;

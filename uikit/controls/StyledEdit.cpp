@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "uikit/controls/EntryFields.h"
+
 namespace {
 
 constexpr long kTextLimit = 16777216;
@@ -46,11 +48,7 @@ ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 BOOL CStyledEdit::PreCreateWindow(CREATESTRUCT& cs) {
-  // As the entry fields: a border becomes the sunken client edge.
-  if (cs.style & WS_BORDER) {
-    cs.style &= ~WS_BORDER;
-    cs.dwExStyle |= WS_EX_CLIENTEDGE;
-  }
+  CEntryField::SinkBorder(cs);
   return CRichEditCtrl::PreCreateWindow(cs);
 }
 
