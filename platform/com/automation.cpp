@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/com/com.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -76,32 +77,11 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source) {
 namespace com {
 
 std::u16string Widen(const std::string& text) {
-  static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
   std::u16string out;
   out.reserve(text.size());
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    uint32_t c = s[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < n;
-    if (ok && extra > 0) {
-      c &= 0x3Fu >> extra;
-      for (int k = 1; ok && k <= extra; ++k) {
-        if ((s[i + k] & 0xC0) != 0x80)
-          ok = false;
-        else
-          c = (c << 6) | (s[i + k] & 0x3F);
-      }
-      if (ok && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    i += static_cast<size_t>(extra) + 1;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = win32::DecodeUtf8(s, text.size(), i);
     if (c >= 0x10000) {
       c -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -118,28 +98,12 @@ std::string Narrow(const WCHAR* text, size_t length) {
   if (!text) return out;
   out.reserve(length);
   for (size_t i = 0; i < length; ++i) {
-    uint32_t c = text[i];
+    char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    win32::AppendUtf8(out, c);
   }
   return out;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/win32/utf8.h"
+
 namespace mfc {
 
 namespace {
@@ -13,24 +15,7 @@ namespace {
 // Deeper groups than this are read as text of the deepest one.
 constexpr int kMaxDepth = 256;
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using win32::AppendUtf8;
 
 // Windows-1252 bytes 0x80 to 0x9F; the others are Latin-1.
 uint32_t FromCp1252(unsigned char b) {
@@ -39,21 +24,6 @@ uint32_t FromCp1252(unsigned char b) {
                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
   return b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b;
-}
-
-// The next code point of a UTF-8 text; invalid bytes give U+FFFD.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  unsigned char c = p[i++];
-  if (c < 0x80) return c;
-  int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + static_cast<size_t>(extra) > s.size()) return 0xFFFD;
-  uint32_t v = c & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-    v = (v << 6) | (p[i++] & 0x3F);
-  }
-  return v;
 }
 
 struct Font {
@@ -336,7 +306,7 @@ class Reader {
 void Escaped(std::string& out, const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
-    uint32_t c = NextCodePoint(text, i);
+    uint32_t c = win32::DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), i);
     if (c == '\\' || c == '{' || c == '}') {
       out += '\\';
       out += static_cast<char>(c);
