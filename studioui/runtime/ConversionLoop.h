@@ -5,50 +5,35 @@
 // that failed at the end, with what to check.
 #pragma once
 
-#include <set>
-#include <string>
-
 #include "corekit/persist/PointerList.h"
 #include "datakit/PersistPath.h"
 #include "graphengine/control/Tasks.h"
+#include "studioui/runtime/ItemLoop.h"
 #include "mediamodel/ConversionList.h"
 #include "uikit/dialogs/CommonDialogs.h"
 
-// Broadcast from every NextItem: p = the loop, q = the new current item (null after the last).
-constexpr LONG kLoopCurrentItemChanged = 592310;
-
-class CConversionPlaybackLoop : public CDxLoop2 {
+class CConversionPlaybackLoop : public TItemLoop<CMediaConversionData> {
  public:
   CConversionPlaybackLoop() = default;
 
   void Reset() override;
-  bool Start() override;
-  bool NextItem() override;
   virtual void SetBatch(CConversionBatch* batch);
 
   void SetMediaList(CConversionList* list) { mList = list; }
   CConversionList* GetMediaList() const { return mList; }
   void SetCurrentFile(CMediaConversionData* item) { mCurrent = item; }
   CMediaConversionData* GetCurrentFile() const { return mCurrent; }
-  double CalculateTotalTime();
-  bool IsLastItem();
-  double GetTotalTime() const { return mTotalTime; }
-  double GetDoneTime() const { return mDoneTime; }
 
   char* GetText() override;
-  double GetEstimateTime() override;
 
  protected:
-  static double LengthOf(CMediaConversionData* item);
-  // "<verb> %d out of %d file%s..." for the current item; "" without one.
-  char* ItemText(const char* verb);
+  bool HasList() const override { return mList != nullptr; }
+  int ItemCount() const override { return mList ? mList->GetFileCount() : 0; }
+  CMediaConversionData* ItemAt(int index) const override { return mList ? mList->GetFile(index) : nullptr; }
+  int ItemIndex(CMediaConversionData* item) const override { return mList ? mList->GetFileIndex(item) : -1; }
+  double LengthOf(CMediaConversionData* item) override;
 
   CConversionList* mList = nullptr;
-  CMediaConversionData* mCurrent = nullptr;
-  double mTotalTime = 0;
-  double mDoneTime = 0;
-  bool mAdvance = true;
-  bool mWrap = true;
 };
 
 class CConversionLoop : public CConversionPlaybackLoop {
@@ -61,7 +46,6 @@ class CConversionLoop : public CConversionPlaybackLoop {
   CConversionLoop();
   ~CConversionLoop() override;
 
-  bool ListenToMessage(LONG message, const void* p, const void* q) override;
   void Reset() override;
   CDirectShowAdministrator2* CreateAdministratorSelf() override;
   bool Start() override;
@@ -90,14 +74,14 @@ class CConversionLoop : public CConversionPlaybackLoop {
   CProgressAction* GetChildAction() override;
 
  protected:
-  // The administrator announced the current item failed after it started.
-  void OnItemFailed();
+  // The current item's output: a path an earlier item of this run took gets
+  // the next free name instead of the choice.
+  void TakeSaveFile(const char* path, EFileReplace choice);
 
   CSaveDir2* mSaveDir = nullptr;
   CPointerList mFailed;
   CSaveFile2 mSaveFile;
   CRepeatPrompter mFilePrompter;
   CReplacePrompter* mPrompter;
-  // Output paths taken in this run (letter case ignored).
-  std::set<std::string> mTaken;
+  COutputPathClaims mTaken;
 };

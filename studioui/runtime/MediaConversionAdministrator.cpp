@@ -378,7 +378,8 @@ bool CMediaConversionAdministrator2::Play() {
   if (!CMediaWriterAdministrator2::Play()) return false;
   mStart = ::timeGetTime();
   mStopTime = 0;
-  mGraphMonitor.Reset();
+  // The position is watched afresh, with the time-out the input set chose.
+  mGraphMonitor.SetDuration(mDuration.GetDuration());
   // The watchdog runs whether or not a progress dialog polls.
   mWatch.Activate(kWatchPeriod);
   return true;
