@@ -23,6 +23,7 @@
 #include "mediamodel/MediaFilterIds.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/ticks.h"
 #include "studio_test_support.h"
 #include "uikit/threads/WorkerThread.h"
 
@@ -403,6 +404,95 @@ TEST_F(StallTest, AWindowsMediaOutputMayEndEarlyOnAQualityOrClockEvent) {
     EXPECT_EQ(ends.codes, c.ends ? std::vector<LONG>{kAdministratorComplete} : std::vector<LONG>{})
         << c.position << " " << c.code;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The watchdog on a stopped clock: the graph is stood in for (it plays
+// until stopped and writes nothing more), the clock moves only when the
+// test moves it, and the timers follow it.
+class WatchedAdministrator : public CMediaConversionAdministrator2 {
+ public:
+  double position = 0;
+  bool playing = false;
+  int creates = 0;
+  bool Create() override {
+    if (!CheckFilePath()) return false;
+    RememberPriorOutput();
+    ++creates;
+    ReleaseProcessingOutputFilters();
+    ReleaseInputFilters();
+    return CreateInputFilters() && CreateProcessingOutputFilters();
+  }
+  bool Stop() override {
+    playing = false;
+    return CMediaConversionAdministrator2::Stop();
+  }
+  double GetConversionPosition() override { return position; }
+  const GUID& InputId() { return static_cast<CSplitterInputFilters2*>(GetInputFilters())->GetInputId(); }
+
+ protected:
+  bool PlayGraph() override { return playing = true; }
+  bool IsGraphPlaying() override { return playing; }
+};
+
+struct ManualClock {
+  ManualClock() { win32::SetManualTickCount(true, 5000); }
+  ~ManualClock() { win32::SetManualTickCount(false); }
+  // Whole seconds, one watchdog period at a time, then what the stall schedules.
+  static void Advance(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      win32::AdvanceTickCount(1000);
+      win32::PumpMessages();
+    }
+    win32::AdvanceTickCount(20);
+    win32::PumpMessages();
+  }
+};
+
+TEST_F(ConversionAdministratorTest, TheWatchdogRetriesAStalledAsfInputOnceThenFailsAfterTheLongerTimeOut) {
+  ManualClock clock;
+  WatchedAdministrator watched;
+  watched.AddListener(&ends);
+  const std::string input = P("music/clip.wma");
+  Put(input, "input");
+  CMediaFile2 file;
+  MakeFile(file, input.c_str());
+  file.SetDuration(100);
+  file.SetFileSourceId(MediaFilterIds::kAsfReader);
+  watched.SetMediaFile(file);
+  watched.SetDuration(*watched.GetMediaFile().GetSlice());
+  CSaveFile2 save;
+  save.SetFilePath(P("device/clip.wma").c_str());
+  watched.SetSaveFile(save);
+  ASSERT_TRUE(watched.CreateAndPlay());
+  EXPECT_EQ(watched.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kAsfTimeOut);
+
+  // Half written, then nothing moves: 30 s are allowed on the first attempt.
+  watched.position = 50;
+  ManualClock::Advance(29);
+  EXPECT_EQ(watched.creates, 1);
+  ManualClock::Advance(3);
+  EXPECT_EQ(watched.creates, 2) << "retried once the time-out passed";
+  EXPECT_TRUE(watched.GetRetry());
+  EXPECT_TRUE(watched.playing);
+  EXPECT_EQ(watched.InputId(), MediaFilterIds::kNetShowSource);
+  EXPECT_EQ(watched.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kTimeOut);
+  EXPECT_TRUE(ends.codes.empty());
+
+  // The retry has the longer time-out: stalled past 30 s it still runs.
+  ManualClock::Advance(45);
+  EXPECT_TRUE(ends.codes.empty());
+  EXPECT_TRUE(watched.playing);
+  ManualClock::Advance(17);
+  EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed});
+  EXPECT_EQ(watched.GetErrorText(), CMediaConversionAdministrator2::kStalledText);
+  EXPECT_FALSE(watched.GetRetry());
+  EXPECT_EQ(watched.creates, 2);
+  EXPECT_EQ(Get(input), "input");
+  watched.RemoveListener(&ends);
 }
 
 }  // namespace
