@@ -1,0 +1,201 @@
+// The road of one sync item through the real engine on generated media: the
+// file is fitted to the device's rule by the format decision, and
+// converted by the conversion loop through a graph of the platform's filters
+// and the system's registered filter module into a temporary folder that
+// stands for the device. The output is read back by FFmpeg's demuxer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "corekit/persist/ApplicationId.h"
+#include "corekit/persist/TagMaps.h"
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/graph/DecoderInfo.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/system/EngineSettings.h"
+#include "mediamodel/AudioTrack.h"
+#include "mediamodel/TargetDecisions.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/MediaProbe.h"
+#include "platform/com/registration.h"
+#include "platform/dshow/runtime.h"
+#include "platform/mfc/Dialogs.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/testing/TempHome.h"
+#include "studioui/runtime/ConversionLoop.h"
+#include "studioui/runtime/FormatDecision.h"
+#include "studioui/runtime/MediaConversionAdministrator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The graph's events go to a window of the test's, which hands them to the
+// graph of whichever administrator the loop has; no clock, so the graph
+// runs as fast as it can.
+HWND gWindow = nullptr;
+CDxLoop2* gLoop = nullptr;
+LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
+  if (message == kGraphNotifyMessage && gLoop && gLoop->GetAdministrator() && gLoop->GetAdministrator()->GetGraph())
+    gLoop->GetAdministrator()->GetGraph()->HandleEvent(w, l);
+  return 0;
+}
+
+class WindowedAdministrator : public CMediaConversionAdministrator2 {
+ public:
+  bool CreateGraph() override {
+    if (!CMediaConversionAdministrator2::CreateGraph()) return false;
+    mGraph->SetNotifyWindow(gWindow);
+    mGraph->TurnOffReferenceClock();
+    return true;
+  }
+};
+
+class WindowedLoop : public CConversionLoop {
+ public:
+  CDirectShowAdministrator2* CreateAdministratorSelf() override { return new WindowedAdministrator; }
+};
+
+struct Ended : CListener {
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kLoopEnded) ++count;
+    return CListener::ListenToMessage(message, p, q);
+  }
+  int count = 0;
+};
+
+class ConversionRoad : public ::testing::Test {
+ protected:
+  ConversionRoad() : mApplication(34921) {}
+  void SetUp() override {
+    ASSERT_TRUE(dshow::LinkRuntime());
+    codecs::RegisterFilters();
+    // The system's filter module, registered as an installation does.
+    const std::string modules = mHome.Path("modules");
+    fs::create_directories(modules);
+    mModule = modules + "/mediafilters.so";
+    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, mModule);
+    ::chmod(mModule.c_str(), 0755);
+    int exit = -1;
+    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, mModule, false, 20000, &exit), S_OK);
+
+    // The device: platform "Player" keeps music in "MUSIC" as 22.05 kHz mono WAVE.
+    auto* platform = new CTargetPlatform;
+    platform->SetName("Player");
+    platform->SetVideoDir("VIDEO");
+    platform->SetAudioDir("MUSIC");
+    mTargets.AddPlatform(platform);
+    auto* rule = new CTargetConversion;
+    rule->SetName("Player Audio");
+    rule->SetPlatform("Player");
+    rule->SetMediaType(kMediaTypeAudio);
+    rule->SetSplitterType(kSplitterWav);
+    CAudioOutput2& audio = rule->CMediaOutput2::GetAudioOutput(0);
+    audio.GetAudioInfo().SetSampleRate(22050);
+    audio.GetAudioInfo().SetChannel(1);
+    audio.GetAudioInfo().SetBitsPerSample(16);
+    rule->GetMinAudioOutput().GetAudioInfo().SetSampleRate(8000);
+    rule->GetMinAudioOutput().GetAudioInfo().SetChannel(1);
+    rule->GetMinAudioOutput().GetAudioInfo().SetBitsPerSample(16);
+    mTargets.AddTarget(rule);
+
+    mMusic = mHome.Path("music");
+    mDevice = mHome.Path("device");
+    fs::create_directories(mMusic);
+    fs::create_directories(mDevice);
+    gWindow = CreateMessageWindow("road", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
+    SetMessageBoxHook([this](const char* text, const char*, UINT) {
+      mBoxes.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHook(nullptr);
+    DestroyWindow(gWindow);
+    gWindow = nullptr;
+    int exit = -1;
+    com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
+  }
+  std::string Clip(const std::string& name, const codecs::testing::ClipSpec& shape) {
+    const std::string path = mMusic + "/" + name;
+    std::string error;
+    EXPECT_TRUE(codecs::testing::WriteClip(path, shape, &error)) << name << ": " << error;
+    return path;
+  }
+  // The file as the probe describes it: its path, its length and its track.
+  static void Describe(CMediaFile2& file, const std::string& path, double seconds, ULONG rate, USHORT channels) {
+    file.GetFilePath().SetFilePath(path.c_str());
+    file.SetDuration(seconds);
+    auto* track = new CAudioTrack;
+    track->GetAudioInfo().SetSampleRate(rate);
+    track->GetAudioInfo().SetChannel(channels);
+    track->GetAudioInfo().SetBitsPerSample(16);
+    file.AddAudioTrack(track);
+  }
+
+  win32::testing::TempHome mHome;
+  StApplicationId mApplication;
+  CTagMaps mMaps;
+  CFormatTypes mFormats;
+  CSplitterInfo mSplitters;
+  CVideoDecoderInfo mVideoDecoders;
+  CAudioDecoderInfo mAudioDecoders;
+  CVideoCodecsInfo mVideoCodecs;
+  CAudioCodecsInfo mAudioCodecs;
+  CGlobalSetting mSettings;
+  CTargetDecisions mTargets;
+  std::string mModule, mMusic, mDevice;
+  std::vector<std::string> mBoxes;
+};
+
+TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
+  const std::string tone = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.0});
+  auto* item = new CMediaConversionData;
+  Describe(item->GetInput(), tone, 1.0, 44100, 2);
+  CFormatDecision decision;
+  decision.SetPlatform("Player");
+  bool copy = false;
+  decision.SetFormat(&item->GetInput(), &item->GetMediaOutput(), true, copy);
+  ASSERT_FALSE(copy);
+  CMediaOutput2& output = item->GetMediaOutput();
+  ASSERT_EQ(output.GetSplitterType(), kSplitterWav);
+  EXPECT_EQ(output.GetAudioOutput(0).GetAudioInfo().GetSampleRate(), 22050u);
+  EXPECT_EQ(output.GetAudioOutput(0).GetAudioInfo().GetChannel(), 1);
+  const std::string name = item->GetInput().GetOutputFile().GetFilePath().c_str();
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  batch.GetConversionList().AddFile(item);
+  WindowedLoop loop;
+  Ended ended;
+  loop.AddListener(&ended);
+  loop.SetBatch(&batch);
+  gLoop = &loop;
+  loop.Start();
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 60000));
+  gLoop = nullptr;
+  loop.RemoveListener(&ended);
+
+  EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+  EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
+  const std::string written = mDevice + "/" + name;
+  EXPECT_EQ(name.rfind("MUSIC/", 0), 0u) << name;
+  const auto result = codecs::testing::ProbeFile(written);
+  ASSERT_TRUE(result.opened) << written;
+  EXPECT_EQ(result.format, "wav");
+  ASSERT_EQ(result.streams.size(), 1u);
+  EXPECT_EQ(result.streams[0].codec, "pcm_s16le");
+  EXPECT_EQ(result.streams[0].sampleRate, 22050);
+  EXPECT_EQ(result.streams[0].channels, 1);
+  EXPECT_NEAR(result.duration, 1.0, 0.1);
+  EXPECT_TRUE(fs::exists(tone)) << "the input stays";
+}
+
+}  // namespace
