@@ -14,11 +14,13 @@
 #include "corekit/persist/TagMaps.h"
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeStart.h"
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/system/EngineSettings.h"
 #include "mediamodel/AudioTrack.h"
+#include "mediamodel/VideoTrack.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
@@ -60,14 +62,30 @@ class WindowedAdministrator : public CMediaConversionAdministrator2 {
 class WindowedLoop : public CConversionLoop {
  public:
   CDirectShowAdministrator2* CreateAdministratorSelf() override { return new WindowedAdministrator; }
+  // Why an item failed.
+  void FailItem() override {
+    if (mAdministrator) errors.push_back(mAdministrator->GetErrorText().c_str());
+    CConversionLoop::FailItem();
+  }
+  std::vector<std::string> errors;
 };
 
+// The loop's end, and at each item's end the administrator's progress and
+// whether its export was still running.
 struct Ended : CListener {
   bool ListenToMessage(LONG message, const void* p, const void* q) override {
     if (message == kLoopEnded) ++count;
+    if (message == kLoopItemFinished)
+      if (auto* administrator =
+              dynamic_cast<CMediaConversionAdministrator2*>(static_cast<const CDxLoop2*>(p)->GetAdministrator())) {
+        progress.push_back(administrator->GetProgress());
+        exporting.push_back(administrator->GetExportThread().IsRunning());
+      }
     return CListener::ListenToMessage(message, p, q);
   }
   int count = 0;
+  std::vector<double> progress;
+  std::vector<bool> exporting;
 };
 
 class ConversionRoad : public ::testing::Test {
@@ -196,6 +214,82 @@ TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
   EXPECT_EQ(result.streams[0].channels, 1);
   EXPECT_NEAR(result.duration, 1.0, 0.1);
   EXPECT_TRUE(fs::exists(tone)) << "the input stays";
+}
+
+// A post-processed device format: the graph writes a temporary movie
+// through the device export module's iPod filter, QuickTime exports it into
+// the final file with the item's tags, and only then the item is done.
+TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
+  const std::string modules = mHome.Path("modules");
+  const std::string exports = modules + "/exportfilters.so";
+  fs::copy_file(LYRA_EXPORTFILTERS_MODULE, exports);
+  ::chmod(exports.c_str(), 0755);
+  int exit = -1;
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, exports, false, 20000, &exit), S_OK);
+  // QuickTime entered for the process, as the engine does at start.
+  StQuickTime quickTime;
+  ASSERT_GT(StQuickTime::sInitialized, 0);
+
+  codecs::testing::ClipSpec shape;
+  shape.container = "avi";
+  shape.videoCodec = "mpeg4";
+  shape.audioCodec = "pcm_s16le";
+  shape.seconds = 1.0;
+  const std::string clip = Clip("clip.avi", shape);
+  auto* item = new CMediaConversionData;
+  Describe(item->GetInput(), clip, 1.0, 44100, 2);
+  auto* video = new CVideoTrack;
+  video->GetVideoInfo().SetWidth(160);
+  video->GetVideoInfo().SetHeight(120);
+  video->GetVideoInfo().SetFrameRate(25);
+  video->GetAspectRatio().SetInput(4.0 / 3);
+  item->GetInput().AddVideoTrack(video);
+  item->GetInput().GetTags().AddValue("TT2", "Rain Song");
+  item->GetInput().GetOutputFile().SetFilePath("VIDEO/clip.m4v");
+  CMediaOutput2& output = item->GetMediaOutput();
+  output.SetSplitterType(kSplitteriPod);
+  output.SetWantsVideo(true);
+  output.SetWantsAudio(true);
+  CVideoOutput2& out = output.GetVideoOutput(0);
+  out.GetVideoInfo().SetWidth(160);
+  out.GetVideoInfo().SetHeight(120);
+  out.GetVideoInfo().SetFrameRate(25);
+  output.GetAudioOutput(0).GetAudioInfo().SetSampleRate(44100);
+  output.GetAudioOutput(0).GetAudioInfo().SetChannel(2);
+  output.GetAudioOutput(0).GetAudioInfo().SetBitsPerSample(16);
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  batch.GetConversionList().AddFile(item);
+  fs::create_directories(mDevice + "/VIDEO");
+  WindowedLoop loop;
+  Ended ended;
+  loop.AddListener(&ended);
+  loop.SetBatch(&batch);
+  gLoop = &loop;
+  loop.Start();
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 120000));
+  gLoop = nullptr;
+  loop.RemoveListener(&ended);
+  com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
+
+  EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
+  EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
+  EXPECT_EQ(ended.progress, std::vector<double>{1.0});
+  EXPECT_EQ(ended.exporting, std::vector<bool>{false}) << "the item ends only after its export";
+  const std::string final = mDevice + "/VIDEO/clip.m4v";
+  EXPECT_FALSE(fs::exists(mDevice + "/VIDEO/clip temp.m4v")) << "the temporary movie is removed";
+  const auto result = codecs::testing::ProbeFile(final);
+  ASSERT_TRUE(result.opened) << final;
+  EXPECT_EQ(codecs::testing::Codecs(result), (std::vector<std::string>{"h264", "aac"}));
+  const codecs::testing::ProbedStream* picture = codecs::testing::FirstStream(result, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 160);
+  EXPECT_EQ(picture->height, 120);
+  EXPECT_EQ(picture->decodeErrors, 0);
+  EXPECT_NEAR(result.duration, 1.0, 0.2);
+  EXPECT_EQ(result.tags.count("title") ? result.tags.at("title") : "", "Rain Song");
 }
 
 }  // namespace
