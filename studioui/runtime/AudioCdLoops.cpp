@@ -5,7 +5,6 @@
 #include "graphengine/control/DiscPlaybackAdministrators.h"
 #include "graphengine/graph/DiscInputFilters.h"
 #include "graphengine/graph/MultiplexOutputFilters.h"
-#include "platform/mfc/Dialogs.h"
 
 // CAudioCdConversionAdministrator2
 
@@ -63,7 +62,7 @@ char* CAudioCdPlaybackLoop::GetText() { return ItemText("Playing"); }
 
 // CAudioCdConversionLoop
 
-CAudioCdConversionLoop::CAudioCdConversionLoop() : mPrompter(&mFilePrompter) { mWrap = false; }
+CAudioCdConversionLoop::CAudioCdConversionLoop() { mWrap = false; }
 
 CAudioCdConversionLoop::~CAudioCdConversionLoop() { CAudioCdConversionLoop::Reset(); }
 
@@ -177,10 +176,7 @@ CString CAudioCdConversionLoop::GetSummary() const {
   return ListFailures(kSummaryHead, names, kSummaryHints);
 }
 
-void CAudioCdConversionLoop::FinishLoop() {
-  if (mFailed.GetItemCount() > 0) AfxMessageBox(GetSummary(), MB_OK);
-  mFailed.RemoveAll();
-}
+void CAudioCdConversionLoop::FinishLoop() { ShowFailures(GetSummary()); }
 
 char* CAudioCdConversionLoop::GetText() {
   if (!mReader || !mCurrent) return UStringBuffer::Text("");

@@ -68,7 +68,7 @@ class CAudioCdPlaybackLoop : public TItemLoop<CAudioCdTrack2> {
   CAudioCdReader2* mReader = nullptr;
 };
 
-class CAudioCdConversionLoop : public CAudioCdPlaybackLoop {
+class CAudioCdConversionLoop : public CAudioCdPlaybackLoop, public CConvertingLoopParts {
  public:
   static constexpr const char* kSummaryHead = "The following tracks are not converted:\n";
   static constexpr const char* kSummaryHints =
@@ -98,11 +98,7 @@ class CAudioCdConversionLoop : public CAudioCdPlaybackLoop {
   CAudioCdTrack2* NextTrack(CAudioCdTrack2* track);
 
   void SetOutput(CMediaOutput2* output) { mOutput = output; }
-  void SetSaveDir(CSaveDir2* dir) { mSaveDir = dir; }
-  CSaveFile2& GetSaveFile() { return mSaveFile; }
-  int GetFailedCount() const { return mFailed.GetItemCount(); }
   CString GetSummary() const;
-  void SetFilePrompter(CReplacePrompter* prompter) { mPrompter = prompter ? prompter : &mFilePrompter; }
 
   // "Converting %d out of %d track%s...": the current track's place among the
   // ticked tracks and their count; "" without a reader or a current track.
@@ -112,9 +108,4 @@ class CAudioCdConversionLoop : public CAudioCdPlaybackLoop {
 
  protected:
   CMediaOutput2* mOutput = nullptr;
-  CSaveDir2* mSaveDir = nullptr;
-  CPointerList mFailed;
-  CSaveFile2 mSaveFile;
-  CRepeatPrompter mFilePrompter;
-  CReplacePrompter* mPrompter;
 };

@@ -32,7 +32,7 @@ char* CConversionPlaybackLoop::GetText() { return ItemText("Playing"); }
 
 // CConversionLoop
 
-CConversionLoop::CConversionLoop() : mPrompter(&mFilePrompter) { mWrap = false; }
+CConversionLoop::CConversionLoop() { mWrap = false; }
 
 CConversionLoop::~CConversionLoop() { CConversionLoop::Reset(); }
 
@@ -137,10 +137,7 @@ CString CConversionLoop::GetSummary() const {
   return ListFailures(kSummaryHead, paths, kSummaryHints);
 }
 
-void CConversionLoop::FinishLoop() {
-  if (mFailed.GetItemCount() > 0) AfxMessageBox(GetSummary(), MB_OK);
-  mFailed.RemoveAll();
-}
+void CConversionLoop::FinishLoop() { ShowFailures(GetSummary()); }
 
 char* CConversionLoop::GetText() { return ItemText(mCurrent && mCurrent->GetCopyFile() ? "Copying" : "Converting"); }
 

@@ -36,7 +36,7 @@ class CConversionPlaybackLoop : public TItemLoop<CMediaConversionData> {
   CConversionList* mList = nullptr;
 };
 
-class CConversionLoop : public CConversionPlaybackLoop {
+class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopParts {
  public:
   static constexpr const char* kSummaryHead = "The following files are not converted:\n";
   static constexpr const char* kSummaryHints =
@@ -60,14 +60,9 @@ class CConversionLoop : public CConversionPlaybackLoop {
   virtual void PrepareSaveFile();
   virtual void ResetStatus();
 
-  void SetSaveDir(CSaveDir2* dir) { mSaveDir = dir; }
-  CSaveFile2& GetSaveFile() { return mSaveFile; }
   bool ValidateConversion() { return true; }
-  int GetFailedCount() const { return mFailed.GetItemCount(); }
   // The text of the message box at the end; "" without failures.
   CString GetSummary() const;
-  // The prompter asked about existing outputs; tests replace the dialog.
-  void SetFilePrompter(CReplacePrompter* prompter) { mPrompter = prompter ? prompter : &mFilePrompter; }
 
   char* GetText() override;
   double GetProgress() override;
@@ -78,10 +73,5 @@ class CConversionLoop : public CConversionPlaybackLoop {
   // the next free name instead of the choice.
   void TakeSaveFile(const char* path, EFileReplace choice);
 
-  CSaveDir2* mSaveDir = nullptr;
-  CPointerList mFailed;
-  CSaveFile2 mSaveFile;
-  CRepeatPrompter mFilePrompter;
-  CReplacePrompter* mPrompter;
   COutputPathClaims mTaken;
 };

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "corekit/persist/PointerList.h"
 #include "corekit/persist/StringBuffer.h"
+#include "datakit/PersistPath.h"
 #include "graphengine/control/DirectShowAdministrator.h"
 #include "graphengine/control/Tasks.h"
 #include "platform/mfc/CString.h"
+#include "uikit/dialogs/CommonDialogs.h"
 #include "uikit/transfer/FileReplace.h"
 
 // Broadcast from every NextItem: p = the loop, q = the new current item (null after the last).
@@ -46,6 +49,34 @@ class COutputPathClaims {
 
  private:
   std::set<std::string> mTaken;
+};
+
+// What the converting loops keep beside their walk: the save folder, the
+// items that failed, the current item's output file and the prompter asked
+// about existing files.
+class CConvertingLoopParts {
+ public:
+  CConvertingLoopParts() : mPrompter(&mFilePrompter) {}
+  CConvertingLoopParts(const CConvertingLoopParts&) = delete;
+  CConvertingLoopParts& operator=(const CConvertingLoopParts&) = delete;
+  virtual ~CConvertingLoopParts() = default;
+
+  void SetSaveDir(CSaveDir2* dir) { mSaveDir = dir; }
+  CSaveFile2& GetSaveFile() { return mSaveFile; }
+  int GetFailedCount() const { return mFailed.GetItemCount(); }
+  // The prompter asked about existing outputs; tests replace the dialog.
+  void SetFilePrompter(CReplacePrompter* prompter) { mPrompter = prompter ? prompter : &mFilePrompter; }
+
+ protected:
+  // The loop's closing message box when something failed; the failures are
+  // forgotten then.
+  void ShowFailures(const CString& summary);
+
+  CSaveDir2* mSaveDir = nullptr;
+  CPointerList mFailed;
+  CSaveFile2 mSaveFile;
+  CRepeatPrompter mFilePrompter;
+  CReplacePrompter* mPrompter;
 };
 
 template <class Item>

@@ -1,7 +1,6 @@
 #include "studioui/runtime/MediaFileLoops.h"
 
 #include "graphengine/control/FilePlaybackAdministrator.h"
-#include "platform/mfc/Dialogs.h"
 #include "studioui/runtime/ConversionLoop.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
 #include "studioui/runtime/MediaDiagnosis.h"
@@ -55,7 +54,7 @@ bool CAudioPlaybackLoop::ProcessItem() {
 
 // CMediaConversionLoop
 
-CMediaConversionLoop::CMediaConversionLoop() : mPrompter(&mFilePrompter) { mWrap = false; }
+CMediaConversionLoop::CMediaConversionLoop() { mWrap = false; }
 
 CMediaConversionLoop::~CMediaConversionLoop() { CMediaConversionLoop::Reset(); }
 
@@ -150,10 +149,7 @@ CString CMediaConversionLoop::GetSummary() const {
   return ListFailures(CConversionLoop::kSummaryHead, paths, CConversionLoop::kSummaryHints);
 }
 
-void CMediaConversionLoop::FinishLoop() {
-  if (mFailed.GetItemCount() > 0) AfxMessageBox(GetSummary(), MB_OK);
-  mFailed.RemoveAll();
-}
+void CMediaConversionLoop::FinishLoop() { ShowFailures(GetSummary()); }
 
 char* CMediaConversionLoop::GetText() { return ItemText("Converting"); }
 
@@ -169,7 +165,7 @@ CProgressAction* CMediaConversionLoop::GetChildAction() {
 
 // CMediaOutputLoop
 
-CMediaOutputLoop::CMediaOutputLoop() : mPrompter(&mFilePrompter) { mWrap = false; }
+CMediaOutputLoop::CMediaOutputLoop() { mWrap = false; }
 
 CMediaOutputLoop::~CMediaOutputLoop() { CMediaOutputLoop::Reset(); }
 
@@ -224,10 +220,7 @@ CString CMediaOutputLoop::GetSummary() const {
   return ListFailures(kSummaryHead, names, "\n");
 }
 
-void CMediaOutputLoop::FinishLoop() {
-  if (mFailed.GetItemCount() > 0) AfxMessageBox(GetSummary(), MB_OK);
-  mFailed.RemoveAll();
-}
+void CMediaOutputLoop::FinishLoop() { ShowFailures(GetSummary()); }
 
 char* CMediaOutputLoop::GetText() { return ItemText("Converting"); }
 
@@ -304,10 +297,7 @@ void CMediaSliceLoop::Cancel() {
   mFailed.RemoveAll();
 }
 
-void CMediaSliceLoop::FinishLoop() {
-  if (mFailed.GetItemCount() > 0) AfxMessageBox(kSummary, MB_OK);
-  mFailed.RemoveAll();
-}
+void CMediaSliceLoop::FinishLoop() { ShowFailures(kSummary); }
 
 char* CMediaSliceLoop::GetText() { return ItemText("Converting", "slice"); }
 

@@ -48,7 +48,7 @@ class CAudioPlaybackLoop : public CMediaPlaybackLoop {
 
 // Converts each file of the batch with the batch's one output into its save
 // folder; each file keeps its status and the failures are listed at the end.
-class CMediaConversionLoop : public CMediaPlaybackLoop {
+class CMediaConversionLoop : public CMediaPlaybackLoop, public CConvertingLoopParts {
  public:
   CMediaConversionLoop();
   ~CMediaConversionLoop() override;
@@ -70,13 +70,8 @@ class CMediaConversionLoop : public CMediaPlaybackLoop {
   virtual void PrepareSaveFile();
 
   void SetOutput(CMediaOutput2* output) { mOutput = output; }
-  void SetSaveDir(CSaveDir2* dir) { mSaveDir = dir; }
-  CSaveFile2& GetSaveFile() { return mSaveFile; }
-  int GetFailedCount() const { return mFailed.GetItemCount(); }
   // The text of the message box at the end; "" without failures.
   CString GetSummary() const;
-  // The prompter asked about existing outputs; tests replace the dialog.
-  void SetFilePrompter(CReplacePrompter* prompter) { mPrompter = prompter ? prompter : &mFilePrompter; }
 
   char* GetText() override;
   double GetProgress() override;
@@ -84,16 +79,11 @@ class CMediaConversionLoop : public CMediaPlaybackLoop {
 
  protected:
   CMediaOutput2* mOutput = nullptr;
-  CSaveDir2* mSaveDir = nullptr;
-  CPointerList mFailed;
-  CSaveFile2 mSaveFile;
-  CRepeatPrompter mFilePrompter;
-  CReplacePrompter* mPrompter;
   COutputPathClaims mTaken;
 };
 
 // Writes one input into each of several outputs.
-class CMediaOutputLoop : public TItemLoop<CMediaWriter2> {
+class CMediaOutputLoop : public TItemLoop<CMediaWriter2>, public CConvertingLoopParts {
  public:
   static constexpr const char* kSummaryHead = "The following files are not converted:\n";
 
@@ -113,9 +103,7 @@ class CMediaOutputLoop : public TItemLoop<CMediaWriter2> {
   void SetOutputList(CMediaOutputList* list) { mList = list; }
   void SetInputFile(CMediaFile2* file) { mInput = file; }
   CMediaWriter2* GetCurrentOutput() const { return mCurrent; }
-  int GetFailedCount() const { return mFailed.GetItemCount(); }
   CString GetSummary() const;
-  void SetFilePrompter(CReplacePrompter* prompter) { mPrompter = prompter ? prompter : &mFilePrompter; }
 
   char* GetText() override;
   double GetProgress() override;
@@ -131,14 +119,11 @@ class CMediaOutputLoop : public TItemLoop<CMediaWriter2> {
 
   CMediaOutputList* mList = nullptr;
   CMediaFile2* mInput = nullptr;
-  CRepeatPrompter mFilePrompter;
-  CReplacePrompter* mPrompter;
-  CPointerList mFailed;
 };
 
 // The walk over the slices of one file, each into a file of its own named
 // after the file and the slice's number.
-class CMediaSliceLoop : public TItemLoop<CSliceDuration2> {
+class CMediaSliceLoop : public TItemLoop<CSliceDuration2>, public CConvertingLoopParts {
  public:
   static constexpr const char* kSummary =
       "The following files are not converted:\n\nPlease make sure\n1. The input files exist;\n2. The output "
@@ -162,10 +147,7 @@ class CMediaSliceLoop : public TItemLoop<CSliceDuration2> {
   void SetAudio(bool audio) { mAudio = audio; }
   void SetMediaFile(CMediaFile2* file) { mFile = file; }
   void SetOutput(CMediaOutput2* output) { mOutput = output; }
-  void SetSaveDir(CSaveDir2* dir) { mSaveDir = dir; }
   CSliceDuration2* GetCurrentSlice() const { return mCurrent; }
-  CSaveFile2& GetSaveFile() { return mSaveFile; }
-  int GetFailedCount() const { return mFailed.GetItemCount(); }
 
   char* GetText() override;
 
@@ -179,9 +161,6 @@ class CMediaSliceLoop : public TItemLoop<CSliceDuration2> {
   bool mAudio = false;
   CMediaFile2* mFile = nullptr;
   CMediaOutput2* mOutput = nullptr;
-  CSaveDir2* mSaveDir = nullptr;
-  CPointerList mFailed;
-  CSaveFile2 mSaveFile;
 };
 
 // Converts each slice of the file with the output.

@@ -243,11 +243,13 @@ TEST_F(ConversionAdministratorTest, ConversionTimeIsZeroUntilTheEndAndAfterReset
 namespace {
 
 // A conversion whose graph is stood in for: Create builds only the sets,
-// Play succeeds as told, and the written position is chosen.
+// the graph plays (as told) until it is stopped and writes nothing more than
+// the chosen position.
 class StallingAdministrator : public CMediaConversionAdministrator2 {
  public:
   double position = 0;
   bool playOk = true;
+  bool playing = false;
   int creates = 0;
   bool Create() override {
     if (!CheckFilePath()) return false;
@@ -257,9 +259,16 @@ class StallingAdministrator : public CMediaConversionAdministrator2 {
     ReleaseInputFilters();
     return CreateInputFilters() && CreateProcessingOutputFilters();
   }
-  bool Play() override { return playOk; }
+  bool Stop() override {
+    playing = false;
+    return CMediaConversionAdministrator2::Stop();
+  }
   double GetConversionPosition() override { return position; }
   const GUID& InputId() { return static_cast<CSplitterInputFilters2*>(GetInputFilters())->GetInputId(); }
+
+ protected:
+  bool PlayGraph() override { return playing = playOk; }
+  bool IsGraphPlaying() override { return playing; }
 };
 
 class StallTest : public ConversionAdministratorTest {
@@ -410,34 +419,8 @@ TEST_F(StallTest, AWindowsMediaOutputMayEndEarlyOnAQualityOrClockEvent) {
 
 namespace {
 
-// The watchdog on a stopped clock: the graph is stood in for (it plays
-// until stopped and writes nothing more), the clock moves only when the
-// test moves it, and the timers follow it.
-class WatchedAdministrator : public CMediaConversionAdministrator2 {
- public:
-  double position = 0;
-  bool playing = false;
-  int creates = 0;
-  bool Create() override {
-    if (!CheckFilePath()) return false;
-    RememberPriorOutput();
-    ++creates;
-    ReleaseProcessingOutputFilters();
-    ReleaseInputFilters();
-    return CreateInputFilters() && CreateProcessingOutputFilters();
-  }
-  bool Stop() override {
-    playing = false;
-    return CMediaConversionAdministrator2::Stop();
-  }
-  double GetConversionPosition() override { return position; }
-  const GUID& InputId() { return static_cast<CSplitterInputFilters2*>(GetInputFilters())->GetInputId(); }
-
- protected:
-  bool PlayGraph() override { return playing = true; }
-  bool IsGraphPlaying() override { return playing; }
-};
-
+// The watchdog on a stopped clock: the clock moves only when the test moves
+// it, and the timers follow it.
 struct ManualClock {
   ManualClock() { win32::SetManualTickCount(true, 5000); }
   ~ManualClock() { win32::SetManualTickCount(false); }
@@ -454,7 +437,7 @@ struct ManualClock {
 
 TEST_F(ConversionAdministratorTest, TheWatchdogRetriesAStalledAsfInputOnceThenFailsAfterTheLongerTimeOut) {
   ManualClock clock;
-  WatchedAdministrator watched;
+  StallingAdministrator watched;
   watched.AddListener(&ends);
   const std::string input = P("music/clip.wma");
   Put(input, "input");

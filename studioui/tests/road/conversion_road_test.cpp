@@ -146,6 +146,17 @@ class ConversionRoad : public ::testing::Test {
     EXPECT_TRUE(codecs::testing::WriteClip(path, shape, &error)) << name << ": " << error;
     return path;
   }
+  // Runs the batch through the loop to its end.
+  static bool Run(WindowedLoop& loop, CConversionBatch& batch, Ended& ended) {
+    loop.AddListener(&ended);
+    loop.SetBatch(&batch);
+    gLoop = &loop;
+    loop.Start();
+    bool done = win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 120000);
+    gLoop = nullptr;
+    loop.RemoveListener(&ended);
+    return done;
+  }
   // The file as the probe describes it: its path, its length and its track.
   static void Describe(CMediaFile2& file, const std::string& path, double seconds, ULONG rate, USHORT channels) {
     file.GetFilePath().SetFilePath(path.c_str());
@@ -193,13 +204,7 @@ TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
   batch.GetConversionList().AddFile(item);
   WindowedLoop loop;
   Ended ended;
-  loop.AddListener(&ended);
-  loop.SetBatch(&batch);
-  gLoop = &loop;
-  loop.Start();
-  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 60000));
-  gLoop = nullptr;
-  loop.RemoveListener(&ended);
+  ASSERT_TRUE(Run(loop, batch, ended));
 
   EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
   EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
@@ -265,13 +270,7 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
   fs::create_directories(mDevice + "/VIDEO");
   WindowedLoop loop;
   Ended ended;
-  loop.AddListener(&ended);
-  loop.SetBatch(&batch);
-  gLoop = &loop;
-  loop.Start();
-  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 120000));
-  gLoop = nullptr;
-  loop.RemoveListener(&ended);
+  ASSERT_TRUE(Run(loop, batch, ended));
   com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
 
   EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
