@@ -38,12 +38,7 @@ double CAudioCdConversionAdministrator2::GetProgress() {
 
 // CAudioCdPlaybackLoop
 
-void CAudioCdPlaybackLoop::Reset() {
-  TItemLoop::Reset();
-  mReader = nullptr;
-}
-
-void CAudioCdPlaybackLoop::SetBatch(CAudioCdRipperData* data) { mReader = data ? &data->GetCd() : nullptr; }
+void CAudioCdPlaybackLoop::SetBatch(CAudioCdRipperData* data) { mList = data ? &data->GetCd() : nullptr; }
 
 CDirectShowAdministrator2* CAudioCdPlaybackLoop::CreateAdministratorSelf() {
   return new CAudioCdPlaybackAdministrator2;
@@ -102,7 +97,7 @@ bool CAudioCdConversionLoop::Start() {
 }
 
 CAudioCdTrack2* CAudioCdConversionLoop::NextTrack(CAudioCdTrack2* track) {
-  if (!mReader) return nullptr;
+  if (!mList) return nullptr;
   int from = track ? ItemIndex(track) + 1 : 0;
   if (track && from == 0) return nullptr;  // a track of no reader
   for (int i = from; i < ItemCount(); ++i)
@@ -111,7 +106,7 @@ CAudioCdTrack2* CAudioCdConversionLoop::NextTrack(CAudioCdTrack2* track) {
 }
 
 bool CAudioCdConversionLoop::NextItem() {
-  if (!mReader) return false;
+  if (!mList) return false;
   if (!mCurrent || mAdvance) {
     if (mCurrent) mDoneTime += LengthOf(mCurrent);
     mCurrent = NextTrack(mCurrent);
@@ -158,7 +153,7 @@ void CAudioCdConversionLoop::Skip() {
 }
 
 void CAudioCdConversionLoop::Cancel() {
-  if (mReader && mCurrent) {
+  if (mList && mCurrent) {
     int from = ItemIndex(mCurrent);
     for (int i = from < 0 ? ItemCount() : from; i < ItemCount(); ++i) ItemAt(i)->SetStatus(kProcessSkipped);
   }
@@ -179,12 +174,12 @@ CString CAudioCdConversionLoop::GetSummary() const {
 void CAudioCdConversionLoop::FinishLoop() { ShowFailures(GetSummary()); }
 
 char* CAudioCdConversionLoop::GetText() {
-  if (!mReader || !mCurrent) return UStringBuffer::Text("");
+  if (!mList || !mCurrent) return UStringBuffer::Text("");
   // Both numbers count ticked tracks: the current one's place among them.
   int position = 0;
   for (int i = 0; i < ItemCount() && ItemAt(i) != mCurrent; ++i)
     if (ItemAt(i)->GetChecked()) ++position;
-  return CountText("Converting", position + 1, mReader->GetCheckedTrackCount(), "track");
+  return CountText("Converting", position + 1, mList->GetCheckedTrackCount(), "track");
 }
 
 double CAudioCdConversionLoop::GetProgress() {

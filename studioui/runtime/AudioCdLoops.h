@@ -39,9 +39,8 @@ class CAudioCdConversionAdministrator2 : public CMediaWriterAdministrator2, publ
   CAudioCdTrack2 mTrack;
 };
 
-class CAudioCdPlaybackLoop : public TItemLoop<CAudioCdTrack2> {
+class CAudioCdPlaybackLoop : public TListLoop<CAudioCdReader2, CAudioCdTrack2> {
  public:
-  void Reset() override;
   CDirectShowAdministrator2* CreateAdministratorSelf() override;
   bool ProcessItem() override;
   // The document's CD becomes the reader.
@@ -49,23 +48,14 @@ class CAudioCdPlaybackLoop : public TItemLoop<CAudioCdTrack2> {
 
   void SetAdapterId(unsigned char id) { mAdapterId = id; }
   void SetScsiId(unsigned char id) { mScsiId = id; }
-  void SetMediaList(CAudioCdReader2* reader) { mReader = reader; }
-  CAudioCdReader2* GetMediaList() const { return mReader; }
-  void SetCurrentFile(CAudioCdTrack2* track) { mCurrent = track; }
-  CAudioCdTrack2* GetCurrentFile() const { return mCurrent; }
 
   char* GetText() override;
 
  protected:
-  bool HasList() const override { return mReader != nullptr; }
-  int ItemCount() const override { return mReader ? mReader->GetTrackCount() : 0; }
-  CAudioCdTrack2* ItemAt(int index) const override { return mReader ? mReader->GetTrack(index) : nullptr; }
-  int ItemIndex(CAudioCdTrack2* track) const override { return mReader ? mReader->GetTrackIndex(track) : -1; }
   double LengthOf(CAudioCdTrack2* track) override { return track ? track->GetDuration() : 0; }
 
   unsigned char mAdapterId = 0;
   unsigned char mScsiId = 0;
-  CAudioCdReader2* mReader = nullptr;
 };
 
 class CAudioCdConversionLoop : public CAudioCdPlaybackLoop, public CConvertingLoopParts {

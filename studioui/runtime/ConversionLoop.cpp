@@ -14,11 +14,6 @@ void SetStatus(CMediaConversionData* item, EProcessStatus status) {
 
 // CConversionPlaybackLoop
 
-void CConversionPlaybackLoop::Reset() {
-  TItemLoop::Reset();
-  mList = nullptr;
-}
-
 void CConversionPlaybackLoop::SetBatch(CConversionBatch* batch) {
   mList = batch ? &batch->GetConversionList() : nullptr;
 }

@@ -12,28 +12,13 @@
 #include "mediamodel/ConversionList.h"
 #include "uikit/dialogs/CommonDialogs.h"
 
-class CConversionPlaybackLoop : public TItemLoop<CMediaConversionData> {
+class CConversionPlaybackLoop : public TListLoop<CConversionList, CMediaConversionData> {
  public:
-  CConversionPlaybackLoop() = default;
-
-  void Reset() override;
   virtual void SetBatch(CConversionBatch* batch);
-
-  void SetMediaList(CConversionList* list) { mList = list; }
-  CConversionList* GetMediaList() const { return mList; }
-  void SetCurrentFile(CMediaConversionData* item) { mCurrent = item; }
-  CMediaConversionData* GetCurrentFile() const { return mCurrent; }
-
   char* GetText() override;
 
  protected:
-  bool HasList() const override { return mList != nullptr; }
-  int ItemCount() const override { return mList ? mList->GetFileCount() : 0; }
-  CMediaConversionData* ItemAt(int index) const override { return mList ? mList->GetFile(index) : nullptr; }
-  int ItemIndex(CMediaConversionData* item) const override { return mList ? mList->GetFileIndex(item) : -1; }
   double LengthOf(CMediaConversionData* item) override;
-
-  CConversionList* mList = nullptr;
 };
 
 class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopParts {

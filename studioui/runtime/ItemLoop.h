@@ -190,3 +190,26 @@ class TItemLoop : public CDxLoop2 {
   bool mAdvance = true;
   bool mWrap = true;
 };
+
+// The walk over a media-model list of items; the loop neither owns the list
+// nor its items.
+template <class List, class Item>
+class TListLoop : public TItemLoop<Item> {
+ public:
+  void Reset() override {
+    TItemLoop<Item>::Reset();
+    mList = nullptr;
+  }
+  void SetMediaList(List* list) { mList = list; }
+  List* GetMediaList() const { return mList; }
+  void SetCurrentFile(Item* item) { this->mCurrent = item; }
+  Item* GetCurrentFile() const { return this->mCurrent; }
+
+ protected:
+  bool HasList() const override { return mList != nullptr; }
+  int ItemCount() const override { return mList ? mList->GetItemCount() : 0; }
+  Item* ItemAt(int index) const override { return mList ? mList->GetItem(index) : nullptr; }
+  int ItemIndex(Item* item) const override { return mList ? mList->GetItemIndex(item) : -1; }
+
+  List* mList = nullptr;
+};

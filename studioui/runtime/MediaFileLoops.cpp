@@ -24,11 +24,6 @@ constexpr long kImageSeriesType = 1700;
 
 // CMediaPlaybackLoop
 
-void CMediaPlaybackLoop::Reset() {
-  TItemLoop::Reset();
-  mList = nullptr;
-}
-
 void CMediaPlaybackLoop::SetBatch(CFileBatch2* batch) { mList = batch ? &batch->GetMediaList() : nullptr; }
 
 double CMediaPlaybackLoop::LengthOf(CMediaFile2* file) { return SliceLength(file); }
@@ -170,8 +165,7 @@ CMediaOutputLoop::CMediaOutputLoop() { mWrap = false; }
 CMediaOutputLoop::~CMediaOutputLoop() { CMediaOutputLoop::Reset(); }
 
 void CMediaOutputLoop::Reset() {
-  TItemLoop::Reset();
-  mList = nullptr;
+  TListLoop::Reset();
   mInput = nullptr;
 }
 

@@ -17,26 +17,13 @@
 #include "uikit/dialogs/CommonDialogs.h"
 
 // The walk over the media files of a file batch.
-class CMediaPlaybackLoop : public TItemLoop<CMediaFile2> {
+class CMediaPlaybackLoop : public TListLoop<CMediaList2, CMediaFile2> {
  public:
-  void Reset() override;
   virtual void SetBatch(CFileBatch2* batch);
-
-  void SetMediaList(CMediaList2* list) { mList = list; }
-  CMediaList2* GetMediaList() const { return mList; }
-  void SetCurrentFile(CMediaFile2* file) { mCurrent = file; }
-  CMediaFile2* GetCurrentFile() const { return mCurrent; }
-
   char* GetText() override;
 
  protected:
-  bool HasList() const override { return mList != nullptr; }
-  int ItemCount() const override { return mList ? mList->GetFileCount() : 0; }
-  CMediaFile2* ItemAt(int index) const override { return mList ? mList->GetFile(index) : nullptr; }
-  int ItemIndex(CMediaFile2* file) const override { return mList ? mList->GetFileIndex(file) : -1; }
   double LengthOf(CMediaFile2* file) override;
-
-  CMediaList2* mList = nullptr;
 };
 
 // Plays the sound of each file, the first again after the last, until cancelled.
@@ -83,7 +70,7 @@ class CMediaConversionLoop : public CMediaPlaybackLoop, public CConvertingLoopPa
 };
 
 // Writes one input into each of several outputs.
-class CMediaOutputLoop : public TItemLoop<CMediaWriter2>, public CConvertingLoopParts {
+class CMediaOutputLoop : public TListLoop<CMediaOutputList, CMediaWriter2>, public CConvertingLoopParts {
  public:
   static constexpr const char* kSummaryHead = "The following files are not converted:\n";
 
@@ -111,13 +98,9 @@ class CMediaOutputLoop : public TItemLoop<CMediaWriter2>, public CConvertingLoop
 
  protected:
   bool HasList() const override { return mList && mInput; }
-  int ItemCount() const override { return mList ? mList->GetOutputCount() : 0; }
-  CMediaWriter2* ItemAt(int index) const override { return mList ? mList->GetOutput(index) : nullptr; }
-  int ItemIndex(CMediaWriter2* writer) const override { return mList ? mList->GetOutputIndex(writer) : -1; }
   // Every output takes the input's slice.
   double LengthOf(CMediaWriter2* writer) override;
 
-  CMediaOutputList* mList = nullptr;
   CMediaFile2* mInput = nullptr;
 };
 
