@@ -435,47 +435,35 @@ struct ManualClock {
   }
 };
 
-TEST_F(ConversionAdministratorTest, TheWatchdogRetriesAStalledAsfInputOnceThenFailsAfterTheLongerTimeOut) {
+TEST_F(StallTest, TheWatchdogRetriesAStalledAsfInputOnceThenFailsAfterTheLongerTimeOut) {
   ManualClock clock;
-  StallingAdministrator watched;
-  watched.AddListener(&ends);
-  const std::string input = P("music/clip.wma");
-  Put(input, "input");
-  CMediaFile2 file;
-  MakeFile(file, input.c_str());
-  file.SetDuration(100);
-  file.SetFileSourceId(MediaFilterIds::kAsfReader);
-  watched.SetMediaFile(file);
-  watched.SetDuration(*watched.GetMediaFile().GetSlice());
-  CSaveFile2 save;
-  save.SetFilePath(P("device/clip.wma").c_str());
-  watched.SetSaveFile(save);
-  ASSERT_TRUE(watched.CreateAndPlay());
-  EXPECT_EQ(watched.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kAsfTimeOut);
+  stalling.SetDuration(*stalling.GetMediaFile().GetSlice());
+  stalling.creates = 0;
+  ASSERT_TRUE(stalling.CreateAndPlay());
+  EXPECT_EQ(stalling.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kAsfTimeOut);
 
   // Half written, then nothing moves: 30 s are allowed on the first attempt.
-  watched.position = 50;
+  stalling.position = 50;
   ManualClock::Advance(29);
-  EXPECT_EQ(watched.creates, 1);
+  EXPECT_EQ(stalling.creates, 1);
   ManualClock::Advance(3);
-  EXPECT_EQ(watched.creates, 2) << "retried once the time-out passed";
-  EXPECT_TRUE(watched.GetRetry());
-  EXPECT_TRUE(watched.playing);
-  EXPECT_EQ(watched.InputId(), MediaFilterIds::kNetShowSource);
-  EXPECT_EQ(watched.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kTimeOut);
+  EXPECT_EQ(stalling.creates, 2) << "retried once the time-out passed";
+  EXPECT_TRUE(stalling.GetRetry());
+  EXPECT_TRUE(stalling.playing);
+  EXPECT_EQ(stalling.InputId(), MediaFilterIds::kNetShowSource);
+  EXPECT_EQ(stalling.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kTimeOut);
   EXPECT_TRUE(ends.codes.empty());
 
   // The retry has the longer time-out: stalled past 30 s it still runs.
   ManualClock::Advance(45);
   EXPECT_TRUE(ends.codes.empty());
-  EXPECT_TRUE(watched.playing);
+  EXPECT_TRUE(stalling.playing);
   ManualClock::Advance(17);
   EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed});
-  EXPECT_EQ(watched.GetErrorText(), CMediaConversionAdministrator2::kStalledText);
-  EXPECT_FALSE(watched.GetRetry());
-  EXPECT_EQ(watched.creates, 2);
+  EXPECT_EQ(stalling.GetErrorText(), CMediaConversionAdministrator2::kStalledText);
+  EXPECT_FALSE(stalling.GetRetry());
+  EXPECT_EQ(stalling.creates, 2);
   EXPECT_EQ(Get(input), "input");
-  watched.RemoveListener(&ends);
 }
 
 }  // namespace
