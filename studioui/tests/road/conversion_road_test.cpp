@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/FileWriters.h"
 #include "graphengine/system/EngineSettings.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/VideoTrack.h"
@@ -25,12 +27,14 @@
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
+#include "platform/com/com.h"
 #include "platform/com/registration.h"
 #include "platform/dshow/runtime.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
 #include "studioui/runtime/ConversionLoop.h"
+#include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
 
@@ -49,26 +53,29 @@ LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
   return 0;
 }
 
-class WindowedAdministrator : public CMediaConversionAdministrator2 {
+template <class Base>
+class TWindowed : public Base {
  public:
   bool CreateGraph() override {
-    if (!CMediaConversionAdministrator2::CreateGraph()) return false;
-    mGraph->SetNotifyWindow(gWindow);
-    mGraph->TurnOffReferenceClock();
+    if (!Base::CreateGraph()) return false;
+    this->mGraph->SetNotifyWindow(gWindow);
+    this->mGraph->TurnOffReferenceClock();
     return true;
   }
 };
 
-class WindowedLoop : public CConversionLoop {
+template <class Loop, class Administrator>
+class TWindowedLoop : public Loop {
  public:
-  CDirectShowAdministrator2* CreateAdministratorSelf() override { return new WindowedAdministrator; }
+  CDirectShowAdministrator2* CreateAdministratorSelf() override { return new TWindowed<Administrator>; }
   // Why an item failed.
   void FailItem() override {
-    if (mAdministrator) errors.push_back(mAdministrator->GetErrorText().c_str());
-    CConversionLoop::FailItem();
+    if (this->mAdministrator) errors.push_back(this->mAdministrator->GetErrorText().c_str());
+    Loop::FailItem();
   }
   std::vector<std::string> errors;
 };
+using WindowedLoop = TWindowedLoop<CConversionLoop, CMediaConversionAdministrator2>;
 
 // The loop's end, and at each item's end the administrator's progress and
 // whether its export was still running.
@@ -147,7 +154,7 @@ class ConversionRoad : public ::testing::Test {
     return path;
   }
   // Runs the batch through the loop to its end.
-  static bool Run(WindowedLoop& loop, CConversionBatch& batch, Ended& ended) {
+  static bool Run(CConversionLoop& loop, CConversionBatch& batch, Ended& ended) {
     loop.AddListener(&ended);
     loop.SetBatch(&batch);
     gLoop = &loop;
@@ -156,6 +163,35 @@ class ConversionRoad : public ::testing::Test {
     gLoop = nullptr;
     loop.RemoveListener(&ended);
     return done;
+  }
+  // A generated movie of 160 x 120 at 25 frames a second with sound, as the
+  // probe describes it, to be converted into the type at the frame size.
+  static inline const codecs::testing::ClipSpec kMovieShape = {"avi", "mpeg4", "pcm_s16le", 1.0};
+  static CMediaConversionData* MovieItem(const std::string& clip, const char* output, ESplitterType type, USHORT width,
+                                         USHORT height, double seconds = kMovieShape.seconds) {
+    auto* item = new CMediaConversionData;
+    CMediaFile2& input = item->GetInput();
+    Describe(input, clip, seconds, 44100, 2);
+    auto* video = new CVideoTrack;
+    video->GetVideoInfo().SetWidth(160);
+    video->GetVideoInfo().SetHeight(120);
+    video->GetVideoInfo().SetFrameRate(25);
+    video->GetAspectRatio().SetInput(4.0 / 3);
+    input.AddVideoTrack(video);
+    input.GetOutputFile().SetFilePath(output);
+    CMediaOutput2& media = item->GetMediaOutput();
+    media.SetSplitterType(type);
+    media.SetWantsVideo(true);
+    media.SetWantsAudio(true);
+    CVideoOutput2& picture = media.GetVideoOutput(0);
+    picture.GetVideoInfo().SetWidth(width);
+    picture.GetVideoInfo().SetHeight(height);
+    picture.GetVideoInfo().SetFrameRate(25);
+    CAudioInfo2& sound = media.GetAudioOutput(0).GetAudioInfo();
+    sound.SetSampleRate(44100);
+    sound.SetChannel(2);
+    sound.SetBitsPerSample(16);
+    return item;
   }
   // The file as the probe describes it: its path, its length and its track.
   static void Describe(CMediaFile2& file, const std::string& path, double seconds, ULONG rate, USHORT channels) {
@@ -235,33 +271,9 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
   StQuickTime quickTime;
   ASSERT_GT(StQuickTime::sInitialized, 0);
 
-  codecs::testing::ClipSpec shape;
-  shape.container = "avi";
-  shape.videoCodec = "mpeg4";
-  shape.audioCodec = "pcm_s16le";
-  shape.seconds = 1.0;
-  const std::string clip = Clip("clip.avi", shape);
-  auto* item = new CMediaConversionData;
-  Describe(item->GetInput(), clip, 1.0, 44100, 2);
-  auto* video = new CVideoTrack;
-  video->GetVideoInfo().SetWidth(160);
-  video->GetVideoInfo().SetHeight(120);
-  video->GetVideoInfo().SetFrameRate(25);
-  video->GetAspectRatio().SetInput(4.0 / 3);
-  item->GetInput().AddVideoTrack(video);
+  const std::string clip = Clip("clip.avi", kMovieShape);
+  CMediaConversionData* item = MovieItem(clip, "VIDEO/clip.m4v", kSplitteriPod, 160, 120);
   item->GetInput().GetTags().AddValue("TT2", "Rain Song");
-  item->GetInput().GetOutputFile().SetFilePath("VIDEO/clip.m4v");
-  CMediaOutput2& output = item->GetMediaOutput();
-  output.SetSplitterType(kSplitteriPod);
-  output.SetWantsVideo(true);
-  output.SetWantsAudio(true);
-  CVideoOutput2& out = output.GetVideoOutput(0);
-  out.GetVideoInfo().SetWidth(160);
-  out.GetVideoInfo().SetHeight(120);
-  out.GetVideoInfo().SetFrameRate(25);
-  output.GetAudioOutput(0).GetAudioInfo().SetSampleRate(44100);
-  output.GetAudioOutput(0).GetAudioInfo().SetChannel(2);
-  output.GetAudioOutput(0).GetAudioInfo().SetBitsPerSample(16);
 
   CConversionBatch batch;
   batch.GetFilePath().SetFilePath(mDevice.c_str());
@@ -289,6 +301,63 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
   EXPECT_EQ(picture->decodeErrors, 0);
   EXPECT_NEAR(result.duration, 1.0, 0.2);
   EXPECT_EQ(result.tags.count("title") ? result.tags.at("title") : "", "Rain Song");
+}
+
+// A PSP conversion: the movie goes into the player's video folder below the
+// save folder with a 120 x 90 JPEG thumbnail beside it, replacing what was
+// there. Where the MPEG-4 PSP writer is not installed (this platform has
+// none yet) the item fails to connect, is listed, and the older movie and
+// thumbnail stay as they were.
+TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
+  IUnknown* writer = nullptr;
+  const bool installed =
+      SUCCEEDED(CoCreateInstance(CffWriter::GetClassId(kSplitterffMpeg4Psp), nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IUnknown, reinterpret_cast<void**>(&writer)));
+  if (writer) writer->Release();
+
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 2.0;
+  const std::string clip = Clip("clip.avi", shape);
+  CMediaConversionData* item = MovieItem(clip, "N.MP4", kSplitterffMpeg4Psp, 320, 240, shape.seconds);
+  const std::string folder = mDevice + "/MP_ROOT/100MNV01";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/N.MP4") << "an older movie";
+  std::ofstream(folder + "/N.THM") << "an older thumbnail";
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceAsk);
+  batch.GetConversionList().AddFile(item);
+  TWindowedLoop<CPspConversionLoop, CPspConversionAdministrator> loop;
+  Ended ended;
+  ASSERT_TRUE(Run(loop, batch, ended));
+  if (!installed) {
+    ASSERT_EQ(loop.errors, std::vector<std::string>{"Unable to connect to processing agencies."});
+    EXPECT_EQ(item->GetInput().GetStatus(), kProcessFailed);
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].find(clip), std::string::npos);
+    std::ifstream movie(folder + "/N.MP4"), thumbnail(folder + "/N.THM");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(movie), {}), "an older movie");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(thumbnail), {}), "an older thumbnail");
+    return;
+  }
+  EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
+  EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+  EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
+  const auto movie = codecs::testing::ProbeFile(folder + "/N.MP4");
+  ASSERT_TRUE(movie.opened);
+  const codecs::testing::ProbedStream* picture = codecs::testing::FirstStream(movie, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 320);
+  EXPECT_EQ(picture->height, 240);
+  EXPECT_NE(codecs::testing::FirstStream(movie, true), nullptr);
+  EXPECT_NEAR(movie.duration, 2.0, 0.3);
+  const auto thumbnail = codecs::testing::ProbeFile(folder + "/N.THM");
+  ASSERT_TRUE(thumbnail.opened) << "the thumbnail was not written";
+  ASSERT_EQ(thumbnail.streams.size(), 1u);
+  EXPECT_EQ(thumbnail.streams[0].codec, "mjpeg");
+  EXPECT_EQ(thumbnail.streams[0].width, 120);
+  EXPECT_EQ(thumbnail.streams[0].height, 90);
 }
 
 }  // namespace
