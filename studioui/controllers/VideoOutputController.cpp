@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekit/persist/StringBuffer.h"
+#include "graphengine/graph/FilterUtils2.h"
 #include "platform/mfc/Windows.h"
 #include "studioui/controllers/ControllerControls.h"
 #include "uikit/app/WindowsUtils.h"
@@ -199,6 +200,20 @@ bool CVideoOutput2Controller::AllowSettingsDialog() {
   if (GetSplitterType() == kSplitterMov) return true;
   CVideoCodecInfo* codec = GetVideoCodec();
   return codec && codec->GetHasSettings();
+}
+
+void CVideoOutput2Controller::ShowAboutDialog() {
+  if (CVideoOutput2* output = GetVideoOutput()) UFilterUtils2::PromptVideoAbout(output->GetDisplayName());
+}
+
+void CVideoOutput2Controller::ShowSettingsDialog() {
+  CVideoOutput2* output = GetVideoOutput();
+  if (!output) return;
+  // The dialog edits a copy; the output takes it through its setter, which
+  // announces the change.
+  CHandle settings = output->GetSettings();
+  UFilterUtils2::PromptVideoSetting(output->GetDisplayName(), settings);
+  output->SetSettings(settings);
 }
 
 // Reflect operations
