@@ -15,8 +15,8 @@ Items CompressorRow(short x, short y, short listWidth) {
 
 Items ResolutionRow(short x, short y) {
   return {LText("Resolution:", kResolutionLabelId, x, y + 2, 45, 8),
-          AutoRadioButton("Same as input", kKeepSizeId, x + 48, y + 1, 60, 10, WS_GROUP | WS_TABSTOP),
-          AutoRadioButton("Specify:", kSpecifySizeId, x + 110, y + 1, 40, 10),
+          AutoRadioButton("Same as input", kKeepSizeId, x + 48, y + 1, 63, 10, WS_GROUP | WS_TABSTOP),
+          AutoRadioButton("Specify:", kSpecifySizeId, x + 112, y + 1, 38, 10),
           EditText(kWidthFieldId, x + 152, y, 40, 12, ES_AUTOHSCROLL | WS_GROUP),
           CText("X", kSizeSeparatorId, x + 194, y + 2, 10, 8),
           EditText(kHeightFieldId, x + 206, y, 40, 12, ES_AUTOHSCROLL),
@@ -25,8 +25,8 @@ Items ResolutionRow(short x, short y) {
 
 Items FrameRateRow(short x, short y) {
   return {LText("Frame rate:", kFrameRateLabelId, x, y + 2, 45, 8),
-          AutoRadioButton("Same as input", kKeepFrameRateId, x + 48, y + 1, 60, 10, WS_GROUP | WS_TABSTOP),
-          AutoRadioButton("Specify:", kSpecifyFrameRateId, x + 110, y + 1, 40, 10),
+          AutoRadioButton("Same as input", kKeepFrameRateId, x + 48, y + 1, 63, 10, WS_GROUP | WS_TABSTOP),
+          AutoRadioButton("Specify:", kSpecifyFrameRateId, x + 112, y + 1, 38, 10),
           ComboBox(kFrameRateListId, x + 152, y, 94, 100, kEntryDropList | WS_GROUP)};
 }
 

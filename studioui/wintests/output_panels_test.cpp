@@ -1,12 +1,16 @@
 // The output settings panels with their windows: what each template binds,
 // where a user's action goes, and what the panels look like.
 #include <gtest/gtest.h>
+#include <wx/event.h>
+
+#include <initializer_list>
 
 #include <string>
 #include <vector>
 
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/OutputCodecPanels.h"
+#include "studioui/panels/OutputSettingPanels.h"
 #include "studioui/tests/studio_test_support.h"
 #include "studioui/wintests/combo_support.h"
 #include "uikit/app/WindowsUtils.h"
@@ -125,6 +129,160 @@ TEST_F(OutputPanels, TheAudioQualityIsTakenOnceWhenTheSliderIsLetGo) {
   mfc::testing::Choose(&audio.GetSampleRateList(), 0);
   EXPECT_EQ(track.GetAudioInfo().GetSampleRate(), 22050u);
   audio.SetObject(nullptr);
+}
+
+TEST_F(OutputPanels, AspectRatioScalingFollowsTheRatiosAndResetTakesTheFilesRatio) {
+  CAspectRatioInfo2 info;
+  info.SetOriginal(1.85);
+  info.SetInput(4.0 / 3.0);
+  info.SetOutput(16.0 / 9.0);
+  info.SetScaling(kVideoScalingLetterBox);
+  CAspectRatioInfo2Panel panel;
+  Show(panel);
+  panel.SetObject(&info);
+  EXPECT_EQ(Items(panel.GetInputList()), (std::vector<std::string>{"4 x 3 - TV", "16 x 9 - Wide", "2.11", "2.35"}));
+  EXPECT_EQ(Items(panel.GetScalingList()), (std::vector<std::string>{"Pillarbox", "Scale to Fit", "Tilt & Scan"}));
+  EXPECT_EQ(Selected(panel.GetScalingList()), "Pillarbox");
+  // Equal ratios offer only scaling to fit.
+  mfc::testing::Choose(&panel.GetOutputList(), 0);
+  EXPECT_DOUBLE_EQ(info.GetOutput(), 4.0 / 3.0);
+  EXPECT_EQ(Items(panel.GetScalingList()), std::vector<std::string>{"Scale to Fit"});
+  EXPECT_EQ(Selected(panel.GetScalingList()), "Scale to Fit");
+  // Equal ratios: a stored mode 1 or 2 shows no selection.
+  info.SetScaling(kVideoScalingLetterBox);
+  EXPECT_EQ(Selected(panel.GetScalingList()), "");
+  // Output below input: the other pair of names.
+  info.SetInput(16.0 / 9.0);
+  EXPECT_EQ(Items(panel.GetScalingList()), (std::vector<std::string>{"Letterbox", "Pan & Scan", "Scale to Fit"}));
+  mfc::testing::Choose(&panel.GetScalingList(), 1);
+  EXPECT_EQ(info.GetScaling(), kVideoScalingPanScan);
+  // A typed ratio is read as a number and shown as one.
+  panel.GetOutputList().SetWindowText("");
+  mfc::testing::Type(&panel.GetOutputList(), "2.5");
+  mfc::testing::PressKey(&panel.GetOutputList(), WXK_RETURN);
+  EXPECT_DOUBLE_EQ(info.GetOutput(), 2.5);
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetOutputList()), "2.50");
+  // "Reset" takes the file's ratio and changes nothing else.
+  CMessageCounter changes;
+  info.AddListener(&changes);
+  mfc::testing::Click(&panel.GetResetButton());
+  EXPECT_DOUBLE_EQ(info.GetInput(), 1.85);
+  EXPECT_DOUBLE_EQ(info.GetOutput(), 2.5);
+  EXPECT_EQ(changes.Count(1), 1);
+  info.RemoveListener(&changes);
+  panel.SetObject(nullptr);
+}
+
+TEST_F(OutputPanels, SnapshotPositionsAndWhatTheSwitchesShow) {
+  CSnapshotOutput& snapshot = output.GetSnapshotOutput();
+  snapshot.SetFrameCapture(kFrameCaptureByTime);
+  snapshot.SetCapturePosition(0.333);
+  snapshot.SetResize(true);
+  CSnapshotOutputPanel panel;
+  Show(panel);
+  panel.SetObject(&snapshot);
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetPositionField()), "33");
+  EXPECT_EQ(Items(panel.GetFormatList()), (std::vector<std::string>{"BMP", "GIF", "JPG"}));
+  for (const char* typed : {"50", "33.9"}) {
+    panel.GetPositionField().SetWindowText("");
+    mfc::testing::Type(&panel.GetPositionField(), typed);
+    // Nothing is taken keystroke by keystroke.
+    EXPECT_DOUBLE_EQ(snapshot.GetCapturePosition(), typed[0] == '5' ? 0.333 : 0.5);
+    mfc::testing::PressKey(&panel.GetPositionField(), WXK_RETURN);
+  }
+  EXPECT_DOUBLE_EQ(snapshot.GetCapturePosition(), 0.33);
+  mfc::testing::Choose(&panel.GetFormatList(), 0);
+  EXPECT_EQ(snapshot.GetImageType(), kImageBMP);
+  // Resize off hides the size rows only; capture off hides everything else.
+  mfc::testing::Click(&panel.GetResize());
+  EXPECT_FALSE(snapshot.GetResize());
+  EXPECT_FALSE(Visible(panel.GetWidthField()));
+  EXPECT_TRUE(Visible(panel.GetFormatList()));
+  mfc::testing::Click(&panel.GetSaveThumbnails());
+  EXPECT_EQ(snapshot.GetFrameCapture(), kFrameCaptureNone);
+  for (CWnd* control : std::initializer_list<CWnd*>{&panel.GetFormatList(), &panel.GetPositionField(),
+                                                    &panel.GetResize(), &panel.GetWidthField()})
+    EXPECT_FALSE(Visible(*control));
+  EXPECT_TRUE(Visible(panel.GetSaveThumbnails()));
+  panel.SetObject(nullptr);
+}
+
+TEST_F(OutputPanels, AnImageOutputTakesEveryTypeItsListOffers) {
+  CImageOutput image;
+  CImageOutputPanel panel;
+  Show(panel);
+  panel.SetObject(&image);
+  const std::vector<std::string> offered = Items(panel.GetTypeList());
+  EXPECT_EQ(offered, (std::vector<std::string>{"BMP", "GIF", "JPEG"}));
+  const EImageType stored[] = {kImageBMP, kImageGIF, kImageJPG};
+  for (int i = 0; i < static_cast<int>(offered.size()); ++i) {
+    mfc::testing::Choose(&panel.GetTypeList(), i);
+    EXPECT_EQ(image.GetType(), stored[i]) << offered[i];
+    EXPECT_EQ(Selected(panel.GetTypeList()), offered[i]);
+  }
+  panel.GetQualitySlider().SetPos(40);
+  panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
+                    reinterpret_cast<LPARAM>(panel.GetQualitySlider().GetSafeHwnd()));
+  EXPECT_EQ(image.GetQuality(), 40);
+  panel.SetObject(nullptr);
+}
+
+TEST_F(OutputPanels, FlipAndRotationListsMapPositionsInEveryLayout) {
+  for (ULONG application : {1ul, 34921ul, 2ul}) {
+    SCOPED_TRACE(application);
+    CVideoTransformation transformation;
+    CVideoTransformationPanel panel(application);
+    Show(panel);
+    panel.SetObject(&transformation);
+    EXPECT_EQ(Items(panel.GetRotationList()), (std::vector<std::string>{"None", "Left", "Right", "180 degrees"}));
+    EXPECT_EQ(Items(panel.GetFlipList()), (std::vector<std::string>{"None", "Vertical", "Horizontal"}));
+    mfc::testing::Choose(&panel.GetRotationList(), 2);
+    EXPECT_EQ(transformation.GetRotate(), kImageRotationRight);
+    mfc::testing::Choose(&panel.GetFlipList(), 1);
+    EXPECT_EQ(transformation.GetFlip(), kImageFlipVertical);
+    transformation.SetFlip(kImageFlipHorizontal);
+    EXPECT_EQ(panel.GetFlipList().GetCurSel(), 2);
+    panel.SetObject(nullptr);
+    panel.DestroyWindow();
+  }
+}
+
+TEST_F(OutputPanels, KeyFramesAreTakenOnEnterOrLeavingTheField) {
+  CVideoOutput2& video = output.GetVideoOutput(0);
+  CVideoKeyFramePanel panel(34921);
+  Show(panel);
+  panel.SetObject(&video);
+  video.SetKeyFrame(30);
+  panel.GetKeyFrameField().SetWindowText("");
+  mfc::testing::Type(&panel.GetKeyFrameField(), "15");
+  EXPECT_EQ(video.GetKeyFrame(), 30u);
+  mfc::testing::LoseFocus(&panel.GetKeyFrameField());
+  EXPECT_EQ(video.GetKeyFrame(), 15u);
+  panel.GetLatencyField().SetWindowText("");
+  mfc::testing::Type(&panel.GetLatencyField(), "7");
+  mfc::testing::PressKey(&panel.GetLatencyField(), WXK_RETURN);
+  EXPECT_EQ(video.GetLatency(), 7);
+  panel.SetObject(nullptr);
+}
+
+TEST_F(OutputPanels, TheAdvancedSwitchesAndAScreenshotOfTwoPanels) {
+  output.SetSplitterType(kSplitterAvi);
+  CVideoOutput2Panel codec(34921);
+  CAdvVideoOutputPanel advanced(34921);
+  Show(codec);
+  Show(advanced, 50);
+  codec.SetObject(&output);
+  advanced.SetObject(&output);
+  EXPECT_TRUE(Enabled(advanced.GetRemuxCheck()));
+  mfc::testing::Click(&advanced.GetRemuxCheck());
+  EXPECT_TRUE(output.GetVideoOutput(0).GetRemux());
+  mfc::testing::Click(&advanced.GetGreyScaleCheck());
+  EXPECT_TRUE(output.GetVideoOutput(0).GetGreyScale());
+  EXPECT_FALSE(output.GetVideoOutput(0).GetRemux());
+  EXPECT_FALSE(Enabled(advanced.GetRemuxCheck()));
+  EXPECT_FALSE(mfc::testing::SaveScreenshot(&host, "output_codec_and_advanced_panels").empty());
+  codec.SetObject(nullptr);
+  advanced.SetObject(nullptr);
 }
 
 }  // namespace
