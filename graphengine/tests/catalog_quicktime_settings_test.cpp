@@ -1,8 +1,8 @@
 // The QuickTime settings stores: the exporter settings entries and their
 // setters, a type entry and the whole store saved and loaded back through the
 // XML storage (as the right classes), the exact and the rough search, the
-// export settings file of each format by version and application, and the
-// four-character lookup pair.
+// export settings file of each format by version and application, the
+// four-character lookup pair and the four-character texts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -266,6 +266,14 @@ TEST(QtExportSettings, TagLookupKeepsTheCodeInMemoryOrder) {
   pair.SetValue(FourCC("avc1"));
   EXPECT_EQ(pair.GetValue(), ULONG(FourCC("avc1")));
   EXPECT_STREQ(pair.GetName(), "title");
+}
+
+TEST(QtExportSettings, FourCharacterTextsOfCodes) {
+  EXPECT_STREQ(UQuickTimeUtils::FourccToText(FourCC("avc1")), "avc1");
+  EXPECT_EQ(UQuickTimeUtils::TextToFourcc("mp4v"), ULONG(FourCC("mp4v")));
+  EXPECT_EQ(UQuickTimeUtils::TextToFourcc(UQuickTimeUtils::FourccToText(FourCC("M4V "))), ULONG(FourCC("M4V ")));
+  for (const char* text : {"", "abc", "abcde"}) EXPECT_EQ(UQuickTimeUtils::TextToFourcc(text), 0u) << text;
+  EXPECT_EQ(UQuickTimeUtils::TextToFourcc(nullptr), 0u);
 }
 
 }  // namespace
