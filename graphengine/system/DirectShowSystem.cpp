@@ -7,11 +7,15 @@
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/graph/DeviceMonikers.h"
 #include "graphengine/graph/DirectShowFilter.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/OutputFilters.h"
 #include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
 #include "platform/realprofiles/RealProfiles.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
+bool CDirectShowSystem2::sHasSubtitleFilter = false;
+bool CDirectShowSystem2::sSupportSubtitleTested = false;
 
 namespace {
 
@@ -130,6 +134,22 @@ CAudioCodecInfo* CDirectShowSystem2::AddVirtualAudio(CAudioCodecsInfo& catalog, 
   Support(codec, supported);
   codec->SetVirtual(true);
   return codec;
+}
+
+bool CDirectShowSystem2::SupportSubtitle() {
+  if (sSupportSubtitleTested) return sHasSubtitleFilter;
+  bool found = false;
+  auto graph = std::make_unique<CDirectShowGraph>();
+  if (graph->Create()) {
+    auto mixer = std::make_unique<CSubtitleMixerFilter>(graph.get(), "Subtitle");
+    found = mixer->Create();
+    mixer->Release();
+    mixer.reset();
+    graph->Release();
+  }
+  sHasSubtitleFilter = found;
+  sSupportSubtitleTested = true;
+  return found;
 }
 
 bool CDirectShowSystem2::ListenToMessage(LONG message, const void* p, const void* q) {
