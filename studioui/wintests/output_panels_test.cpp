@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/mfc/testing/ToolkitTest.h"
@@ -38,6 +39,52 @@ class OutputPanels : public StudioFixture {
   PanelHost host{32420, 460, 160};
   CMediaOutput2 output;
 };
+
+// Every template a panel can load holds every control the panel binds.
+template <class Panel>
+void CheckTemplates(PanelHost& host, std::initializer_list<ULONG> applications) {
+  for (ULONG application : applications) {
+    Panel panel(application);
+    ASSERT_TRUE(panel.CreateInWindow(&host, false)) << typeid(Panel).name() << " " << application;
+    // Binding again fails at the first control the first binding missed.
+    EXPECT_TRUE(panel.UpdateData(FALSE)) << typeid(Panel).name() << " in template " << panel.GetId();
+    panel.DestroyWindow();
+  }
+}
+
+TEST_F(OutputPanels, EveryTemplateHoldsEveryBoundControl) {
+  const std::initializer_list<ULONG> both = {1, 34921};
+  CheckTemplates<CVideoOutput2Panel>(host, both);
+  CheckTemplates<CAudioOutput2Panel>(host, both);
+  CheckTemplates<CCaptureVideoOutput2Panel>(host, both);
+  CheckTemplates<CCaptureAudioOutput2Panel>(host, both);
+  CheckTemplates<CRealVideoOutputPanel>(host, both);
+  CheckTemplates<CRealAudioOutputPanel>(host, both);
+  CheckTemplates<CCaptureRealVideoOutputPanel>(host, both);
+  CheckTemplates<CCaptureRealAudioOutputPanel>(host, both);
+  CheckTemplates<COutputType2Panel>(host, both);
+  CheckTemplates<CAudioOutputTypePanel>(host, both);
+  CheckTemplates<CVideoOutputTypePanel>(host, both);
+  CheckTemplates<CDynamicOutputTypePanel>(host, both);
+  CheckTemplates<CCaptureVideoOutputTypePanel>(host, both);
+  CheckTemplates<CDvOutputTypePanel>(host, both);
+  CheckTemplates<CAspectRatioInfo2Panel>(host, {1, 34921, 2});
+  CheckTemplates<CTvStandardPanel>(host, both);
+  CheckTemplates<CWmOutput2Panel>(host, both);
+  CheckTemplates<CRealProfilePanel>(host, both);
+  CheckTemplates<CVideoModePanel>(host, both);
+  CheckTemplates<CVideoQualityPanel>(host, both);
+  CheckTemplates<CVideoBitratePanel>(host, both);
+  CheckTemplates<CVideoQualityBitratePanel>(host, both);
+  CheckTemplates<CVideoComplexityPanel>(host, both);
+  CheckTemplates<CAudioComplexityPanel>(host, both);
+  CheckTemplates<CVideoKeyFramePanel>(host, both);
+  CheckTemplates<CVideoTransformationPanel>(host, {1, 34921, 2});
+  CheckTemplates<CImageOutputPanel>(host, both);
+  CheckTemplates<CSnapshotOutputPanel>(host, both);
+  CheckTemplates<CAdvAudioOutputPanel>(host, both);
+  CheckTemplates<CAdvVideoOutputPanel>(host, both);
+}
 
 TEST_F(OutputPanels, TheCodecPanelsOfBothLayoutsRouteTheSameControls) {
   for (ULONG application : {1ul, 34921ul}) {
