@@ -315,6 +315,14 @@ TEST_F(EngineSystem, QuickTimeSettingsFiles) {
     EXPECT_NE(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("avc1")), nullptr);
     EXPECT_EQ(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("mp4v")), nullptr);
   }
+  // A file cut short is not read, and not written over at the end.
+  const std::string cut = written.substr(0, written.size() / 2);
+  std::ofstream(Common("QuickTime.xml"), std::ios::binary | std::ios::trunc) << cut;
+  {
+    CDirectShowSystem2 system;
+    EXPECT_EQ(system.GetQuickTimeData().GetVideoData().GetItemCount(), 0);
+  }
+  EXPECT_EQ(ReadText(Common("QuickTime.xml")), cut);
 }
 
 TEST(SubtitleSupport, TestedOncePerProcess) {
