@@ -4,6 +4,7 @@
 
 #include "corekit/persist/GuidUtils.h"
 #include "graphengine/catalog/SplitterInfo.h"
+#include "studioui/controllers/ControllerControls.h"
 #include "platform/mfc/Resources.h"
 
 namespace {
@@ -285,11 +286,11 @@ void CAddDecoderDialog::OnDmo() {
 
 bool CAddDecoderDialog::ListenToMessage(LONG message, const void* p, const void* q) {
   if (message == kEntryCommittedMessage) {
-    if (p == static_cast<const CBroadcaster*>(&mName)) {
+    if (UControllerControls::IsSender(p, &mName)) {
       EnterName();
       return true;
     }
-    if (p == static_cast<const CBroadcaster*>(&mId)) {
+    if (UControllerControls::IsSender(p, &mId)) {
       EnterId();
       return true;
     }
@@ -314,8 +315,9 @@ bool CAddDecoderDialog::Respond(LONG code, CBroadcaster* sender, LPARAM value1, 
 }
 
 void CAddDecoderDialog::OnOK() {
-  const char* message = mItem.Validate(false);
-  if (message == nullptr && !mKnownIdTyped) message = kUnknownIdText;
+  // A refused id is named first: the entry shows the item's id again, which
+  // would otherwise make the item's own complaint hard to follow.
+  const char* message = !mKnownIdTyped ? kUnknownIdText : mItem.Validate(false);
   if (message == nullptr && !IsKnownDecoderId(mItem.GetId())) message = kUnknownIdText;
   if (message != nullptr) {
     MessageBox(message, nullptr, MB_OK);

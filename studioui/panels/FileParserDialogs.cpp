@@ -4,6 +4,7 @@
 
 #include "corekit/persist/GuidUtils.h"
 #include "graphengine/catalog/SplitterInfo.h"
+#include "studioui/controllers/ControllerControls.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ void CFileExtensionChainDialog::Enter(int index) {
 bool CFileExtensionChainDialog::ListenToMessage(LONG message, const void* p, const void* q) {
   if (message == kEntryCommittedMessage) {
     for (int i = 0; i < 7; ++i) {
-      if (p == static_cast<const CBroadcaster*>(&mFields[i])) {
+      if (UControllerControls::IsSender(p, &mFields[i])) {
         Enter(i);
         return true;
       }
@@ -326,9 +327,11 @@ bool CFileExtensionChainDialog::Respond(LONG code, CBroadcaster* sender, LPARAM 
 }
 
 void CFileExtensionChainDialog::OnOK() {
-  const char* message = mChain.Validate(false);
+  // A refused id is named first (its field shows the chain's id again).
+  const char* message = nullptr;
   for (bool unknown : mUnknownId)
-    if (message == nullptr && unknown) message = kUnknownIdText;
+    if (unknown) message = kUnknownIdText;
+  if (message == nullptr) message = mChain.Validate(false);
   if (message != nullptr) {
     MessageBox(message, nullptr, MB_OK);
     return;
