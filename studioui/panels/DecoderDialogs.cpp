@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "corekit/persist/GuidUtils.h"
-#include "graphengine/catalog/SplitterInfo.h"
 #include "studioui/controllers/ControllerControls.h"
+#include "studioui/panels/FilterListEditing.h"
 #include "platform/mfc/Resources.h"
 
 namespace {
@@ -80,8 +80,6 @@ Picture DecoderImages() {
 
 [[maybe_unused]] const bool kRegistered =
     (RegisterTemplates(), RegisterBitmapResource(kDecoderImages, DecoderImages()), true);
-
-bool IsKnownDecoderId(const GUID& id) { return id != GUID_NULL && CSplitterInfo::IsKnownFilter(id); }
 
 }  // namespace
 
@@ -163,22 +161,12 @@ CDecoderItem* CDecoderInfoDialog::GetSelectedItem() {
 }
 
 void CDecoderInfoDialog::SelectItem(CDecoderItem* item) {
-  if (mDecoders == nullptr || item == nullptr) return;
-  int index = mDecoders->GetCodecIndex(item);
-  if (index < 0) return;
-  mList.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  mList.EnsureVisible(index, FALSE);
+  if (mDecoders != nullptr && item != nullptr) UFilterListEditing::SelectRow(mList, mDecoders->GetCodecIndex(item));
 }
 
 void CDecoderInfoDialog::Move(int step) {
   CDecoderItem* item = GetSelectedItem();
-  if (mDecoders == nullptr || item == nullptr) return;
-  int index = mDecoders->GetCodecIndex(item);
-  int target = index + step;
-  if (index < 0 || target < 0 || target >= mDecoders->GetCodecCount()) return;
-  mDecoders->RemoveCodec(item);
-  mDecoders->AddCodec(item, target);
-  SelectItem(item);
+  if (mDecoders != nullptr && UFilterListEditing::Move(mDecoders->GetCodecs(), item, step)) SelectItem(item);
 }
 
 void CDecoderInfoDialog::OnButtonMoveup() { Move(-1); }
@@ -272,7 +260,7 @@ void CAddDecoderDialog::EnterId() {
   GUID id = UGuidUtils::GuidFromString(text);
   // Only a filter the system knows is taken; anything else keeps the id
   // the item has, and OK says why.
-  mKnownIdTyped = id == GUID_NULL || IsKnownDecoderId(id);
+  mKnownIdTyped = id == GUID_NULL || UFilterListEditing::IsKnownFilterId(id);
   if (!mKnownIdTyped || !mItem.SetId(id)) ShowId();
 }
 
@@ -318,7 +306,7 @@ void CAddDecoderDialog::OnOK() {
   // A refused id is named first: the entry shows the item's id again, which
   // would otherwise make the item's own complaint hard to follow.
   const char* message = !mKnownIdTyped ? kUnknownIdText : mItem.Validate(false);
-  if (message == nullptr && !IsKnownDecoderId(mItem.GetId())) message = kUnknownIdText;
+  if (message == nullptr && !UFilterListEditing::IsKnownFilterId(mItem.GetId())) message = kUnknownIdText;
   if (message != nullptr) {
     MessageBox(message, nullptr, MB_OK);
     return;

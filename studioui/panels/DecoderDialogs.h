@@ -9,6 +9,7 @@
 #include "listviews/ObjectListControl.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialogs.h"
+#include "studioui/panels/FilterListEditing.h"
 #include "uikit/controls/EntryFields.h"
 
 enum : UINT { kDecoderInfoDialogTemplate = 7010, kAddDecoderDialogTemplate = 7009 };
@@ -78,7 +79,7 @@ class CDecoderInfoDialog : public CDialog {
 
 class CAddDecoderDialog : public CDialog, public CListener {
  public:
-  static constexpr const char* kUnknownIdText = "This ID does not name a filter installed on this system.";
+  static constexpr const char* kUnknownIdText = UFilterListEditing::kUnknownIdText;
 
   explicit CAddDecoderDialog(CWnd* parent = nullptr);
   ~CAddDecoderDialog() override;

@@ -5,6 +5,7 @@
 #include "corekit/persist/GuidUtils.h"
 #include "graphengine/catalog/SplitterInfo.h"
 #include "studioui/controllers/ControllerControls.h"
+#include "studioui/panels/FilterListEditing.h"
 
 namespace {
 
@@ -176,25 +177,12 @@ CFilterData* CFileParserDialog::GetSelectedFilter() {
 }
 
 void CFileParserDialog::SelectFilter(CFilterData* filter) {
-  if (mShown == nullptr || filter == nullptr) return;
-  int index = mShown->GetFilterIndex(filter);
-  if (index < 0) return;
-  mFilters.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  mFilters.EnsureVisible(index, FALSE);
+  if (mShown != nullptr && filter != nullptr) UFilterListEditing::SelectRow(mFilters, mShown->GetFilterIndex(filter));
 }
 
 void CFileParserDialog::Move(int step) {
   CFilterData* filter = GetSelectedFilter();
-  if (mShown == nullptr || filter == nullptr) return;
-  int index = mShown->GetFilterIndex(filter);
-  int target = index + step;
-  if (index < 0 || target < 0 || target >= mShown->GetFilterCount()) return;
-  mShown->RemoveFilter(filter);
-  if (!mShown->AddFilter(filter, target)) {
-    delete filter;
-    return;
-  }
-  SelectFilter(filter);
+  if (mShown != nullptr && UFilterListEditing::Move(mShown->GetFilters(), filter, step)) SelectFilter(filter);
 }
 
 void CFileParserDialog::OnButtonMoveup() { Move(-1); }
@@ -284,7 +272,7 @@ void CFileExtensionChainDialog::Enter(int index) {
   if (IsIdField(index)) {
     GUID id = UGuidUtils::GuidFromString(text);
     // Blank, or a filter the system knows; any other id is not taken.
-    bool known = CSplitterInfo::IsKnownFilter(id);
+    bool known = id == GUID_NULL || UFilterListEditing::IsKnownFilterId(id);
     mUnknownId[index] = !known;
     if (known) {
       if (index == 2) set = mChain.SetFileSourceId(id);

@@ -8,6 +8,7 @@
 #include "graphengine/catalog/FileFilterData.h"
 #include "listviews/ObjectListControl.h"
 #include "platform/mfc/Dialogs.h"
+#include "studioui/panels/FilterListEditing.h"
 #include "uikit/controls/EntryFields.h"
 
 enum : UINT { kFileParserDialogTemplate = 7004, kFileExtensionChainDialogTemplate = 7005 };
@@ -91,7 +92,7 @@ class CFileParserDialog : public CDialog, public CListener {
 
 class CFileExtensionChainDialog : public CDialog, public CListener {
  public:
-  static constexpr const char* kUnknownIdText = "This ID does not name a filter installed on this system.";
+  static constexpr const char* kUnknownIdText = UFilterListEditing::kUnknownIdText;
 
   explicit CFileExtensionChainDialog(CWnd* parent = nullptr);
   ~CFileExtensionChainDialog() override;
