@@ -216,24 +216,34 @@ bool UInstallerCheck::Verify(const char* filePath, const char* signaturePath, co
 
 // CUpdateDownloadThread
 
+CUpdateDownloadThread::CUpdateDownloadThread() = default;
+
+CUpdateDownloadThread::~CUpdateDownloadThread() = default;
+
 void CUpdateDownloadThread::SetSignature(const char* url, const char* path) {
-  mSignature.SetUrl(url);
-  mSignature.SetOutPath(path);
+  mSignatureUrl = url;
+  mSignaturePath = path;
+}
+
+bool CUpdateDownloadThread::PrepareSelf(LONG parameter) {
+  if (!CHttpDownloadThread::PrepareSelf(parameter)) return false;
+  mSignatureOk = false;
+  mSignature = std::make_unique<CHttpDownloadThread>();
+  mSignature->SetUrl(mSignatureUrl);
+  mSignature->SetOutPath(mSignaturePath);
+  return true;
 }
 
 void CUpdateDownloadThread::ExecuteSelf(LONG parameter) {
-  mSignatureOk = false;
   CHttpDownloadThread::ExecuteSelf(parameter);
-  if (!IsOk() || IsCanceled()) return;
-  // The signature's own transfer runs here, on this thread; it is never
-  // started as a thread of its own.
-  mSignature.ExecuteSelf(parameter);
-  mSignatureOk = mSignature.IsOk() && !IsCanceled();
+  if (!IsOk() || IsCanceled() || !mSignature) return;
+  mSignature->ExecuteSelf(parameter);
+  mSignatureOk = mSignature->IsOk() && !IsCanceled();
 }
 
 void CUpdateDownloadThread::Cancel() {
   CHttpDownloadThread::Cancel();
-  mSignature.Cancel();
+  if (mSignature) mSignature->Cancel();
 }
 
 // COmbrelleUpdater

@@ -10,6 +10,8 @@
 // the program's download page is opened in the browser instead.
 #pragma once
 
+#include <memory>
+
 #include "corekit/persist/Broadcaster.h"
 #include "corekit/persist/PersistObject.h"
 #include "platform/mfc/CString.h"
@@ -104,9 +106,13 @@ class UInstallerCheck {
 // The installer and its signature in one run of one worker thread.
 class CUpdateDownloadThread : public CHttpDownloadThread {
  public:
-  CUpdateDownloadThread() = default;
+  CUpdateDownloadThread();
+  ~CUpdateDownloadThread() override;
   void SetSignature(const char* url, const char* path);
-  const CString& GetSignaturePath() const { return mSignature.GetOutPath(); }
+  const CString& GetSignaturePath() const { return mSignaturePath; }
+  // A fresh transfer of the signature for each run (a cancelled one stays
+  // cancelled).
+  bool PrepareSelf(LONG parameter) override;
   // The installer, then (when it arrived) its signature.
   void ExecuteSelf(LONG parameter) override;
   void Cancel() override;
@@ -114,7 +120,11 @@ class CUpdateDownloadThread : public CHttpDownloadThread {
   bool IsComplete() const { return IsOk() && mSignatureOk; }
 
  private:
-  CHttpDownloadThread mSignature;  // run on this thread, never started itself
+  CString mSignatureUrl;
+  CString mSignaturePath;
+  // Run on this thread, never started itself; made and dropped on the
+  // user-interface thread.
+  std::unique_ptr<CHttpDownloadThread> mSignature;
   bool mSignatureOk = false;
 };
 

@@ -319,11 +319,20 @@ TEST_F(Updater, CancelStopsTheDownloadAndWaitsForItsThread) {
   EXPECT_EQ(boxes.size(), 1u) << "a download stopped by its owner shows no error";
   EXPECT_FALSE(fs::exists(std::string(updater->GetInstallerPath())));
 
-  // The destructor does the same for a download still running.
+  // A later download is not hindered by the one cancelled.
+  Sign(root + "/setup.exe", root + "/setup.exe.sig");
+  SetAnswer(Answer("2.2", site + "setup.exe"));
+  updater->Update();
+  ASSERT_TRUE(WaitForDownload(*updater));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[2].find("downloaded and checked"), std::string::npos) << boxes[2];
+
+  // The destructor stops a download still running and waits for it.
+  SetAnswer(Answer("2.2", site + "slow.exe"));
   updater->Update();
   ASSERT_TRUE(updater->IsDownloading());
   updater.reset();
-  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.size(), 4u) << "the offer only";
 }
 
 TEST_F(Updater, CancellingTheProgressDialogShowsTheErrorOnceTheThreadEnded) {
