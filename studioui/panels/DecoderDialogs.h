@@ -15,10 +15,6 @@
 enum : UINT { kDecoderInfoDialogTemplate = 7010, kAddDecoderDialogTemplate = 7009 };
 enum : int {
   kDecoderListId = 7051,
-  kMoveUpButtonId = 7052,
-  kMoveDownButtonId = 7053,
-  kRemoveButtonId = 11146,
-  kAddButtonId = 11152,
   kDecoderNameId = 7055,
   kDecoderIdId = 7056,
   kDecoderFilterRadioId = 7058,

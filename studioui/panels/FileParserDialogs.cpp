@@ -22,10 +22,10 @@ bool RegisterTemplates() {
               LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 0, 60, 162),
       Control("", kParserFiltersListId, "SysListView32",
               LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 65, 0, 254, 162),
-      PushButton("Move Up", 7052, 95, 164, 50, 14),
-      PushButton("Move Down", 7053, 151, 164, 50, 14),
-      PushButton("Remove", 11146, 207, 164, 50, 14),
-      PushButton("Add...", 11152, 263, 164, 50, 14),
+      PushButton("Move Up", kMoveUpButtonId, 95, 164, 50, 14),
+      PushButton("Move Down", kMoveDownButtonId, 151, 164, 50, 14),
+      PushButton("Remove", kRemoveButtonId, 207, 164, 50, 14),
+      PushButton("Add...", kAddButtonId, 263, 164, 50, 14),
   };
   RegisterDialogTemplate(parsers);
 
@@ -129,10 +129,10 @@ CString CParserFiltersListControl::GetFiltersName(CFilterData* filter) {
 // The file parser dialog.
 
 BEGIN_MESSAGE_MAP(CFileParserDialog, CDialog)
-ON_BN_CLICKED(7052, OnButtonMoveup)
-ON_BN_CLICKED(7053, OnButtonMovedown)
-ON_BN_CLICKED(11146, OnButtonRemove)
-ON_BN_CLICKED(11152, OnButtonAdd)
+ON_BN_CLICKED(kMoveUpButtonId, OnButtonMoveup)
+ON_BN_CLICKED(kMoveDownButtonId, OnButtonMovedown)
+ON_BN_CLICKED(kRemoveButtonId, OnButtonRemove)
+ON_BN_CLICKED(kAddButtonId, OnButtonAdd)
 END_MESSAGE_MAP()
 
 CFileParserDialog::CFileParserDialog(CWnd* parent) : CDialog(kFileParserDialogTemplate, parent) {

@@ -9,6 +9,9 @@ class CListCtrl;
 class CPersistList;
 class CPersistObject;
 
+// The buttons below both dialogs' lists.
+enum : int { kMoveUpButtonId = 7052, kMoveDownButtonId = 7053, kRemoveButtonId = 11146, kAddButtonId = 11152 };
+
 class UFilterListEditing {
  public:
   UFilterListEditing() = delete;
