@@ -7,11 +7,31 @@
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/graph/DeviceMonikers.h"
 #include "graphengine/graph/DirectShowFilter.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/OutputFilters.h"
 #include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
 #include "platform/realprofiles/RealProfiles.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
+bool CDirectShowSystem2::sHasSubtitleFilter = false;
+bool CDirectShowSystem2::sSupportSubtitleTested = false;
+
+bool CDirectShowSystem2::SupportSubtitle() {
+  if (sSupportSubtitleTested) return sHasSubtitleFilter;
+  sSupportSubtitleTested = true;
+  sHasSubtitleFilter = false;
+  auto* graph = new CDirectShowGraph;
+  if (graph->Create()) {
+    auto* mixer = new CSubtitleMixerFilter(graph, "Subtitle");
+    sHasSubtitleFilter = mixer->Create();
+    mixer->Release();
+    delete mixer;
+  }
+  graph->Release();
+  delete graph;
+  return sHasSubtitleFilter;
+}
 
 namespace {
 

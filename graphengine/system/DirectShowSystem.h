@@ -33,6 +33,9 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   static constexpr const char* sLameDllText = "Lame_enc.dll";
   static constexpr const char* kLameDeviceName = "Ombrelle lame_enc.dll";
   static CDirectShowSystem2* sSystem;
+  // The answer of SupportSubtitle once it was tested.
+  static bool sHasSubtitleFilter;
+  static bool sSupportSubtitleTested;
 
   using DeviceCallback = void (*)(void* context, IMoniker* moniker, const char* friendlyName, const char* displayName,
                                   unsigned short);
@@ -50,6 +53,10 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   virtual IWMStreamConfig* GetVideoStream(const char* codecName, LONG encoderControl);
   virtual IWMStreamConfig* GetAudioStream(const char* codecName, ULONG sampleRate, USHORT channels,
                                           USHORT bitsPerSample, ULONG bitrate, bool withVideo);
+
+  // Whether the subtitle mixer filter can be made on this machine: tested
+  // once per run in a graph of its own, the answer kept.
+  static bool SupportSubtitle();
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
