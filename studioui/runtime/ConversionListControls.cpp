@@ -17,6 +17,12 @@
 #include "studioui/controllers/ControllerControls.h"
 #include "winkit/FileUtils.h"
 
+CString GetProcessStatusText(int status, bool doubleL) {
+  static const char* const kStatus[] = {"Ready", "Converting", "Converted", "Canceled", "Error"};
+  if (status == kProcessSkipped && doubleL) return "Cancelled";
+  return status >= 0 && status <= 4 ? CString(kStatus[status]) : CString("-");
+}
+
 // Rows.
 
 CMediaConversionListDisplay::CMediaConversionListDisplay(CObjectDisplay* parent) : CMediaFileListDisplay(parent) {}
@@ -283,11 +289,8 @@ CString CMediaConversionListControl::GetObjectText(CPersistObject* object, int c
     case 5:
       return input.GetEstimatedSize() ? UControllerControls::Print("%d KB", static_cast<int>(input.GetEstimatedSize()))
                                       : CString("-");
-    default: {
-      static const char* const kStatus[] = {"Ready", "Converting", "Converted", "Canceled", "Error"};
-      const int status = input.GetStatus();
-      return status >= 0 && status <= 4 ? CString(kStatus[status]) : CString("-");
-    }
+    default:
+      return GetProcessStatusText(input.GetStatus());
   }
 }
 

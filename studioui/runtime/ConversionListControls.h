@@ -13,6 +13,12 @@
 #include "studioui/runtime/MediaVerifier.h"
 
 class CConversionList;
+
+// The text of a process status (waiting, converting, converted, cancelled,
+// failed): "Ready", "Converting", "Converted", "Canceled" ("Cancelled" with
+// the media file list's spelling), "Error"; "-" for any other value.
+CString GetProcessStatusText(int status, bool doubleL = false);
+
 class CMediaConversionData;
 class CMediaFile2;
 class CPlayListData;
