@@ -66,6 +66,7 @@ bool OffersRawPictures(ULONG id) { return id == 19084 || id == 56631 || id == 77
 
 const char* const kLameFilterId = "75EB5D5D-1B45-4171-9AF1-238E6502F2BB";
 const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
+const char* const kQtExportKey = "QuickTime Export";
 
 }  // namespace
 
@@ -343,6 +344,20 @@ void CDirectShowSystem2::LoadQuickTimeSettings() {
   if (!sLoadQt) return;
   mQuickTimeLoader = std::make_unique<StQuickTimeLoader>();
   for (int32_t type : {600, 620, 670, 610, 611, 601, 640, 630, 631, 650, 662, 660, 661}) AddQuickTimeCodecs(Type(type));
+  mQuickTimeFile.Load(mQuickTimeData);
+  for (int32_t type : kQtExportFileTypes) {
+    if (!CFormatTypes::SupportedByApp(Type(type))) continue;
+    CQuickTimeExportTypePersist* entry = mQuickTimeExport.Add(Type(type));
+    if (!entry) continue;
+    const CString name = GetQtExportFileName(StQuickTime::sVersion, Type(type), StApplicationId::Id());
+    UPersistStorage::SystemLoad(*entry, kQtExportKey, name);
+    // The entry stays the one of its format, whatever type the file names.
+    entry->SetSplitterType(Type(type));
+  }
+}
+
+void CDirectShowSystem2::SaveQuickTimeSettings() {
+  if (sLoadQt) mQuickTimeFile.Save(mQuickTimeData);
 }
 
 void CDirectShowSystem2::GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekit/persist/StringBuffer.h"
+#include "graphengine/graph/FilterUtils2.h"
 #include "platform/mfc/Windows.h"
 #include "studioui/controllers/ControllerControls.h"
 #include "uikit/app/WindowsUtils.h"
@@ -51,10 +52,7 @@ CVideoOutput2Controller::~CVideoOutput2Controller() {
 }
 
 void CVideoOutput2Controller::MoveEntryListening(CBroadcaster*& slot, CBroadcaster* control) {
-  if (slot == control) return;
-  if (slot) slot->RemoveListener(this);
-  slot = control;
-  if (slot) slot->AddListener(this);
+  UControllerControls::MoveListening(this, slot, control);
 }
 
 bool CVideoOutput2Controller::ListenToMessage(LONG message, const void* p, const void* q) {
@@ -199,6 +197,20 @@ bool CVideoOutput2Controller::AllowSettingsDialog() {
   if (GetSplitterType() == kSplitterMov) return true;
   CVideoCodecInfo* codec = GetVideoCodec();
   return codec && codec->GetHasSettings();
+}
+
+void CVideoOutput2Controller::ShowAboutDialog() {
+  if (CVideoOutput2* output = GetVideoOutput()) UFilterUtils2::PromptVideoAbout(output->GetDisplayName());
+}
+
+void CVideoOutput2Controller::ShowSettingsDialog() {
+  CVideoOutput2* output = GetVideoOutput();
+  if (!output) return;
+  // The dialog edits a copy; the output takes it through its setter, which
+  // announces the change.
+  CHandle settings = output->GetSettings();
+  UFilterUtils2::PromptVideoSetting(output->GetDisplayName(), settings);
+  output->SetSettings(settings);
 }
 
 // Reflect operations

@@ -61,6 +61,10 @@ class CVideoOutput2Controller : public CTrackOutputController {
   bool AllowSameFrameRate(ETypeConfigure configure, ULONG flag1);
   bool AllowChangeFrameRate(ETypeConfigure configure, ULONG flag1);
   bool AllowSettingsDialog();
+  // The codec's about box; its settings dialog over the output's settings
+  // block.
+  void ShowAboutDialog();
+  void ShowSettingsDialog();
 
   void ReflectKeepSize();
   void ReflectSize();

@@ -1,0 +1,197 @@
+// The output settings controllers without controls: aspect-ratio summaries,
+// the profile fallbacks, snapshot positions and the remux rule.
+#include <string>
+
+#include "graphengine/catalog/WmProfiles.h"
+#include "platform/realprofiles/RealProfiles.h"
+#include "studio_test_support.h"
+#include "studioui/controllers/AdvTrackOutputControllers.h"
+#include "studioui/controllers/AspectRatioController.h"
+#include "studioui/controllers/ImageOutputControllers.h"
+#include "studioui/controllers/ProfileOutputControllers.h"
+
+using namespace studio_test;
+
+namespace {
+
+TEST(AspectRatioController, SummariesNameTheScalingForTheRelationOfTheRatios) {
+  const double tv = 4.0 / 3.0, wide = 16.0 / 9.0;
+  struct {
+    double input, output;
+    TVideoScaling scaling;
+    const char* text;
+  } cases[] = {
+      {tv, wide, kVideoScalingLetterBox, "Pillarbox from 4 x 3 - TV to 16 x 9 - Wide"},
+      {tv, wide, kVideoScalingPanScan, "Tilt & Scan from 4 x 3 - TV to 16 x 9 - Wide"},
+      {wide, tv, kVideoScalingLetterBox, "Letterbox from 16 x 9 - Wide to 4 x 3 - TV"},
+      {wide, tv, kVideoScalingPanScan, "Pan & Scan from 16 x 9 - Wide to 4 x 3 - TV"},
+      {wide, 2.35, kVideoScalingStretch, "Scale to 2.35"},
+      {tv, tv, kVideoScalingLetterBox, "4 x 3 - TV"},
+      {1.85, 1.85, kVideoScalingStretch, "1.85"},
+  };
+  CAspectRatioController controller;
+  for (const auto& c : cases) {
+    CAspectRatioInfo2 info;
+    info.SetInput(c.input);
+    info.SetOutput(c.output);
+    info.SetScaling(c.scaling);
+    ASSERT_TRUE(controller.SetObject(&info, true));
+    EXPECT_STREQ(controller.GetText(), c.text);
+    controller.SetObject(nullptr, true);
+  }
+  EXPECT_STREQ(controller.GetText(), "");
+  EXPECT_DOUBLE_EQ(CAspectRatioController::ReadAspectRatio("1.85"), 1.85);
+  EXPECT_DOUBLE_EQ(CAspectRatioController::ReadAspectRatio("16 x 9 - Wide"), 16.0 / 9.0);
+  EXPECT_EQ(CAspectRatioController::GetAspectRatioText(1.85), "1.85");
+  EXPECT_EQ(controller.GetScalingText(7), "");
+}
+
+TEST(AspectRatioController, ResetTakesTheRatioOfTheFile) {
+  CAspectRatioInfo2 info;
+  info.SetOriginal(16.0 / 9.0);
+  info.SetInput(4.0 / 3.0);
+  CAspectRatioController controller;
+  controller.SetObject(&info, true);
+  controller.ResetInput();
+  EXPECT_DOUBLE_EQ(info.GetInput(), 16.0 / 9.0);
+  controller.SetObject(nullptr, true);
+}
+
+class ProfileCatalogue : public ::testing::Test {
+ protected:
+  ProfileCatalogue() {
+    CWmProfilesInfo::sInfo = &mProfiles;
+    AddProfile(9, "Audio 64", false);
+    AddProfile(9, "Video 300", true);
+    AddProfile(9, "Video 700", true);
+    AddProfile(10, "Video 1000", true);
+    AddProfile(10, "Audio 128", false);
+  }
+  ~ProfileCatalogue() override { CWmProfilesInfo::sInfo = nullptr; }
+
+  void AddProfile(USHORT version, const char* name, bool video) {
+    auto* profile = new CMediaProfile;
+    profile->SetName(name);
+    profile->SetHasVideo(video);
+    profile->SetHasAudio(true);
+    mProfiles.Add(version)->AddProfile(profile);
+  }
+
+  CWmProfilesInfo mProfiles;
+};
+
+TEST_F(ProfileCatalogue, AMissingVersionFallsBackToTheFirstVersionAndItsFirstFittingProfile) {
+  CMediaOutput2 output;
+  output.SetSplitterType(kSplitterWmvProfile);
+  output.GetWmOutput().SetVersion(8);
+  output.GetWmOutput().SetProfile("Video 1000");
+  CWmOutput2Controller controller;
+  ASSERT_TRUE(controller.SetObject(&output, true));
+  EXPECT_EQ(output.GetWmOutput().GetVersion(), 9);
+  EXPECT_EQ(output.GetWmOutput().GetProfile(), "Video 300");
+  EXPECT_STREQ(controller.GetText(), "Video 300");
+  // Audio only: the first audio profile of the same version.
+  output.SetWantsVideo(false);
+  EXPECT_EQ(output.GetWmOutput().GetProfile(), "Audio 64");
+  // A new version keeps a profile it has, replaces one it lacks.
+  output.GetWmOutput().SetVersion(10);
+  EXPECT_EQ(output.GetWmOutput().GetProfile(), "Audio 128");
+  output.GetWmOutput().SetProfile("Video 1000");
+  output.SetWantsVideo(true);
+  EXPECT_EQ(output.GetWmOutput().GetProfile(), "Video 1000");
+  controller.SetObject(nullptr, true);
+  EXPECT_STREQ(controller.GetText(), "");
+}
+
+TEST(ProfileControllers, WithoutCataloguesNothingIsChosen) {
+  ASSERT_EQ(CWmProfilesInfo::sInfo, nullptr);
+  CMediaOutput2 output;
+  output.GetWmOutput().SetVersion(8);
+  output.GetRealOutput().SetProfile("Broadband");
+  CWmOutput2Controller wm;
+  wm.SetObject(&output, true);
+  EXPECT_EQ(output.GetWmOutput().GetVersion(), 8);
+  EXPECT_EQ(wm.GetVersion(), nullptr);
+  EXPECT_EQ(wm.GetProfile(), nullptr);
+  CRealProfileOutputController real;
+  real.SetObject(&output, true);
+  EXPECT_EQ(real.GetProfile(), nullptr);
+  {
+    // The library's system object lists no profile on this platform.
+    CRealSystem system;
+    output.SetWantsVideo(false);
+    EXPECT_EQ(real.GetProfile(), nullptr);
+    EXPECT_EQ(output.GetRealOutput().GetProfile(), "Broadband");
+  }
+  EXPECT_STREQ(real.GetText(), "Broadband");
+  wm.SetObject(nullptr, true);
+  real.SetObject(nullptr, true);
+}
+
+TEST(SnapshotOutputController, PositionsShowAsRoundedPercentages) {
+  CSnapshotOutput snapshot;
+  CSnapshotOutputController controller;
+  controller.SetObject(&snapshot, true);
+  snapshot.SetFrameCapture(kFrameCaptureNone);
+  EXPECT_STREQ(controller.GetText(), "Do not capture thumbnail");
+  snapshot.SetCapturePosition(0.333);
+  snapshot.SetFrameCapture(kFrameCaptureByTime);
+  EXPECT_STREQ(controller.GetText(), "Capture thumbnail at position 33%");
+  EXPECT_TRUE(controller.ShowCaptureOptions());
+  // Capture on demand is summarised as capturing; its options stay hidden.
+  snapshot.SetFrameCapture(kFrameCaptureOnDemand);
+  EXPECT_STREQ(controller.GetText(), "Capture thumbnail at position 33%");
+  EXPECT_FALSE(controller.ShowCaptureOptions());
+  EXPECT_EQ(CSnapshotOutputController::GetPercent(0.335), 34);
+  controller.SetObject(nullptr, true);
+  // The image output's list names every type it can store.
+  EXPECT_EQ(CImageOutputController::GetImageTypeText(kImageBMP), "BMP");
+}
+
+class RemuxTest : public StudioFixture {};
+
+TEST_F(RemuxTest, RemuxIsOfferedForSomeFormatsWithoutATvOption) {
+  struct {
+    ESplitterType type;
+    ETvType tv;
+    bool offered;
+  } cases[] = {
+      {kSplitterAvi, kTvNone, true},      {kSplitterMpeg4, kTvNone, false}, {kSplitterWav, kTvNone, true},
+      {kSplitterMatroska, kTvNone, true}, {kSplitterWmv, kTvNone, false},   {kSplitterffMpeg1Vcd, kTvNtsc, false},
+      {kSplitterDv, kTvPal, false},       {kSplitterDv, kTvNone, true},
+  };
+  CMediaOutput2 output;
+  CAdvAudioOutputController audio;
+  CAdvVideoOutputController video;
+  audio.SetObject(&output, true);
+  video.SetObject(&output, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    output.SetSplitterType(c.type);
+    output.SetTvType(c.tv);
+    EXPECT_EQ(audio.ShowRemux(), c.offered);
+    EXPECT_EQ(video.ShowRemux(), c.offered);
+  }
+  // A format without remuxing clears the flag when the type changes to it.
+  output.SetTvType(kTvNone);
+  output.SetSplitterType(kSplitterAvi);
+  output.GetAudioOutput(0).SetRemux(true);
+  output.GetVideoOutput(0).SetRemux(true);
+  output.SetSplitterType(kSplitterMpeg4);
+  EXPECT_FALSE(output.GetAudioOutput(0).GetRemux());
+  EXPECT_FALSE(output.GetVideoOutput(0).GetRemux());
+  // Grey scale stops remuxing of the video only.
+  output.SetSplitterType(kSplitterAvi);
+  output.GetAudioOutput(0).SetRemux(true);
+  output.GetVideoOutput(0).SetRemux(true);
+  output.GetVideoOutput(0).SetGreyScale(true);
+  EXPECT_FALSE(video.ShowRemux());
+  EXPECT_TRUE(audio.ShowRemux());
+  video.SetDefault();
+  EXPECT_FALSE(output.GetVideoOutput(0).GetRemux());
+  EXPECT_TRUE(output.GetAudioOutput(0).GetRemux());
+  audio.SetObject(nullptr, true);
+  video.SetObject(nullptr, true);
+}
+
+}  // namespace
