@@ -177,8 +177,10 @@ void CTargetPlatformController::ReflectFlag(EFlag flag) {
 
 void CTargetPlatformController::EnterFlag(EFlag flag) {
   bool checked = false;
-  if (!GetPlatform() || !UControllerControls::GetCheck(mFlags[flag], checked)) return;
-  if (!(GetPlatform()->*kPlatformFlags[flag].set)(checked)) ReflectFlag(flag);
+  CTargetPlatform* platform = GetPlatform();
+  if (!platform || !UControllerControls::GetCheck(mFlags[flag], checked)) return;
+  const SPlatformFlag& row = kPlatformFlags[flag];
+  if (!(platform->*row.set)(checked)) ReflectFlag(flag);
 }
 
 bool CTargetPlatformController::ListenToMessage(LONG message, const void* p, const void* q) {
@@ -294,8 +296,10 @@ void CTargetConversionController::ReflectText(EText field) {
 }
 
 void CTargetConversionController::EnterText(EText field) {
-  if (!GetProfile() || !Live(mTexts[field])) return;
-  if (!(GetProfile()->*kRuleTexts[field].set)(UControllerControls::GetText(mTexts[field]))) ReflectText(field);
+  CTargetConversion* profile = GetProfile();
+  if (!profile || !Live(mTexts[field])) return;
+  const SRuleText& row = kRuleTexts[field];
+  if (!(profile->*row.set)(UControllerControls::GetText(mTexts[field]))) ReflectText(field);
 }
 
 void CTargetConversionController::ReflectNumber(ENumber field) {
@@ -317,8 +321,10 @@ void CTargetConversionController::ReflectFlag(EFlag flag) {
 
 void CTargetConversionController::EnterFlag(EFlag flag) {
   bool checked = false;
-  if (!GetProfile() || !UControllerControls::GetCheck(mFlags[flag], checked)) return;
-  if (!(GetProfile()->*kRuleFlags[flag].set)(checked)) ReflectFlag(flag);
+  CTargetConversion* profile = GetProfile();
+  if (!profile || !UControllerControls::GetCheck(mFlags[flag], checked)) return;
+  const SRuleFlag& row = kRuleFlags[flag];
+  if (!(profile->*row.set)(checked)) ReflectFlag(flag);
 }
 
 void CTargetConversionController::ReflectMedia() {
