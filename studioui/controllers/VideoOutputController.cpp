@@ -7,6 +7,7 @@
 #include "graphengine/graph/FilterUtils2.h"
 #include "platform/mfc/Windows.h"
 #include "studioui/controllers/ControllerControls.h"
+#include "studioui/controllers/QuickTimeOutputSettings.h"
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/controls/EntryFields.h"
 #include "uikit/panels/Panel.h"
@@ -93,6 +94,9 @@ bool CVideoOutput2Controller::Respond(LONG code, CBroadcaster* sender, LPARAM va
       return true;
     case CVideoOutput2::kKeepFrameRateChanged:
       ReflectKeepFrameRate();
+      return true;
+    case CVideoOutput2::kSettingsChanged:
+      GetDefaultOutputSettings();
       return true;
     default:
       return CTrackOutputController::Respond(code, sender, value1, value2);
@@ -206,11 +210,20 @@ void CVideoOutput2Controller::ShowAboutDialog() {
 void CVideoOutput2Controller::ShowSettingsDialog() {
   CVideoOutput2* output = GetVideoOutput();
   if (!output) return;
+  if (GetSplitterType() == kSplitterMov) {
+    ApplyQuickTimeCodecSettings(kSplitterMov, output, true);
+    return;
+  }
   // The dialog edits a copy; the output takes it through its setter, which
   // announces the change.
   CHandle settings = output->GetSettings();
   UFilterUtils2::PromptVideoSetting(output->GetDisplayName(), settings);
   output->SetSettings(settings);
+}
+
+void CVideoOutput2Controller::GetDefaultOutputSettings() {
+  if (GetSplitterType() == kSplitterMov && GetVideoOutput())
+    ApplyQuickTimeCodecSettings(kSplitterMov, GetVideoOutput(), false);
 }
 
 // Reflect operations

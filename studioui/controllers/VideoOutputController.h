@@ -62,9 +62,12 @@ class CVideoOutput2Controller : public CTrackOutputController {
   bool AllowChangeFrameRate(ETypeConfigure configure, ULONG flag1);
   bool AllowSettingsDialog();
   // The codec's about box; its settings dialog over the output's settings
-  // block.
+  // block (for a QuickTime movie, QuickTime's compressor dialog).
   void ShowAboutDialog();
   void ShowSettingsDialog();
+  // A QuickTime movie output without a settings block takes the one stored
+  // for its codec.
+  void GetDefaultOutputSettings();
 
   void ReflectKeepSize();
   void ReflectSize();

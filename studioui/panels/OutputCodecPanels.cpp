@@ -105,11 +105,11 @@ bool RegisterTemplates() {
                         Join({CompressorRow(0, 0, 200),
                               {AutoCheckBox("Regulate Timecode", kRegulateTimecodeId, 256, 1, 90, 10),
                                DisableButton(406, 0, 40, 13), LText("Settings:", kSettingsLabelId, 0, 0, 0, 0),
-                               AutoRadioButton("Specify", kSpecifySettingsId, 0, 16, 45, 10, WS_GROUP | WS_TABSTOP),
-                               AutoRadioButton("Automatic", kAutomaticId, 0, 31, 45, 10)},
-                              SampleRateChannelRow(52, 15),
-                              BitsBitrateRow(52, 30),
-                              QualityRow(52, 30)}));
+                               AutoRadioButton("Specify", kSpecifySettingsId, 0, 16, 52, 10, WS_GROUP | WS_TABSTOP),
+                               AutoRadioButton("Automatic", kAutomaticId, 0, 31, 52, 10)},
+                              SampleRateChannelRow(56, 15),
+                              BitsBitrateRow(56, 30),
+                              QualityRow(56, 30)}));
 
   // Capture variants.
   RegisterPanelTemplate(kCaptureVideoOutputPanelTemplate, 285, 15,

@@ -1,6 +1,11 @@
 // The output settings controllers without controls: aspect-ratio summaries,
 // the profile fallbacks, snapshot positions and the remux rule.
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/mfc/Dialogs.h"
+#include "uikit/panels/Panel.h"
 
 #include "graphengine/catalog/WmProfiles.h"
 #include "platform/realprofiles/RealProfiles.h"
@@ -8,6 +13,7 @@
 #include "studioui/controllers/AdvTrackOutputControllers.h"
 #include "studioui/controllers/AspectRatioController.h"
 #include "studioui/controllers/ImageOutputControllers.h"
+#include "studioui/controllers/OutputTypeControllers.h"
 #include "studioui/controllers/ProfileOutputControllers.h"
 
 using namespace studio_test;
@@ -192,6 +198,127 @@ TEST_F(RemuxTest, RemuxIsOfferedForSomeFormatsWithoutATvOption) {
   EXPECT_TRUE(output.GetAudioOutput(0).GetRemux());
   audio.SetObject(nullptr, true);
   video.SetObject(nullptr, true);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's panels, by the places the video type controller gives them.
+class OutputTypeTest : public StudioFixture {
+ protected:
+  OutputTypeTest() {
+    for (auto& panel : mPanels) panel = std::make_unique<CPanel>(0, nullptr);
+  }
+  CPanel* Panel(int index) { return mPanels[index].get(); }
+  std::string Enabled(int count) {
+    std::string states;
+    for (int i = 0; i < count; ++i) states += mPanels[i]->IsEnabled() ? '1' : '0';
+    return states;
+  }
+
+  std::unique_ptr<CPanel> mPanels[14];
+};
+
+TEST_F(OutputTypeTest, TheFormatsInterfacesEnableTheVideoHostsPanels) {
+  // Places: TV, Windows Media, RealMedia, video 1 and 2, audio 1 and 2,
+  // video complexity, key frames, audio complexity, one never touched, one
+  // for all but images, two for images.
+  struct {
+    ESplitterType type;
+    bool wantsAudio;
+    const char* enabled;
+  } cases[] = {
+      {kSplitterAvi, true, "00011110001100"},         {kSplitterAvi, false, "00011000001100"},
+      {kSplitterWmvProfile, true, "01000000001100"},  {kSplitterRealMedia, true, "00111111111100"},
+      {kSplitterffMpeg1Vcd, false, "10011110001100"}, {kSplitterImageUpload, true, "00011000001011"},
+  };
+  CMediaOutput2 output;
+  CVideoOutputTypeController controller;
+  controller.SetPanels(Panel(0), Panel(1), Panel(2), Panel(3), Panel(4), Panel(5), Panel(6), Panel(7), Panel(8),
+                       Panel(9), Panel(10), Panel(11), Panel(12), Panel(13));
+  ASSERT_TRUE(controller.SetObject(&output, true));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    output.SetWantsAudio(c.wantsAudio);
+    output.SetSplitterType(c.type);
+    controller.ReflectSplitterType();
+    EXPECT_EQ(Enabled(14), c.enabled);
+  }
+  // A format with TV options forces the audio on.
+  EXPECT_FALSE(controller.HasTvOption());
+  output.SetWantsAudio(false);
+  output.SetSplitterType(kSplitterffMpeg1Vcd);
+  EXPECT_TRUE(controller.HasTvOption());
+  EXPECT_TRUE(output.GetWantsAudio());
+  controller.SetObject(nullptr, true);
+}
+
+TEST_F(OutputTypeTest, AudioAndDynamicHostsAndTheDefaultTypes) {
+  COutputType2 type;
+  CAudioOutputTypeController audio;
+  audio.SetPanels(Panel(0), Panel(1), Panel(2), Panel(3), Panel(4));
+  audio.SetObject(&type, true);
+  EXPECT_EQ(type.GetSplitterType(), kSplitterWav);
+  EXPECT_EQ(Enabled(5), "00110");
+  type.SetSplitterType(kSplitterRealMedia);
+  EXPECT_EQ(Enabled(5), "01111");
+  type.SetSplitterType(kSplitterWmvProfile);
+  EXPECT_EQ(Enabled(5), "10000");
+  EXPECT_STREQ(audio.GetText(), CFormatTypes::kAudioWmaProfileText);
+  audio.SetObject(nullptr, true);
+
+  // An output that wants no video: audio names and WAV by default.
+  CMediaOutput2 output;
+  output.SetSplitterType(kSplitterNone);
+  output.SetWantsVideo(false);
+  CDynamicOutputTypeController dynamic;
+  dynamic.SetPanels(Panel(0), Panel(1), Panel(2), Panel(3), Panel(4), Panel(5), Panel(6), Panel(7), Panel(8), Panel(9),
+                    Panel(10));
+  dynamic.SetObject(&output, true);
+  EXPECT_EQ(output.GetSplitterType(), kSplitterWav);
+  EXPECT_EQ(dynamic.GetSplitterTypeName(kSplitterMpeg4), CFormatTypes::kAudioMpeg4Text);
+  output.SetSplitterType(kSplitterMpeg4);
+  // Places: TV, WM, RealMedia, video, audio, video complexity, key frames,
+  // audio complexity, one never touched, all but images, images.
+  EXPECT_EQ(Enabled(11), "00001000110");
+  output.SetWantsVideo(true);
+  EXPECT_EQ(dynamic.GetSplitterTypeName(kSplitterMpeg4), CFormatTypes::kVideoMpeg4Text);
+  EXPECT_EQ(Enabled(11), "00011000110");
+  dynamic.OnEnable(false);
+  EXPECT_EQ(Enabled(11), "00000000000");
+  dynamic.OnEnable(true);
+  EXPECT_EQ(Enabled(11), "00011000010");
+  dynamic.SetObject(nullptr, true);
+
+  // A DV output keeps AVI and DV, anything else becomes AVI.
+  CDvOutputController dv;
+  type.SetSplitterType(kSplitterDv);
+  dv.SetObject(&type, true);
+  EXPECT_EQ(type.GetSplitterType(), kSplitterDv);
+  dv.SetObject(nullptr, true);
+  type.SetSplitterType(kSplitterMpeg4);
+  dv.SetObject(&type, true);
+  EXPECT_EQ(type.GetSplitterType(), kSplitterAvi);
+  dv.SetObject(nullptr, true);
+}
+
+TEST(OutputTypeController, TheInstallMessagesNameWhatIsMissing) {
+  std::vector<std::string> shown;
+  SetMessageBoxHook([&](const char* text, const char*, UINT kind) {
+    EXPECT_EQ(kind, static_cast<UINT>(MB_OKCANCEL));
+    shown.emplace_back(text);
+    return IDCANCEL;
+  });
+  for (ESplitterType type : {kSplitterDivx, kSplitterXvid, kSplitterWmv, kSplitterWmvProfile, kSplitterOgg,
+                             kSplitterMatroska, kSplitterAvi, kSplitterMpeg4})
+    COutputType2Controller::PromptErrorMessage(type);
+  SetMessageBoxHook(nullptr);
+  const std::string wm = "Please install Windows Media Format 9 runtime to output to Windows Media files.";
+  EXPECT_EQ(shown, (std::vector<std::string>{"Please install DivX codecs to output to DivX files.",
+                                             "Please install Xvid codecs to output to Xvid files.", wm, wm,
+                                             "Please install OGG DirectShow filters to output to OGG files.",
+                                             "Please install Matroska Pack to output to Matroska files."}));
 }
 
 }  // namespace

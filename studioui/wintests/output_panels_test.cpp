@@ -11,6 +11,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/OutputCodecPanels.h"
 #include "studioui/panels/OutputSettingPanels.h"
+#include "studioui/panels/OutputTypePanels.h"
 #include "studioui/tests/studio_test_support.h"
 #include "studioui/wintests/combo_support.h"
 #include "uikit/app/WindowsUtils.h"
@@ -129,6 +130,89 @@ TEST_F(OutputPanels, TheAudioQualityIsTakenOnceWhenTheSliderIsLetGo) {
   mfc::testing::Choose(&audio.GetSampleRateList(), 0);
   EXPECT_EQ(track.GetAudioInfo().GetSampleRate(), 22050u);
   audio.SetObject(nullptr);
+}
+
+// Marks a format as tested, with or without its components.
+void SetInstalled(CFormatTypes& formats, ESplitterType type, bool installed) {
+  CFormatType* row = formats.FindFileType(type);
+  ASSERT_NE(row, nullptr);
+  row->SetTested(true);
+  row->SetLoaded(installed);
+}
+
+int IndexOf(CComboBox& list, const char* text) { return list.FindStringExact(-1, text); }
+
+TEST_F(OutputPanels, TheVideoTypePanelRefusesAMissingFormatAndFollowsTheChosenOne) {
+  for (ESplitterType type : {kSplitterAvi, kSplitterWmv, kSplitterffMpeg1Vcd})
+    SetInstalled(mFormats, type, type != kSplitterWmv);
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const char* text, const char*, UINT) {
+    messages.emplace_back(text);
+    return IDOK;
+  });
+  CVideoOutputTypePanel typePanel(34921);
+  CTvStandardPanel tvPanel(34921);
+  CAudioOutput2Panel audioPanel(34921);
+  Show(typePanel);
+  Show(tvPanel, 16);
+  Show(audioPanel, 30);
+  EXPECT_EQ(typePanel.GetId(), 7054u);
+  typePanel.SetPanels(&tvPanel, nullptr, nullptr, nullptr, nullptr, &audioPanel, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, nullptr);
+  output.SetSplitterType(kSplitterAvi);
+  typePanel.SetObject(&output);
+  tvPanel.SetObject(&output);
+  audioPanel.SetObject(&output);
+  EXPECT_FALSE(Visible(typePanel.GetConfigure()));
+  EXPECT_EQ(Selected(typePanel.GetFormatList()), CFormatTypes::kVideoAviText);
+  EXPECT_TRUE(Visible(typePanel.GetVideoOnly()));
+  EXPECT_FALSE(tvPanel.IsEnabled());
+  EXPECT_TRUE(audioPanel.IsEnabled());
+
+  // Windows Media without its runtime: the message, and AVI stays.
+  mfc::testing::Choose(&typePanel.GetFormatList(), IndexOf(typePanel.GetFormatList(), CFormatTypes::kVideoWmvText));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Please install Windows Media Format 9 runtime to output to Windows Media files."});
+  EXPECT_EQ(output.GetSplitterType(), kSplitterAvi);
+  EXPECT_EQ(Selected(typePanel.GetFormatList()), CFormatTypes::kVideoAviText);
+
+  // "Video Only" keeps no audio, and the audio panel goes off.
+  mfc::testing::Click(&typePanel.GetVideoOnly());
+  EXPECT_FALSE(output.GetWantsAudio());
+  EXPECT_FALSE(audioPanel.IsEnabled());
+
+  // A format with TV options: no "Video Only", the audio forced on, the TV
+  // standard panel on.
+  mfc::testing::Choose(&typePanel.GetFormatList(),
+                       IndexOf(typePanel.GetFormatList(), CFormatTypes::kVideoffMpeg1VcdText));
+  EXPECT_EQ(output.GetSplitterType(), kSplitterffMpeg1Vcd);
+  EXPECT_FALSE(Visible(typePanel.GetVideoOnly()));
+  EXPECT_TRUE(output.GetWantsAudio());
+  EXPECT_FALSE(typePanel.GetVideoOnly().GetCheck());
+  EXPECT_TRUE(tvPanel.IsEnabled());
+  EXPECT_TRUE(audioPanel.IsEnabled());
+  EXPECT_EQ(Items(tvPanel.GetList()), (std::vector<std::string>{"NTSC", "PAL"}));
+  mfc::testing::Choose(&tvPanel.GetList(), 1);
+  EXPECT_EQ(output.GetTvType(), kTvPal);
+  EXPECT_FALSE(mfc::testing::SaveScreenshot(&host, "output_type_and_audio_panels").empty());
+  SetMessageBoxHook(nullptr);
+  typePanel.SetObject(nullptr);
+  tvPanel.SetObject(nullptr);
+  audioPanel.SetObject(nullptr);
+}
+
+TEST_F(OutputPanels, AnAudioOnlyDynamicOutputListsAudioNames) {
+  CDynamicOutputTypePanel panel;
+  Show(panel);
+  output.SetWantsVideo(false);
+  output.SetSplitterType(kSplitterNone);
+  panel.SetObject(&output);
+  EXPECT_EQ(output.GetSplitterType(), kSplitterWav);
+  EXPECT_EQ(Selected(panel.GetFormatList()), CFormatTypes::kAudioWavText);
+  EXPECT_GE(IndexOf(panel.GetFormatList(), CFormatTypes::kAudioMpeg4Text), 0);
+  EXPECT_LT(IndexOf(panel.GetFormatList(), CFormatTypes::kVideoMpeg4Text), 0);
+  EXPECT_FALSE(Visible(panel.GetVideoOnly()));
+  panel.SetObject(nullptr);
 }
 
 TEST_F(OutputPanels, AspectRatioScalingFollowsTheRatiosAndResetTakesTheFilesRatio) {
