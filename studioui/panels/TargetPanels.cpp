@@ -209,9 +209,13 @@ void CTargetPlatformDialog::SetupPanels() {
 
 bool CTargetPlatformDialog::Prompt(CTargetPlatform& platform) {
   CTargetPlatformDialog dialog;
-  dialog.SetData(platform);
-  if (dialog.DoModal() != IDOK) return false;
-  platform = dialog.GetTargetConversion();
+  return dialog.Run(platform);
+}
+
+bool CTargetPlatformDialog::Run(CTargetPlatform& platform) {
+  SetData(platform);
+  if (DoModal() != IDOK) return false;
+  platform = GetTargetConversion();
   return true;
 }
 

@@ -131,6 +131,8 @@ class CTargetPlatformDialog : public CStackExportDialog {
   ~CTargetPlatformDialog() override;
   // Edits a copy of the platform; on OK the copy goes back into it.
   static bool Prompt(CTargetPlatform& platform);
+  // The same on this dialog: copies in, runs it, copies back after OK.
+  bool Run(CTargetPlatform& platform);
   CTargetPlatform& GetTargetConversion() { return mPlatform; }
   void SetData(const CTargetPlatform& platform) { mPlatform = platform; }
   void SetupPanels() override;
