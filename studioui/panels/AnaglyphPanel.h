@@ -8,10 +8,9 @@
 enum : UINT { kAnaglyphPanelTemplate = 7071 };
 enum : int { kAnaglyphColorId = 7046, kAnaglyphFilterId = 7044 };
 
-class CAnaglyph2Panel : public CResourceObjectPanel {
+class CAnaglyph2Panel : public TControllerPanel<CAnaglyph2Controller> {
  public:
   explicit CAnaglyph2Panel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CAnaglyph2Panel() override;
   void SetupController() override { mController.SetControls(&mColor, &mFilter); }
   CComboBox& GetColor() { return mColor; }
   CComboBox& GetFilter() { return mFilter; }
@@ -23,7 +22,6 @@ class CAnaglyph2Panel : public CResourceObjectPanel {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CAnaglyph2Controller mController;
   CComboBox mColor;
   CComboBox mFilter;
 };

@@ -7,23 +7,16 @@ namespace {
 bool RegisterTemplate() {
   using namespace dlg;
   constexpr DWORD kSortedList = CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
-  DialogTemplate t;
-  t.id = kConversionMediaTemplate;
-  t.style = WS_CHILD | DS_SETFONT | DS_CONTROL;
-  t.cx = 446;
-  t.cy = 28;
-  t.items = {LText("Media Type:", -1, 0, 2, 45, 8),
-             ComboBox(kMediaTypeListId, 48, 0, 60, 60, kSortedList),
-             LText("Aspect Ratio:", kMediaAspectLabelId, 114, 2, 48, 8),
-             ComboBox(kMediaAspectListId, 164, 0, 80, 80, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP),
-             PushButton("Reset", kMediaResetId, 248, 0, 34, 13),
-             LText("Select Audio:", kMediaAudioLabelId, 290, 2, 48, 8),
-             ComboBox(kMediaAudioListId, 340, 0, 40, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-             AutoCheckBox("Show Subtitle", kMediaShowSubtitleId, 0, 16, 62, 10),
-             ComboBox(kMediaSubtitleListId, 64, 15, 40, 60, kSortedList),
-             LText("Save to File:", -1, 114, 17, 48, 8),
-             EditText(kMediaFileNameId, 164, 15, 282, 13, ES_AUTOHSCROLL | WS_TABSTOP)};
-  RegisterDialogTemplate(t);
+  RegisterPanelTemplate(
+      kConversionMediaTemplate, 446, 28,
+      {LText("Media Type:", -1, 0, 2, 45, 8), ComboBox(kMediaTypeListId, 48, 0, 60, 60, kSortedList),
+       LText("Aspect Ratio:", kMediaAspectLabelId, 114, 2, 48, 8),
+       ComboBox(kMediaAspectListId, 164, 0, 80, 80, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP),
+       PushButton("Reset", kMediaResetId, 248, 0, 34, 13), LText("Select Audio:", kMediaAudioLabelId, 290, 2, 48, 8),
+       ComboBox(kMediaAudioListId, 340, 0, 40, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+       AutoCheckBox("Show Subtitle", kMediaShowSubtitleId, 0, 16, 62, 10),
+       ComboBox(kMediaSubtitleListId, 64, 15, 40, 60, kSortedList), LText("Save to File:", -1, 114, 17, 48, 8),
+       EditText(kMediaFileNameId, 164, 15, 282, 13, ES_AUTOHSCROLL | WS_TABSTOP)});
   return true;
 }
 
@@ -32,14 +25,7 @@ bool RegisterTemplate() {
 }  // namespace
 
 CConversionMediaPanel::CConversionMediaPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kConversionMediaTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CConversionMediaPanel::~CConversionMediaPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kConversionMediaTemplate, applicationId, parent) {}
 
 void CConversionMediaPanel::SetupController() {
   mController.SetControls(&mType, &mAspectRatio, &mReset, &mAudio, &mShowSubtitle, &mSubtitle, &mFileName);
@@ -47,7 +33,7 @@ void CConversionMediaPanel::SetupController() {
 }
 
 void CConversionMediaPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kMediaTypeListId, mType);
   DDX_Control(dx, kMediaAspectLabelId, mAspectLabel);
   DDX_Control(dx, kMediaAspectListId, mAspectRatio);
@@ -59,7 +45,7 @@ void CConversionMediaPanel::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kMediaFileNameId, mFileName);
 }
 
-BEGIN_MESSAGE_MAP(CConversionMediaPanel, CResourceObjectPanel)
+BEGIN_MESSAGE_MAP(CConversionMediaPanel, TControllerPanel<CZandoroController>)
 ON_CBN_SELCHANGE(kMediaTypeListId, OnSelchangeType)
 ON_CBN_SELCHANGE(kMediaAspectListId, OnSelchangeAspectRatio)
 ON_CBN_SELCHANGE(kMediaAudioListId, OnSelchangeAudio)

@@ -21,10 +21,9 @@ enum : int {
   kMediaFileNameId = 11010,
 };
 
-class CConversionMediaPanel : public CResourceObjectPanel {
+class CConversionMediaPanel : public TControllerPanel<CZandoroController> {
  public:
   explicit CConversionMediaPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CConversionMediaPanel() override;
   void SetupController() override;
   void SetFormatDecision(CFormatDecision* decision) { mController.SetFormatDecision(decision); }
   CZandoroController& GetMediaController() { return mController; }
@@ -47,7 +46,6 @@ class CConversionMediaPanel : public CResourceObjectPanel {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CZandoroController mController;
   CComboBox mType;
   CStatic mAspectLabel;
   CEntryCombo mAspectRatio;

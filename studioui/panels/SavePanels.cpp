@@ -4,24 +4,9 @@
 
 namespace {
 
-constexpr DWORD kPanelStyle = WS_CHILD | DS_SETFONT | DS_CONTROL;
 // An editable drop-down that keeps the order of its items.
 constexpr DWORD kReplaceListStyle = CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kPathStyle = ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP;
-
-DialogTemplate Panel(UINT id, short cx, short cy) {
-  DialogTemplate t;
-  t.id = id;
-  t.style = kPanelStyle;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
-DialogItemTemplate Hidden(DialogItemTemplate item) {
-  item.style &= ~WS_VISIBLE;
-  return item;
-}
 
 std::vector<DialogItemTemplate> FileItems() {
   using namespace dlg;
@@ -36,42 +21,33 @@ std::vector<DialogItemTemplate> FileItems() {
 
 bool RegisterTemplates() {
   using namespace dlg;
-  DialogTemplate file = Panel(kSaveFilePanelTemplate, 285, 58);
-  file.items = FileItems();
-  RegisterDialogTemplate(file);
-
-  DialogTemplate recording = Panel(kSaveFileRecordingPanelTemplate, 285, 72);
-  recording.items = FileItems();
-  recording.items.push_back(
+  RegisterPanelTemplate(kSaveFilePanelTemplate, 285, 58, FileItems());
+  std::vector<DialogItemTemplate> recording = FileItems();
+  recording.push_back(
       AutoCheckBox("Automatically add date and time to the file name.", kSaveAutoNameId, 0, 60, 285, 10, WS_TABSTOP));
-  RegisterDialogTemplate(recording);
+  RegisterPanelTemplate(kSaveFileRecordingPanelTemplate, 285, 72, recording);
 
-  DialogTemplate dir = Panel(kSaveDirPanelTemplate, 285, 84);
-  dir.items = {
-      AutoRadioButton("Save to the same directory as the input file", kSaveSameDirId, 0, 0, 285, 10, WS_TABSTOP),
-      AutoRadioButton("Specify:", kSaveSpecifyId, 0, 14, 50, 10, WS_TABSTOP),
-      EditText(kSavePathId, 54, 13, 231, 22, kPathStyle),
-      PushButton("Explore", kSaveExploreId, 181, 38, 50, 14),
-      PushButton("Browse...", kSaveBrowseId, 235, 38, 50, 14),
-      LText("", kSaveHelpId, 0, 56, 285, 8),
-      LText("If file exists:", kSaveExistsLabelId, 0, 70, 50, 8),
-      ComboBox(kSaveReplaceListId, 54, 68, 160, 60, kReplaceListStyle)};
-  RegisterDialogTemplate(dir);
+  RegisterPanelTemplate(
+      kSaveDirPanelTemplate, 285, 84,
+      {AutoRadioButton("Save to the same directory as the input file", kSaveSameDirId, 0, 0, 285, 10, WS_TABSTOP),
+       AutoRadioButton("Specify:", kSaveSpecifyId, 0, 14, 50, 10, WS_TABSTOP),
+       EditText(kSavePathId, 54, 13, 231, 22, kPathStyle), PushButton("Explore", kSaveExploreId, 181, 38, 50, 14),
+       PushButton("Browse...", kSaveBrowseId, 235, 38, 50, 14), LText("", kSaveHelpId, 0, 56, 285, 8),
+       LText("If file exists:", kSaveExistsLabelId, 0, 70, 50, 8),
+       ComboBox(kSaveReplaceListId, 54, 68, 160, 60, kReplaceListStyle)});
 
   // The sync program's folder for its temporary files: no radios and no
   // file-replace choice (both kept, hidden).
-  DialogTemplate temp = Panel(kSaveDirLyrafoldTemplate, 446, 26);
-  temp.items = {Hidden(AutoRadioButton("Save to the same directory as the input file", kSaveSameDirId, 0, 0, 200, 10,
-                                       WS_TABSTOP)),
-                Hidden(AutoRadioButton("Specify:", kSaveSpecifyId, 0, 0, 50, 10, WS_TABSTOP)),
-                LText("Temp files:", -1, 0, 2, 60, 8),
-                EditText(kSavePathId, 64, 0, 270, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-                PushButton("Explore", kSaveExploreId, 338, 0, 50, 14),
-                PushButton("Browse...", kSaveBrowseId, 392, 0, 50, 14),
-                LText("", kSaveHelpId, 0, 16, 446, 8),
-                Hidden(LText("", kSaveExistsLabelId, 0, 0, 1, 1)),
-                Hidden(ComboBox(kSaveReplaceListId, 0, 0, 1, 60, kReplaceListStyle))};
-  RegisterDialogTemplate(temp);
+  RegisterPanelTemplate(
+      kSaveDirLyrafoldTemplate, 446, 26,
+      {HiddenItem(
+           AutoRadioButton("Save to the same directory as the input file", kSaveSameDirId, 0, 0, 200, 10, WS_TABSTOP)),
+       HiddenItem(AutoRadioButton("Specify:", kSaveSpecifyId, 0, 0, 50, 10, WS_TABSTOP)),
+       LText("Temp files:", -1, 0, 2, 60, 8),
+       EditText(kSavePathId, 64, 0, 270, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+       PushButton("Explore", kSaveExploreId, 338, 0, 50, 14), PushButton("Browse...", kSaveBrowseId, 392, 0, 50, 14),
+       LText("", kSaveHelpId, 0, 16, 446, 8), HiddenItem(LText("", kSaveExistsLabelId, 0, 0, 1, 1)),
+       HiddenItem(ComboBox(kSaveReplaceListId, 0, 0, 1, 60, kReplaceListStyle))});
   return true;
 }
 

@@ -6,19 +6,14 @@ namespace {
 
 bool RegisterTemplates() {
   using namespace dlg;
-  DialogTemplate tag;
-  tag.id = kTagPanelTemplate;
-  tag.style = WS_CHILD | DS_SETFONT | DS_CONTROL;
-  tag.cx = 285;
-  tag.cy = 29;
   // The genre list and the text entry share one place; the controller shows
   // one of them.
-  tag.items = {LText("Tag:", -1, 0, 2, 40, 8),
-               ComboBox(kTagListId, 44, 0, 160, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-               LText("Value:", -1, 0, 17, 40, 8),
-               ComboBox(kTagValueListId, 44, 15, 241, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-               EditText(kTagValueEntryId, 44, 15, 241, 13, ES_AUTOHSCROLL | WS_TABSTOP)};
-  RegisterDialogTemplate(tag);
+  RegisterPanelTemplate(kTagPanelTemplate, 285, 29,
+                        {LText("Tag:", -1, 0, 2, 40, 8),
+                         ComboBox(kTagListId, 44, 0, 160, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+                         LText("Value:", -1, 0, 17, 40, 8),
+                         ComboBox(kTagValueListId, 44, 15, 241, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+                         EditText(kTagValueEntryId, 44, 15, 241, 13, ES_AUTOHSCROLL | WS_TABSTOP)});
 
   DialogTemplate editor;
   editor.id = kTagEditorTemplate;
@@ -45,24 +40,16 @@ bool RegisterTemplates() {
 
 // The tag panel.
 
-CTagPanel::CTagPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTagPanelTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTagPanel::~CTagPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+CTagPanel::CTagPanel(ULONG applicationId, CWnd* parent) : TControllerPanel(kTagPanelTemplate, applicationId, parent) {}
 
 void CTagPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kTagListId, mTagList);
   DDX_Control(dx, kTagValueListId, mValueList);
   DDX_Control(dx, kTagValueEntryId, mValueEntry);
 }
 
-BEGIN_MESSAGE_MAP(CTagPanel, CResourceObjectPanel)
+BEGIN_MESSAGE_MAP(CTagPanel, TControllerPanel<CTagController>)
 ON_CBN_SELCHANGE(kTagListId, OnSelchangeTag)
 ON_CBN_SELCHANGE(kTagValueListId, OnSelchangeValue)
 END_MESSAGE_MAP()

@@ -28,10 +28,9 @@ enum : int {
   kTagEditorRemoveId = 7156,
 };
 
-class CTagPanel : public CResourceObjectPanel {
+class CTagPanel : public TControllerPanel<CTagController> {
  public:
   explicit CTagPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTagPanel() override;
   void SetupController() override { mController.SetControls(&mTagList, &mValueEntry, &mValueList); }
   CTagController& GetTagController() { return mController; }
   CComboBox& GetTagList() { return mTagList; }
@@ -45,7 +44,6 @@ class CTagPanel : public CResourceObjectPanel {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CTagController mController;
   CComboBox mTagList;
   CComboBox mValueList;
   CEntryField mValueEntry;

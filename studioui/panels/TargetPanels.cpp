@@ -4,80 +4,54 @@
 
 namespace {
 
-constexpr DWORD kPanelStyle = WS_CHILD | DS_SETFONT | DS_CONTROL;
 constexpr DWORD kLine = ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kMultiLine = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
 
-DialogTemplate Panel(UINT id, short cx, short cy) {
-  DialogTemplate t;
-  t.id = id;
-  t.style = kPanelStyle;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
 bool RegisterTemplates() {
   using namespace dlg;
-  DialogTemplate sync = Panel(kTargetPlatformSyncTemplate, 285, 70);
-  sync.items = {LText("Name:", -1, 0, 2, 50, 8),
-                EditText(kTargetNameId, 54, 0, 231, 13, kLine),
-                AutoCheckBox("Can Sync", kTargetCanSyncId, 0, 17, 60, 10),
-                AutoCheckBox("Active", kTargetActiveId, 64, 17, 60, 10),
-                AutoCheckBox("Lyrafold", kTargetLyrafoldId, 128, 17, 60, 10),
-                AutoCheckBox("Quarnel", kTargetQuarnelId, 192, 17, 60, 10),
-                EditText(kTargetPlayListId, 54, 30, 231, 13, kLine),
-                LText("Sync Text:", -1, 0, 48, 50, 8),
-                EditText(kTargetNotesId, 54, 46, 231, 24, kMultiLine)};
-  RegisterDialogTemplate(sync);
+  RegisterPanelTemplate(
+      kTargetPlatformSyncTemplate, 285, 70,
+      {LText("Name:", -1, 0, 2, 50, 8), EditText(kTargetNameId, 54, 0, 231, 13, kLine),
+       AutoCheckBox("Can Sync", kTargetCanSyncId, 0, 17, 60, 10),
+       AutoCheckBox("Active", kTargetActiveId, 64, 17, 60, 10),
+       AutoCheckBox("Lyrafold", kTargetLyrafoldId, 128, 17, 60, 10),
+       AutoCheckBox("Quarnel", kTargetQuarnelId, 192, 17, 60, 10), EditText(kTargetPlayListId, 54, 30, 231, 13, kLine),
+       LText("Sync Text:", -1, 0, 48, 50, 8), EditText(kTargetNotesId, 54, 46, 231, 24, kMultiLine)});
 
-  DialogTemplate dirs = Panel(kTargetPlatformDirectoryTemplate, 285, 70);
+  std::vector<DialogItemTemplate> dirs;
   const char* labels[] = {"Root:", "Video:", "Audio:", "Picture:", "Ring Tone:"};
   const int ids[] = {kTargetRootDirId, kTargetVideoDirId, kTargetAudioDirId, kTargetPictureDirId, kTargetRingtoneDirId};
   for (int i = 0; i < 5; ++i) {
     const short y = static_cast<short>(i * 14);
-    dirs.items.push_back(LText(labels[i], -1, 0, static_cast<short>(y + 2), 50, 8));
-    dirs.items.push_back(EditText(ids[i], 54, y, 231, 13, kLine));
+    dirs.push_back(LText(labels[i], -1, 0, static_cast<short>(y + 2), 50, 8));
+    dirs.push_back(EditText(ids[i], 54, y, 231, 13, kLine));
   }
-  RegisterDialogTemplate(dirs);
+  RegisterPanelTemplate(kTargetPlatformDirectoryTemplate, 285, 70, dirs);
 
-  DialogTemplate notes = Panel(kTargetPlatformNotesTemplate, 285, 58);
-  notes.items = {LText("Notes:", -1, 0, 2, 50, 8), EditText(kTargetNotesId, 54, 0, 231, 58, kMultiLine)};
-  RegisterDialogTemplate(notes);
+  RegisterPanelTemplate(kTargetPlatformNotesTemplate, 285, 58,
+                        {LText("Notes:", -1, 0, 2, 50, 8), EditText(kTargetNotesId, 54, 0, 231, 58, kMultiLine)});
 
-  DialogTemplate info = Panel(kTargetPlatformInfoTemplate, 446, 27);
-  info.items = {LText("", kTargetInfoLabelId, 0, 0, 376, 27)};
-  RegisterDialogTemplate(info);
+  RegisterPanelTemplate(kTargetPlatformInfoTemplate, 446, 27, {LText("", kTargetInfoLabelId, 0, 0, 376, 27)});
 
-  DialogTemplate name = Panel(kTargetConversionNameTemplate, 285, 75);
-  name.items = {LText("Platform:", -1, 0, 2, 50, 8),
-                EditText(kTargetPlatformId, 54, 0, 100, 13, kLine),
-                LText("Media:", -1, 160, 2, 30, 8),
-                ComboBox(kTargetMediaId, 194, 0, 60, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-                LText("Name:", -1, 0, 17, 50, 8),
-                EditText(kTargetNameId, 54, 15, 171, 13, kLine),
-                AutoCheckBox("Active", kTargetActiveId, 231, 16, 54, 10),
-                LText("Notes:", -1, 0, 32, 50, 8),
-                EditText(kTargetNotesId, 54, 30, 231, 22, kMultiLine),
-                LText("Directory:", -1, 0, 57, 50, 8),
-                EditText(kTargetDirectoryId, 54, 55, 231, 20, kMultiLine)};
-  RegisterDialogTemplate(name);
+  RegisterPanelTemplate(kTargetConversionNameTemplate, 285, 75,
+                        {LText("Platform:", -1, 0, 2, 50, 8), EditText(kTargetPlatformId, 54, 0, 100, 13, kLine),
+                         LText("Media:", -1, 160, 2, 30, 8),
+                         ComboBox(kTargetMediaId, 194, 0, 60, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+                         LText("Name:", -1, 0, 17, 50, 8), EditText(kTargetNameId, 54, 15, 171, 13, kLine),
+                         AutoCheckBox("Active", kTargetActiveId, 231, 16, 54, 10), LText("Notes:", -1, 0, 32, 50, 8),
+                         EditText(kTargetNotesId, 54, 30, 231, 22, kMultiLine), LText("Directory:", -1, 0, 57, 50, 8),
+                         EditText(kTargetDirectoryId, 54, 55, 231, 20, kMultiLine)});
 
-  DialogTemplate video = Panel(kTargetConversionVideoTemplate, 285, 58);
-  video.items = {LText("Max Pixels:", -1, 0, 2, 50, 8),
-                 EditText(kTargetMaxPixelsId, 54, 0, 80, 13, kLine),
-                 LText("Min Pixels:", -1, 144, 2, 50, 8),
-                 EditText(kTargetMinPixelsId, 198, 0, 80, 13, kLine),
-                 LText("H. Alignment:", -1, 0, 17, 50, 8),
-                 EditText(kTargetHorizontalAlignmentId, 54, 15, 80, 13, kLine),
-                 LText("V. Alignment:", -1, 144, 17, 50, 8),
-                 EditText(kTargetVerticalAlignmentId, 198, 15, 80, 13, kLine),
-                 LText("Max Bitrate:", -1, 0, 32, 50, 8),
-                 EditText(kTargetMaxBitrateId, 54, 30, 80, 13, kLine),
-                 AutoCheckBox("Discrete Resolution", kTargetDiscreteVideoId, 0, 47, 90, 10),
-                 AutoCheckBox("Discrete Frame Rate", kTargetDiscreteFrameRateId, 94, 47, 90, 10),
-                 AutoCheckBox("Auto Rotation", kTargetAutoRotationId, 188, 47, 90, 10)};
-  RegisterDialogTemplate(video);
+  RegisterPanelTemplate(
+      kTargetConversionVideoTemplate, 285, 58,
+      {LText("Max Pixels:", -1, 0, 2, 50, 8), EditText(kTargetMaxPixelsId, 54, 0, 80, 13, kLine),
+       LText("Min Pixels:", -1, 144, 2, 50, 8), EditText(kTargetMinPixelsId, 198, 0, 80, 13, kLine),
+       LText("H. Alignment:", -1, 0, 17, 50, 8), EditText(kTargetHorizontalAlignmentId, 54, 15, 80, 13, kLine),
+       LText("V. Alignment:", -1, 144, 17, 50, 8), EditText(kTargetVerticalAlignmentId, 198, 15, 80, 13, kLine),
+       LText("Max Bitrate:", -1, 0, 32, 50, 8), EditText(kTargetMaxBitrateId, 54, 30, 80, 13, kLine),
+       AutoCheckBox("Discrete Resolution", kTargetDiscreteVideoId, 0, 47, 90, 10),
+       AutoCheckBox("Discrete Frame Rate", kTargetDiscreteFrameRateId, 94, 47, 90, 10),
+       AutoCheckBox("Auto Rotation", kTargetAutoRotationId, 188, 47, 90, 10)});
   return true;
 }
 
@@ -88,14 +62,7 @@ bool RegisterTemplates() {
 // Platform sync settings.
 
 CTargetPlatformSyncPanel::CTargetPlatformSyncPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTargetPlatformSyncTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTargetPlatformSyncPanel::~CTargetPlatformSyncPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kTargetPlatformSyncTemplate, applicationId, parent) {}
 
 void CTargetPlatformSyncPanel::SetupController() {
   mController.SetControls(&mName, &mCanSync, &mActive, &mLyrafold, &mQuarnel, &mPlayList, &mSyncText, nullptr, nullptr,
@@ -103,7 +70,7 @@ void CTargetPlatformSyncPanel::SetupController() {
 }
 
 void CTargetPlatformSyncPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kTargetNameId, mName);
   DDX_Control(dx, kTargetCanSyncId, mCanSync);
   DDX_Control(dx, kTargetActiveId, mActive);
@@ -113,7 +80,7 @@ void CTargetPlatformSyncPanel::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kTargetNotesId, mSyncText);
 }
 
-BEGIN_MESSAGE_MAP(CTargetPlatformSyncPanel, CResourceObjectPanel)
+BEGIN_MESSAGE_MAP(CTargetPlatformSyncPanel, TControllerPanel<CTargetPlatformController>)
 ON_BN_CLICKED(kTargetCanSyncId, OnCanSync)
 ON_BN_CLICKED(kTargetActiveId, OnActive)
 ON_BN_CLICKED(kTargetLyrafoldId, OnLyrafold)
@@ -128,14 +95,7 @@ constexpr int kFolderIds[CTargetPlatformDirectoryPanel::kFolderCount] = {
 }
 
 CTargetPlatformDirectoryPanel::CTargetPlatformDirectoryPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTargetPlatformDirectoryTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTargetPlatformDirectoryPanel::~CTargetPlatformDirectoryPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kTargetPlatformDirectoryTemplate, applicationId, parent) {}
 
 void CTargetPlatformDirectoryPanel::SetupController() {
   mController.SetControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &mFolders[0],
@@ -143,21 +103,14 @@ void CTargetPlatformDirectoryPanel::SetupController() {
 }
 
 void CTargetPlatformDirectoryPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   for (int i = 0; i < kFolderCount; ++i) DDX_Control(dx, kFolderIds[i], mFolders[i]);
 }
 
 // Platform notes.
 
 CTargetPlatformNotesPanel::CTargetPlatformNotesPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTargetPlatformNotesTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTargetPlatformNotesPanel::~CTargetPlatformNotesPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kTargetPlatformNotesTemplate, applicationId, parent) {}
 
 void CTargetPlatformNotesPanel::SetupController() {
   mController.SetControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &mNotes, nullptr, nullptr,
@@ -165,24 +118,17 @@ void CTargetPlatformNotesPanel::SetupController() {
 }
 
 void CTargetPlatformNotesPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kTargetNotesId, mNotes);
 }
 
 // Platform information.
 
 CTargetPlatformInfoPanel::CTargetPlatformInfoPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTargetPlatformInfoTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTargetPlatformInfoPanel::~CTargetPlatformInfoPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kTargetPlatformInfoTemplate, applicationId, parent) {}
 
 void CTargetPlatformInfoPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kTargetInfoLabelId, mLabel);
 }
 
@@ -222,14 +168,7 @@ bool CTargetPlatformDialog::Run(CTargetPlatform& platform) {
 // Conversion rule name.
 
 CTargetConversionNamePanel::CTargetConversionNamePanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTargetConversionNameTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTargetConversionNamePanel::~CTargetConversionNamePanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kTargetConversionNameTemplate, applicationId, parent) {}
 
 void CTargetConversionNamePanel::SetupController() {
   mController.SetControls(&mPlatform, &mName, &mNotes, &mMedia, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -237,7 +176,7 @@ void CTargetConversionNamePanel::SetupController() {
 }
 
 void CTargetConversionNamePanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kTargetPlatformId, mPlatform);
   DDX_Control(dx, kTargetNameId, mName);
   DDX_Control(dx, kTargetNotesId, mNotes);
@@ -246,7 +185,7 @@ void CTargetConversionNamePanel::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kTargetDirectoryId, mDirectory);
 }
 
-BEGIN_MESSAGE_MAP(CTargetConversionNamePanel, CResourceObjectPanel)
+BEGIN_MESSAGE_MAP(CTargetConversionNamePanel, TControllerPanel<CTargetConversionController>)
 ON_CBN_SELCHANGE(kTargetMediaId, OnSelchangeMedia)
 ON_BN_CLICKED(kTargetActiveId, OnActive)
 END_MESSAGE_MAP()
@@ -254,14 +193,7 @@ END_MESSAGE_MAP()
 // Conversion rule limits.
 
 CTargetConversionVideoPanel::CTargetConversionVideoPanel(ULONG applicationId, CWnd* parent)
-    : CResourceObjectPanel(kTargetConversionVideoTemplate, applicationId, parent) {
-  SetController(&mController);
-}
-
-CTargetConversionVideoPanel::~CTargetConversionVideoPanel() {
-  SetController(nullptr);
-  SetController2(nullptr);
-}
+    : TControllerPanel(kTargetConversionVideoTemplate, applicationId, parent) {}
 
 void CTargetConversionVideoPanel::SetupController() {
   mController.SetControls(nullptr, nullptr, nullptr, nullptr, &mMaxPixels, &mMinPixels, &mHorizontalAlignment,
@@ -270,7 +202,7 @@ void CTargetConversionVideoPanel::SetupController() {
 }
 
 void CTargetConversionVideoPanel::DoDataExchange(CDataExchange* dx) {
-  CResourceObjectPanel::DoDataExchange(dx);
+  TControllerPanel::DoDataExchange(dx);
   DDX_Control(dx, kTargetMaxPixelsId, mMaxPixels);
   DDX_Control(dx, kTargetMinPixelsId, mMinPixels);
   DDX_Control(dx, kTargetHorizontalAlignmentId, mHorizontalAlignment);
@@ -281,7 +213,7 @@ void CTargetConversionVideoPanel::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kTargetAutoRotationId, mAutoRotation);
 }
 
-BEGIN_MESSAGE_MAP(CTargetConversionVideoPanel, CResourceObjectPanel)
+BEGIN_MESSAGE_MAP(CTargetConversionVideoPanel, TControllerPanel<CTargetConversionController>)
 ON_BN_CLICKED(kTargetAutoRotationId, OnAutoRotation)
 ON_BN_CLICKED(kTargetDiscreteVideoId, OnDiscreteVideo)
 ON_BN_CLICKED(kTargetDiscreteFrameRateId, OnDiscreteFrameRate)

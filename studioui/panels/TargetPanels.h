@@ -47,10 +47,9 @@ enum : int {
   kTargetAutoRotationId = 7152,
 };
 
-class CTargetPlatformSyncPanel : public CResourceObjectPanel {
+class CTargetPlatformSyncPanel : public TControllerPanel<CTargetPlatformController> {
  public:
   explicit CTargetPlatformSyncPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTargetPlatformSyncPanel() override;
   void SetupController() override;
   CEntryField& GetName() { return mName; }
   CButton& GetCanSync() { return mCanSync; }
@@ -66,7 +65,6 @@ class CTargetPlatformSyncPanel : public CResourceObjectPanel {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CTargetPlatformController mController;
   CEntryField mName;
   CButton mCanSync;
   CButton mActive;
@@ -76,11 +74,10 @@ class CTargetPlatformSyncPanel : public CResourceObjectPanel {
   CEntryField mSyncText;
 };
 
-class CTargetPlatformDirectoryPanel : public CResourceObjectPanel {
+class CTargetPlatformDirectoryPanel : public TControllerPanel<CTargetPlatformController> {
  public:
   static constexpr int kFolderCount = 5;
   explicit CTargetPlatformDirectoryPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTargetPlatformDirectoryPanel() override;
   void SetupController() override;
   // Root, video, audio, picture, ring tone.
   CEntryField& GetFolder(int index) { return mFolders[index]; }
@@ -89,14 +86,12 @@ class CTargetPlatformDirectoryPanel : public CResourceObjectPanel {
   void DoDataExchange(CDataExchange* dx) override;
 
  private:
-  CTargetPlatformController mController;
   CEntryField mFolders[kFolderCount];
 };
 
-class CTargetPlatformNotesPanel : public CResourceObjectPanel {
+class CTargetPlatformNotesPanel : public TControllerPanel<CTargetPlatformController> {
  public:
   explicit CTargetPlatformNotesPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTargetPlatformNotesPanel() override;
   void SetupController() override;
   CEntryField& GetNotes() { return mNotes; }
 
@@ -104,14 +99,12 @@ class CTargetPlatformNotesPanel : public CResourceObjectPanel {
   void DoDataExchange(CDataExchange* dx) override;
 
  private:
-  CTargetPlatformController mController;
   CEntryField mNotes;
 };
 
-class CTargetPlatformInfoPanel : public CResourceObjectPanel {
+class CTargetPlatformInfoPanel : public TControllerPanel<CTargetPlatformNotesController> {
  public:
   explicit CTargetPlatformInfoPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTargetPlatformInfoPanel() override;
   void SetupController() override { mController.SetControls(&mLabel); }
   CStatic& GetLabel() { return mLabel; }
 
@@ -119,7 +112,6 @@ class CTargetPlatformInfoPanel : public CResourceObjectPanel {
   void DoDataExchange(CDataExchange* dx) override;
 
  private:
-  CTargetPlatformNotesController mController;
   CStatic mLabel;
 };
 
@@ -153,10 +145,9 @@ class CTargetPlatformDialog : public CStackExportDialog {
 
 // A conversion rule's platform, name, notes, media type and active flag;
 // it decides which output pages apply (SetPanels).
-class CTargetConversionNamePanel : public CResourceObjectPanel {
+class CTargetConversionNamePanel : public TControllerPanel<CTargetConversionController> {
  public:
   explicit CTargetConversionNamePanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTargetConversionNamePanel() override;
   void SetupController() override;
   void SetPanels(CObjectPanel* const (&panels)[CTargetConversionController::kPanelCount]) {
     mController.SetPanels(panels);
@@ -174,7 +165,6 @@ class CTargetConversionNamePanel : public CResourceObjectPanel {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CTargetConversionController mController;
   CEntryField mPlatform;
   CEntryField mName;
   CEntryField mNotes;
@@ -185,10 +175,9 @@ class CTargetConversionNamePanel : public CResourceObjectPanel {
 };
 
 // A conversion rule's pixel bounds, alignment, bitrate limit and flags.
-class CTargetConversionVideoPanel : public CResourceObjectPanel {
+class CTargetConversionVideoPanel : public TControllerPanel<CTargetConversionController> {
  public:
   explicit CTargetConversionVideoPanel(ULONG applicationId = 0, CWnd* parent = nullptr);
-  ~CTargetConversionVideoPanel() override;
   void SetupController() override;
   CEntryField& GetMaxPixels() { return mMaxPixels; }
   CEntryField& GetMaxBitrate() { return mMaxBitrate; }
@@ -202,7 +191,6 @@ class CTargetConversionVideoPanel : public CResourceObjectPanel {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CTargetConversionController mController;
   CEntryField mMaxPixels;
   CEntryField mMinPixels;
   CEntryField mHorizontalAlignment;

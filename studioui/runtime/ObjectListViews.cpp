@@ -11,41 +11,16 @@
 #include "mediamodel/DxCodecs.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaList2.h"
-#include "mediamodel/MediaProperties.h"
 #include "mediamodel/RecordingDir.h"
 #include "mediamodel/SliceDuration2.h"
 #include "mediamodel/SlideShow2.h"
 #include "mediamodel/VideoTrack.h"
 #include "platform/mfc/Shell.h"
-#include "propdialogs/DataPropertiesDialog.h"
 #include "studioui/controllers/ControllerControls.h"
 #include "studioui/controllers/TagController.h"
 #include "studioui/panels/TagPanels.h"
-#include "studioui/runtime/DecoderGuids.h"
-#include "uikit/app/ShellUtils.h"
 
 namespace {
-
-// The object of the one selected row when it has that type; null otherwise.
-CPersistObject* SelectedObject(CObjectListControl& list, LONG type) {
-  if (list.GetSelectionCount() != 1) return nullptr;
-  CObjectDisplay* row = list.GetSelection();
-  CPersistObject* object = row ? row->GetObject() : nullptr;
-  return object && object->IsInstanceOf(type) ? object : nullptr;
-}
-
-// The objects of the selected rows that have that type.
-std::vector<CPersistObject*> SelectedObjects(CObjectListControl& list, LONG type) {
-  CPointerList selection;
-  list.GetSelection(selection);
-  std::vector<CPersistObject*> objects;
-  for (int i = 0; i < selection.GetItemCount(); ++i) {
-    auto* row = static_cast<CObjectDisplay*>(selection.GetAt(i));
-    CPersistObject* object = row ? row->GetObject() : nullptr;
-    if (object && object->IsInstanceOf(type)) objects.push_back(object);
-  }
-  return objects;
-}
 
 UINT Strip(UINT id, int& width, int& height) {
   width = 16;
@@ -118,7 +93,7 @@ void CMediaFileListControl::DeleteFile(CMediaFile2* file) {
 }
 
 void CMediaFileListControl::Remove() {
-  for (CPersistObject* object : SelectedObjects(*this, CMediaFile2::kType))
+  for (CPersistObject* object : UMediaFileRows::GetSelection(*this, CMediaFile2::kType))
     DeleteFile(static_cast<CMediaFile2*>(object));
   SelectAll(false);
 }
@@ -138,48 +113,27 @@ void CMediaFileListControl::RemoveCompleted() {
 }
 
 CMediaFile2* CMediaFileListControl::GetSelectedFile() {
-  return static_cast<CMediaFile2*>(SelectedObject(*this, CMediaFile2::kType));
+  return static_cast<CMediaFile2*>(UMediaFileRows::GetSelected(*this, CMediaFile2::kType));
 }
 
-void CMediaFileListControl::ShellOpen() {
-  if (CMediaFile2* file = GetSelectedFile()) UShellUtils::Open(file->GetFilePath().GetFilePath());
-}
+void CMediaFileListControl::ShellOpen() { UMediaFileRows::ShellOpen(GetSelectedFile()); }
 
 void CMediaFileListControl::RunPropertiesDialog() {
-  CMediaFile2* file = GetSelectedFile();
-  if (!file) return;
-  CDataPropertiesDialog dialog(GetParent());
-  UMediaProperties::FillProperties(dialog.GetProperties(), *file);
-  UDecoderGuids::ReplaceGuid(dialog.GetProperties());
-  dialog.DoModal();
+  UMediaFileRows::RunPropertiesDialog(GetSelectedFile(), GetParent());
 }
 
-bool CMediaFileListControl::GetFileName(CString& text) {
-  CMediaFile2* file = GetSelectedFile();
-  if (!file) return false;
-  text = file->GetFilePath().GetFileNameOnly();
-  return true;
-}
+bool CMediaFileListControl::GetFileName(CString& text) { return UMediaFileRows::GetFileName(GetSelectedFile(), text); }
 
 bool CMediaFileListControl::GetFileTypeText(CString& text) {
-  CMediaFile2* file = GetSelectedFile();
-  if (!file) return false;
-  text = file->GetFileType();
-  return true;
+  return UMediaFileRows::GetFileTypeText(GetSelectedFile(), text);
 }
 
 bool CMediaFileListControl::GetVideoTrackText(CString& text) {
-  CMediaFile2* file = GetSelectedFile();
-  if (!file) return false;
-  text = UControllerControls::Print("Video Track: %d", file->GetSelectVideo() + 1);
-  return true;
+  return UMediaFileRows::GetVideoTrackText(GetSelectedFile(), text);
 }
 
 bool CMediaFileListControl::GetAudioTrackText(CString& text) {
-  CMediaFile2* file = GetSelectedFile();
-  if (!file) return false;
-  text = UControllerControls::Print("Audio Track: %d", file->GetSelectAudio() + 1);
-  return true;
+  return UMediaFileRows::GetAudioTrackText(GetSelectedFile(), text);
 }
 
 void CMediaFileListControl::CreateListHeaders() {
@@ -318,7 +272,7 @@ bool CImageFileListControl::ListenToMessage(LONG message, const void* p, const v
 void CImageFileListControl::Remove() {
   CSlideShow2* show = GetSlideShow();
   if (!show) return;
-  for (CPersistObject* object : SelectedObjects(*this, CSlideInfo2::kType)) {
+  for (CPersistObject* object : UMediaFileRows::GetSelection(*this, CSlideInfo2::kType)) {
     show->RemoveSlide(static_cast<CSlideInfo2*>(object));
     delete object;
   }
@@ -377,7 +331,7 @@ END_MESSAGE_MAP()
 // Recordings.
 
 CRecordingFile* CRecordingFileList::GetSelectedFile() {
-  return static_cast<CRecordingFile*>(SelectedObject(*this, CRecordingFile::kType));
+  return static_cast<CRecordingFile*>(UMediaFileRows::GetSelected(*this, CRecordingFile::kType));
 }
 
 CPersistList* CRecordingFileList::GetList(CPersistObject* object) {
@@ -447,43 +401,23 @@ CObjectDisplay* CDxObjectListControl::CreateChildDisplay(CPersistObject*) { retu
 
 // CD tracks.
 
-CAudioCdTrackListDisplay::~CAudioCdTrackListDisplay() { SetFile(nullptr); }
-
 bool CAudioCdTrackListDisplay::SetObject(CPersistObject* object) {
-  const bool set = CObjectListDisplay::SetObject(object);
+  const bool set = CMediaFileListDisplay::SetObject(object);
   auto* track = object && object->IsInstanceOf(CAudioCdTrack2::kType) ? static_cast<CAudioCdTrack2*>(object) : nullptr;
   SetFile(track ? &track->GetOutputFile() : nullptr);
   return set;
 }
 
-void CAudioCdTrackListDisplay::SetFile(CPersistFile2* file) {
-  if (file == mFile) return;
-  if (mFile) mFile->RemoveListener(this);
-  mFile = file;
-  if (mFile) mFile->AddListener(this);
-}
-
-bool CAudioCdTrackListDisplay::ListenToMessage(LONG message, const void* p, const void* q) {
-  if (message == kBroadcasterDyingMessage && p && mFile && p == static_cast<CBroadcaster*>(mFile)) mFile = nullptr;
-  return CObjectListDisplay::ListenToMessage(message, p, q);
-}
-
 bool CAudioCdTrackListDisplay::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
-  switch (code) {
-    case CAudioCdTrack2::kBlockCountChanged:
-    case CAudioCdTrack2::kCheckedChanged:
-    case CMediaInfo2::kEstimatedSizeChanged:
-    case CMediaInfo2::kStatusChanged:
-    case CPersistFile2::kFilePathChanged:
-      DisplayChanged(this);
-      return true;
-    default:
-      return CObjectListDisplay::Respond(code, sender, value1, value2);
+  if (code == CAudioCdTrack2::kBlockCountChanged || code == CAudioCdTrack2::kCheckedChanged) {
+    DisplayChanged(this);
+    return true;
   }
+  return CMediaFileListDisplay::Respond(code, sender, value1, value2);
 }
 
 CAudioCdTrack2* CAudioCdTrackListControl::GetSelectedFile() {
-  return static_cast<CAudioCdTrack2*>(SelectedObject(*this, CAudioCdTrack2::kType));
+  return static_cast<CAudioCdTrack2*>(UMediaFileRows::GetSelected(*this, CAudioCdTrack2::kType));
 }
 
 CPersistList* CAudioCdTrackListControl::GetList(CPersistObject* object) {
@@ -627,10 +561,7 @@ CMediaTags* CTagListControl::GetTags() const {
 }
 
 CNamedValue* CTagListControl::GetSelectedTag() {
-  if (GetSelectionCount() != 1) return nullptr;
-  CObjectDisplay* row = GetSelection();
-  CPersistObject* object = row ? row->GetObject() : nullptr;
-  return object && object->IsInstanceOf(CNamedValue::kType) ? static_cast<CNamedValue*>(object) : nullptr;
+  return static_cast<CNamedValue*>(UMediaFileRows::GetSelected(*this, CNamedValue::kType));
 }
 
 bool CTagListControl::RunDialog(CTagEditDialog& dialog) { return dialog.DoModal() == IDOK; }

@@ -144,19 +144,13 @@ class CDxObjectListControl : public CFastObjectListControl {
   CObjectDisplay* CreateChildDisplay(CPersistObject* object) override;
 };
 
-// The row of one CD track: its block count, check and, through its output
-// file, the path, estimated size and status.
-class CAudioCdTrackListDisplay : public CObjectListDisplay {
+// The row of one CD track: as a media file's row through the track's output
+// file, and on its block count and check.
+class CAudioCdTrackListDisplay : public CMediaFileListDisplay {
  public:
-  explicit CAudioCdTrackListDisplay(CObjectDisplay* parent = nullptr) : CObjectListDisplay(parent) {}
-  ~CAudioCdTrackListDisplay() override;
+  explicit CAudioCdTrackListDisplay(CObjectDisplay* parent = nullptr) : CMediaFileListDisplay(parent) {}
   bool SetObject(CPersistObject* object) override;
-  bool ListenToMessage(LONG message, const void* p, const void* q) override;
   bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
-
- private:
-  void SetFile(CPersistFile2* file);
-  CPersistFile2* mFile = nullptr;  // listened to, not owned
 };
 
 class CAudioCdTrackListControl : public CObjectListControl {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mediamodel/TargetDecisions.h"
+#include "studioui/runtime/ConversionListControls.h"
 #include "studioui/panels/TargetConversionDialog.h"
 #include "studioui/panels/TargetPanels.h"
 
@@ -14,10 +15,7 @@ CTargetDecisions* Decisions(CPersistObject* object) {
 
 template <typename T>
 T* Selected(CObjectListControl& list) {
-  if (list.GetSelectionCount() != 1) return nullptr;
-  CObjectDisplay* row = list.GetSelection();
-  CPersistObject* object = row ? row->GetObject() : nullptr;
-  return object && object->IsInstanceOf(T::kType) ? static_cast<T*>(object) : nullptr;
+  return static_cast<T*>(UMediaFileRows::GetSelected(list, T::kType));
 }
 
 // Selects exactly the row of the object.
