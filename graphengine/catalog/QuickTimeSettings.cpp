@@ -1,7 +1,6 @@
 #include "graphengine/catalog/QuickTimeSettings.h"
 
 #include "corekit/persist/PersistStorage.h"
-#include "corekit/persist/StringBuffer.h"
 #include "datakit/DataClass.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
@@ -350,14 +349,4 @@ void CQuickTimePersist::SaveSelf(const char* key, CPersistStorage& storage) {
 void CQuickTimePersist::LoadSelf(const char* key, CPersistStorage& storage) {
   CPersistObject::LoadSelf(key, storage);
   mVideoData.Load(kQuickTimePersistVideoTag, storage);
-}
-
-// CQuickTimeTagLookup
-
-CQuickTimeTagLookup::CQuickTimeTagLookup(const char* name, ULONG code) : CTextPair(name, nullptr) { SetValue(code); }
-
-void CQuickTimeTagLookup::SetValue(ULONG code) { CTextPair::SetValue(UStringBuffer::FourccToText(code)); }
-
-ULONG CQuickTimeTagLookup::GetValue() {
-  return static_cast<ULONG>(UStringBuffer::FourccFromText(CTextPair::GetValue()));
 }

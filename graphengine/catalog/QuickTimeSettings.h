@@ -12,7 +12,6 @@
 
 #include "corekit/persist/PersistHandle.h"
 #include "corekit/persist/PersistList.h"
-#include "corekit/persist/TagMaps.h"
 #include "datakit/CatalogTypes.h"
 #include "platform/mfc/CString.h"
 
@@ -211,16 +210,4 @@ class CQuickTimePersist : public CPersistObject {
 
  protected:
   CTaggedCollection mVideoData;
-};
-
-// A four-character code kept as the value text of a pair.
-class CQuickTimeTagLookup : public CTextPair {
- public:
-  CQuickTimeTagLookup() = default;
-  CQuickTimeTagLookup(const char* name, ULONG code);
-
-  // The code's four bytes in memory order, then a NUL.
-  void SetValue(ULONG code);
-  // The first four characters of the value read back in memory order.
-  ULONG GetValue();
 };

@@ -92,3 +92,13 @@ bool UQuickTimeUtils::MakeFSSpec(const std::string& path, FSSpec* fileSpec) {
   std::memcpy(pascal + 1, path.data(), path.size());
   return FSMakeFSSpec(0, 0, pascal, fileSpec) == noErr;
 }
+
+// CQuickTimeTagLookup
+
+CQuickTimeTagLookup::CQuickTimeTagLookup(const char* name, ULONG code) : CTextPair(name, nullptr) { SetValue(code); }
+
+void CQuickTimeTagLookup::SetValue(ULONG code) { CTextPair::SetValue(UStringBuffer::FourccToText(code)); }
+
+ULONG CQuickTimeTagLookup::GetValue() {
+  return static_cast<ULONG>(UStringBuffer::FourccFromText(CTextPair::GetValue()));
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "corekit/persist/TagMaps.h"
 #include "platform/win32/types.h"
 
 class StQuickTime {
@@ -53,4 +54,16 @@ class UQuickTimeUtils {
   // The FSSpec record of a path, which QuickTime takes as a text of at
   // most 255 bytes: false for an empty or a longer path (never cut short).
   static bool MakeFSSpec(const std::string& path, struct FSSpec* fileSpec);
+};
+
+// A four-character code kept as the value text of a pair.
+class CQuickTimeTagLookup : public CTextPair {
+ public:
+  CQuickTimeTagLookup() = default;
+  CQuickTimeTagLookup(const char* name, ULONG code);
+
+  // The code's four bytes in memory order, then a NUL.
+  void SetValue(ULONG code);
+  // The first four characters of the value read back in memory order.
+  ULONG GetValue();
 };

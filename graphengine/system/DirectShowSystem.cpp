@@ -17,22 +17,6 @@ CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
 bool CDirectShowSystem2::sHasSubtitleFilter = false;
 bool CDirectShowSystem2::sSupportSubtitleTested = false;
 
-bool CDirectShowSystem2::SupportSubtitle() {
-  if (sSupportSubtitleTested) return sHasSubtitleFilter;
-  sSupportSubtitleTested = true;
-  sHasSubtitleFilter = false;
-  auto* graph = new CDirectShowGraph;
-  if (graph->Create()) {
-    auto* mixer = new CSubtitleMixerFilter(graph, "Subtitle");
-    sHasSubtitleFilter = mixer->Create();
-    mixer->Release();
-    delete mixer;
-  }
-  graph->Release();
-  delete graph;
-  return sHasSubtitleFilter;
-}
-
 namespace {
 
 constexpr DWORD kDeviceEnumeratorContext = 7;  // in-process server and handler, local server
@@ -150,6 +134,22 @@ CAudioCodecInfo* CDirectShowSystem2::AddVirtualAudio(CAudioCodecsInfo& catalog, 
   Support(codec, supported);
   codec->SetVirtual(true);
   return codec;
+}
+
+bool CDirectShowSystem2::SupportSubtitle() {
+  if (sSupportSubtitleTested) return sHasSubtitleFilter;
+  bool found = false;
+  auto graph = std::make_unique<CDirectShowGraph>();
+  if (graph->Create()) {
+    auto mixer = std::make_unique<CSubtitleMixerFilter>(graph.get(), "Subtitle");
+    found = mixer->Create();
+    mixer->Release();
+    mixer.reset();
+    graph->Release();
+  }
+  sHasSubtitleFilter = found;
+  sSupportSubtitleTested = true;
+  return found;
 }
 
 bool CDirectShowSystem2::ListenToMessage(LONG message, const void* p, const void* q) {

@@ -34,7 +34,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   static constexpr const char* sLameDllText = "Lame_enc.dll";
   static constexpr const char* kLameDeviceName = "Ombrelle lame_enc.dll";
   static CDirectShowSystem2* sSystem;
-  // The answer of SupportSubtitle once it was tested.
+  // The answer of SupportSubtitle, once it was tested.
   static bool sHasSubtitleFilter;
   static bool sSupportSubtitleTested;
 
@@ -56,7 +56,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
                                           USHORT bitsPerSample, ULONG bitrate, bool withVideo);
 
   // Whether the subtitle mixer filter can be made on this machine: tested
-  // once per run in a graph of its own, the answer kept.
+  // once per process in a graph of its own, the answer kept.
   static bool SupportSubtitle();
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;

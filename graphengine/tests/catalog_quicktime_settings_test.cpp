@@ -1,8 +1,8 @@
 // The QuickTime settings stores: the exporter settings entries and their
 // setters, a type entry and the whole store saved and loaded back through the
 // XML storage (as the right classes), the exact and the rough search, the
-// export settings file of each format by version and application, and the
-// four-character lookup pair.
+// export settings file of each format by version and application, the
+// four-character lookup pair and the four-character texts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "corekit/persist/Broadcaster.h"
 #include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/QuickTimeSettings.h"
+#include "platform/win32/files.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
@@ -132,6 +133,40 @@ TEST(QtExportSettings, StoreSavedAndLoadedBack) {
   EXPECT_EQ(defaults->GetSettings().GetSize(), 0u);
   EXPECT_EQ(mp4->GetExportSetting(2), nullptr);
   EXPECT_EQ(Bytes(loaded.Find(Type(601))->GetExportSetting(0)), "movie");
+}
+
+TEST(QtExportSettings, AnEditedFileLoadsOnlyExportSettingsAndOneEntryPerFormat) {
+  win32::testing::TempHome home;
+  const std::string path = home.Path("edited.xml");
+  {
+    CQuickTimeExportPersist store;
+    store.Add(Type(640))->AddExportSetting(Entry(kTvNtsc, "MPEG-4 Video", "AAC", 44100, 2, 16, 128000, "kept"));
+    store.Add(Type(640))->AddExportSetting(Entry(kTvPal, "MPEG-4 Video", "AAC", 44100, 2, 16, 128000, "other"));
+    store.Add(Type(630));
+    ASSERT_TRUE(UPersistStorage::SaveFile(store, "QuickTime Export", path.c_str()));
+  }
+  // By hand: the second settings entry becomes a plain byte block, and the
+  // second format says it is the first one again.
+  std::string text;
+  ASSERT_TRUE(win32::ReadWholeFile(path, text));
+  auto replaceNth = [&text](const std::string& from, const std::string& to, int nth) {
+    size_t at = text.find(from);
+    while (nth-- > 0 && at != std::string::npos) at = text.find(from, at + 1);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  const std::string settingsType = std::to_string(FourCC("qtxs"));
+  replaceNth(">" + settingsType + "<", ">" + std::to_string(FourCC("pshd")) + "<", 1);
+  replaceNth("<type>630</type>", "<type>640</type>", 0);
+  ASSERT_TRUE(win32::WriteSettingsFile(path, text.data(), text.size()));
+
+  CQuickTimeExportPersist loaded;
+  ASSERT_TRUE(UPersistStorage::LoadFile(loaded, "QuickTime Export", path.c_str()));
+  EXPECT_EQ(loaded.GetTypeCount(), 1);
+  CQuickTimeExportTypePersist* mp4 = loaded.Find(Type(640));
+  ASSERT_NE(mp4, nullptr);
+  ASSERT_EQ(mp4->GetExportSettingCount(), 1);
+  EXPECT_EQ(Bytes(mp4->GetExportSetting(0)), "kept");
 }
 
 TEST(QtExportSettings, ExactAndRoughSearch) {
@@ -266,6 +301,14 @@ TEST(QtExportSettings, TagLookupKeepsTheCodeInMemoryOrder) {
   pair.SetValue(FourCC("avc1"));
   EXPECT_EQ(pair.GetValue(), ULONG(FourCC("avc1")));
   EXPECT_STREQ(pair.GetName(), "title");
+}
+
+TEST(QtExportSettings, FourCharacterTextsOfCodes) {
+  EXPECT_STREQ(UQuickTimeUtils::FourccToText(FourCC("avc1")), "avc1");
+  EXPECT_EQ(UQuickTimeUtils::TextToFourcc("mp4v"), ULONG(FourCC("mp4v")));
+  EXPECT_EQ(UQuickTimeUtils::TextToFourcc(UQuickTimeUtils::FourccToText(FourCC("M4V "))), ULONG(FourCC("M4V ")));
+  for (const char* text : {"", "abc", "abcde"}) EXPECT_EQ(UQuickTimeUtils::TextToFourcc(text), 0u) << text;
+  EXPECT_EQ(UQuickTimeUtils::TextToFourcc(nullptr), 0u);
 }
 
 }  // namespace

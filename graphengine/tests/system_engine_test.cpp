@@ -20,6 +20,10 @@
 #include "platform/realprofiles/RealProfiles.h"
 #include "platform/dshow/guids.h"
 #include "platform/dshow/runtime.h"
+#include "platform/dshow/testing/ChainFilters.h"
+#include "graphengine/graph/OutputFilters.h"
+#include "graphengine/tests/graph_test_support.h"
+#include "platform/com/com.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
@@ -311,6 +315,29 @@ TEST_F(EngineSystem, QuickTimeSettingsFiles) {
     EXPECT_NE(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("avc1")), nullptr);
     EXPECT_EQ(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("mp4v")), nullptr);
   }
+  // A file cut short is not read, and not written over at the end.
+  const std::string cut = written.substr(0, written.size() / 2);
+  std::ofstream(Common("QuickTime.xml"), std::ios::binary | std::ios::trunc) << cut;
+  {
+    CDirectShowSystem2 system;
+    EXPECT_EQ(system.GetQuickTimeData().GetVideoData().GetItemCount(), 0);
+  }
+  EXPECT_EQ(ReadText(Common("QuickTime.xml")), cut);
+}
+
+TEST(SubtitleSupport, TestedOncePerProcess) {
+  ASSERT_TRUE(dshow::LinkRuntime());
+  // Not installed: false, and false for the rest of the run.
+  EXPECT_FALSE(CDirectShowSystem2::SupportSubtitle());
+  ASSERT_TRUE(com::RegisterClass(ownfilters::kSubtitleMixer, &graphtest::CreateFilter<dshow::testing::NullRenderer>));
+  EXPECT_FALSE(CDirectShowSystem2::SupportSubtitle());
+  // A new test finds the installed mixer, and keeps that answer too.
+  CDirectShowSystem2::sSupportSubtitleTested = false;
+  EXPECT_TRUE(CDirectShowSystem2::SupportSubtitle());
+  com::UnregisterClass(ownfilters::kSubtitleMixer);
+  EXPECT_TRUE(CDirectShowSystem2::SupportSubtitle());
+  CDirectShowSystem2::sSupportSubtitleTested = false;
+  CDirectShowSystem2::sHasSubtitleFilter = false;
 }
 
 TEST(QuickTimeBackEnd, ExportFileNamesByVersion) {

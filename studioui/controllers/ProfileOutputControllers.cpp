@@ -27,6 +27,16 @@ bool CProfileOutputController::ListenToMessage(LONG message, const void* p, cons
   return CObjectController2::ListenToMessage(message, p, q);
 }
 
+bool CProfileOutputController::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
+  // Whether video is wanted decides which profiles fit.
+  if (code == CMediaOutput2::kWantsVideoChanged || code == CMediaOutput2::kWantsAudioChanged) {
+    SetDefault();
+    Refresh();
+    return true;
+  }
+  return CObjectController2::Respond(code, sender, value1, value2);
+}
+
 void CProfileOutputController::SetObjectSelf(CPersistObject* object) {
   CObjectController2::SetObjectSelf(object);
   CMediaOutput2* output = GetMediaOutput();
@@ -49,11 +59,6 @@ void CProfileOutputController::SelectName(CComboBox* list, const char* name) {
 
 bool CWmOutput2Controller::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
   switch (code) {
-    case CMediaOutput2::kWantsVideoChanged:
-    case CMediaOutput2::kWantsAudioChanged:
-      SetDefault();
-      Refresh();
-      return true;
     case CWmOutput2::kVersionChanged:
       SetDefaultProfile();
       ReflectVersion();
@@ -159,18 +164,8 @@ char* CWmOutput2Controller::GetText() { return UStringBuffer::Text(GetWmOutput()
 // CRealProfileOutputController
 
 bool CRealProfileOutputController::Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) {
-  switch (code) {
-    case CMediaOutput2::kWantsVideoChanged:
-    case CMediaOutput2::kWantsAudioChanged:
-      SetDefault();
-      Refresh();
-      return true;
-    case CRealOutput::kProfileChanged:
-      ReflectProfile();
-      return true;
-    default:
-      return CProfileOutputController::Respond(code, sender, value1, value2);
-  }
+  if (code == CRealOutput::kProfileChanged) return ReflectProfile(), true;
+  return CProfileOutputController::Respond(code, sender, value1, value2);
 }
 
 void CRealProfileOutputController::SetControls(CComboBox* profileList) { mProfileList = profileList; }

@@ -26,6 +26,8 @@ class CProfileOutputController : public CObjectController2 {
   ~CProfileOutputController() override;
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  // 'mdo3' and 'mdo4' (wants video or audio changed): SetDefault, Refresh.
+  bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
   void SetObjectSelf(CPersistObject* object) override;
   // Stops listening to the old part, listens to the new one.
   virtual void SetOutput(CPersistObject* part);

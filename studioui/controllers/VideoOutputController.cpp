@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "corekit/persist/StringBuffer.h"
-#include "graphengine/graph/FilterUtils2.h"
 #include "platform/mfc/Windows.h"
+#include "graphengine/graph/FilterUtils2.h"
 #include "studioui/controllers/ControllerControls.h"
 #include "studioui/controllers/QuickTimeOutputSettings.h"
 #include "uikit/app/WindowsUtils.h"
@@ -161,6 +161,31 @@ CVideoOutput2* CVideoOutput2Controller::GetVideoOutput() const {
                                                                           : nullptr;
 }
 
+void CVideoOutput2Controller::ShowAboutDialog() {
+  if (CVideoOutput2* output = GetVideoOutput()) UFilterUtils2::PromptVideoAbout(output->GetDisplayName().c_str());
+}
+
+void CVideoOutput2Controller::ShowSettingsDialog() {
+  CVideoOutput2* output = GetVideoOutput();
+  if (!output) return;
+  if (GetSplitterType() == kSplitterMov) {
+    ApplyQuickTimeCodecSettings(kSplitterMov, output, true);
+    return;
+  }
+  // The dialog edits a copy: a changed block is stored and announced.
+  CHandle settings = output->GetSettings();
+  UFilterUtils2::PromptVideoSetting(output->GetDisplayName().c_str(), settings);
+  const CHandle& old = output->GetSettings();
+  if (settings.GetSize() != old.GetSize() ||
+      (settings.GetSize() && std::memcmp(settings.GetBuffer(), old.GetBuffer(), settings.GetSize()) != 0))
+    output->SetSettings(settings);
+}
+
+void CVideoOutput2Controller::GetDefaultOutputSettings() {
+  CVideoOutput2* output = GetVideoOutput();
+  if (output && GetSplitterType() == kSplitterMov) ApplyQuickTimeCodecSettings(kSplitterMov, output, false);
+}
+
 CVideoCodecInfo* CVideoOutput2Controller::GetVideoCodec() const {
   CCodecInfo* codec = GetCodec();
   return codec && codec->IsInstanceOf(CVideoCodecInfo::kType) ? static_cast<CVideoCodecInfo*>(codec) : nullptr;
@@ -201,29 +226,6 @@ bool CVideoOutput2Controller::AllowSettingsDialog() {
   if (GetSplitterType() == kSplitterMov) return true;
   CVideoCodecInfo* codec = GetVideoCodec();
   return codec && codec->GetHasSettings();
-}
-
-void CVideoOutput2Controller::ShowAboutDialog() {
-  if (CVideoOutput2* output = GetVideoOutput()) UFilterUtils2::PromptVideoAbout(output->GetDisplayName());
-}
-
-void CVideoOutput2Controller::ShowSettingsDialog() {
-  CVideoOutput2* output = GetVideoOutput();
-  if (!output) return;
-  if (GetSplitterType() == kSplitterMov) {
-    ApplyQuickTimeCodecSettings(kSplitterMov, output, true);
-    return;
-  }
-  // The dialog edits a copy; the output takes it through its setter, which
-  // announces the change.
-  CHandle settings = output->GetSettings();
-  UFilterUtils2::PromptVideoSetting(output->GetDisplayName(), settings);
-  output->SetSettings(settings);
-}
-
-void CVideoOutput2Controller::GetDefaultOutputSettings() {
-  if (GetSplitterType() == kSplitterMov && GetVideoOutput())
-    ApplyQuickTimeCodecSettings(kSplitterMov, GetVideoOutput(), false);
 }
 
 // Reflect operations

@@ -61,13 +61,6 @@ class CVideoOutput2Controller : public CTrackOutputController {
   bool AllowSameFrameRate(ETypeConfigure configure, ULONG flag1);
   bool AllowChangeFrameRate(ETypeConfigure configure, ULONG flag1);
   bool AllowSettingsDialog();
-  // The codec's about box; its settings dialog over the output's settings
-  // block (for a QuickTime movie, QuickTime's compressor dialog).
-  void ShowAboutDialog();
-  void ShowSettingsDialog();
-  // A QuickTime movie output without a settings block takes the one stored
-  // for its codec.
-  void GetDefaultOutputSettings();
 
   void ReflectKeepSize();
   void ReflectSize();
@@ -86,6 +79,15 @@ class CVideoOutput2Controller : public CTrackOutputController {
   void EnterHeight();
   void EnterFrameRate();
   void EnterFrameRateByEditing();
+
+  // The codec's about box.
+  void ShowAboutDialog();
+  // A QuickTime movie output's compressor dialog (its choice kept for the
+  // codec), else the codec's own settings dialog on the output's block.
+  void ShowSettingsDialog();
+  // A QuickTime movie output without a settings block takes the one kept
+  // for its codec.
+  void GetDefaultOutputSettings();
 
   // The size the output should take now: with a TV option its size of the
   // current width and height, else its last one; otherwise the codec's

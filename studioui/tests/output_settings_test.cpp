@@ -1,5 +1,6 @@
 // The output settings controllers without controls: aspect-ratio summaries,
-// the profile fallbacks, snapshot positions and the remux rule.
+// the profile fallbacks, snapshot positions, the remux rule, the panels the
+// output type enables, and the QuickTime settings of a movie output.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "platform/mfc/Dialogs.h"
 #include "uikit/panels/Panel.h"
 
+#include "graphengine/catalog/QuickTimeCodecs.h"
+#include "graphengine/catalog/QuickTimeSettings.h"
 #include "graphengine/catalog/WmProfiles.h"
 #include "platform/realprofiles/RealProfiles.h"
 #include "studio_test_support.h"
@@ -15,6 +18,8 @@
 #include "studioui/controllers/ImageOutputControllers.h"
 #include "studioui/controllers/OutputTypeControllers.h"
 #include "studioui/controllers/ProfileOutputControllers.h"
+#include "studioui/controllers/QuickTimeOutputSettings.h"
+#include "studioui/controllers/VideoOutputController.h"
 
 using namespace studio_test;
 
@@ -154,9 +159,10 @@ TEST(SnapshotOutputController, PositionsShowAsRoundedPercentages) {
   EXPECT_EQ(CImageOutputController::GetImageTypeText(kImageBMP), "BMP");
 }
 
-class RemuxTest : public StudioFixture {};
+// The engine catalogues and format table of the studio tests.
+class StudioCatalogueTest : public StudioFixture {};
 
-TEST_F(RemuxTest, RemuxIsOfferedForSomeFormatsWithoutATvOption) {
+TEST_F(StudioCatalogueTest, RemuxIsOfferedForSomeFormatsWithoutATvOption) {
   struct {
     ESplitterType type;
     ETvType tv;
@@ -319,6 +325,47 @@ TEST(OutputTypeController, TheInstallMessagesNameWhatIsMissing) {
                                              "Please install Xvid codecs to output to Xvid files.", wm, wm,
                                              "Please install OGG DirectShow filters to output to OGG files.",
                                              "Please install Matroska Pack to output to Matroska files."}));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the compressor dialogs and answers "cancelled".
+class CountingDialogs : public CQuickTimeDialogs {
+ public:
+  bool EditCompressorSettings(SQtCompressorChoice&) override { return ++compressor, false; }
+  int compressor = 0;
+};
+
+TEST_F(StudioCatalogueTest, AQuickTimeMovieOutputUsesTheCompressorSettingsOfItsCodec) {
+  CountingDialogs dialogs;
+  CQuickTimeDialogs::Set(&dialogs);
+  StQuickTimeLoader loader;
+  CQuickTimePersist data;
+  StQtCodecs* movie = loader.GetSplitterCodecs(kSplitterMov);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_GT(movie->GetVideoCodecCount(), 0);
+  const CString name = movie->GetVideoCodecName(0);
+  data.GetVideoData().AddTag(movie->GetVideoCodecFormatByName(name.c_str()), "stored", 6);
+
+  CMediaOutput2 output;
+  output.SetSplitterType(kSplitterMov);
+  CVideoOutput2& video = output.GetVideoOutput(0);
+  video.SetDisplayName(name.c_str());
+  CVideoOutput2Controller controller;
+  controller.SetObject(&output, true);
+  // A block emptied takes the stored one of the codec, without a dialog.
+  video.SetSettings(reinterpret_cast<unsigned char*>(const_cast<char*>("x")), 1);
+  CHandle empty;
+  video.SetSettings(empty);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(video.GetSettings().GetBuffer()), video.GetSettings().GetSize()),
+            "stored");
+  EXPECT_EQ(dialogs.compressor, 0);
+  controller.ShowSettingsDialog();
+  EXPECT_EQ(dialogs.compressor, 1);
+  controller.SetObject(nullptr, true);
+  CQuickTimeDialogs::Set(nullptr);
 }
 
 }  // namespace

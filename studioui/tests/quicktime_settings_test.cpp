@@ -12,6 +12,7 @@
 #include "platform/quicktime/QuickTime.h"
 #include "studio_test_support.h"
 #include "studioui/controllers/QuickTimeOutputSettings.h"
+#include "studioui/controllers/VideoOutputController.h"
 
 using namespace studio_test;
 
@@ -206,6 +207,52 @@ TEST_F(QuickTimeSettingsTest, BatchWalksOverTheAudioCombinations) {
   // The cancelled one's entry was made before its dialog opened.
   EXPECT_EQ(bitrate, 128000u);
   CQuickTimeDialogs::Set(&mDialogs);
+}
+
+TEST_F(QuickTimeSettingsTest, TheVideoControllerOfAMovieOutputKeepsTheCodecsBlock) {
+  StQuickTimeLoader loader;
+  StQtCodecs* movie = loader.GetSplitterCodecs(kSplitterMov);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_GE(movie->GetVideoCodecCount(), 2);
+  const CString first = movie->GetVideoCodecName(0);
+  const CString second = movie->GetVideoCodecName(1);
+  AddVideoCodec(first.c_str(), {kSplitterMov}, kEncoderQuality, 1);
+  AddVideoCodec(second.c_str(), {kSplitterMov}, kEncoderQuality, 1);
+  mData.GetVideoData().AddTag(movie->GetVideoCodecFormatByName(second.c_str()), "second's", 8);
+
+  mOutput.SetSplitterType(kSplitterMov);
+  CVideoOutput2& video = mOutput.GetVideoOutput();
+  video.SetDisplayName(first.c_str());
+  CVideoOutput2Controller controller;
+  ASSERT_TRUE(controller.SetObject(&mOutput, true));
+  EXPECT_EQ(video.GetSettings().GetSize(), 0u);  // nothing kept for the first codec
+
+  // Another codec: its block goes, and the one kept for the new codec comes.
+  video.SetDisplayName(second.c_str());
+  EXPECT_EQ(Text(video.GetSettings()), "second's");
+
+  // The settings dialog: the compressor's choice, kept for its codec.
+  SQtCompressorChoice chosen;
+  chosen.format = movie->GetVideoCodecFormatByName(first.c_str());
+  chosen.quality = 1023;
+  chosen.frameRate = 25;
+  chosen.keyFrame = 12;
+  Fill(chosen.settings, "first's");
+  mDialogs.compressorAnswer = &chosen;
+  controller.ShowSettingsDialog();
+  EXPECT_EQ(video.GetDisplayName(), first);
+  EXPECT_EQ(Text(video.GetSettings()), "first's");
+  EXPECT_EQ(video.GetQuality(), 100);
+  CTaggedHandle* kept = mData.GetVideoData().FindTag(chosen.format);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Text(kept->GetData()), "first's");
+
+  // Other formats: no QuickTime block is looked up.
+  mOutput.SetSplitterType(kSplitterMpeg4);
+  video.SetSettings(nullptr, 0);
+  controller.GetDefaultOutputSettings();
+  EXPECT_EQ(video.GetSettings().GetSize(), 0u);
+  EXPECT_EQ(mDialogs.compressorGiven.size(), 1u);
 }
 
 TEST(QuickTimeRuntimeDialogs, AnswerCancelledAndKeepTheBlock) {

@@ -4,8 +4,8 @@
 #include <wx/event.h>
 
 #include <initializer_list>
-
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/mfc/testing/ToolkitTest.h"
@@ -14,18 +14,12 @@
 #include "studioui/panels/OutputTypePanels.h"
 #include "studioui/tests/studio_test_support.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/panel_host.h"
 #include "uikit/app/WindowsUtils.h"
 
 using namespace studio_test;
 
 namespace {
-
-constexpr UINT kHostTemplate = 32420;
-
-class Host : public CDialog {
- public:
-  Host() : CDialog(kHostTemplate) {}
-};
 
 bool Visible(CWnd& window) { return window.GetSafeHwnd() && window.IsWindowVisible(); }
 bool Enabled(CWnd& window) { return window.GetSafeHwnd() && window.IsWindowEnabled(); }
@@ -33,35 +27,64 @@ bool Enabled(CWnd& window) { return window.GetSafeHwnd() && window.IsWindowEnabl
 class OutputPanels : public StudioFixture {
  protected:
   void SetUp() override {
-    DialogTemplate t;
-    t.id = kHostTemplate;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 460;
-    t.cy = 160;
-    t.caption = "Output";
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(kHostTemplate));
-    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(host.Open());
     output.SetSplitterType(kSplitterMpeg4);
     SetSize(output.GetVideoOutput(0), 320, 240, 25);
     output.GetVideoOutput(0).SetDisplayName("MPEG-4 Video");
     output.GetAudioOutput(0).SetDisplayName("AAC");
   }
   void TearDown() override { host.DestroyWindow(); }
+  void Show(CPanel& panel, int top = 0) { host.Show(panel, top); }
 
-  // Created in the host, at a vertical offset in dialog units.
-  void Show(CPanel& panel, int top = 0) {
-    ASSERT_TRUE(panel.CreateInWindow(&host, false));
-    CRect r(0, top, 0, 0);
-    host.MapDialogRect(&r);
-    panel.SetWindowPos(nullptr, 0, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    panel.ShowWindow(SW_SHOW);
-    mfc::testing::Settle();
-  }
-
-  Host host;
+  PanelHost host{32420, 460, 160};
   CMediaOutput2 output;
 };
+
+// Every template a panel can load holds every control the panel binds.
+template <class Panel>
+void CheckTemplates(PanelHost& host, std::initializer_list<ULONG> applications) {
+  for (ULONG application : applications) {
+    Panel panel(application);
+    ASSERT_TRUE(panel.CreateInWindow(&host, false)) << typeid(Panel).name() << " " << application;
+    // Binding again fails at the first control the first binding missed.
+    EXPECT_TRUE(panel.UpdateData(FALSE)) << typeid(Panel).name() << " in template " << panel.GetId();
+    panel.DestroyWindow();
+  }
+}
+
+TEST_F(OutputPanels, EveryTemplateHoldsEveryBoundControl) {
+  const std::initializer_list<ULONG> both = {1, 34921};
+  CheckTemplates<CVideoOutput2Panel>(host, both);
+  CheckTemplates<CAudioOutput2Panel>(host, both);
+  CheckTemplates<CCaptureVideoOutput2Panel>(host, both);
+  CheckTemplates<CCaptureAudioOutput2Panel>(host, both);
+  CheckTemplates<CRealVideoOutputPanel>(host, both);
+  CheckTemplates<CRealAudioOutputPanel>(host, both);
+  CheckTemplates<CCaptureRealVideoOutputPanel>(host, both);
+  CheckTemplates<CCaptureRealAudioOutputPanel>(host, both);
+  CheckTemplates<COutputType2Panel>(host, both);
+  CheckTemplates<CAudioOutputTypePanel>(host, both);
+  CheckTemplates<CVideoOutputTypePanel>(host, both);
+  CheckTemplates<CDynamicOutputTypePanel>(host, both);
+  CheckTemplates<CCaptureVideoOutputTypePanel>(host, both);
+  CheckTemplates<CDvOutputTypePanel>(host, both);
+  CheckTemplates<CAspectRatioInfo2Panel>(host, {1, 34921, 2});
+  CheckTemplates<CTvStandardPanel>(host, both);
+  CheckTemplates<CWmOutput2Panel>(host, both);
+  CheckTemplates<CRealProfilePanel>(host, both);
+  CheckTemplates<CVideoModePanel>(host, both);
+  CheckTemplates<CVideoQualityPanel>(host, both);
+  CheckTemplates<CVideoBitratePanel>(host, both);
+  CheckTemplates<CVideoQualityBitratePanel>(host, both);
+  CheckTemplates<CVideoComplexityPanel>(host, both);
+  CheckTemplates<CAudioComplexityPanel>(host, both);
+  CheckTemplates<CVideoKeyFramePanel>(host, both);
+  CheckTemplates<CVideoTransformationPanel>(host, {1, 34921, 2});
+  CheckTemplates<CImageOutputPanel>(host, both);
+  CheckTemplates<CSnapshotOutputPanel>(host, both);
+  CheckTemplates<CAdvAudioOutputPanel>(host, both);
+  CheckTemplates<CAdvVideoOutputPanel>(host, both);
+}
 
 TEST_F(OutputPanels, TheCodecPanelsOfBothLayoutsRouteTheSameControls) {
   for (ULONG application : {1ul, 34921ul}) {
@@ -139,8 +162,6 @@ void SetInstalled(CFormatTypes& formats, ESplitterType type, bool installed) {
   row->SetTested(true);
   row->SetLoaded(installed);
 }
-
-int IndexOf(CComboBox& list, const char* text) { return list.FindStringExact(-1, text); }
 
 TEST_F(OutputPanels, TheVideoTypePanelRefusesAMissingFormatAndFollowsTheChosenOne) {
   for (ESplitterType type : {kSplitterAvi, kSplitterWmv, kSplitterffMpeg1Vcd})
@@ -241,9 +262,7 @@ TEST_F(OutputPanels, AspectRatioScalingFollowsTheRatiosAndResetTakesTheFilesRati
   mfc::testing::Choose(&panel.GetScalingList(), 1);
   EXPECT_EQ(info.GetScaling(), kVideoScalingPanScan);
   // A typed ratio is read as a number and shown as one.
-  panel.GetOutputList().SetWindowText("");
-  mfc::testing::Type(&panel.GetOutputList(), "2.5");
-  mfc::testing::PressKey(&panel.GetOutputList(), WXK_RETURN);
+  Commit(&panel.GetOutputList(), "2.5");
   EXPECT_DOUBLE_EQ(info.GetOutput(), 2.5);
   EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetOutputList()), "2.50");
   // "Reset" takes the file's ratio and changes nothing else.
@@ -342,9 +361,7 @@ TEST_F(OutputPanels, KeyFramesAreTakenOnEnterOrLeavingTheField) {
   EXPECT_EQ(video.GetKeyFrame(), 30u);
   mfc::testing::LoseFocus(&panel.GetKeyFrameField());
   EXPECT_EQ(video.GetKeyFrame(), 15u);
-  panel.GetLatencyField().SetWindowText("");
-  mfc::testing::Type(&panel.GetLatencyField(), "7");
-  mfc::testing::PressKey(&panel.GetLatencyField(), WXK_RETURN);
+  Commit(&panel.GetLatencyField(), "7");
   EXPECT_EQ(video.GetLatency(), 7);
   panel.SetObject(nullptr);
 }

@@ -23,7 +23,6 @@
 #include "platform/com/registration.h"
 #include "platform/dshow/runtime.h"
 #include "platform/quicktime/QuickTime.h"
-#include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/CrashGuard.h"
 #include "uikit/storage/PersistStorageUtils.h"
@@ -31,21 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-CDirectShowAdministrator2* gAdmin = nullptr;
-LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
-  if (message == kGraphNotifyMessage && gAdmin && gAdmin->GetGraph()) gAdmin->GetGraph()->HandleEvent(w, l);
-  return 0;
-}
-
-struct Completion : CListener {
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message == kAdministratorComplete) ++completed;
-    if (message == kAdministratorFailed) ++failed;
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int completed = 0, failed = 0;
-};
 
 // The MP4 exporter's settings block for a sound bitrate, as the exporter's
 // own dialog would leave it.
@@ -109,23 +93,10 @@ class QtExportConversion : public ::testing::Test {
   }
 
   // One conversion to the MP4 device format; false when it did not complete.
-  bool Convert(const std::string& input, const std::string& output) {
-    HWND window = CreateMessageWindow("qt", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
-    conversiontest::ConvertAdministrator admin(window);
-    admin.SetItem({input, output, kSplitterMpeg4, &Describe});
-    Completion completion;
-    admin.AddListener(&completion);
-    gAdmin = &admin;
-    const bool played = admin.CreateAndPlay();
-    EXPECT_TRUE(played) << admin.GetErrorText().c_str();
-    if (played) {
-      EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return completion.completed + completion.failed > 0; }, 60000));
-    }
-    admin.StopAndRelease();
-    gAdmin = nullptr;
-    admin.RemoveListener(&completion);
-    DestroyWindow(window);
-    return played && completion.completed == 1 && completion.failed == 0;
+  static bool Convert(const std::string& input, const std::string& output) {
+    const conversiontest::Result result = conversiontest::Convert({input, output, kSplitterMpeg4, &Describe});
+    EXPECT_TRUE(result.played) << result.error.c_str();
+    return result.Completed();
   }
 
   win32::testing::TempHome mHome;
