@@ -8,20 +8,15 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/AnaglyphPanel.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/host_support.h"
 
 using namespace studio_test;
 
 namespace {
 
 TEST(Anaglyph, TheFilterListFollowsTheColour) {
-  DialogTemplate t;
-  t.id = 32416;
-  t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-  t.cx = 300;
-  t.cy = 30;
-  RegisterDialogTemplate(t);
   CDialog host;
-  ASSERT_TRUE(host.Create(32416));
+  ASSERT_TRUE(CreateHost(host, 32416, 300, 30));
   CAnaglyph2Panel panel(1);
   ASSERT_TRUE(panel.CreateInWindow(&host, false));
   panel.GetController()->Refresh();

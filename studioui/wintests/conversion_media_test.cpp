@@ -13,6 +13,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/ConversionMediaPanel.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/host_support.h"
 #include "uikit/app/WindowsUtils.h"
 
 using namespace studio_test;
@@ -22,14 +23,7 @@ namespace {
 class ConversionMedia : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogTemplate t;
-    t.id = 32414;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 460;
-    t.cy = 40;
-    t.caption = "Host";
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(32414));
+    ASSERT_TRUE(CreateHost(host, 32414, 460, 40));
     host.ShowWindow(SW_SHOW);
     ASSERT_TRUE(panel.CreateInWindow(&host, false));
     panel.ShowWindow(SW_SHOW);

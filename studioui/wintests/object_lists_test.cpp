@@ -13,6 +13,9 @@
 #include "mediamodel/VideoTrack.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/runtime/ObjectListViews.h"
+#include "studioui/wintests/host_support.h"
+
+using namespace studio_test;
 
 namespace {
 
@@ -20,15 +23,10 @@ namespace {
 class ListHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogTemplate t;
-    t.id = 32415;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 400;
-    t.cy = 160;
-    t.items = {dlg::Control("", 100, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 0, 400, 160),
-               dlg::Control("", 101, "SysListView32", LVS_REPORT | WS_BORDER, 0, 0, 400, 160)};
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(32415));
+    ASSERT_TRUE(
+        CreateHost(host, 32415, 400, 160,
+                   {dlg::Control("", 100, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 0, 400, 160),
+                    dlg::Control("", 101, "SysListView32", LVS_REPORT | WS_BORDER, 0, 0, 400, 160)}));
   }
   void TearDown() override { host.DestroyWindow(); }
 

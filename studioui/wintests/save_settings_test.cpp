@@ -16,6 +16,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/SavePanels.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/host_support.h"
 #include "uikit/app/WindowsUtils.h"
 
 using namespace studio_test;
@@ -25,14 +26,7 @@ namespace {
 class SavePages : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogTemplate t;
-    t.id = 32412;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 300;
-    t.cy = 100;
-    t.caption = "Host";
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(32412));
+    ASSERT_TRUE(CreateHost(host, 32412, 300, 100));
     host.ShowWindow(SW_SHOW);
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/TagPanels.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/host_support.h"
 #include "uikit/app/WindowsUtils.h"
 
 using namespace studio_test;
@@ -38,15 +39,9 @@ class ScriptedTagList : public CTagListControl {
 class TagEditing : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogTemplate t;
-    t.id = 32411;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 340;
-    t.cy = 200;
-    t.caption = "Host";
-    t.items = {dlg::Control("", 100, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 0, 320, 180)};
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(32411));
+    ASSERT_TRUE(
+        CreateHost(host, 32411, 340, 200,
+                   {dlg::Control("", 100, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 0, 320, 180)}));
     ASSERT_TRUE(list.SubclassDlgItem(100, &host));
     host.ShowWindow(SW_SHOW);
     tags.AddValue("TP1", "Ann");

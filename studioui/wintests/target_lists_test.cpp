@@ -7,6 +7,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/runtime/TargetListViews.h"
 #include "studioui/tests/settings_support.h"
+#include "studioui/wintests/host_support.h"
 
 using namespace studio_test;
 
@@ -33,15 +34,10 @@ class ScriptedPlatforms : public CMediaPlatformListControl {
 class TargetLists : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogTemplate t;
-    t.id = 32417;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 400;
-    t.cy = 160;
-    t.items = {dlg::Control("", 100, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 0, 400, 80),
-               dlg::Control("", 101, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 80, 400, 80)};
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(32417));
+    ASSERT_TRUE(
+        CreateHost(host, 32417, 400, 160,
+                   {dlg::Control("", 100, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 0, 400, 80),
+                    dlg::Control("", 101, "SysListView32", LVS_REPORT | LVS_OWNERDATA | WS_BORDER, 0, 80, 400, 80)}));
     ASSERT_TRUE(rules.SubclassDlgItem(100, &host));
     ASSERT_TRUE(platforms.SubclassDlgItem(101, &host));
     rules.SetObject(&catalogue.mTargets);

@@ -8,7 +8,10 @@
 #include "mediamodel/TargetDecisions.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/TargetPanels.h"
+#include "studioui/wintests/host_support.h"
 #include "uikit/app/WindowsUtils.h"
+
+using namespace studio_test;
 
 namespace {
 
@@ -80,14 +83,8 @@ TEST_F(PlatformEditor, FoldersAreTakenOnlyInPlainRelativeForm) {
 TEST(PlatformInfo, ShowsTheNotesAndInvitesToExpand) {
   CTargetPlatform platform;
   platform.SetNotes("Hold the button.");
-  DialogTemplate t;
-  t.id = 32413;
-  t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-  t.cx = 460;
-  t.cy = 40;
-  RegisterDialogTemplate(t);
   CDialog host;
-  ASSERT_TRUE(host.Create(32413));
+  ASSERT_TRUE(CreateHost(host, 32413, 460, 40));
   CTargetPlatformInfoPanel panel;
   ASSERT_TRUE(panel.CreateInWindow(&host, false));
   panel.SetObject(&platform);
