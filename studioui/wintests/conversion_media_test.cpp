@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphengine/system/DirectShowSystem.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/ConversionList.h"
 #include "mediamodel/SubtitleTrack.h"
@@ -102,6 +103,30 @@ TEST_F(ConversionMedia, TheAspectRatioIsTypedAndResetAndStreamsAreChosen) {
   EXPECT_EQ(item.GetInput().GetOutputFile().GetFilePath(), "/out/other.mp4");
   EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetFileName()), "other.mp4");
   mfc::testing::SaveScreenshot(&host, "conversion_media_panel");
+}
+
+TEST_F(ConversionMedia, SubtitlesAreOfferedWhenTheEngineCanMixThem) {
+  AddVideo();
+  item.GetInput().AddSubtitleTrack(new CSubtitleTrack);
+  item.GetInput().AddSubtitleTrack(new CSubtitleTrack);
+  // The engine's answer, as if its subtitle mixer had been found.
+  const bool tested = CDirectShowSystem2::sSupportSubtitleTested;
+  const bool found = CDirectShowSystem2::sHasSubtitleFilter;
+  CDirectShowSystem2::sSupportSubtitleTested = true;
+  CDirectShowSystem2::sHasSubtitleFilter = true;
+  item.GetInput().SetShowSubtitle(false);
+  panel.SetObject(&item);
+  EXPECT_TRUE(panel.GetShowSubtitle().IsWindowVisible());
+  EXPECT_TRUE(panel.GetSubtitle().IsWindowVisible());
+  EXPECT_FALSE(panel.GetSubtitle().IsWindowEnabled()) << "the list waits for the box";
+  mfc::testing::Click(&panel.GetShowSubtitle());
+  EXPECT_TRUE(item.GetInput().GetShowSubtitle());
+  EXPECT_TRUE(panel.GetSubtitle().IsWindowEnabled());
+  EXPECT_EQ(Items(panel.GetSubtitle()), (std::vector<std::string>{"1", "2"}));
+  mfc::testing::Choose(&panel.GetSubtitle(), 1);
+  EXPECT_EQ(item.GetInput().GetSelectSubtitle(), 1);
+  CDirectShowSystem2::sSupportSubtitleTested = tested;
+  CDirectShowSystem2::sHasSubtitleFilter = found;
 }
 
 TEST(ConversionMediaTexts, RatiosAndStreamsReadAsTheyAreShown) {
