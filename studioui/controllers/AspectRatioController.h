@@ -57,10 +57,11 @@ class CAspectRatioController : public CObjectController2 {
   // The same of the list's typed text.
   static double GetAspectRatioByEditing(CComboBox* list);
   static double ReadAspectRatio(const char* text);
+  // Empties the list and offers the named ratios in order.
+  static void PopulateAspectRatioCombo(CComboBox* list);
 
  private:
   CAspectRatioInfo2* GetInfo() const { return static_cast<CAspectRatioInfo2*>(GetObject()); }
-  static void PopulateAspectRatioCombo(CComboBox* list);
   void ReflectRatio(CComboBox* list, double ratio);
 
   CEntryCombo* mInputList = nullptr;
