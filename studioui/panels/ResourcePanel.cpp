@@ -15,36 +15,13 @@ constexpr ULONG kLyrafoldId = 34921;
 // The wide layouts of the sync program and the narrow ones (each label above
 // its control) that the media details dialog asks for with ids 2 and 3.
 constexpr SPanelVariant kVariants[] = {
-    {7020, kLyrafoldId, 7060},
-    {7022, kLyrafoldId, 7050},
-    {7031, kLyrafoldId, 7059},
-    {7032, kLyrafoldId, 7053},
-    {7035, kLyrafoldId, 7154},
-    {7041, kLyrafoldId, 7057},
-    {7042, kLyrafoldId, 7054},
-    {7046, kLyrafoldId, 7061},
-    {7047, kLyrafoldId, 7058},
-    {7048, kLyrafoldId, 7055},
-    {7081, kLyrafoldId, 7082},
-    {7083, kLyrafoldId, 7084},
-    {7085, kLyrafoldId, 7086},
-    {7087, kLyrafoldId, 7088},
-    {7093, kLyrafoldId, 7094},
-    {7095, kLyrafoldId, 7096},
-    {7097, kLyrafoldId, 7098},
-    {7102, kLyrafoldId, 7103},
-    {7104, kLyrafoldId, 7105},
-    {7106, kLyrafoldId, 7107},
-    {7111, kLyrafoldId, 7110},
-    {7112, kLyrafoldId, 7113},
-    {7143, kLyrafoldId, 7144},
-    {7020, 2, 7049},
-    {7091, 2, 7092},
-    {7074, 2, 7076},
-    {7074, 3, 7077},
-    {7143, 2, 7145},
-    {7074, kAudioOnlyApplications[0], 7075},
-    {7074, kAudioOnlyApplications[1], 7075},
+    {7020, kLyrafoldId, 7060}, {7022, kLyrafoldId, 7050}, {7031, kLyrafoldId, 7059}, {7032, kLyrafoldId, 7053},
+    {7035, kLyrafoldId, 7154}, {7041, kLyrafoldId, 7057}, {7042, kLyrafoldId, 7054}, {7046, kLyrafoldId, 7061},
+    {7047, kLyrafoldId, 7058}, {7048, kLyrafoldId, 7055}, {7081, kLyrafoldId, 7082}, {7083, kLyrafoldId, 7084},
+    {7085, kLyrafoldId, 7086}, {7087, kLyrafoldId, 7088}, {7093, kLyrafoldId, 7094}, {7095, kLyrafoldId, 7096},
+    {7097, kLyrafoldId, 7098}, {7102, kLyrafoldId, 7103}, {7104, kLyrafoldId, 7105}, {7106, kLyrafoldId, 7107},
+    {7111, kLyrafoldId, 7110}, {7112, kLyrafoldId, 7113}, {7143, kLyrafoldId, 7144}, {7020, 2, 7049},
+    {7091, 2, 7092},           {7074, 2, 7076},           {7074, 3, 7077},           {7143, 2, 7145},
 };
 
 }  // namespace
@@ -52,6 +29,8 @@ constexpr SPanelVariant kVariants[] = {
 UINT GetPanelDialogId(UINT baseTemplateId, ULONG applicationId) {
   if (applicationId == 0 && StApplicationId::Exists()) applicationId = StApplicationId::Id();
   if (applicationId == 1) return baseTemplateId == 7043 ? 7129 : baseTemplateId;
+  // The input layout without video and subtitle controls.
+  if (baseTemplateId == 7074 && IsAudioOnlyApplication(applicationId)) return 7075;
   for (const SPanelVariant& row : kVariants)
     if (row.base == baseTemplateId && row.application == applicationId) return row.variant;
   return baseTemplateId;

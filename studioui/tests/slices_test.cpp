@@ -10,6 +10,7 @@
 #include "corekit/persist/TimeText.h"
 #include "studioui/controllers/SliceControllers.h"
 #include "studioui/controllers/StreamSelectControllers.h"
+#include "studioui/panels/ResourcePanel.h"
 
 namespace {
 
@@ -189,6 +190,15 @@ TEST(StreamSelect, ListItemsAreStreamNumbersAndNoneIsNoStream) {
     EXPECT_EQ(CStreamSelect2Controller::GetSelectIndex(c.text), c.index) << (c.text ? c.text : "null");
   EXPECT_EQ(CStreamSelect2Controller::GetSelectText(0), "1");
   EXPECT_EQ(CStreamSelect2Controller::GetSelectText(11), "12");
+}
+
+TEST(StreamSelect, AudioOnlyApplicationsLoadTheInputLayoutWithoutVideo) {
+  EXPECT_EQ(GetPanelDialogId(7074, 34911), 7075u);
+  EXPECT_EQ(GetPanelDialogId(7074, 34912), 7075u);
+  EXPECT_EQ(GetPanelDialogId(7074, 34921), 7074u);
+  EXPECT_EQ(GetPanelDialogId(7074, 2), 7076u);
+  EXPECT_EQ(GetPanelDialogId(7074, 3), 7077u);
+  EXPECT_FALSE(IsAudioOnlyApplication(34921));
 }
 
 TEST(VideoCrop, TheSummaryNamesAnyCropButTheWholeFrame) {
