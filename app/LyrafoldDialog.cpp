@@ -15,6 +15,7 @@
 
 BEGIN_MESSAGE_MAP(CLyrafoldDialog, CLyrafoldDialogBase)
 ON_WM_SIZE()
+ON_WM_CLOSE()
 ON_BN_CLICKED(kSyncButtonId, OnSyncButton)
 ON_BN_CLICKED(kRefreshButtonId, OnRefreshButton)
 ON_BN_CLICKED(kSettingsButtonId, OnSettingsButton)
@@ -104,6 +105,10 @@ BOOL CLyrafoldDialog::OnInitDialog() {
   mDecision.SetData(&mData);
   mPlayLists.SetObject(&mData);
   mConversionList.SetObject(&mData.GetConversionList());
+  // The list of files being synced and the video window stay hidden: the
+  // progress dialogs show a sync.
+  mConversionList.ShowWindow(SW_HIDE);
+  mVideoWindow.ShowWindow(SW_HIDE);
 
   if (mData.GetDevice().IsEmpty()) Settings();
   FindDevice();
@@ -120,7 +125,18 @@ void CLyrafoldDialog::OnSize(UINT type, int cx, int cy) {
 
 // Escape and "Exit" close the window as its close box does, so that the
 // document is saved however the window goes.
-void CLyrafoldDialog::OnCancel() { SendMessage(WM_CLOSE, 0, 0); }
+void CLyrafoldDialog::OnCancel() {
+  if (mClosing)
+    CLyrafoldDialogBase::OnCancel();
+  else
+    SendMessage(WM_CLOSE, 0, 0);
+}
+
+void CLyrafoldDialog::OnClose() {
+  mClosing = true;
+  CLyrafoldDialogBase::OnClose();
+  mClosing = false;
+}
 
 void CLyrafoldDialog::OnExit() { SendMessage(WM_CLOSE, 0, 0); }
 
@@ -135,16 +151,10 @@ void CLyrafoldDialog::FindDevice() {
   const CString drive = UDeviceFinder::Find(name, mData.GetDrive());
   mData.SetDrive(drive);
   CString text;
-  if (!drive.IsEmpty()) {
-    text = WithName(kFoundText, name);
-    // The name first, then the drive, as the text orders them.
-    std::string line(text.c_str());
-    const size_t at = line.find("%s");
-    if (at != std::string::npos) line.replace(at, 2, drive.c_str());
-    text = line.c_str();
-  } else {
+  if (!drive.IsEmpty())
+    text.Format(kFoundText, name.c_str(), drive.c_str());
+  else
     text = WithName(kNotFoundText, name) + kLookElsewhereText;
-  }
   if (mStatus.GetSafeHwnd()) mStatus.SetWindowText(text);
 }
 
@@ -288,11 +298,11 @@ bool CLyrafoldDialog::ListenToMessage(LONG message, const void* p, const void* q
     StartSyncTask();
     return true;
   }
-  // The probe ended without handing over its files: it was cancelled.
-  if (message == kWorkerThreadFinishedMessage &&
-      p == static_cast<const void*>(&mConversionList.GetVerifier().GetThread())) {
-    if (mSyncPending) EndPendingSync(kCanceledText);
-    return true;
+  // The probe ended because it was cancelled: it hands over no files.
+  CWorkerThread* probe = &mConversionList.GetVerifier().GetThread();
+  if (message == kWorkerThreadFinishedMessage && p == static_cast<const void*>(probe)) {
+    if (mSyncPending && probe->IsCanceled()) EndPendingSync(kCanceledText);
+    return false;
   }
   return CLyrafoldDialogBase::ListenToMessage(message, p, q);
 }

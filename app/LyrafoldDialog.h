@@ -89,6 +89,7 @@ class CLyrafoldDialog : public CLyrafoldDialogBase {
   void OnCancel() override;
   void OnOK() override {}
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnClose();
   afx_msg void OnSyncButton() { Sync(); }
   afx_msg void OnRefreshButton() { RefreshPlaylists(); }
   afx_msg void OnSettingsButton() { Settings(); }
@@ -120,4 +121,5 @@ class CLyrafoldDialog : public CLyrafoldDialogBase {
   // Between the question and the end of the probe: a sync whose device
   // folders may be emptied once the batch holds something.
   bool mSyncPending = false;
+  bool mClosing = false;
 };
