@@ -4,10 +4,14 @@
 #include "app/LyrafoldIds.h"
 #include "graphengine/system/DirectShowSystem.h"
 
-BEGIN_MESSAGE_MAP(CLyrafoldApp, CLyrafoldAppBase)
+BEGIN_MESSAGE_MAP(CLyrafoldApp, COmbrelleEncodingApp)
 ON_COMMAND(kOptionsCommand, OnOptions)
 ON_COMMAND(kWebsiteCommand, OnWeb)
 ON_COMMAND(kHelpCommand, OnHelp)
+// The "Advanced" items open the decoder and file-parser dialogs.
+ON_COMMAND(kFileParsersCommand, OnFileParsers)
+ON_COMMAND(kVideoDecodersCommand, OnVideoDecoders)
+ON_COMMAND(kAudioDecodersCommand, OnAudioDecoders)
 END_MESSAGE_MAP()
 
 CLyrafoldApp::CLyrafoldApp() {
@@ -24,12 +28,13 @@ CLyrafoldApp::CLyrafoldApp() {
   CDirectShowSystem2::sLoadRm = true;
   CDirectShowSystem2::sLoadff = true;
   CDirectShowSystem2::sLoadLame = true;
+  SetUsesTargets(true);
   SetSplashBitmap(kLyrafoldSplashBitmap);
   RegisterLyrafoldResources();
 }
 
 BOOL CLyrafoldApp::InitInstance() {
-  if (!CLyrafoldAppBase::InitInstance()) return FALSE;
+  if (!COmbrelleEncodingApp::InitInstance()) return FALSE;
   {
     CLyrafoldDialog dialog(nullptr);
     m_pMainWnd = &dialog;
@@ -38,5 +43,3 @@ BOOL CLyrafoldApp::InitInstance() {
   }
   return FALSE;
 }
-
-void CLyrafoldApp::OnOptions() {}

@@ -4,9 +4,9 @@
 // dialog and ends the program when that dialog closes.
 #pragma once
 
-#include "app/LyrafoldAppBase.h"
+#include "studioui/app/EncodingApp.h"
 
-class CLyrafoldApp : public CLyrafoldAppBase {
+class CLyrafoldApp : public COmbrelleEncodingApp {
  public:
   static constexpr ULONG kApplicationId = 34921;
 
@@ -16,8 +16,11 @@ class CLyrafoldApp : public CLyrafoldAppBase {
   BOOL InitInstance() override;
 
  protected:
-  afx_msg void OnOptions();
+  afx_msg void OnOptions() { Options(); }
   afx_msg void OnWeb() { COmbrelleApp::Web(); }
   afx_msg void OnHelp() {}
+  afx_msg void OnFileParsers() { ManageFileParsers(); }
+  afx_msg void OnVideoDecoders() { ManageVideoDecoders(); }
+  afx_msg void OnAudioDecoders() { ManageAudioDecoders(); }
   DECLARE_MESSAGE_MAP()
 };

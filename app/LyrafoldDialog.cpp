@@ -13,7 +13,7 @@
 #include "studioui/runtime/DeviceConversionTask.h"
 #include "studioui/runtime/DeviceFinder.h"
 
-BEGIN_MESSAGE_MAP(CLyrafoldDialog, CLyrafoldDialogBase)
+BEGIN_MESSAGE_MAP(CLyrafoldDialog, COmbrelleMainDialog)
 ON_WM_SIZE()
 ON_WM_CLOSE()
 ON_BN_CLICKED(kSyncButtonId, OnSyncButton)
@@ -42,7 +42,7 @@ CString WithName(const char* text, const CString& name) {
 }  // namespace
 
 CLyrafoldDialog::CLyrafoldDialog(CWnd* parent)
-    : CLyrafoldDialogBase(kLyrafoldDialogTemplate, parent), mConversionList(true, true, false) {
+    : COmbrelleMainDialog(kLyrafoldDialogTemplate, parent), mConversionList(true, true, false) {
   RegisterLyrafoldResources();
   mIcon = LoadIconResource(kLyrafoldIcon);
   SetDialogIcon(mIcon);
@@ -64,7 +64,7 @@ CLyrafoldDialog::~CLyrafoldDialog() {
 }
 
 void CLyrafoldDialog::DoDataExchange(CDataExchange* dx) {
-  CLyrafoldDialogBase::DoDataExchange(dx);
+  COmbrelleMainDialog::DoDataExchange(dx);
   DDX_Control(dx, kSettingsButtonId, mSettingsButton);
   DDX_Control(dx, kRefreshButtonId, mRefreshButton);
   DDX_Control(dx, kFindDeviceButtonId, mFindDeviceButton);
@@ -76,7 +76,7 @@ void CLyrafoldDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CLyrafoldDialog::OnInitDialog() {
-  CLyrafoldDialogBase::OnInitDialog();
+  COmbrelleMainDialog::OnInitDialog();
   SetIcon(mIcon, TRUE);
   SetIcon(mIcon, FALSE);
   if (mMenu.LoadMenu(kLyrafoldMenu)) SetMenu(&mMenu);
@@ -117,7 +117,7 @@ BOOL CLyrafoldDialog::OnInitDialog() {
 }
 
 void CLyrafoldDialog::OnSize(UINT type, int cx, int cy) {
-  CLyrafoldDialogBase::OnSize(type, cx, cy);
+  COmbrelleMainDialog::OnSize(type, cx, cy);
   mStatusLocator.Move();
   mPlayListLocator.Move();
   mListLocator.Move();
@@ -127,14 +127,14 @@ void CLyrafoldDialog::OnSize(UINT type, int cx, int cy) {
 // document is saved however the window goes.
 void CLyrafoldDialog::OnCancel() {
   if (mClosing)
-    CLyrafoldDialogBase::OnCancel();
+    COmbrelleMainDialog::OnCancel();
   else
     SendMessage(WM_CLOSE, 0, 0);
 }
 
 void CLyrafoldDialog::OnClose() {
   mClosing = true;
-  CLyrafoldDialogBase::OnClose();
+  COmbrelleMainDialog::OnClose();
   mClosing = false;
 }
 
@@ -304,5 +304,5 @@ bool CLyrafoldDialog::ListenToMessage(LONG message, const void* p, const void* q
     if (mSyncPending && probe->IsCanceled()) EndPendingSync(kCanceledText);
     return false;
   }
-  return CLyrafoldDialogBase::ListenToMessage(message, p, q);
+  return COmbrelleMainDialog::ListenToMessage(message, p, q);
 }

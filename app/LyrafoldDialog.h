@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "app/LyrafoldBase.h"
+#include "appshell/MainWindows.h"
 #include "graphengine/graph/DirectShowWindow.h"
 #include "mediamodel/LyrafoldData.h"
 #include "platform/mfc/Controls.h"
@@ -26,7 +26,7 @@
 
 class CLyrafoldTask;
 
-class CLyrafoldDialog : public CLyrafoldDialogBase {
+class CLyrafoldDialog : public COmbrelleMainDialog {
  public:
   static constexpr const char* kFoundText = "%s found as drive %s.";
   static constexpr const char* kNotFoundText = "No %s found. ";

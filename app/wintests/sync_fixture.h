@@ -52,38 +52,53 @@ struct Box {
   UINT type;
 };
 
-// Closes the failed-files dialog when it shows, after noting the names it
-// lists; the dialog runs modally, so this runs from a timer of the toolkit.
-class FailedFilesCloser {
+// Answers a modal dialog of the given caption when it shows, after noting
+// the rows of its list: presses its button of the given label. A modal
+// dialog runs its own loop, so this runs from a timer of the toolkit.
+class ModalAnswer {
  public:
-  FailedFilesCloser() {
+  ModalAnswer(const char* caption, const char* button) : mCaption(caption), mButton(button) {
     mTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
     mTimer.Start(20);
   }
-  ~FailedFilesCloser() { mTimer.Stop(); }
+  ~ModalAnswer() { mTimer.Stop(); }
   std::vector<std::string> listed;
   int shown = 0;
 
  private:
+  static void Collect(wxWindow* window, std::vector<wxWindow*>& all) {
+    for (wxWindow* child : window->GetChildren()) {
+      all.push_back(child);
+      Collect(child, all);
+    }
+  }
   void Look() {
     for (wxWindow* top : wxTopLevelWindows) {
-      if (!top->IsShown() || top->GetLabel() != "Unable to add files") continue;
+      if (!top->IsShown() || top->GetLabel() != mCaption) continue;
       ++shown;
-      wxButton* close = nullptr;
-      for (wxWindow* child : top->GetChildren()) {
+      std::vector<wxWindow*> all;
+      Collect(top, all);
+      wxButton* press = nullptr;
+      for (wxWindow* child : all) {
         if (auto* list = dynamic_cast<wxListCtrl*>(child))
           for (long i = 0; i < list->GetItemCount(); ++i) listed.push_back(list->GetItemText(i).ToStdString());
-        if (auto* button = dynamic_cast<wxButton*>(child)) close = button;
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == mButton) press = button;
       }
-      if (close) {
-        wxCommandEvent e(wxEVT_BUTTON, close->GetId());
-        e.SetEventObject(close);
-        close->ProcessWindowEvent(e);
+      if (press) {
+        wxCommandEvent e(wxEVT_BUTTON, press->GetId());
+        e.SetEventObject(press);
+        press->ProcessWindowEvent(e);
       }
       return;
     }
   }
+  wxString mCaption, mButton;
   wxTimer mTimer;
+};
+
+// The failed-files dialog, closed once it has shown its rows.
+struct FailedFilesCloser : ModalAnswer {
+  FailedFilesCloser() : ModalAnswer("Unable to add files", "Close") {}
 };
 
 class SyncFixture : public ::testing::Test {

@@ -8,6 +8,8 @@
 
 #include "app/wintests/sync_fixture.h"
 #include "platform/codecs/testing/MediaProbe.h"
+#include "studioui/panels/SyncSettingsDialog.h"
+#include "uikit/storage/PersistStorageUtils.h"
 #include "uikit/app/WindowsUtils.h"
 
 namespace {
@@ -183,6 +185,45 @@ TEST_F(Sync, APlaylistOfRejectedFilesWritesNothingAndSaysSo) {
                                                Format(CLyrafoldDialog::kNothingToSyncText)}));
   EXPECT_EQ(dialog->GetTask(), nullptr);
   ExpectUntouched();
+}
+
+TEST_F(Sync, AFirstStartAsksForThePlayerFirstThenFindsItAndReadsThePlaylists) {
+  fs::remove(UPersistStorage::GetDefaultPath(CLyrafoldData::kFileName).c_str());
+  ModalAnswer options(CiTunesSyncSettingsDialog::kCaption, "OK");
+  auto dialog = Open();
+  EXPECT_GT(options.shown, 0) << "the options dialog came first";
+  EXPECT_EQ(dialog->GetDocument().GetDevice(), "Player") << "the catalogue's one player";
+  EXPECT_EQ(dialog->GetDocument().GetDrive(), CString(drive.c_str()));
+  // The user playlists of the library, unticked, in the library's order.
+  ASSERT_EQ(dialog->GetDocument().GetPlayListCount(), 2);
+  EXPECT_EQ(dialog->GetDocument().GetPlayList(0)->GetName(), "Road");
+  EXPECT_EQ(dialog->GetDocument().GetPlayList(1)->GetName(), "Unticked");
+  EXPECT_FALSE(dialog->GetPlayListList().IsItemChecked(0));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Sync, ResizingKeepsTheStatusLineAndThePlaylistsAtFullWidthAndThePlaylistsAtFullHeight) {
+  auto dialog = Open();
+  auto rectOf = [&](CWnd& child) {
+    CRect r;
+    child.GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    return r;
+  };
+  CRect client;
+  dialog->GetClientRect(&client);
+  const CRect status = rectOf(dialog->GetStatusLine()), lists = rectOf(dialog->GetPlayListList());
+  CRect outer;
+  dialog->GetWindowRect(&outer);
+  dialog->MoveWindow(outer.left, outer.top, outer.Width() + 120, outer.Height() + 80, TRUE);
+  mfc::testing::Settle();
+  CRect grown;
+  dialog->GetClientRect(&grown);
+  const int dx = grown.Width() - client.Width(), dy = grown.Height() - client.Height();
+  ASSERT_GT(dx, 0);
+  ASSERT_GT(dy, 0);
+  EXPECT_EQ(rectOf(dialog->GetStatusLine()), CRect(status.left, status.top, status.right + dx, status.bottom));
+  EXPECT_EQ(rectOf(dialog->GetPlayListList()), CRect(lists.left, lists.top, lists.right + dx, lists.bottom + dy));
 }
 
 }  // namespace
