@@ -1,7 +1,6 @@
 #include "app/LyrafoldDialog.h"
 
 #include <memory>
-#include <string>
 
 #include "app/DeviceEmptying.h"
 #include "app/LyrafoldIds.h"
@@ -25,18 +24,12 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Each %s of the text becomes the name.
+// The device's name put in for every %s of one of the texts above (at most
+// two of them).
 CString WithName(const char* text, const CString& name) {
-  std::string out;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (c[0] == '%' && c[1] == 's') {
-      out += name.c_str();
-      ++c;
-    } else {
-      out += *c;
-    }
-  }
-  return CString(out.c_str());
+  CString out;
+  out.Format(text, name.c_str(), name.c_str());
+  return out;
 }
 
 }  // namespace

@@ -166,8 +166,8 @@ class SyncWorld {
     video->SetMinVideoPixels(4800);
     SetVideo(video->GetVideoOutput(0), 320, 240, 25, 800000);
     SetVideo(video->GetMinVideoOutput(), 80, 60, 10, 128000);
-    SetAudio(video->GetAudioOutput(0), nullptr, 44100, 2, 0);
-    SetAudio(video->GetMinAudioOutput(), nullptr, 11025, 1, 0);
+    SetAudio(video->GetAudioOutput(0), nullptr, 44100, 2, 128000);
+    SetAudio(video->GetMinAudioOutput(), nullptr, 11025, 1, 32000);
     video->SetMaxBitrate(800000);
     CTargetConversion* audio = AddRule("Player Audio", kMediaTypeAudio, kSplitterMp3);
     SetAudio(audio->GetAudioOutput(0), CDirectShowSystem2::sLameDllText, 44100, 2, 192000);
