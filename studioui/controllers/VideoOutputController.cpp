@@ -53,10 +53,7 @@ CVideoOutput2Controller::~CVideoOutput2Controller() {
 }
 
 void CVideoOutput2Controller::MoveEntryListening(CBroadcaster*& slot, CBroadcaster* control) {
-  if (slot == control) return;
-  if (slot) slot->RemoveListener(this);
-  slot = control;
-  if (slot) slot->AddListener(this);
+  UControllerControls::MoveListening(this, slot, control);
 }
 
 bool CVideoOutput2Controller::ListenToMessage(LONG message, const void* p, const void* q) {
