@@ -20,6 +20,8 @@ if [ "$(id -u)" = 0 ]; then
   for module in build/bin/modules/mediafilters.so build/bin/modules/exportfilters.so; do
     [ -f "$module" ] && build/bin/lyra-regsvr -s "$PWD/build/bin/Ombrelle/$(basename "$module")" || true
   done
+  # The device catalogue with the built-in players, written once.
+  build/bin/lyra-targets || true
 fi
 
 user="${SUDO_USER:-}"
