@@ -1,0 +1,44 @@
+// When a capture pin delivers: the start and stop times of IAMStreamControl,
+// kept by the pins that answer it (the capture sources' output pins, the Smart
+// Tee's "Capture" pin) and asked for each sample on the streaming thread.
+//
+// StartAt(null) starts at once (dropping a stop time already passed), StartAt(MAX) holds the stream until another
+// start; StopAt(null) stops at once, StopAt(MAX) cancels a stop. A sample
+// passes when its start time lies at or after the start time and, when the
+// stop comes later than the start, before the stop time; with sendExtra one
+// more sample passes after the stop. A timed change of state reports
+// EC_STREAM_CONTROL_STARTED or EC_STREAM_CONTROL_STOPPED with the pin and the
+// caller's cookie. Samples without times follow the last decision. The calls
+// come from the graph's thread, the question from the streaming thread: one
+// lock of its own.
+#pragma once
+
+#include <mutex>
+
+#include "platform/dshow/base/filter.h"
+
+namespace codecs {
+
+class CStreamGate {
+ public:
+  HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie);
+  HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie);
+  // Whether the sample goes downstream; reports the changes of state to the
+  // filter's graph on behalf of `pin`.
+  bool Pass(IMediaSample* sample, CBaseFilter* filter, IPin* pin);
+
+ private:
+  static constexpr REFERENCE_TIME kNever = 0x7FFFFFFFFFFFFFFFLL;
+  static constexpr REFERENCE_TIME kAlways = -kNever - 1;
+
+  std::mutex mLock;
+  REFERENCE_TIME mStart = kAlways;
+  REFERENCE_TIME mStop = kNever;
+  REFERENCE_TIME mLast = kAlways;  // the start of the latest timed sample
+  DWORD mStartCookie = 0;
+  DWORD mStopCookie = 0;
+  bool mSendExtra = false;
+  bool mOn = true;
+};
+
+}  // namespace codecs
