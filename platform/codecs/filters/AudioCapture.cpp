@@ -82,13 +82,11 @@ HRESULT PcmMediaType(const PcmFormat& format, CMediaType* type) {
 // ---- The capture pin --------------------------------------------------------
 
 CAudioCapturePin::CAudioCapturePin(HRESULT* result, CAudioCaptureSource* filter)
-    : CSourceStream("Audio capture pin", result, filter, u"Capture"), m_source(filter) {}
+    : CCaptureStream("Audio capture pin", result, filter), m_source(filter) {}
 
 HRESULT CAudioCapturePin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig*>(this), object);
-  if (iid == IID_IAMStreamControl) return GetInterface(static_cast<IAMStreamControl*>(this), object);
-  if (iid == IID_IAMBufferNegotiation) return GetInterface(static_cast<IAMBufferNegotiation*>(this), object);
-  return CSourceStream::NonDelegatingQueryInterface(iid, object);
+  return CCaptureStream::NonDelegatingQueryInterface(iid, object);
 }
 
 std::vector<PcmFormat> CAudioCapturePin::Offered() const {
@@ -121,20 +119,13 @@ HRESULT CAudioCapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
   PcmFormat format{};
   if (!FormatOf(m_mt, &format)) return VFW_E_TYPE_NOT_ACCEPTED;
   const LONG block = format.channels * format.bits / 8;
-  ALLOCATOR_PROPERTIES wanted{};
-  wanted.cBuffers = m_suggested.cBuffers > 0 ? m_suggested.cBuffers : std::max<LONG>(request->cBuffers, 4);
-  LONG size = m_suggested.cbBuffer > 0 ? m_suggested.cbBuffer : static_cast<LONG>(format.rate / 10) * block;
-  size = std::max(size, request->cbBuffer);
-  wanted.cbBuffer = std::max(block, size / block * block);  // whole sample frames
-  wanted.cbAlign = m_suggested.cbAlign > 0 ? m_suggested.cbAlign : std::max<LONG>(request->cbAlign, 1);
-  wanted.cbPrefix = m_suggested.cbPrefix > 0 ? m_suggested.cbPrefix : request->cbPrefix;
-  return dshow::base::RequestBuffers(allocator, wanted, &m_granted);
+  return Request(allocator, request, static_cast<LONG>(format.rate / 10) * block, block);
 }
 
 HRESULT CAudioCapturePin::OnThreadCreate() {
   if (!FormatOf(m_mt, &m_format)) return VFW_E_NOT_CONNECTED;
   const LONG block = m_format.channels * m_format.bits / 8;
-  const auto period = static_cast<snd_pcm_uframes_t>(std::max<LONG>(m_granted.cbBuffer / block, 64));
+  const auto period = static_cast<snd_pcm_uframes_t>(std::max<LONG>(GrantedSize() / block, 64));
   int error = 0;
   m_pcm = OpenPcm(m_source->DevicePath(), m_format, period, &error);
   if (!m_pcm) {
@@ -176,16 +167,14 @@ HRESULT CAudioCapturePin::FillBuffer(IMediaSample* sample) {
     }
     got += static_cast<snd_pcm_uframes_t>(n);
   }
-  if (got == 0) return S_FALSE;
-  // Sound read while the graph is paused is not kept.
-  if (m_source->State() != State_Running) return S_FALSE;
+  if (got == 0 || m_source->State() != State_Running) return S_FALSE;
   REFERENCE_TIME start = m_frames * 10000000LL / m_format.rate;
   m_frames += static_cast<LONGLONG>(got);
   REFERENCE_TIME stop = m_frames * 10000000LL / m_format.rate;
   sample->SetActualDataLength(static_cast<LONG>(got) * block);
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(TRUE);
-  return m_gate.Pass(sample, m_source, this) ? S_OK : S_FALSE;
+  return Passes(sample) ? S_OK : S_FALSE;
 }
 
 HRESULT CAudioCapturePin::SetFormat(AM_MEDIA_TYPE* type) {
@@ -245,27 +234,6 @@ HRESULT CAudioCapturePin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* c
   std::memcpy(caps, &record, sizeof record);
   *type = CreateMediaType(&made);
   return *type ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CAudioCapturePin::StartAt(const REFERENCE_TIME* start, DWORD cookie) { return m_gate.StartAt(start, cookie); }
-HRESULT CAudioCapturePin::StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) {
-  return m_gate.StopAt(stop, sendExtra, cookie);
-}
-
-HRESULT CAudioCapturePin::SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) {
-  CheckPointer(Log(), properties, E_POINTER);
-  CAutoLock hold(m_source->pStateLock());
-  if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-  m_suggested = *properties;
-  return S_OK;
-}
-
-HRESULT CAudioCapturePin::GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) {
-  CheckPointer(Log(), properties, E_POINTER);
-  CAutoLock hold(m_source->pStateLock());
-  if (!IsConnected()) return VFW_E_NOT_CONNECTED;
-  *properties = m_granted;
-  return S_OK;
 }
 
 // ---- The input lines --------------------------------------------------------

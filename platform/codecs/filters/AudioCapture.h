@@ -45,10 +45,7 @@ struct PcmFormat {
 
 class CAudioCaptureSource;
 
-class CAudioCapturePin final : public CSourceStream,
-                               public IAMStreamConfig,
-                               public IAMStreamControl,
-                               public IAMBufferNegotiation {
+class CAudioCapturePin final : public CCaptureStream, public IAMStreamConfig {
  public:
   CAudioCapturePin(HRESULT* result, CAudioCaptureSource* filter);
 
@@ -62,16 +59,11 @@ class CAudioCapturePin final : public CSourceStream,
   HRESULT OnThreadCreate() override;
   HRESULT OnThreadDestroy() override;
   HRESULT FillBuffer(IMediaSample* sample) override;
-  bool StreamEnds() override { return false; }
 
   HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
   HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
   HRESULT GetNumberOfCapabilities(int* count, int* size) override;
   HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
-  HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie) override;
-  HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) override;
-  HRESULT SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) override;
-  HRESULT GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) override;
 
  private:
   // The formats in the order offered.
@@ -80,9 +72,6 @@ class CAudioCapturePin final : public CSourceStream,
   CAudioCaptureSource* m_source;
   bool m_hasChosen = false;
   PcmFormat m_chosen{};
-  ALLOCATOR_PROPERTIES m_suggested{-1, -1, -1, -1};
-  ALLOCATOR_PROPERTIES m_granted{};
-  CStreamGate m_gate;
   snd_pcm_t* m_pcm = nullptr;  // while streaming
   PcmFormat m_format{};
   LONGLONG m_frames = 0;

@@ -1,5 +1,7 @@
 #include "platform/codecs/filters/StreamControl.h"
 
+#include <algorithm>
+
 namespace codecs {
 
 HRESULT CStreamGate::StartAt(const REFERENCE_TIME* start, DWORD cookie) {
@@ -50,6 +52,49 @@ bool CStreamGate::Pass(IMediaSample* sample, CBaseFilter* filter, IPin* pin) {
     filter->NotifyEvent(on ? EC_STREAM_CONTROL_STARTED : EC_STREAM_CONTROL_STOPPED, reinterpret_cast<LONG_PTR>(pin),
                         static_cast<LONG_PTR>(cookie));
   return on || extra;
+}
+
+CCaptureStream::CCaptureStream(const char* objectName, HRESULT* result, CSource* filter)
+    : CSourceStream(objectName, result, filter, u"Capture") {}
+
+HRESULT CCaptureStream::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (iid == IID_IAMStreamControl) return GetInterface(static_cast<IAMStreamControl*>(this), object);
+  if (iid == IID_IAMBufferNegotiation) return GetInterface(static_cast<IAMBufferNegotiation*>(this), object);
+  return CSourceStream::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CCaptureStream::SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) {
+  CheckPointer(Log(), properties, E_POINTER);
+  CAutoLock hold(m_pFilter->pStateLock());
+  if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
+  m_suggested = *properties;
+  return S_OK;
+}
+
+HRESULT CCaptureStream::GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) {
+  CheckPointer(Log(), properties, E_POINTER);
+  CAutoLock hold(m_pFilter->pStateLock());
+  if (!IsConnected()) return VFW_E_NOT_CONNECTED;
+  *properties = m_granted;
+  return S_OK;
+}
+
+HRESULT CCaptureStream::Request(IMemAllocator* allocator, const ALLOCATOR_PROPERTIES* request, LONG size, LONG unit) {
+  CheckPointer(Log(), allocator, E_POINTER);
+  CheckPointer(Log(), request, E_POINTER);
+  unit = unit > 0 ? unit : 1;
+  ALLOCATOR_PROPERTIES wanted{};
+  wanted.cBuffers = m_suggested.cBuffers > 0 ? m_suggested.cBuffers : std::max<LONG>(request->cBuffers, 4);
+  LONG bytes = std::max(m_suggested.cbBuffer > 0 ? m_suggested.cbBuffer : size, request->cbBuffer);
+  wanted.cbBuffer = std::max(unit, bytes / unit * unit);
+  wanted.cbAlign = m_suggested.cbAlign > 0 ? m_suggested.cbAlign : std::max<LONG>(request->cbAlign, 1);
+  wanted.cbPrefix = m_suggested.cbPrefix > 0 ? m_suggested.cbPrefix : request->cbPrefix;
+  return dshow::base::RequestBuffers(allocator, wanted, &m_granted);
+}
+
+bool CCaptureStream::Passes(IMediaSample* sample) {
+  // What arrives while the graph is paused is not kept.
+  return m_pFilter->State() == State_Running && m_gate.Pass(sample, m_pFilter, this);
 }
 
 }  // namespace codecs

@@ -16,6 +16,8 @@
 #include <mutex>
 
 #include "platform/dshow/base/filter.h"
+#include "platform/dshow/base/source.h"
+#include "platform/dshow/controls.h"
 
 namespace codecs {
 
@@ -39,6 +41,37 @@ class CStreamGate {
   DWORD mStopCookie = 0;
   bool mSendExtra = false;
   bool mOn = true;
+};
+
+// The output stream of a capture source: IAMStreamControl through a gate, and
+// IAMBufferNegotiation (suggestions taken before the connection, what was
+// granted read after it). The subclass sizes its buffers through Request.
+class CCaptureStream : public CSourceStream, public IAMStreamControl, public IAMBufferNegotiation {
+ public:
+  CCaptureStream(const char* objectName, HRESULT* result, CSource* filter);
+
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie) override { return m_gate.StartAt(start, cookie); }
+  HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) override {
+    return m_gate.StopAt(stop, sendExtra, cookie);
+  }
+  HRESULT SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) override;
+  HRESULT GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) override;
+  // A live source ends only when its device fails.
+  bool StreamEnds() override { return false; }
+
+ protected:
+  // Buffers of `size` bytes (a multiple of `unit`), 4 of them, unless the
+  // owner suggested other counts, sizes or alignments, or the input asks more.
+  HRESULT Request(IMemAllocator* allocator, const ALLOCATOR_PROPERTIES* request, LONG size, LONG unit);
+  // Whether a filled sample goes downstream: only while the graph runs, and as the gate says.
+  bool Passes(IMediaSample* sample);
+  LONG GrantedSize() const { return m_granted.cbBuffer; }
+
+ private:
+  ALLOCATOR_PROPERTIES m_suggested{-1, -1, -1, -1};
+  ALLOCATOR_PROPERTIES m_granted{};
+  CStreamGate m_gate;
 };
 
 }  // namespace codecs

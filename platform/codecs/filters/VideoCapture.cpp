@@ -388,13 +388,11 @@ HRESULT CaptureMediaType(const CaptureFormat& format, REFERENCE_TIME frameTime, 
 // ---- The pin ----------------------------------------------------------------
 
 CVideoCapturePin::CVideoCapturePin(HRESULT* result, CVideoCaptureSource* filter)
-    : CSourceStream("Video capture pin", result, filter, u"Capture"), m_source(filter) {}
+    : CCaptureStream("Video capture pin", result, filter), m_source(filter) {}
 
 HRESULT CVideoCapturePin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig*>(this), object);
-  if (iid == IID_IAMStreamControl) return GetInterface(static_cast<IAMStreamControl*>(this), object);
-  if (iid == IID_IAMBufferNegotiation) return GetInterface(static_cast<IAMBufferNegotiation*>(this), object);
-  return CSourceStream::NonDelegatingQueryInterface(iid, object);
+  return CCaptureStream::NonDelegatingQueryInterface(iid, object);
 }
 
 bool CVideoCapturePin::FindFormat(const AM_MEDIA_TYPE& type, CaptureFormat* format, REFERENCE_TIME* frameTime) const {
@@ -445,13 +443,7 @@ HRESULT CVideoCapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
   CaptureFormat format{};
   REFERENCE_TIME frameTime = 0;
   if (!FindFormat(m_mt, &format, &frameTime)) return VFW_E_TYPE_NOT_ACCEPTED;
-  ALLOCATOR_PROPERTIES wanted{};
-  wanted.cBuffers = m_suggested.cBuffers > 0 ? m_suggested.cBuffers : std::max<LONG>(request->cBuffers, 4);
-  wanted.cbBuffer = std::max<LONG>(CapturePictureSize(format), m_suggested.cbBuffer);
-  wanted.cbBuffer = std::max(wanted.cbBuffer, request->cbBuffer);
-  wanted.cbAlign = m_suggested.cbAlign > 0 ? m_suggested.cbAlign : std::max<LONG>(request->cbAlign, 1);
-  wanted.cbPrefix = m_suggested.cbPrefix > 0 ? m_suggested.cbPrefix : request->cbPrefix;
-  return dshow::base::RequestBuffers(allocator, wanted, &m_granted);
+  return Request(allocator, request, CapturePictureSize(format), 1);
 }
 
 HRESULT CVideoCapturePin::OnThreadCreate() {
@@ -475,7 +467,6 @@ HRESULT CVideoCapturePin::FillBuffer(IMediaSample* sample) {
   // Short waits, so that a stop is answered between them.
   HRESULT hr = m_source->Device()->Read(data, sample->GetSize(), &length, 50);
   if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-  // Pictures that arrive while the graph is paused are not kept.
   if (m_source->State() != State_Running) return S_FALSE;
   REFERENCE_TIME start = m_frames * m_frameTime, now = 0;
   if (SUCCEEDED(m_source->StreamTime(&now))) start = std::max<REFERENCE_TIME>(now - m_frameTime, 0);
@@ -485,7 +476,7 @@ HRESULT CVideoCapturePin::FillBuffer(IMediaSample* sample) {
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(TRUE);
   sample->SetDiscontinuity(m_frames == 1);
-  return m_gate.Pass(sample, m_source, this) ? S_OK : S_FALSE;
+  return Passes(sample) ? S_OK : S_FALSE;
 }
 
 HRESULT CVideoCapturePin::SetFormat(AM_MEDIA_TYPE* type) {
@@ -549,27 +540,6 @@ HRESULT CVideoCapturePin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* c
   std::memcpy(caps, &record, sizeof record);
   *type = CreateMediaType(&made);
   return *type ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CVideoCapturePin::StartAt(const REFERENCE_TIME* start, DWORD cookie) { return m_gate.StartAt(start, cookie); }
-HRESULT CVideoCapturePin::StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) {
-  return m_gate.StopAt(stop, sendExtra, cookie);
-}
-
-HRESULT CVideoCapturePin::SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) {
-  CheckPointer(Log(), properties, E_POINTER);
-  CAutoLock hold(m_source->pStateLock());
-  if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-  m_suggested = *properties;
-  return S_OK;
-}
-
-HRESULT CVideoCapturePin::GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) {
-  CheckPointer(Log(), properties, E_POINTER);
-  CAutoLock hold(m_source->pStateLock());
-  if (!IsConnected()) return VFW_E_NOT_CONNECTED;
-  *properties = m_granted;
-  return S_OK;
 }
 
 // ---- The filter -------------------------------------------------------------

@@ -73,10 +73,7 @@ LONG CapturePictureSize(const CaptureFormat& format);
 
 class CVideoCaptureSource;
 
-class CVideoCapturePin final : public CSourceStream,
-                               public IAMStreamConfig,
-                               public IAMStreamControl,
-                               public IAMBufferNegotiation {
+class CVideoCapturePin final : public CCaptureStream, public IAMStreamConfig {
  public:
   CVideoCapturePin(HRESULT* result, CVideoCaptureSource* filter);
 
@@ -91,20 +88,12 @@ class CVideoCapturePin final : public CSourceStream,
   HRESULT OnThreadCreate() override;
   HRESULT OnThreadDestroy() override;
   HRESULT FillBuffer(IMediaSample* sample) override;
-  // A live source ends only when its device fails.
-  bool StreamEnds() override { return false; }
 
   // IAMStreamConfig
   HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
   HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
   HRESULT GetNumberOfCapabilities(int* count, int* size) override;
   HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
-  // IAMStreamControl
-  HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie) override;
-  HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) override;
-  // IAMBufferNegotiation
-  HRESULT SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES* properties) override;
-  HRESULT GetAllocatorProperties(ALLOCATOR_PROPERTIES* properties) override;
 
  private:
   // The format and frame time of a type, or false.
@@ -112,9 +101,6 @@ class CVideoCapturePin final : public CSourceStream,
 
   CVideoCaptureSource* m_source;
   CMediaType m_chosen;  // set by SetFormat; empty: the first capability
-  ALLOCATOR_PROPERTIES m_suggested{-1, -1, -1, -1};
-  ALLOCATOR_PROPERTIES m_granted{};
-  CStreamGate m_gate;
   REFERENCE_TIME m_frameTime = 0;
   LONGLONG m_frames = 0;
 };
