@@ -192,20 +192,7 @@ HRESULT CAudioCapturePin::SetFormat(AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
-HRESULT CAudioCapturePin::GetFormat(AM_MEDIA_TYPE** type) {
-  CheckPointer(Log(), type, E_POINTER);
-  *type = nullptr;
-  CMediaType current;
-  {
-    CAutoLock hold(m_source->pStateLock());
-    if (IsConnected())
-      current = CurrentMediaType();
-    else if (GetMediaType(0, &current) != S_OK)
-      return VFW_E_NO_ACCEPTABLE_TYPES;
-  }
-  *type = CreateMediaType(&current);
-  return *type ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT CAudioCapturePin::GetFormat(AM_MEDIA_TYPE** type) { return FormatNow(type); }
 
 HRESULT CAudioCapturePin::GetNumberOfCapabilities(int* count, int* size) {
   if (!count || !size) return E_POINTER;

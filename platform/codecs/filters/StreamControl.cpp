@@ -92,6 +92,21 @@ HRESULT CCaptureStream::Request(IMemAllocator* allocator, const ALLOCATOR_PROPER
   return dshow::base::RequestBuffers(allocator, wanted, &m_granted);
 }
 
+HRESULT CCaptureStream::FormatNow(AM_MEDIA_TYPE** type) {
+  CheckPointer(Log(), type, E_POINTER);
+  *type = nullptr;
+  CMediaType current;
+  {
+    CAutoLock hold(m_pFilter->pStateLock());
+    if (IsConnected())
+      current = CurrentMediaType();
+    else if (GetMediaType(0, &current) != S_OK)
+      return VFW_E_NO_ACCEPTABLE_TYPES;
+  }
+  *type = CreateMediaType(&current);
+  return *type ? S_OK : E_OUTOFMEMORY;
+}
+
 bool CCaptureStream::Passes(IMediaSample* sample) {
   // What arrives while the graph is paused is not kept.
   return m_pFilter->State() == State_Running && m_gate.Pass(sample, m_pFilter, this);

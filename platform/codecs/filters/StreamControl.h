@@ -67,6 +67,8 @@ class CCaptureStream : public CSourceStream, public IAMStreamControl, public IAM
   // Whether a filled sample goes downstream: only while the graph runs, and as the gate says.
   bool Passes(IMediaSample* sample);
   LONG GrantedSize() const { return m_granted.cbBuffer; }
+  // IAMStreamConfig::GetFormat: the connected type, else the first offered.
+  HRESULT FormatNow(AM_MEDIA_TYPE** type);
 
  private:
   ALLOCATOR_PROPERTIES m_suggested{-1, -1, -1, -1};

@@ -495,20 +495,7 @@ HRESULT CVideoCapturePin::SetFormat(AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
-HRESULT CVideoCapturePin::GetFormat(AM_MEDIA_TYPE** type) {
-  CheckPointer(Log(), type, E_POINTER);
-  *type = nullptr;
-  CMediaType current;
-  {
-    CAutoLock hold(m_source->pStateLock());
-    if (IsConnected())
-      current = CurrentMediaType();
-    else if (FAILED(GetMediaType(0, &current)))
-      return VFW_E_NO_ACCEPTABLE_TYPES;
-  }
-  *type = CreateMediaType(&current);
-  return *type ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT CVideoCapturePin::GetFormat(AM_MEDIA_TYPE** type) { return FormatNow(type); }
 
 HRESULT CVideoCapturePin::GetNumberOfCapabilities(int* count, int* size) {
   if (!count || !size) return E_POINTER;
