@@ -1,6 +1,6 @@
 // The times of a file's slices without controls: timecode entry, the
 // boundaries the skip buttons go to, moving a boundary, and which buttons
-// the playhead enables.
+// the playhead enables; the stream list items and the crop summary.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -9,6 +9,8 @@
 
 #include "corekit/persist/TimeText.h"
 #include "studioui/controllers/SliceControllers.h"
+#include "studioui/controllers/StreamSelectControllers.h"
+#include "studioui/panels/ResourcePanel.h"
 
 namespace {
 
@@ -172,6 +174,54 @@ TEST(SliceTimes, ThePlayheadEnablesTheButtons) {
   EXPECT_EQ(file.GetSliceCount(), 2);
   edit.Update(nullptr);
   edit.SetObject(nullptr, false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StreamSelect, ListItemsAreStreamNumbersAndNoneIsNoStream) {
+  struct Case {
+    const char* text;
+    unsigned char index;
+  };
+  const Case cases[] = {{"1", 0}, {"2", 1}, {"10", 9}, {"None", 255}, {nullptr, 255}, {"x", 255}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CStreamSelect2Controller::GetSelectIndex(c.text), c.index) << (c.text ? c.text : "null");
+  EXPECT_EQ(CStreamSelect2Controller::GetSelectText(0), "1");
+  EXPECT_EQ(CStreamSelect2Controller::GetSelectText(11), "12");
+}
+
+TEST(StreamSelect, AudioOnlyApplicationsLoadTheInputLayoutWithoutVideo) {
+  EXPECT_EQ(GetPanelDialogId(7074, 34911), 7075u);
+  EXPECT_EQ(GetPanelDialogId(7074, 34912), 7075u);
+  EXPECT_EQ(GetPanelDialogId(7074, 34921), 7074u);
+  EXPECT_EQ(GetPanelDialogId(7074, 2), 7076u);
+  EXPECT_EQ(GetPanelDialogId(7074, 3), 7077u);
+  EXPECT_FALSE(IsAudioOnlyApplication(34921));
+}
+
+TEST(VideoCrop, TheSummaryNamesAnyCropButTheWholeFrame) {
+  CVideoTrack track;
+  track.GetVideoInfo().SetWidth(720);
+  track.GetVideoInfo().SetHeight(576);
+  CVideoCropController crop;
+  EXPECT_STREQ(crop.GetText(), "") << "no track";
+  ASSERT_TRUE(crop.SetObject(&track, true));
+  EXPECT_STREQ(crop.GetText(), "") << "the whole frame";
+  track.SetCropLeft(8);
+  track.SetCropRight(712);
+  EXPECT_STREQ(crop.GetText(), "Cropping 8, 0, 712, 576");
+  crop.ResetCrop();
+  EXPECT_STREQ(crop.GetText(), "");
+  EXPECT_EQ(track.GetCropRight(), 720);
+
+  CVideoTrack sizeless;
+  crop.SetObject(&sizeless, false);
+  EXPECT_STREQ(crop.GetText(), "") << "no frame size: no crop to speak of";
+  CVideoCropController copy(crop);
+  EXPECT_EQ(copy.GetObject(), &sizeless);
+  crop.SetObject(nullptr, false);
 }
 
 }  // namespace
