@@ -1,0 +1,336 @@
+// The media details dialog over the platform's own filters on generated
+// files: a file without video opens without the upper panels and the
+// preview, shrunk so that the timeline follows the caption, and its audio is
+// played alone; an audio-only application shows a video file's preview but
+// not the upper panels; a video file's preview grows with the dialog and
+// keeps the picture's shape; another video stream rebinds the upper panels.
+// OK in the media file panel copies the settings back, Cancel and closing
+// the window keep the caller's file.
+#include <gtest/gtest.h>
+
+#include <wx/toplevel.h>
+
+#include <functional>
+
+#include "corekit/persist/ApplicationId.h"
+#include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/graph/DecoderInfo.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipFixture.h"
+#include "platform/dshow/runtime.h"
+#include "platform/mfc/testing/ToolkitTest.h"
+#include "platform/win32/testing/TempHome.h"
+#include "platform/win32/waveout.h"
+#include "studioui/panels/MediaDetailsDialog.h"
+#include "studioui/panels/MediaFilePanel.h"
+#include "studioui/tests/studio_test_support.h"
+#include "studioui/wintests/host_support.h"
+#include "uikit/app/WindowsUtils.h"
+#include "uikit/threads/Timer.h"
+
+using codecs::testing::ClipSpec;
+using namespace studio_test;
+
+void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+CRect InParent(CWnd& window) {
+  CRect r;
+  UWindowsUtils::GetInParentRect(&window, r);
+  return r;
+}
+
+CRect Client(CWnd& window) {
+  CRect r;
+  window.GetClientRect(&r);
+  return r;
+}
+
+// A rectangle of the template (left, top, width, height in dialog units) in
+// pixels, as the dialog placed its items.
+CRect Units(CDialog& dialog, int left, int top, int width, int height) {
+  CRect r(left, top, width, height);
+  dialog.MapDialogRect(&r);
+  return CRect(r.left, r.top, r.left + r.right, r.top + r.bottom);
+}
+
+// What runs inside the modal dialog once it is up, and the button it then
+// leaves with (0: the window is closed from its frame).
+struct SScript {
+  std::function<void(CVideoDetailDialog&)> check;
+  UINT leave = IDCANCEL;
+};
+
+SScript* sScript = nullptr;
+
+// The dialog that is up and shown, among the toolkit's top-level windows.
+CVideoDetailDialog* Running() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    WindowSlot* slot = WindowSlot::Of(window);
+    auto* dialog = slot ? dynamic_cast<CVideoDetailDialog*>(slot->wnd) : nullptr;
+    if (dialog && window->IsShown()) return dialog;
+  }
+  return nullptr;
+}
+
+LONG RunScript(LONG, LONG) {
+  CVideoDetailDialog* dialog = Running();
+  if (!dialog) {
+    // Not up yet: try again shortly.
+    CDelayedFunction::Run(&RunScript, 0, 0);
+    return 0;
+  }
+  mfc::testing::Settle(200);
+  if (sScript->check) sScript->check(*dialog);
+  if (sScript->leave == 0)
+    dialog->PostMessage(WM_CLOSE, 0, 0);
+  else
+    dialog->PostMessage(WM_COMMAND, MAKEWPARAM(sScript->leave, BN_CLICKED), 0);
+  return 0;
+}
+
+// Arms the script for the next modal dialog.
+void Arm(SScript& script) {
+  sScript = &script;
+  ASSERT_TRUE(CDelayedFunction::Run(&RunScript, 0, 0));
+}
+
+class MediaDetails : public codecs::testing::ClipFixture {
+ protected:
+  static void SetUpTestSuite() {
+    ClipFixture::SetUpTestSuite();
+    ASSERT_TRUE(dshow::LinkRuntime());
+    codecs::RegisterFilters();
+    sHome = new win32::testing::TempHome;
+    sCatalogue = new CSplitterInfo;
+    sVideo = new CVideoDecoderInfo;
+    sAudio = new CAudioDecoderInfo;
+  }
+  static void TearDownTestSuite() {
+    delete sAudio;
+    delete sVideo;
+    delete sCatalogue;
+    delete sHome;
+    ClipFixture::TearDownTestSuite();
+  }
+  void SetUp() override {
+    win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
+    // The windows of the test before are gone from the screen.
+    mfc::testing::Settle(200);
+  }
+  void TearDown() override { win32::SetWaveOutBackend(win32::EWaveOutBackend::kAuto); }
+
+  // A probed-looking file of a generated clip.
+  void Tone(CMediaFile2& file) {
+    MakeFile(file, Clip("tone.wav", {"wav", "", "pcm_s16le", 1.0}).c_str());
+    file.SetDuration(1.0);
+  }
+  void Film(CMediaFile2& file, double aspect = 16.0 / 9.0) {
+    // Square pixels of the track's shape: the preview needs no scaler.
+    const int width = aspect > 1.5 ? 192 : 160, height = aspect > 1.5 ? 108 : 120;
+    ClipSpec spec{"avi", "mpeg4", "pcm_s16le", 1.0, width, height};
+    MakeFile(file, Clip(aspect > 1.5 ? "wide.avi" : "film.avi", spec).c_str(), USHORT(width), USHORT(height), 25,
+             aspect);
+    // The probe gives the track its shape as the original one.
+    file.GetVideoTrack(0)->GetAspectRatio().SetOriginal(aspect);
+    file.GetVideoTrack(0)->GetAspectRatio().SetOutput(aspect);
+    file.SetDuration(1.0);
+  }
+
+  inline static win32::testing::TempHome* sHome;
+  inline static CSplitterInfo* sCatalogue;
+  inline static CVideoDecoderInfo* sVideo;
+  inline static CAudioDecoderInfo* sAudio;
+};
+
+TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheBottom) {
+  CMediaFile2 file;
+  Film(file);
+  CVideoDetailDialog dialog;
+  dialog.SetData(file);
+  SScript script;
+  script.check = [](CVideoDetailDialog& d) {
+    EXPECT_TRUE(d.GetAspectRatioPanel().IsWindowVisible());
+    EXPECT_TRUE(d.GetCropPanel().IsWindowVisible());
+    EXPECT_TRUE(d.GetTransformationPanel().IsWindowVisible());
+    EXPECT_TRUE(d.GetPreview().IsWindowVisible());
+    CVideoTrack* track = d.GetData().GetVideoTrack(0);
+    EXPECT_EQ(d.GetAspectRatioPanel().GetObjectA(), &track->GetAspectRatio());
+    EXPECT_EQ(d.GetCropPanel().GetObjectA(), track);
+    EXPECT_EQ(d.GetTransformationPanel().GetObjectA(), &track->GetTransformation());
+    const CRect area = Units(d, 0, 81, 312, 174);
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(area, 16.0 / 9.0));
+    mfc::testing::Settle(800);
+    EXPECT_FALSE(mfc::testing::SaveScreenshot(&d, "media-details-video").empty());
+
+    // 120 pixels wider and 90 higher.
+    const CRect timeline = InParent(d.GetTimeline()), input = InParent(d.GetInputPanel());
+    const CRect upper = InParent(d.GetAspectRatioPanel());
+    CRect window;
+    d.GetWindowRect(&window);
+    d.SetWindowPos(nullptr, 0, 0, window.Width() + 120, window.Height() + 90, SWP_NOMOVE | SWP_NOZORDER);
+    mfc::testing::Settle(100);
+    const int dx = Client(d).Width() - Units(d, 0, 0, 312, 357).Width();
+    const int dy = Client(d).Height() - Units(d, 0, 0, 312, 357).Height();
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 0);
+    CRect grown = area;
+    grown.right += dx;
+    grown.bottom += dy;
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(grown, 16.0 / 9.0));
+    CRect moved = timeline;
+    moved.OffsetRect(0, dy);
+    moved.right += dx;
+    EXPECT_EQ(InParent(d.GetTimeline()), moved) << "the timeline follows the bottom and grows in width";
+    moved = input;
+    moved.OffsetRect(0, dy);
+    EXPECT_EQ(InParent(d.GetInputPanel()), moved) << "the input panel follows the bottom, keeping its width";
+    EXPECT_EQ(InParent(d.GetAspectRatioPanel()), upper) << "the upper panels keep their place";
+
+    // The picture of another shape: the preview is placed again.
+    track->GetAspectRatio().SetOutput(1.0);
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(grown, 1.0));
+  };
+  Arm(script);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(MediaDetails, AFileWithoutVideoOpensShrunkUnderTheCaptionAndPlaysItsAudio) {
+  CMediaFile2 file;
+  Tone(file);
+  CVideoDetailDialog dialog;
+  dialog.SetData(file);
+  SScript script;
+  script.check = [](CVideoDetailDialog& d) {
+    EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&d), "Media Details");
+    EXPECT_FALSE(d.GetAspectRatioPanel().IsWindowVisible());
+    EXPECT_FALSE(d.GetCropPanel().IsWindowVisible());
+    EXPECT_FALSE(d.GetTransformationPanel().IsWindowVisible());
+    EXPECT_FALSE(d.GetPreview().IsWindowVisible());
+    // Shorter by everything above the timeline: it follows the caption.
+    const CRect full = Units(d, 0, 0, 312, 357);
+    const CRect timeline = Units(d, 0, 255, 312, 24);
+    EXPECT_EQ(Client(d).Height(), full.Height() - timeline.top);
+    EXPECT_EQ(InParent(d.GetTimeline()).top, 0);
+    EXPECT_EQ(InParent(d.GetDurationEditPanel()).top, Units(d, 0, 279, 0, 0).top - timeline.top);
+    EXPECT_EQ(InParent(d.GetInputPanel()).top, Units(d, 0, 302, 0, 0).top - timeline.top);
+    CRect ok;
+    UWindowsUtils::GetInParentRect(d.GetDlgItem(IDOK), ok);
+    EXPECT_EQ(ok.bottom, Units(d, 256, 339, 50, 14).bottom - timeline.top);
+    EXPECT_TRUE(d.GetInputPanel().IsWindowVisible());
+    // The audio plays alone: the graph was built and paused.
+    EXPECT_NE(d.GetPlayer().GetGraph(), nullptr) << d.GetPlayer().GetErrorText().c_str();
+    EXPECT_NEAR(d.GetPlayer().GetDuration(), 1.0, 0.1);
+  };
+  Arm(script);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(MediaDetails, AnAudioOnlyApplicationShowsThePreviewWithoutTheUpperPanels) {
+  StApplicationId application(34911);
+  ASSERT_TRUE(CVideoDetailDialog::IsAudio());
+  CMediaFile2 file;
+  Film(file, 4.0 / 3.0);
+  CVideoDetailDialog dialog;
+  dialog.SetData(file);
+  SScript script;
+  script.check = [](CVideoDetailDialog& d) {
+    EXPECT_FALSE(d.GetAspectRatioPanel().IsWindowVisible());
+    EXPECT_FALSE(d.GetCropPanel().IsWindowVisible());
+    EXPECT_FALSE(d.GetTransformationPanel().IsWindowVisible());
+    EXPECT_TRUE(d.GetPreview().IsWindowVisible());
+    // Shorter by the three panels' heights.
+    const int upper = 3 * Units(d, 0, 0, 312, 27).Height();
+    EXPECT_EQ(Client(d).Height(), Units(d, 0, 0, 312, 357).Height() - upper);
+    // The preview moved up and kept its height.
+    CRect place = Units(d, 0, 81, 312, 174);
+    place.OffsetRect(0, -upper);
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(place, 4.0 / 3.0));
+    EXPECT_EQ(InParent(d.GetTimeline()).top, place.bottom);
+
+    // From then on the preview grows downwards from its new place.
+    CRect window;
+    d.GetWindowRect(&window);
+    d.SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + 60, SWP_NOMOVE | SWP_NOZORDER);
+    mfc::testing::Settle(100);
+    const int dy = Client(d).Height() - (Units(d, 0, 0, 312, 357).Height() - upper);
+    ASSERT_GT(dy, 0);
+    place.bottom += dy;
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(place, 4.0 / 3.0));
+  };
+  Arm(script);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(MediaDetails, AnotherVideoStreamRebindsTheUpperPanels) {
+  CMediaFile2 file;
+  Film(file);
+  auto* second = new CVideoTrack(*file.GetVideoTrack(0));
+  second->GetAspectRatio().SetOriginal(1.0);
+  second->GetAspectRatio().SetOutput(1.0);
+  file.AddVideoTrack(second);
+  CVideoDetailDialog dialog;
+  dialog.SetData(file);
+  SScript script;
+  script.check = [](CVideoDetailDialog& d) {
+    CVideoTrack* track = d.GetData().GetVideoTrack(1);
+    ASSERT_TRUE(d.GetData().SetSelectVideo(1));
+    EXPECT_EQ(d.GetAspectRatioPanel().GetObjectA(), &track->GetAspectRatio());
+    EXPECT_EQ(d.GetCropPanel().GetObjectA(), track);
+    EXPECT_EQ(d.GetTransformationPanel().GetObjectA(), &track->GetTransformation());
+    EXPECT_EQ(d.GetPreviewLocator().GetAspectRatio(), &track->GetAspectRatio());
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(Units(d, 0, 81, 312, 174), 1.0));
+    // Another audio stream restarts the preview but keeps the binding.
+    d.GetData().SetSelectAudio(1);
+    EXPECT_EQ(d.GetCropPanel().GetObjectA(), track);
+  };
+  Arm(script);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(MediaDetails, ThePanelsPreviewCopiesBackOnOkOnly) {
+  CDialog host;
+  ASSERT_TRUE(CreateHost(host, 32451, 300, 40));
+  CMediaFile2Panel panel(1);
+  ASSERT_TRUE(panel.CreateInWindow(&host, false));
+  panel.GetController()->Refresh();
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetFile()), "-");
+  EXPECT_FALSE(panel.GetPreview().IsWindowEnabled());
+
+  CMediaFile2 file;
+  Film(file);
+  panel.SetObject(&file);
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetFile()), file.GetFilePath().GetFilePath().c_str());
+  EXPECT_TRUE(panel.GetPreview().IsWindowEnabled());
+  EXPECT_STREQ(panel.GetController()->GetText(), "wide.avi");
+
+  auto edit = [](CVideoDetailDialog& d) {
+    CVideoTrack* track = d.GetData().GetVideoTrack(0);
+    track->SetCropLeft(8);
+    track->GetAspectRatio().SetInput(4.0 / 3.0);
+    d.GetData().GetSlice()->SetStart(0.25);
+  };
+  for (UINT leave : {static_cast<UINT>(IDCANCEL), 0u, static_cast<UINT>(IDOK)}) {
+    SCOPED_TRACE(leave);
+    SScript script{edit, leave};
+    Arm(script);
+    mfc::testing::Click(&panel.GetPreview());
+    CVideoTrack* track = file.GetVideoTrack(0);
+    if (leave == IDOK) {
+      EXPECT_EQ(track->GetCropLeft(), 8);
+      EXPECT_EQ(track->GetAspectRatio().GetInput(), 4.0 / 3.0);
+      EXPECT_EQ(file.GetSlice()->GetStart(), 0.25);
+    } else {
+      EXPECT_EQ(track->GetCropLeft(), 0);
+      EXPECT_EQ(track->GetAspectRatio().GetInput(), 16.0 / 9.0);
+      EXPECT_EQ(file.GetSliceCount(), 0);
+    }
+  }
+  panel.SetObject(nullptr);
+  host.DestroyWindow();
+}
+
+}  // namespace
