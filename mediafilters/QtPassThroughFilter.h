@@ -76,7 +76,7 @@ class CQtPassThroughInputPin : public CMultiInputPin {
   CPassTimeHolder m_passTime;
 };
 
-class CQtPassThroughVideoPin final : public CQtPassThroughInputPin {
+class CQtPassThroughVideoPin : public CQtPassThroughInputPin {
  public:
   CQtPassThroughVideoPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
@@ -85,7 +85,7 @@ class CQtPassThroughVideoPin final : public CQtPassThroughInputPin {
   bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
 };
 
-class CQtPassThroughAudioPin final : public CQtPassThroughInputPin {
+class CQtPassThroughAudioPin : public CQtPassThroughInputPin {
  public:
   CQtPassThroughAudioPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
@@ -120,8 +120,12 @@ class CQtPassThroughFilter : public CMultiInputFilter {
   std::string FileName() const { return m_fileName.Name(); }
 
  protected:
+  CCritSec m_lock;
   // Set by the subclass's GetExporter; deleted with the filter.
   std::unique_ptr<CQuickTimeExportBase2> m_exporter;
+  // Made by CreatePins (a subclass may make pins of its own kind).
+  std::unique_ptr<CQtPassThroughVideoPin> m_video;
+  std::unique_ptr<CQtPassThroughAudioPin> m_audio;
 
  private:
   class FileSink final : public CForwardingInterface<IFileSinkFilter> {
@@ -147,12 +151,9 @@ class CQtPassThroughFilter : public CMultiInputFilter {
     CQtPassThroughFilter* m_filter;
   };
 
-  CCritSec m_lock;
   CFilterTagList m_tags;
   CSinkFileName m_fileName;
   CPosPassThru* m_seeking = nullptr;  // the seeking pass-through, made on first request
-  std::unique_ptr<CQtPassThroughVideoPin> m_video;
-  std::unique_ptr<CQtPassThroughAudioPin> m_audio;
   FileSink m_fileSink;
   Rates m_rates;
 };
