@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,7 +61,8 @@ struct CQtSampleBuffer {
 class CQtSampleQueue {
  public:
   static constexpr size_t kMaxQueuedBytes = size_t(96) << 20;
-  static constexpr int kSoftLimit = 10;  // more waiting: the sender sleeps 50 ms, twice at most
+  static constexpr int kSoftLimit = 10;  // more waiting: the sender waits for room, 100 ms at most
+  static constexpr std::chrono::milliseconds kSoftWaitMs{100};
   static constexpr int kReceiveWaitMs = 40000;
   static constexpr int kDataWaitMs = 40000;
 

@@ -137,8 +137,9 @@ class Renderer {
  private:
   void Draw(GWorldRecord* world, const AVFrame* frame) {
     const AVPixelFormat format = PixelFormat(world->pixelFormat);
+    const int filter = frame->width == world->width && frame->height == world->height ? SWS_POINT : SWS_BILINEAR;
     mScaler = sws_getCachedContext(mScaler, frame->width, frame->height, AVPixelFormat(frame->format), world->width,
-                                   world->height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   world->height, format, filter, nullptr, nullptr, nullptr);
     if (!mScaler) return;
     uint8_t* planes[4] = {world->Pixels()};
     int strides[4] = {world->rowBytes};

@@ -199,8 +199,10 @@ bool EncodeFifo(MediaWriter::State& s, bool last) {
 bool MediaWriter::WriteVideo(const AVFrame* frame, double seconds) {
   State& s = *m;
   if (!s.video || s.failed) return false;
+  // Pictures of the encoder's size are only converted: no filter to run.
+  const int filter = frame->width == s.video->width && frame->height == s.video->height ? SWS_POINT : SWS_BILINEAR;
   s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), s.video->width,
-                                  s.video->height, s.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  s.video->height, s.video->pix_fmt, filter, nullptr, nullptr, nullptr);
   if (!s.scaler || av_frame_make_writable(s.picture) < 0) return s.failed = true, false;
   sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, s.picture->data, s.picture->linesize);
   int64_t pts = std::llround(std::max(0.0, seconds) * s.frameRate);
