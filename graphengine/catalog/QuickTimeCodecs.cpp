@@ -266,3 +266,37 @@ void GetQtExportFileNames(int32_t version, CString& avi, CString& dv, CString& d
   threeGp = CString(prefix) + "3GP.xml";
   threeG2 = CString(prefix) + "3G2.xml";
 }
+
+namespace {
+
+// The applications whose MP4 output is the portable player's.
+bool UsesIpodExportFile(ULONG id) {
+  for (ULONG ipod : {13286u, 14002u, 29835u, 31198u, 34921u, 39205u, 40320u, 59301u})
+    if (id == ipod) return true;
+  return false;
+}
+
+}  // namespace
+
+CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId) {
+  CString avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2;
+  GetQtExportFileNames(version, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);
+  switch (static_cast<int32_t>(type)) {
+    case 670:
+      return avi;
+    case 610:
+      return dv;
+    case 611:
+      return dvpro;
+    case 601:
+      return exportName;
+    case 640:
+      return UsesIpodExportFile(applicationId) ? ipod : mp4;
+    case 630:
+      return threeGp;
+    case 631:
+      return threeG2;
+    default:
+      return CString();
+  }
+}

@@ -50,3 +50,10 @@ class StQuickTimeLoader {
 // DVPRO, Export, MP4, IPOD, 3GP, 3G2.
 void GetQtExportFileNames(int32_t version, CString& avi, CString& dv, CString& dvpro, CString& exportName, CString& mp4,
                           CString& ipod, CString& threeGp, CString& threeG2);
+
+// The export settings file of a format for the recorded version and the
+// running application (the applications with a portable-player road take
+// the iPod file for MP4); empty for a format that has none.
+CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId);
+// The formats that have export settings files, in the order they are read.
+inline constexpr int32_t kQtExportFileTypes[] = {670, 610, 611, 601, 640, 630, 631};

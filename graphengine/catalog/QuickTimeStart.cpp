@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "corekit/persist/StringBuffer.h"
 #include "platform/quicktime/QuickTime.h"
 
 int32_t StQuickTime::sVersion = 0;
@@ -71,10 +72,33 @@ BYTE UQuickTimeUtils::QuickTimeToOmbrelleQuality(uint32_t quality) {
 
 int UQuickTimeUtils::GetKeyFrame(double frameRate) { return std::clamp(static_cast<int>(frameRate), 4, 15); }
 
+char* UQuickTimeUtils::FourccToText(uint32_t code) {
+  char* text = UStringBuffer::Reserve(8);
+  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+  return text;
+}
+
+uint32_t UQuickTimeUtils::TextToFourcc(const char* text) {
+  if (!text || std::strlen(text) != 4) return 0;
+  uint32_t code = 0;
+  for (int i = 0; i < 4; ++i) code = (code << 8) | static_cast<unsigned char>(text[i]);
+  return code;
+}
+
 bool UQuickTimeUtils::MakeFSSpec(const std::string& path, FSSpec* fileSpec) {
   if (path.empty() || path.size() > 255 || !fileSpec) return false;
   unsigned char pascal[256];
   pascal[0] = static_cast<unsigned char>(path.size());
   std::memcpy(pascal + 1, path.data(), path.size());
   return FSMakeFSSpec(0, 0, pascal, fileSpec) == noErr;
+}
+
+// CQuickTimeTagLookup
+
+CQuickTimeTagLookup::CQuickTimeTagLookup(const char* name, ULONG code) : CTextPair(name, nullptr) { SetValue(code); }
+
+void CQuickTimeTagLookup::SetValue(ULONG code) { CTextPair::SetValue(UStringBuffer::FourccToText(code)); }
+
+ULONG CQuickTimeTagLookup::GetValue() {
+  return static_cast<ULONG>(UStringBuffer::FourccFromText(CTextPair::GetValue()));
 }

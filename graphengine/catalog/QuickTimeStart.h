@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "corekit/persist/TagMaps.h"
 #include "platform/win32/types.h"
 
 class StQuickTime {
@@ -44,7 +45,25 @@ class UQuickTimeUtils {
   static BYTE QuickTimeToOmbrelleQuality(uint32_t quality);
   // Truncated and clamped to 4..15.
   static int GetKeyFrame(double frameRate);
+  // The four characters of a code, most significant byte first, as a text
+  // of the rotating buffer.
+  static char* FourccToText(uint32_t code);
+  // The code of a text of exactly four characters (the first one the most
+  // significant byte); 0 for any other length.
+  static uint32_t TextToFourcc(const char* text);
   // The FSSpec record of a path, which QuickTime takes as a text of at
   // most 255 bytes: false for an empty or a longer path (never cut short).
   static bool MakeFSSpec(const std::string& path, struct FSSpec* fileSpec);
+};
+
+// A four-character code kept as the value text of a pair.
+class CQuickTimeTagLookup : public CTextPair {
+ public:
+  CQuickTimeTagLookup() = default;
+  CQuickTimeTagLookup(const char* name, ULONG code);
+
+  // The code's four bytes in memory order, then a NUL.
+  void SetValue(ULONG code);
+  // The first four characters of the value read back in memory order.
+  ULONG GetValue();
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeSettings.h"
 #include "graphengine/graph/CaptureFilters.h"
 #include "graphengine/graph/FileWriters.h"
 #include "graphengine/graph/FilterUtils2.h"
@@ -12,7 +13,8 @@
 #include "graphengine/graph/WmFileWriters.h"
 #include "winkit/DirectoryUtils.h"
 
-CFileOutputFilters2::ExportSettingsLookup CFileOutputFilters2::sExportSettingsLookup;
+CFileOutputFilters2::ExportSettingsLookup CFileOutputFilters2::sExportSettingsLookup =
+    &CFileOutputFilters2::LookUpStoredExportSettings;
 std::function<std::tm()> CFileOutputFilters2::sLocalTime = [] {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -103,6 +105,20 @@ bool CFileOutputFilters2::CreateOutput() {
 
 void CFileOutputFilters2::ConfigureAnimatedGifMux() {
   if (mMux) CAnimatedGifMuxControl(mMux).SetLoop(mLoop);
+}
+
+bool CFileOutputFilters2::LookUpStoredExportSettings(const ExportQuery& query, CHandle& settings) {
+  CQuickTimeExportPersist* store = CQuickTimeExportPersist::sData;
+  if (!store) return false;
+  const char* video = query.videoCodec.c_str();
+  const char* audio = query.audioCodec.c_str();
+  CQtExportSettings* entry = query.exact ? store->Find(query.type, query.tvType, video, audio, query.sampleRate,
+                                                       query.channels, query.bits, query.bitrate)
+                                         : store->RoughFind(query.type, query.tvType, video, audio, query.sampleRate,
+                                                            query.channels, query.bits, query.bitrate);
+  if (!entry) return false;
+  settings = entry->GetSettings();
+  return true;
 }
 
 void CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, bool exact) {

@@ -22,8 +22,8 @@ class CQtExportFilterWriter;
 class CFileOutputFilters2 : public CMultiplexOutputFilters2 {
  public:
   // The QuickTime export settings store: the settings bytes of the entry for
-  // the output (exact or rough match); false when it has none. Set by the
-  // engine when its store exists.
+  // the output (exact or rough match); false when it has none. By default
+  // the process's store (CQuickTimeExportPersist::sData); tests replace it.
   struct ExportQuery {
     bool exact;
     ESplitterType type;
@@ -37,6 +37,8 @@ class CFileOutputFilters2 : public CMultiplexOutputFilters2 {
   };
   using ExportSettingsLookup = std::function<bool(const ExportQuery& query, CHandle& settings)>;
   static ExportSettingsLookup sExportSettingsLookup;
+  // The lookup in the process's store; false without one.
+  static bool LookUpStoredExportSettings(const ExportQuery& query, CHandle& settings);
   // The local time of automatic names (tests replace it).
   static std::function<std::tm()> sLocalTime;
 

@@ -7,11 +7,15 @@
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/graph/DeviceMonikers.h"
 #include "graphengine/graph/DirectShowFilter.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/OutputFilters.h"
 #include "graphengine/control/LameDll.h"
 #include "platform/dshow/guids.h"
 #include "platform/realprofiles/RealProfiles.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
+bool CDirectShowSystem2::sHasSubtitleFilter = false;
+bool CDirectShowSystem2::sSupportSubtitleTested = false;
 
 namespace {
 
@@ -46,6 +50,7 @@ bool OffersRawPictures(ULONG id) { return id == 19084 || id == 56631 || id == 77
 
 const char* const kLameFilterId = "75EB5D5D-1B45-4171-9AF1-238E6502F2BB";
 const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
+const char* const kQtExportKey = "QuickTime Export";
 
 }  // namespace
 
@@ -129,6 +134,22 @@ CAudioCodecInfo* CDirectShowSystem2::AddVirtualAudio(CAudioCodecsInfo& catalog, 
   Support(codec, supported);
   codec->SetVirtual(true);
   return codec;
+}
+
+bool CDirectShowSystem2::SupportSubtitle() {
+  if (sSupportSubtitleTested) return sHasSubtitleFilter;
+  bool found = false;
+  auto graph = std::make_unique<CDirectShowGraph>();
+  if (graph->Create()) {
+    auto mixer = std::make_unique<CSubtitleMixerFilter>(graph.get(), "Subtitle");
+    found = mixer->Create();
+    mixer->Release();
+    mixer.reset();
+    graph->Release();
+  }
+  sHasSubtitleFilter = found;
+  sSupportSubtitleTested = true;
+  return found;
 }
 
 bool CDirectShowSystem2::ListenToMessage(LONG message, const void* p, const void* q) {
@@ -323,6 +344,20 @@ void CDirectShowSystem2::LoadQuickTimeSettings() {
   if (!sLoadQt) return;
   mQuickTimeLoader = std::make_unique<StQuickTimeLoader>();
   for (int32_t type : {600, 620, 670, 610, 611, 601, 640, 630, 631, 650, 662, 660, 661}) AddQuickTimeCodecs(Type(type));
+  mQuickTimeFile.Load(mQuickTimeData);
+  for (int32_t type : kQtExportFileTypes) {
+    if (!CFormatTypes::SupportedByApp(Type(type))) continue;
+    CQuickTimeExportTypePersist* entry = mQuickTimeExport.Add(Type(type));
+    if (!entry) continue;
+    const CString name = GetQtExportFileName(StQuickTime::sVersion, Type(type), StApplicationId::Id());
+    UPersistStorage::SystemLoad(*entry, kQtExportKey, name);
+    // The entry stays the one of its format, whatever type the file names.
+    entry->SetSplitterType(Type(type));
+  }
+}
+
+void CDirectShowSystem2::SaveQuickTimeSettings() {
+  if (sLoadQt) mQuickTimeFile.Save(mQuickTimeData);
 }
 
 void CDirectShowSystem2::GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName,

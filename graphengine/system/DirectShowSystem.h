@@ -13,6 +13,7 @@
 #include "graphengine/catalog/EngineSwitches.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/catalog/QuickTimeCodecs.h"
+#include "graphengine/catalog/QuickTimeSettings.h"
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
 #include "graphengine/graph/DecoderInfo.h"
@@ -33,6 +34,9 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   static constexpr const char* sLameDllText = "Lame_enc.dll";
   static constexpr const char* kLameDeviceName = "Ombrelle lame_enc.dll";
   static CDirectShowSystem2* sSystem;
+  // The answer of SupportSubtitle, once it was tested.
+  static bool sHasSubtitleFilter;
+  static bool sSupportSubtitleTested;
 
   using DeviceCallback = void (*)(void* context, IMoniker* moniker, const char* friendlyName, const char* displayName,
                                   unsigned short);
@@ -50,6 +54,10 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   virtual IWMStreamConfig* GetVideoStream(const char* codecName, LONG encoderControl);
   virtual IWMStreamConfig* GetAudioStream(const char* codecName, ULONG sampleRate, USHORT channels,
                                           USHORT bitsPerSample, ULONG bitrate, bool withVideo);
+
+  // Whether the subtitle mixer filter can be made on this machine: tested
+  // once per process in a graph of its own, the answer kept.
+  static bool SupportSubtitle();
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
   bool Respond(LONG code, CBroadcaster* sender, LPARAM value1, LPARAM value2) override;
@@ -77,9 +85,13 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   bool LoadLame(bool startUp);
   void LoadFlac() {}
 
-  // The QuickTime codec lists into the catalogues (only with sLoadQt).
+  // The QuickTime codec lists into the catalogues, "QuickTime.xml" and the
+  // export settings files of the formats the application offers (only with
+  // sLoadQt). The export files are read, never written.
   void LoadQuickTimeSettings();
-  void SaveQuickTimeSettings() {}
+  // "QuickTime.xml" again (only with sLoadQt; a file that is there but was
+  // not read stays as it is).
+  void SaveQuickTimeSettings();
   void GetQtExportFileNames(CString& avi, CString& dv, CString& dvpro, CString& exportName, CString& mp4, CString& ipod,
                             CString& threeGp, CString& threeG2);
   void AddQuickTimeCodecs(ESplitterType type);
@@ -106,6 +118,8 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   StQuickTimeLoader* GetQuickTimeLoader() { return mQuickTimeLoader.get(); }
   CFormatTypes& GetFormatTypes() { return mFormatTypes; }
   CRealSystem* GetRealSystem() const { return mRealSystem.get(); }
+  CQuickTimePersist& GetQuickTimeData() { return mQuickTimeData; }
+  CQuickTimeExportPersist& GetQuickTimeExportSettings() { return mQuickTimeExport; }
 
  protected:
   // A built-in entry of the catalogue: active, not loaded by the engine,
@@ -123,6 +137,8 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   CAudioDevicesInfo mAudioDevices;
   CVideoCodecsInfo mVideoCodecs{true};
   CAudioCodecsInfo mAudioCodecs{true};
+  CQuickTimePersist mQuickTimeData;
+  CQuickTimeExportPersist mQuickTimeExport;
   CLocalSetting mLocalSetting;
   CGlobalSetting mGlobalSetting;
   std::unique_ptr<StQuickTimeLoader> mQuickTimeLoader;
@@ -142,6 +158,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   CStoredFile mAudioDevicesFile{"Audio Devices", "Audio Devices.xml", CStoredFile::kCommon};
   CStoredFile mVideoCodecsFile{"Video Compressors", "Video Codecs.xml", CStoredFile::kCommon};
   CStoredFile mAudioCodecsFile{"Audio Compressors", "Audio Codecs.xml", CStoredFile::kCommon};
+  CStoredFile mQuickTimeFile{"QuickTime Data", "QuickTime.xml", CStoredFile::kCommon};
 
  private:
   void CopyCodecs(CThirdPartyFormat* format, ESplitterType type);

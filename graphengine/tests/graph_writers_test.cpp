@@ -236,7 +236,7 @@ class Writers : public ::testing::Test {
     StQuickTime::sInitialized = 0;
     StQuickTime::sVersion = 0;
     CEngineSwitches::sCapturing = false;
-    CFileOutputFilters2::sExportSettingsLookup = nullptr;
+    CFileOutputFilters2::sExportSettingsLookup = &CFileOutputFilters2::LookUpStoredExportSettings;
   }
   win32::testing::TempHome home;
   CDirectShowGraph graph;

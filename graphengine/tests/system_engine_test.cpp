@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,9 +20,16 @@
 #include "platform/realprofiles/RealProfiles.h"
 #include "platform/dshow/guids.h"
 #include "platform/dshow/runtime.h"
+#include "platform/dshow/testing/ChainFilters.h"
+#include "graphengine/graph/OutputFilters.h"
+#include "graphengine/tests/graph_test_support.h"
+#include "platform/com/com.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
+#include "corekit/persist/ApplicationId.h"
 #include "uikit/storage/CrashGuard.h"
+#include "uikit/storage/PersistStorageUtils.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/Registry.h"
 
@@ -252,6 +260,84 @@ TEST_F(EngineSystem, FilesThatWereNotReadAreNotSavedOver) {
     CDirectShowSystem2 system;  // the next run reads the skipped file again
     EXPECT_STREQ(system.GetGlobalSetting().GetRealAlternative().GetRealPlayerPath().c_str(), "/opt/real/");
   }
+}
+
+TEST_F(EngineSystem, QuickTimeSettingsFiles) {
+  StApplicationId application(34921);
+  // The shipped export settings: the main program's MP4 entry comes from the
+  // iPod file of QuickTime 7.1; the plain MP4 file is not read.
+  auto shipped = [&](const char* file, const char* video, const char* bytes) {
+    CQuickTimeExportTypePersist entry;
+    entry.SetSplitterType(static_cast<ESplitterType>(9999));  // whatever the file says
+    auto* settings = new CQtExportSettings;
+    settings->SetVideoCodecName(video);
+    settings->SetSettings(reinterpret_cast<const BYTE*>(bytes), ULONG(std::strlen(bytes)));
+    entry.AddExportSetting(settings);
+    ASSERT_TRUE(UPersistStorage::SaveFile(entry, "QuickTime Export", Common(file).c_str()));
+  };
+  shipped("QT71 IPOD.xml", "H.264", "ipod");
+  shipped("QT71 MP4.xml", "H.264", "mp4");
+  shipped("QT71 3GP.xml", "MPEG-4 Video", "3gp");
+  {
+    CDirectShowSystem2 system;
+    EXPECT_EQ(CQuickTimeExportPersist::sData, &system.GetQuickTimeExportSettings());
+    EXPECT_EQ(CQuickTimePersist::sData, &system.GetQuickTimeData());
+    CQuickTimeExportPersist& store = system.GetQuickTimeExportSettings();
+    EXPECT_EQ(store.GetTypeCount(), 7);
+    CQtExportSettings* mp4 = store.Find(static_cast<ESplitterType>(640), kTvNone, "H.264", "", 0, 0, 0, 0);
+    ASSERT_NE(mp4, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mp4->GetSettings().GetBuffer()), mp4->GetSettings().GetSize()),
+              "ipod");
+    EXPECT_NE(store.Find(static_cast<ESplitterType>(630), kTvNone, "", "", 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(store.Find(static_cast<ESplitterType>(9999)), nullptr);
+    EXPECT_EQ(store.Find(static_cast<ESplitterType>(601))->GetExportSettingCount(), 0);  // no file
+    system.GetQuickTimeData().GetVideoData().AddTag(FourCC("avc1"), "h264", 4);
+  }
+  EXPECT_EQ(CQuickTimeExportPersist::sData, nullptr);
+  // "QuickTime.xml" is written at the end, the export files never.
+  ASSERT_TRUE(fs::exists(Common("QuickTime.xml")));
+  EXPECT_NE(ReadText(Common("QuickTime.xml")).find("<QuickTime_Data>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Common("QT71 Export.xml")));
+  const std::string written = ReadText(Common("QuickTime.xml"));
+  {
+    CDirectShowSystem2 system;
+    CTaggedHandle* stored = system.GetQuickTimeData().GetVideoData().FindTag(FourCC("avc1"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetData().GetSize(), 4u);
+    system.GetQuickTimeData().GetVideoData().AddTag(FourCC("mp4v"), "mpeg-4 settings", 15);
+    // The disk is full when the end writes the file: the old one stays whole.
+    win32::InjectFault(win32::EFault::kFileWrite, 1000);
+  }
+  win32::InjectFault(win32::EFault::kFileWrite, 0);
+  EXPECT_EQ(ReadText(Common("QuickTime.xml")), written);
+  {
+    CDirectShowSystem2 system;
+    EXPECT_NE(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("avc1")), nullptr);
+    EXPECT_EQ(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("mp4v")), nullptr);
+  }
+  // A file cut short is not read, and not written over at the end.
+  const std::string cut = written.substr(0, written.size() / 2);
+  std::ofstream(Common("QuickTime.xml"), std::ios::binary | std::ios::trunc) << cut;
+  {
+    CDirectShowSystem2 system;
+    EXPECT_EQ(system.GetQuickTimeData().GetVideoData().GetItemCount(), 0);
+  }
+  EXPECT_EQ(ReadText(Common("QuickTime.xml")), cut);
+}
+
+TEST(SubtitleSupport, TestedOncePerProcess) {
+  ASSERT_TRUE(dshow::LinkRuntime());
+  // Not installed: false, and false for the rest of the run.
+  EXPECT_FALSE(CDirectShowSystem2::SupportSubtitle());
+  ASSERT_TRUE(com::RegisterClass(ownfilters::kSubtitleMixer, &graphtest::CreateFilter<dshow::testing::NullRenderer>));
+  EXPECT_FALSE(CDirectShowSystem2::SupportSubtitle());
+  // A new test finds the installed mixer, and keeps that answer too.
+  CDirectShowSystem2::sSupportSubtitleTested = false;
+  EXPECT_TRUE(CDirectShowSystem2::SupportSubtitle());
+  com::UnregisterClass(ownfilters::kSubtitleMixer);
+  EXPECT_TRUE(CDirectShowSystem2::SupportSubtitle());
+  CDirectShowSystem2::sSupportSubtitleTested = false;
+  CDirectShowSystem2::sHasSubtitleFilter = false;
 }
 
 TEST(QuickTimeBackEnd, ExportFileNamesByVersion) {

@@ -98,6 +98,13 @@ bool UControllerControls::IsSender(const void* p, CEntryCombo* combo) {
   return p && combo && (p == static_cast<const void*>(combo) || p == static_cast<const CBroadcaster*>(combo));
 }
 
+void UControllerControls::MoveListening(CListener* listener, CBroadcaster*& slot, CBroadcaster* to) {
+  if (slot == to) return;
+  if (slot) slot->RemoveListener(listener);
+  slot = to;
+  if (slot) slot->AddListener(listener);
+}
+
 ULONG UControllerControls::ReadInteger(const char* text) {
   uint64_t value = 0;
   for (const char* p = text ? text : ""; *p >= '0' && *p <= '9'; ++p) {

@@ -8,7 +8,9 @@
 #include "platform/mfc/CString.h"
 #include "platform/win32/types.h"
 
+class CBroadcaster;
 class CButton;
+class CListener;
 class CComboBox;
 class CEntryCombo;
 class CEntryField;
@@ -49,6 +51,9 @@ class UControllerControls {
   // address; both are taken.
   static bool IsSender(const void* p, CEntryField* field);
   static bool IsSender(const void* p, CEntryCombo* combo);
+  // Moves the listener from the broadcaster in the slot to another one (or
+  // none); nothing when it is the same.
+  static void MoveListening(CListener* listener, CBroadcaster*& slot, CBroadcaster* to);
 
   // Typed numbers: the leading decimal digits (up to the first other
   // character; 0 when there are none), and a leading decimal fraction (0

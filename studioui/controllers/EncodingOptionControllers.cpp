@@ -216,10 +216,7 @@ CVideoKeyFrameController::~CVideoKeyFrameController() {
 }
 
 void CVideoKeyFrameController::Listen(CBroadcaster*& slot, CBroadcaster* control) {
-  if (slot == control) return;
-  if (slot) slot->RemoveListener(this);
-  slot = control;
-  if (slot) slot->AddListener(this);
+  UControllerControls::MoveListening(this, slot, control);
 }
 
 void CVideoKeyFrameController::SetControls(CEntryField* keyFrameField, CEntryField* latencyField) {

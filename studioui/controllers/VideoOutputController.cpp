@@ -5,7 +5,9 @@
 
 #include "corekit/persist/StringBuffer.h"
 #include "platform/mfc/Windows.h"
+#include "graphengine/graph/FilterUtils2.h"
 #include "studioui/controllers/ControllerControls.h"
+#include "studioui/controllers/QuickTimeOutputSettings.h"
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/controls/EntryFields.h"
 #include "uikit/panels/Panel.h"
@@ -51,10 +53,7 @@ CVideoOutput2Controller::~CVideoOutput2Controller() {
 }
 
 void CVideoOutput2Controller::MoveEntryListening(CBroadcaster*& slot, CBroadcaster* control) {
-  if (slot == control) return;
-  if (slot) slot->RemoveListener(this);
-  slot = control;
-  if (slot) slot->AddListener(this);
+  UControllerControls::MoveListening(this, slot, control);
 }
 
 bool CVideoOutput2Controller::ListenToMessage(LONG message, const void* p, const void* q) {
@@ -95,6 +94,9 @@ bool CVideoOutput2Controller::Respond(LONG code, CBroadcaster* sender, LPARAM va
       return true;
     case CVideoOutput2::kKeepFrameRateChanged:
       ReflectKeepFrameRate();
+      return true;
+    case CVideoOutput2::kSettingsChanged:
+      GetDefaultOutputSettings();
       return true;
     default:
       return CTrackOutputController::Respond(code, sender, value1, value2);
@@ -157,6 +159,31 @@ void CVideoOutput2Controller::SetVideoInfo(CVideoInfo2* info) {
 CVideoOutput2* CVideoOutput2Controller::GetVideoOutput() const {
   return mTrackOutput && mTrackOutput->IsInstanceOf(CVideoOutput2::kType) ? static_cast<CVideoOutput2*>(mTrackOutput)
                                                                           : nullptr;
+}
+
+void CVideoOutput2Controller::ShowAboutDialog() {
+  if (CVideoOutput2* output = GetVideoOutput()) UFilterUtils2::PromptVideoAbout(output->GetDisplayName().c_str());
+}
+
+void CVideoOutput2Controller::ShowSettingsDialog() {
+  CVideoOutput2* output = GetVideoOutput();
+  if (!output) return;
+  if (GetSplitterType() == kSplitterMov) {
+    ApplyQuickTimeCodecSettings(kSplitterMov, output, true);
+    return;
+  }
+  // The dialog edits a copy: a changed block is stored and announced.
+  CHandle settings = output->GetSettings();
+  UFilterUtils2::PromptVideoSetting(output->GetDisplayName().c_str(), settings);
+  const CHandle& old = output->GetSettings();
+  if (settings.GetSize() != old.GetSize() ||
+      (settings.GetSize() && std::memcmp(settings.GetBuffer(), old.GetBuffer(), settings.GetSize()) != 0))
+    output->SetSettings(settings);
+}
+
+void CVideoOutput2Controller::GetDefaultOutputSettings() {
+  CVideoOutput2* output = GetVideoOutput();
+  if (output && GetSplitterType() == kSplitterMov) ApplyQuickTimeCodecSettings(kSplitterMov, output, false);
 }
 
 CVideoCodecInfo* CVideoOutput2Controller::GetVideoCodec() const {

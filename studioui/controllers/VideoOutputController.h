@@ -80,6 +80,15 @@ class CVideoOutput2Controller : public CTrackOutputController {
   void EnterFrameRate();
   void EnterFrameRateByEditing();
 
+  // The codec's about box.
+  void ShowAboutDialog();
+  // A QuickTime movie output's compressor dialog (its choice kept for the
+  // codec), else the codec's own settings dialog on the output's block.
+  void ShowSettingsDialog();
+  // A QuickTime movie output without a settings block takes the one kept
+  // for its codec.
+  void GetDefaultOutputSettings();
+
   // The size the output should take now: with a TV option its size of the
   // current width and height, else its last one; otherwise the codec's
   // nearest fixed size. Null when there is none (a codec of free sizes).

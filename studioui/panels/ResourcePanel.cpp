@@ -38,3 +38,18 @@ CResourceObjectPanel::CResourceObjectPanel(UINT baseTemplateId, ULONG applicatio
     : CObjectPanel(GetPanelDialogId(baseTemplateId, applicationId), parent) {}
 
 CResourceObjectPanel::~CResourceObjectPanel() = default;
+
+void RegisterPanelTemplate(UINT id, short cx, short cy, std::vector<DialogItemTemplate> items) {
+  DialogTemplate t;
+  t.id = id;
+  t.style = WS_CHILD | DS_SETFONT | DS_CONTROL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  t.cx = cx;
+  t.cy = cy;
+  t.items = std::move(items);
+  RegisterDialogTemplate(std::move(t));
+}
+
+DialogItemTemplate HiddenItem(DialogItemTemplate item) {
+  item.style &= ~WS_VISIBLE;
+  return item;
+}

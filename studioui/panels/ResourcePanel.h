@@ -4,6 +4,9 @@
 // of the product line uses.
 #pragma once
 
+#include <vector>
+
+#include "platform/mfc/Dialogs.h"
 #include "platform/win32/types.h"
 #include "uikit/panels/Panel.h"
 
@@ -16,3 +19,30 @@ class CResourceObjectPanel : public CObjectPanel {
   CResourceObjectPanel(UINT baseTemplateId, ULONG applicationId, CWnd* parent);
   ~CResourceObjectPanel() override;
 };
+
+// A settings panel that embeds its controller: made before the controls and
+// registered with the panel, destroyed after the controls (the subclass's
+// members) and unregistered before the panel base goes.
+template <class Controller>
+class TControllerPanel : public CResourceObjectPanel {
+ public:
+  TControllerPanel(UINT baseTemplateId, ULONG applicationId, CWnd* parent)
+      : CResourceObjectPanel(baseTemplateId, applicationId, parent) {
+    SetController(&mController);
+  }
+  ~TControllerPanel() override {
+    SetController(nullptr);
+    SetController2(nullptr);
+  }
+  Controller& GetOwnController() { return mController; }
+
+ protected:
+  Controller mController;
+};
+
+// Registers a panel template: a borderless child dialog without caption that
+// clips its siblings and children, in the templates' font.
+void RegisterPanelTemplate(UINT id, short cx, short cy, std::vector<DialogItemTemplate> items);
+
+// Template items that the template leaves hidden.
+DialogItemTemplate HiddenItem(DialogItemTemplate item);

@@ -4,65 +4,46 @@
 
 namespace {
 
-constexpr DWORD kPanelStyle = WS_CHILD | DS_SETFONT | DS_CONTROL;
 constexpr DWORD kSortedList = CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kEntryList = CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
 
-DialogTemplate Panel(UINT id, short cx, short cy) {
-  DialogTemplate t;
-  t.id = id;
-  t.style = kPanelStyle;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
 bool RegisterTemplates() {
   using namespace dlg;
-  DialogTemplate deviceType = Panel(kDeviceTypePanelTemplate, 446, 13);
-  deviceType.items = {LText("Device Type:", -1, 0, 2, 60, 8),
-                      ComboBox(kDeviceTypeListId, 64, 0, 160, 100, kSortedList)};
-  RegisterDialogTemplate(deviceType);
+  RegisterPanelTemplate(
+      kDeviceTypePanelTemplate, 446, 13,
+      {LText("Device Type:", -1, 0, 2, 60, 8), ComboBox(kDeviceTypeListId, 64, 0, 160, 100, kSortedList)});
 
-  DialogTemplate profile = Panel(kDeviceProfilePanelTemplate, 446, 28);
-  profile.items = {LText("Video Profile:", -1, 0, 2, 60, 8),
-                   ComboBox(kVideoProfileListId, 64, 0, 160, 100, kSortedList),
-                   LText("", kVideoNotesId, 230, 2, 216, 8),
-                   LText("Audio Profile:", -1, 0, 17, 60, 8),
-                   ComboBox(kAudioProfileListId, 64, 15, 160, 100, kSortedList),
-                   LText("", kAudioNotesId, 230, 17, 216, 8)};
-  RegisterDialogTemplate(profile);
+  RegisterPanelTemplate(
+      kDeviceProfilePanelTemplate, 446, 28,
+      {LText("Video Profile:", -1, 0, 2, 60, 8), ComboBox(kVideoProfileListId, 64, 0, 160, 100, kSortedList),
+       LText("", kVideoNotesId, 230, 2, 216, 8), LText("Audio Profile:", -1, 0, 17, 60, 8),
+       ComboBox(kAudioProfileListId, 64, 15, 160, 100, kSortedList), LText("", kAudioNotesId, 230, 17, 216, 8)});
 
-  DialogTemplate quality = Panel(kDeviceQualityPanelTemplate, 446, 28);
-  quality.items = {LText("Quality:", -1, 0, 2, 40, 8),
-                   Control("", kQualitySliderId, "msctls_trackbar32", WS_TABSTOP | WS_VISIBLE, 44, 0, 120, 13),
-                   LText("", kQualityNumberId, 168, 2, 20, 8),
-                   LText("Max Video Bitrate:", -1, 196, 2, 70, 8),
-                   ComboBox(kVideoBitrateListId, 270, 0, 80, 100, kEntryList),
-                   LText("Max Audio Bitrate:", -1, 196, 17, 70, 8),
-                   ComboBox(kAudioBitrateListId, 270, 15, 80, 100, kEntryList)};
-  RegisterDialogTemplate(quality);
+  RegisterPanelTemplate(
+      kDeviceQualityPanelTemplate, 446, 28,
+      {LText("Quality:", -1, 0, 2, 40, 8),
+       Control("", kQualitySliderId, "msctls_trackbar32", WS_TABSTOP | WS_VISIBLE, 44, 0, 120, 13),
+       LText("", kQualityNumberId, 168, 2, 20, 8), LText("Max Video Bitrate:", -1, 196, 2, 70, 8),
+       ComboBox(kVideoBitrateListId, 270, 0, 80, 100, kEntryList), LText("Max Audio Bitrate:", -1, 196, 17, 70, 8),
+       ComboBox(kAudioBitrateListId, 270, 15, 80, 100, kEntryList)});
 
-  DialogTemplate album = Panel(kMusicOptionPanelTemplate, 446, 12);
-  album.items = {
-      AutoCheckBox("Create album folder, if album info is available", kCreateAlbumFolderId, 0, 1, 300, 10, WS_TABSTOP)};
-  RegisterDialogTemplate(album);
+  RegisterPanelTemplate(kMusicOptionPanelTemplate, 446, 12,
+                        {AutoCheckBox("Create album folder, if album info is available", kCreateAlbumFolderId, 0, 1,
+                                      300, 10, WS_TABSTOP)});
 
-  DialogTemplate syncOption = Panel(kSyncOptionPanelTemplate, 446, 26);
-  syncOption.items = {AutoCheckBox("Add to iTunes library automatically", kAddToSyncId, 0, 1, 200, 10, WS_TABSTOP),
-                      AutoCheckBox("Add to play list", kAddToPlayListId, 0, 14, 90, 10, WS_TABSTOP),
-                      EditText(kPlayListNameId, 94, 12, 120, 13, ES_AUTOHSCROLL | WS_TABSTOP)};
-  RegisterDialogTemplate(syncOption);
+  RegisterPanelTemplate(kSyncOptionPanelTemplate, 446, 26,
+                        {AutoCheckBox("Add to iTunes library automatically", kAddToSyncId, 0, 1, 200, 10, WS_TABSTOP),
+                         AutoCheckBox("Add to play list", kAddToPlayListId, 0, 14, 90, 10, WS_TABSTOP),
+                         EditText(kPlayListNameId, 94, 12, 120, 13, ES_AUTOHSCROLL | WS_TABSTOP)});
 
-  DialogTemplate sync = Panel(kiTunesSyncPanelTemplate, 285, 54);
   // The user-playlist, podcast and photo boxes are kept but not shown.
-  sync.items = {AutoCheckBox("Show User Play Lists Only", kUserPlayListOnlyId, 0, 0, 140, 10, WS_TABSTOP),
-                AutoCheckBox("Sync Video", kSyncVideoId, 0, 0, 140, 10, WS_TABSTOP | WS_VISIBLE),
-                AutoCheckBox("Sync Audio", kSyncAudioId, 0, 13, 140, 10, WS_TABSTOP | WS_VISIBLE),
-                AutoCheckBox("Sync Podcasts", kSyncPodcastsId, 0, 26, 140, 10, WS_TABSTOP),
-                AutoCheckBox("Sync Photos", kSyncPhotosId, 0, 39, 140, 10, WS_TABSTOP),
-                AutoCheckBox("Random Fill", kRandomFillId, 0, 26, 140, 10, WS_TABSTOP | WS_VISIBLE)};
-  RegisterDialogTemplate(sync);
+  RegisterPanelTemplate(kiTunesSyncPanelTemplate, 285, 54,
+                        {AutoCheckBox("Show User Play Lists Only", kUserPlayListOnlyId, 0, 0, 140, 10, WS_TABSTOP),
+                         AutoCheckBox("Sync Video", kSyncVideoId, 0, 0, 140, 10, WS_TABSTOP | WS_VISIBLE),
+                         AutoCheckBox("Sync Audio", kSyncAudioId, 0, 13, 140, 10, WS_TABSTOP | WS_VISIBLE),
+                         AutoCheckBox("Sync Podcasts", kSyncPodcastsId, 0, 26, 140, 10, WS_TABSTOP),
+                         AutoCheckBox("Sync Photos", kSyncPhotosId, 0, 39, 140, 10, WS_TABSTOP),
+                         AutoCheckBox("Random Fill", kRandomFillId, 0, 26, 140, 10, WS_TABSTOP | WS_VISIBLE)});
   return true;
 }
 

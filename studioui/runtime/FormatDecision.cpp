@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "studioui/runtime/EstimateSize.h"
+
 namespace {
 
 // Sizes are 16-bit: a computed one that is not a number or lies outside
@@ -101,6 +103,7 @@ void CFormatDecision::ConfigureFormat(CMediaFile2* input, CMediaOutput2* output,
   output->SetWantsVideo(video);
   ConfigureAudioFormat(target, input, input->GetSelectedAudio(), output);
   ConfigureVideoFormat(target, input, input->GetSelectedVideo(), output);
+  UEstimateSize::EstimateSize(input, output);
   mFileNameMonitor.SetDirectory(output->GetWantsVideo() ? platform->GetVideoDir() : platform->GetAudioDir());
 }
 

@@ -131,6 +131,25 @@ TEST_F(FormatDecisionTest, VideoBitrateFillsTheBudgetLeftBesideTheAudio) {
   EXPECT_EQ(mFile.GetOutputFile().GetFilePath(), "VIDEO/clip.mp4");
 }
 
+TEST_F(FormatDecisionTest, TheDecidedOutputsSizeIsEstimated) {
+  auto slice = [](CMediaFile2& file, double seconds) {
+    auto* s = new CSliceDuration2;
+    s->SetEnd(seconds);
+    file.AddSlice(s);
+  };
+  MakeFile(mFile, "/media/clip.avi", 320, 240, 30);
+  slice(mFile, 10);
+  Decide();
+  EXPECT_EQ(mFile.GetEstimatedSize(), 1000u);  // (672000 + 128000) bit/s for ten seconds
+  CMediaFile2 song;
+  MakeFile(song, "/media/song.wav");
+  slice(song, 10);
+  bool copy = false;
+  CMediaOutput2 output;
+  mDecision.SetFormat(&song, &output, true, copy);
+  EXPECT_EQ(song.GetEstimatedSize(), 160u);  // the sound alone
+}
+
 TEST_F(FormatDecisionTest, ATrackWithoutFrameRateCountsAsThirtyBeforeTheFit) {
   SetSize(mVideoRule->CMediaOutput2::GetVideoOutput(0), 320, 240, 60);
   MakeFile(mFile, "/media/clip.avi", 320, 240, 0);

@@ -18,6 +18,9 @@ inline std::vector<std::string> Items(CComboBox& list) {
   return items;
 }
 
+// The position of the item of exactly that text; -1 without one.
+inline int IndexOf(CComboBox& list, const char* text) { return list.FindStringExact(-1, text); }
+
 inline std::string Selected(CComboBox& list) {
   if (list.GetCurSel() < 0) return "";
   CString text;

@@ -9,6 +9,7 @@
 #include "mediamodel/LyrafoldData.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/panel_host.h"
 #include "studioui/panels/SyncSettingsDialog.h"
 #include "studioui/tests/settings_support.h"
 #include "uikit/app/WindowsUtils.h"
@@ -17,49 +18,14 @@ using namespace studio_test;
 
 namespace {
 
-constexpr UINT kHostTemplate = 32410;
-
-class Host : public CDialog {
- public:
-  Host() : CDialog(kHostTemplate) {}
-};
-
-int IndexOf(CComboBox& list, const char* text) {
-  std::vector<std::string> items = Items(list);
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i] == text) return static_cast<int>(i);
-  return -1;
-}
-
 class SettingsPanels : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DialogTemplate t;
-    t.id = kHostTemplate;
-    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    t.cx = 460;
-    t.cy = 80;
-    t.caption = "Host";
-    RegisterDialogTemplate(t);
-    ASSERT_TRUE(host.Create(kHostTemplate));
-    host.ShowWindow(SW_SHOW);
-  }
+  void SetUp() override { ASSERT_TRUE(host.Open()); }
   void TearDown() override { host.DestroyWindow(); }
-
-  void Show(CPanel& panel) {
-    ASSERT_TRUE(panel.CreateInWindow(&host, false));
-    panel.ShowWindow(SW_SHOW);
-    mfc::testing::Settle();
-  }
-
-  void Commit(CEntryCombo& combo, const char* text) {
-    combo.SetWindowText("");
-    mfc::testing::Type(&combo, text);
-    mfc::testing::PressKey(&combo, WXK_RETURN);
-  }
+  void Show(CPanel& panel) { host.Show(panel); }
 
   SettingsCatalogue catalogue;
-  Host host;
+  PanelHost host{32410, 460, 80};
 };
 
 TEST_F(SettingsPanels, DeviceListFilterAndProfiles) {
@@ -110,7 +76,7 @@ TEST_F(SettingsPanels, QualityChoicesFollowTheProfileAndTypedBitratesAreKept) {
   EXPECT_EQ(Items(panel.GetAudioList()),
             (std::vector<std::string>{"32.0 kb/sec", "64.0 kb/sec", "96.0 kb/sec", "128.0 kb/sec", "160.0 kb/sec"}));
 
-  Commit(panel.GetVideoList(), "300");
+  Commit(&panel.GetVideoList(), "300");
   EXPECT_EQ(record.GetDevice().GetVideoMaxBitrate(), 300000u);
   EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&panel.GetVideoList()), "300.0 kb/sec");
   mfc::testing::Choose(&panel.GetAudioList(), 1);

@@ -21,7 +21,6 @@
 #include "platform/com/module.h"
 #include "platform/com/registration.h"
 #include "platform/dshow/runtime.h"
-#include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
 #include "platform/wmf/writer/Register.h"
 #include "uikit/storage/CrashGuard.h"
@@ -33,21 +32,6 @@ extern "C" {
 namespace {
 
 namespace fs = std::filesystem;
-
-CDirectShowAdministrator2* gAdmin = nullptr;
-LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
-  if (message == kGraphNotifyMessage && gAdmin && gAdmin->GetGraph()) gAdmin->GetGraph()->HandleEvent(w, l);
-  return 0;
-}
-
-struct Completion : CListener {
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message == kAdministratorComplete) ++completed;
-    if (message == kAdministratorFailed) ++failed;
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int completed = 0, failed = 0;
-};
 
 std::string Meta(AVFormatContext* ctx, const char* key) {
   const AVDictionaryEntry* e = av_dict_get(ctx->metadata, key, nullptr, 0);
@@ -79,32 +63,24 @@ TEST(WmConversion, AnMp4BecomesAWmvWithItsTagsAndTheToolsName) {
     ASSERT_TRUE(codecs::testing::WriteClip(clip, shape));
     const std::string target = home.Path("clip.wmv");
 
-    HWND window = CreateMessageWindow("wm", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
-    conversiontest::ConvertAdministrator admin(window);
-    admin.SetItem({clip, target, kSplitterWmv, [](CFileOutputFilters2& set) {
-                     set.SetVideoCodecName("Windows Media Video 8", "");
-                     set.SetAudioCodecName("Windows Media Audio 8", "");
-                     set.SetVideoWidth(320);
-                     set.SetVideoHeight(240);
-                     set.SetVideoFrameRate(25);
-                     set.SetVideoBitrate(400000);
-                     set.SetAudioSampleRate(44100);
-                     set.SetAudioBitrate(128000);
-                     CMediaTags tags;
-                     tags.AddValue("TT2", "Rain Song");
-                     tags.AddValue("TP1", "The Band");
-                     set.SetTags(tags);
-                   }});
-    Completion completion;
-    admin.AddListener(&completion);
-    gAdmin = &admin;
-    ASSERT_TRUE(admin.CreateAndPlay()) << admin.GetErrorText().c_str();
-    EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return completion.completed + completion.failed > 0; }, 60000));
-    EXPECT_EQ(completion.failed, 0);
-    admin.StopAndRelease();
-    gAdmin = nullptr;
-    admin.RemoveListener(&completion);
-    DestroyWindow(window);
+    const conversiontest::Result result =
+        conversiontest::Convert({clip, target, kSplitterWmv, [](CFileOutputFilters2& set) {
+                                   set.SetVideoCodecName("Windows Media Video 8", "");
+                                   set.SetAudioCodecName("Windows Media Audio 8", "");
+                                   set.SetVideoWidth(320);
+                                   set.SetVideoHeight(240);
+                                   set.SetVideoFrameRate(25);
+                                   set.SetVideoBitrate(400000);
+                                   set.SetAudioSampleRate(44100);
+                                   set.SetAudioBitrate(128000);
+                                   CMediaTags tags;
+                                   tags.AddValue("TT2", "Rain Song");
+                                   tags.AddValue("TP1", "The Band");
+                                   set.SetTags(tags);
+                                 }});
+    ASSERT_TRUE(result.played) << result.error.c_str();
+    EXPECT_EQ(result.end.completed, 1);
+    EXPECT_EQ(result.end.failed, 0);
 
     AVFormatContext* ctx = nullptr;
     ASSERT_GE(avformat_open_input(&ctx, target.c_str(), nullptr, nullptr), 0);
