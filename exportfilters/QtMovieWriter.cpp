@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekit/video/ColorSpace.h"
+#include "graphengine/catalog/QuickTimeCompression.h"
 #include "graphengine/catalog/QuickTimeStart.h"
 #include "mediafilters/QtMovieTags.h"
 
@@ -252,39 +253,11 @@ void CQtVideoTrackWriter::CloseFrameBuffer() {
   mBitmap.shrink_to_fit();
 }
 
-// The standard compression settings, in order: spatial, temporal, data
-// rate, then the stored state, which overrides them.
+// The standard compression with the track's choices (the stored state last).
 bool CQtVideoTrackWriter::OpenCompression() {
   mCompressor = OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag"));
   if (!mCompressor) return false;
-  SCSpatialSettings spatial{};
-  SCGetInfo(mCompressor, QtFourCC("sptl"), &spatial);
-  spatial.codecType = mTrack.mFormat;
-  spatial.codec = nullptr;
-  spatial.depth = 0;
-  spatial.spatialQuality = mQuality;
-  SCSetInfo(mCompressor, QtFourCC("sptl"), &spatial);
-  SCTemporalSettings temporal{};
-  SCGetInfo(mCompressor, QtFourCC("tprl"), &temporal);
-  temporal.frameRate = UQuickTimeUtils::DoubleToFixed(mFrameRate);
-  temporal.temporalQuality = mKeyFrameRate ? mQuality : 0;
-  temporal.keyFrameRate = mKeyFrameRate;
-  SCSetInfo(mCompressor, QtFourCC("tprl"), &temporal);
-  DataRateParams rate{};
-  SCGetInfo(mCompressor, QtFourCC("drat"), &rate);
-  rate.dataRate = mBitRate / 8;
-  // No frame rate yet: no frame duration either.
-  rate.frameDuration = mFrameRate > 0 ? int32_t(1000.0 / mFrameRate + 0.5) : 0;
-  rate.minSpatialQuality = rate.minTemporalQuality = mQuality;
-  SCSetInfo(mCompressor, QtFourCC("drat"), &rate);
-  if (!mSettings.empty()) {
-    Handle state = NewHandle(int32_t(mSettings.size()));
-    if (state) {
-      std::memcpy(*state, mSettings.data(), mSettings.size());
-      SCSetInfo(mCompressor, QtFourCC("ssta"), &state);
-      DisposeHandle(state);
-    }
-  }
+  UQtCompression::Apply(mCompressor, {mTrack.mFormat, mQuality, mFrameRate, mKeyFrameRate, mBitRate, mSettings});
   Rect bounds{0, 0, int16_t(mHeight), int16_t(mWidth)};
   return SCCompressSequenceBegin(mCompressor, mPixMap, &bounds, &mImageDescription) == noErr;
 }
@@ -299,25 +272,14 @@ void CQtVideoTrackWriter::CloseCompression() {
 }
 
 bool CQtVideoTrackWriter::ReadSettings() {
-  if (!mCompressor) return false;
-  SCTemporalSettings temporal{};
-  if (SCGetInfo(mCompressor, QtFourCC("tprl"), &temporal) == noErr) {
-    mFrameRate = UQuickTimeUtils::FixedToDouble3(temporal.frameRate);
-    mKeyFrameRate = temporal.keyFrameRate;
-  }
-  SCSpatialSettings spatial{};
-  if (SCGetInfo(mCompressor, QtFourCC("sptl"), &spatial) == noErr) {
-    mTrack.mFormat = spatial.codecType;
-    mQuality = spatial.spatialQuality;
-  }
-  DataRateParams rate{};
-  if (SCGetInfo(mCompressor, QtFourCC("drat"), &rate) == noErr) mBitRate = rate.dataRate * 8;
-  mSettings.clear();
-  Handle state = nullptr;
-  if (SCGetInfo(mCompressor, QtFourCC("ssta"), &state) == noErr && state) {
-    mSettings.assign(*state, *state + GetHandleSize(state));
-    DisposeHandle(state);
-  }
+  CQtCompressionChoices choices{mTrack.mFormat, mQuality, mFrameRate, mKeyFrameRate, mBitRate, {}};
+  if (!UQtCompression::Read(mCompressor, &choices)) return false;
+  mTrack.mFormat = choices.codec;
+  mQuality = choices.quality;
+  mFrameRate = choices.frameRate;
+  mKeyFrameRate = choices.keyFrameRate;
+  mBitRate = choices.bitRate;
+  mSettings = std::move(choices.state);
   return true;
 }
 

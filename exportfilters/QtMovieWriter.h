@@ -78,13 +78,7 @@ class CQtMovieWriterBase : public mediafilters::CQuickTimeExportBase2 {
   bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) override;
   void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
                       double aspect) override;
-  void SetVideoBitRate(int bitsPerSecond) override { mVideoBitRate = bitsPerSecond; }
-  int GetVideoBitRate() override { return mVideoBitRate; }
-  void SetQuality(BYTE percent) override { mQuality = percent; }
-  BYTE GetQuality() override { return mQuality; }
   void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) override;
-  void SetAudioBitRate(int bitsPerSecond) override { mAudioBitRate = bitsPerSecond; }
-  int GetAudioBitRate() override { return mAudioBitRate; }
 
   // Open when the graph starts, close when it stops.
   bool Start() override;
@@ -123,11 +117,8 @@ class CQtMovieWriterBase : public mediafilters::CQuickTimeExportBase2 {
   bool mTopDown = true;
   double mFrameRate = 0, mAspect = 0;
   EColorFormat mColor = kColorNone;
-  int mVideoBitRate = 0;
-  BYTE mQuality = 100;
   int32_t mSampleRate = 0;
   int16_t mChannels = 0, mBits = 0;
-  int mAudioBitRate = 0;
   CLookupList mTags;
 
  private:

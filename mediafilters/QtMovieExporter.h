@@ -209,13 +209,7 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
   bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) override;
   void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
                       double aspect) override;
-  void SetVideoBitRate(int bitsPerSecond) override { mVideoBitRate = bitsPerSecond; }
-  int GetVideoBitRate() override { return mVideoBitRate; }
-  void SetQuality(BYTE percent) override { mQuality = percent; }
-  BYTE GetQuality() override { return mQuality; }
   void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) override;
-  void SetAudioBitRate(int bitsPerSecond) override { mAudioBitRate = bitsPerSecond; }
-  int GetAudioBitRate() override { return mAudioBitRate; }
   bool WriteVideo(const BYTE* data, LONG length, double start, double stop) override;
   bool WriteAudio(const BYTE* data, LONG length, double start, double stop) override;
   virtual void ApplyVideoSettings();
@@ -263,11 +257,8 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
   bool mTopDown = true;
   double mFrameRate = 0, mAspect = 0;
   EColorFormat mColor = kColorNone;
-  int32_t mVideoBitRate = 0;
-  BYTE mQuality = 100;
   int32_t mSampleRate = 0;
   int16_t mChannels = 0, mBits = 0;
-  int32_t mAudioBitRate = 0;
   std::mutex mEngineLock;
 
   CBroadcaster mBroadcaster;

@@ -35,13 +35,14 @@ class CQuickTimeExportBase2 {
   virtual bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) = 0;
   virtual void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
                               double aspect) = 0;
-  virtual void SetVideoBitRate(int bitsPerSecond) = 0;
-  virtual int GetVideoBitRate() = 0;
-  virtual void SetQuality(BYTE quality) = 0;
-  virtual BYTE GetQuality() = 0;
+  // The rates and the quality (percent) are kept here.
+  virtual void SetVideoBitRate(int bitsPerSecond) { mVideoBitRate = bitsPerSecond; }
+  virtual int GetVideoBitRate() { return mVideoBitRate; }
+  virtual void SetQuality(BYTE percent) { mQuality = percent; }
+  virtual BYTE GetQuality() { return mQuality; }
   virtual void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) = 0;
-  virtual void SetAudioBitRate(int bitsPerSecond) = 0;
-  virtual int GetAudioBitRate() = 0;
+  virtual void SetAudioBitRate(int bitsPerSecond) { mAudioBitRate = bitsPerSecond; }
+  virtual int GetAudioBitRate() { return mAudioBitRate; }
   virtual bool Start() = 0;
   virtual void Stop() = 0;
   virtual bool WriteVideo(const BYTE* data, LONG length, double start, double stop) = 0;
@@ -50,6 +51,11 @@ class CQuickTimeExportBase2 {
   virtual bool EndAudio() = 0;
   // The tags the filter received; the number of pairs given.
   virtual int SetTags(const CLookupList& tags) = 0;
+
+ protected:
+  int32_t mVideoBitRate = 0;
+  BYTE mQuality = 100;
+  int32_t mAudioBitRate = 0;
 };
 
 class CQtPassThroughFilter;

@@ -9,9 +9,7 @@
 // its own: the wall time includes the start of either, and the child's
 // peak resident memory (ru_maxrss) is reported for both the same way.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/child_process.h"
 #include "corekit/persist/TagMaps.h"
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/catalog/FormatTypes.h"
@@ -155,21 +154,6 @@ int ConvertWithTheEngine(const std::string& in, const std::string& out) {
 
 double gChildCpuMs = 0;
 
-// Runs `child` in a forked process; its peak resident memory in kB, -1 on
-// failure (its processor time, all threads, in gChildCpuMs).
-template <class Child>
-long RunChild(Child child) {
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) _exit(child());
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  gChildCpuMs =
-      (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-  return usage.ru_maxrss;
-}
-
 void Report(benchmark::State& state, long peak, const std::string& out) {
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
   state.counters["child_cpu_ms"] = gChildCpuMs;
@@ -187,7 +171,7 @@ void BM_EnginePspExport(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
     fs::remove(out);
-    peak = RunChild([&] { return ConvertWithTheEngine(in, out); });
+    peak = RunChild([&] { return ConvertWithTheEngine(in, out); }, &gChildCpuMs);
     if (peak < 0) {
       state.SkipWithError("the conversion failed");
       return;
@@ -200,13 +184,15 @@ void BM_FfmpegTool(benchmark::State& state) {
   const std::string in = Input(), out = (Folder() / "ffmpeg.mp4").string();
   long peak = 0;
   for (auto _ : state) {
-    peak = RunChild([&] {
-      execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-threads", "1", "-i", in.c_str(),
-             "-filter_threads", "1", "-vf", "scale=320:240", "-r", "30000/1001", "-c:v", "mpeg4", "-b:v", "800k",
-             "-threads", "1", "-c:a", "aac", "-b:a", "128k", "-ar", "24000", "-ac", "2", out.c_str(),
-             static_cast<char*>(nullptr));
-      return 127;
-    });
+    peak = RunChild(
+        [&] {
+          execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-threads", "1", "-i", in.c_str(),
+                 "-filter_threads", "1", "-vf", "scale=320:240", "-r", "30000/1001", "-c:v", "mpeg4", "-b:v", "800k",
+                 "-threads", "1", "-c:a", "aac", "-b:a", "128k", "-ar", "24000", "-ac", "2", out.c_str(),
+                 static_cast<char*>(nullptr));
+          return 127;
+        },
+        &gChildCpuMs);
     if (peak < 0) {
       state.SkipWithError("ffmpeg is not installed or failed");
       return;

@@ -13,6 +13,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "exportfilters/QtEncoderFilter.h"
 #include "exportfilters/QtMovieWriter.h"
+#include "mediafilters/tests/ExportPlans.h"
 #include "mediafilters/tests/FilterUnderTest.h"
 #include "mediafilters/tests/OwnedGraph.h"
 #include "platform/codecs/testing/MediaProbe.h"
@@ -30,22 +31,10 @@ using mediafilters::tests::Ask;
 
 namespace {
 
-constexpr LONG kWidth = 160, kHeight = 120;
-
-StreamPlan VideoPlan(int frames) {
-  StreamPlan plan;
-  plan.type = dshow::testing::Rgb32Type(kWidth, kHeight, 400000);  // 25 frames/s, bottom-up
-  plan.blocks = frames;
-  plan.blockBytes = kWidth * kHeight * 4;
-  plan.blockTime = 400000;
-  return plan;
-}
-
-StreamPlan AudioPlan(int blocks) {
-  StreamPlan plan;  // 10 ms of 44.1 kHz stereo PCM each
-  plan.blocks = blocks;
-  return plan;
-}
+namespace tests = mediafilters::tests;
+constexpr LONG kWidth = tests::kExportWidth, kHeight = tests::kExportHeight;
+StreamPlan VideoPlan(int frames) { return tests::ExportVideoPlan(frames); }  // 25 frames/s, bottom-up
+StreamPlan AudioPlan(int blocks) { return tests::ExportAudioPlan(blocks); }  // 10 ms of 44.1 kHz stereo PCM each
 
 class EncoderGraph : public mediafilters::tests::OwnedGraph {
  protected:

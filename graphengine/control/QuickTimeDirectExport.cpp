@@ -130,6 +130,15 @@ CQtSampleHandle* CQuickTimeDirectTrackExport::GetReceiveBuffer() {
   return new (std::nothrow) CQtSampleHandle;
 }
 
+bool CQuickTimeDirectTrackExport::Receive(const BYTE* data, LONG size, double start, double duration) {
+  if (!data || size <= 0) return false;
+  CQtSampleHandle* buffer = GetReceiveBuffer();
+  if (!buffer) return false;
+  CopyData(buffer, data, size, start, duration);
+  SettleReceiveBuffer(buffer);
+  return true;
+}
+
 void CQuickTimeDirectTrackExport::CopyData(CQtSampleHandle* buffer, const BYTE* data, LONG size, double start,
                                            double duration) {
   if (!buffer || !data) return;
@@ -245,15 +254,6 @@ void CQuickTimeDirectAudioExport::Close() {
   mDescription = nullptr;
 }
 
-bool CQuickTimeDirectAudioExport::Receive(const BYTE* data, LONG size, double start, double duration) {
-  if (!data || size <= 0) return false;
-  CQtSampleHandle* buffer = GetReceiveBuffer();
-  if (!buffer) return false;
-  CopyData(buffer, data, size, start, duration);
-  SettleReceiveBuffer(buffer);
-  return true;
-}
-
 OSErr CQuickTimeDirectAudioExport::GetData(MovieExportGetDataParams* params) {
   if (!GetEncodeBuffer(kEncodeWaitMs)) {
     mStarted = mEnded = false;
@@ -339,15 +339,6 @@ void CQuickTimeDirectVideoExport::Close() {
   CQuickTimeDirectTrackExport::Close();
   DisposeHandle(mDescription);
   mDescription = nullptr;
-}
-
-bool CQuickTimeDirectVideoExport::Receive(const BYTE* data, LONG size, double start, double duration) {
-  if (!data || size <= 0) return false;
-  CQtSampleHandle* buffer = GetReceiveBuffer();
-  if (!buffer) return false;
-  CopyData(buffer, data, size, start, duration);
-  SettleReceiveBuffer(buffer);
-  return true;
 }
 
 // Bottom-up frames are turned over (height rows of the line size); a frame

@@ -109,7 +109,8 @@ class CQuickTimeDirectTrackExport {
   bool IsStopped() const { return !mStarted.load(); }
 
   // Producer side: false when the data is null or the queue stayed full.
-  virtual bool Receive(const BYTE* data, LONG size, double start, double duration) = 0;
+  // Sound comes as the sound description gives it: signed big-endian ('twos').
+  virtual bool Receive(const BYTE* data, LONG size, double start, double duration);
   // Waits (in steps of 100 ms, at most 40) until 8 buffers are queued.
   virtual void WaitForReceiving();
   int FilledCount();
@@ -162,8 +163,6 @@ class CQuickTimeDirectAudioExport : public CQuickTimeDirectTrackExport {
 
   bool Open() override;
   void Close() override;
-  // Samples as the sound description gives them: signed big-endian ('twos').
-  bool Receive(const BYTE* data, LONG size, double start, double duration) override;
 
  protected:
   OSErr GetData(MovieExportGetDataParams* params) override;
@@ -193,7 +192,6 @@ class CQuickTimeDirectVideoExport : public CQuickTimeDirectTrackExport {
 
   bool Open() override;
   void Close() override;
-  bool Receive(const BYTE* data, LONG size, double start, double duration) override;
 
  protected:
   void CopyData(CQtSampleHandle* buffer, const BYTE* data, LONG size, double start, double duration) override;

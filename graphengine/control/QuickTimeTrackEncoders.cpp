@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekit/video/ColorSpace.h"
+#include "graphengine/catalog/QuickTimeCompression.h"
 #include "graphengine/catalog/QuickTimeStart.h"
 
 // --- track encoder ---
@@ -118,34 +119,9 @@ bool CQuickTimeVideoEncoder::OpenCompressor() {
   if (mCompressor) return false;
   mCompressor = OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag"));
   if (!mCompressor) return false;
-  SCSpatialSettings spatial{};
-  SCGetInfo(mCompressor, QtFourCC("sptl"), &spatial);
-  spatial.codecType = mFormat;
-  spatial.codec = nullptr;
-  spatial.depth = 0;
-  spatial.spatialQuality = mQuality;
-  SCSetInfo(mCompressor, QtFourCC("sptl"), &spatial);
-  SCTemporalSettings temporal{};
-  SCGetInfo(mCompressor, QtFourCC("tprl"), &temporal);
-  temporal.frameRate = UQuickTimeUtils::DoubleToFixed(mFrameRate);
-  temporal.keyFrameRate = int32_t(mKeyFrame);
-  temporal.temporalQuality = mKeyFrame ? mQuality : 0;
-  SCSetInfo(mCompressor, QtFourCC("tprl"), &temporal);
-  DataRateParams rate{};
-  SCGetInfo(mCompressor, QtFourCC("drat"), &rate);
-  rate.dataRate = int32_t(mBitrate / 8);
-  // No frame rate yet: no frame duration.
-  rate.frameDuration = mFrameRate > 0 ? int32_t(std::lround(1000.0 / mFrameRate)) : 0;
-  rate.minSpatialQuality = rate.minTemporalQuality = mQuality;
-  SCSetInfo(mCompressor, QtFourCC("drat"), &rate);
-  if (mSettings.GetSize() > 0) {
-    Handle state = NewHandle(int32_t(mSettings.GetSize()));
-    if (state) {
-      std::memcpy(*state, mSettings.GetBuffer(), mSettings.GetSize());
-      SCSetInfo(mCompressor, QtFourCC("ssta"), &state);
-      DisposeHandle(state);
-    }
-  }
+  const BYTE* state = mSettings.GetBuffer();
+  UQtCompression::Apply(mCompressor, {mFormat, mQuality, mFrameRate, int32_t(mKeyFrame), int32_t(mBitrate),
+                                      std::vector<uint8_t>(state, state + mSettings.GetSize())});
   return true;
 }
 
@@ -182,24 +158,15 @@ void CQuickTimeVideoEncoder::CloseCompressor() {
 
 bool CQuickTimeVideoEncoder::Prompt() {
   if (!mCompressor || SCRequestSequenceSettings(mCompressor) != noErr) return false;
-  SCTemporalSettings temporal{};
-  if (SCGetInfo(mCompressor, QtFourCC("tprl"), &temporal) == noErr) {
-    mFrameRate = UQuickTimeUtils::FixedToDouble3(temporal.frameRate);
-    mKeyFrame = uint32_t(temporal.keyFrameRate);
-  }
-  SCSpatialSettings spatial{};
-  if (SCGetInfo(mCompressor, QtFourCC("sptl"), &spatial) == noErr) {
-    mFormat = spatial.codecType;
-    mQuality = spatial.spatialQuality;
-  }
-  DataRateParams rate{};
-  if (SCGetInfo(mCompressor, QtFourCC("drat"), &rate) == noErr) mBitrate = uint32_t(rate.dataRate) * 8;
+  CQtCompressionChoices choices{mFormat, mQuality, mFrameRate, int32_t(mKeyFrame), int32_t(mBitrate), {}};
+  UQtCompression::Read(mCompressor, &choices);
+  mFormat = choices.codec;
+  mQuality = choices.quality;
+  mFrameRate = choices.frameRate;
+  mKeyFrame = uint32_t(choices.keyFrameRate);
+  mBitrate = uint32_t(choices.bitRate);
   mSettings.Clear();
-  Handle state = nullptr;
-  if (SCGetInfo(mCompressor, QtFourCC("ssta"), &state) == noErr && state) {
-    mSettings.Append(*state, ULONG(GetHandleSize(state)));
-    DisposeHandle(state);
-  }
+  if (!choices.state.empty()) mSettings.Append(choices.state.data(), ULONG(choices.state.size()));
   return true;
 }
 

@@ -297,12 +297,7 @@ OSErr AddMovieResource(Movie movie, int16_t resRefNum, int16_t* resId, const uns
       av_packet_unref(packet);
       if (!ok) break;
     }
-    if (ok) ok = av_interleaved_write_frame(output, nullptr) >= 0;
-    if (!ok || !target.Flush()) break;
-    const long long movieStart = target.size;
-    if (av_write_trailer(output) < 0 || !target.Flush()) break;
-    if (!quicktime::AppendUserData(target, movieStart, movie->userData.items)) break;
-    if (target.Commit()) result = noErr;
+    if (ok && quicktime::FinishMovieFile(target, output, movie->userData.items)) result = noErr;
   } while (false);
   if (result != noErr) target.file.Abandon();
   av_packet_free(&packet);

@@ -207,6 +207,9 @@ bool FileOfReference(int16_t ref, std::string* path, int8_t* permission);
 // The user data appended, as a 'udta' atom, to the movie atom that runs from
 // movieStart to the end of the file being written (its size grows with it).
 bool AppendUserData(MuxFile& out, long long movieStart, const std::vector<UserItem>& items);
+// Ends a movie file the muxer writes into `target`: the last packets, the
+// movie atom with the user data appended, and the file committed.
+bool FinishMovieFile(MuxFile& target, AVFormatContext* output, const std::vector<UserItem>& items);
 }  // namespace quicktime
 
 struct MovieRecord {

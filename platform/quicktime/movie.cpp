@@ -318,6 +318,14 @@ bool AppendUserData(MuxFile& out, long long movieStart, const std::vector<UserIt
   return true;
 }
 
+// The muxer writes the movie atom last: it starts where the media ended.
+bool FinishMovieFile(MuxFile& target, AVFormatContext* output, const std::vector<UserItem>& items) {
+  if (av_interleaved_write_frame(output, nullptr) < 0 || !target.Flush()) return false;
+  const long long movieStart = target.size;
+  if (av_write_trailer(output) < 0 || !target.Flush()) return false;
+  return AppendUserData(target, movieStart, items) && target.Commit();
+}
+
 }  // namespace quicktime
 
 // The streams are copied into a new file of the same family, with the
@@ -359,13 +367,7 @@ OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t, const unsigned c
       av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    // The muxer writes the movie atom last: it starts where the media ended.
-    if (ok) ok = av_interleaved_write_frame(output, nullptr) >= 0;
-    if (!ok || !target.Flush()) break;
-    const long long movieStart = target.size;
-    if (av_write_trailer(output) < 0 || !target.Flush()) break;
-    if (!quicktime::AppendUserData(target, movieStart, movie->userData.items)) break;
-    if (target.Commit()) result = noErr;
+    if (ok && quicktime::FinishMovieFile(target, output, movie->userData.items)) result = noErr;
   } while (false);
   if (result != noErr) target.file.Abandon();
   if (output) avformat_free_context(output);
