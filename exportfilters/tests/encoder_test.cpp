@@ -250,4 +250,50 @@ TEST(QtMovieWriter, FirstSampleOffsetAndDurations) {
   fs::remove_all(dir);
 }
 
+// A bottom-up 24-bit frame is written upright: top rows white, bottom rows
+// black in the picture, read back through the runtime's own movie reader.
+TEST(QtMovieWriter, ABottomUpFrameIsWrittenUpright) {
+  const fs::path dir = fs::temp_directory_path() / ("qtupright_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "up.mov").string();
+  constexpr int w = 64, h = 48, line = w * 3;
+  std::vector<BYTE> frame(size_t(line) * h, 0);
+  // The bottom row comes first: the rows last in memory are the top ones.
+  for (int y = h / 2; y < h; ++y) std::memset(&frame[size_t(y) * line], 0xFF, line);
+  {
+    CQtMovieWriter writer;
+    writer.SetPath(path.c_str());
+    writer.SetHasAudio(false);
+    writer.SetVideoFormat(w, h, false, 25, kColorRgb24, 0);
+    writer.SetVideoCodecType(QtFourCC("png "));
+    ASSERT_TRUE(writer.Start());
+    ASSERT_TRUE(writer.WriteVideo(frame.data(), LONG(frame.size()), 0, 0.04));
+    writer.EndVideo();
+    writer.Stop();
+    ASSERT_TRUE(writer.Written());
+  }
+  FSSpec spec;
+  ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &spec));
+  int16_t ref = 0;
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  Movie movie = nullptr;
+  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  GWorldPtr world = nullptr;
+  const Rect box{0, 0, int16_t(h), int16_t(w)};
+  ASSERT_EQ(NewGWorld(&world, QtFourCC("BGRA"), &box, nullptr, nullptr, 0), noErr);
+  SetMovieGWorld(movie, world, nullptr);
+  SetMovieTimeValue(movie, 0);
+  MoviesTask(movie, 0);
+  ASSERT_EQ(GetMoviesError(), noErr);
+  const auto* pixels = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(world)));
+  const int32_t row = GetPixRowBytes(GetGWorldPixMap(world));
+  EXPECT_GT(pixels[2], 200) << "top row white";
+  EXPECT_LT(pixels[size_t(h - 1) * row + 2], 50) << "bottom row black";
+  SetMovieGWorld(movie, nullptr, nullptr);
+  DisposeGWorld(world);
+  DisposeMovie(movie);
+  CloseMovieFile(ref);
+  fs::remove_all(dir);
+}
+
 }  // namespace
