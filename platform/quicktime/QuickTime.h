@@ -1,6 +1,8 @@
 // The QuickTime runtime as the suite's exporters and readers call it, on
-// FFmpeg. Only the calls that the export filters, the file-to-file export and
-// the movie tag classes make exist here; each behaves as those callers rely on.
+// FFmpeg. Only the calls that the export filters, the QuickTime Encoder and
+// its movie writer, the file-to-file and direct exports, the track encoders
+// and the movie tag classes make exist here; each behaves as those callers
+// rely on.
 //
 // Start-up. InitializeQTML/TerminateQTML and EnterMovies/ExitMovies count
 // their users; Gestalt('qtim') reports

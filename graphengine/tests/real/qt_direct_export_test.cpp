@@ -227,4 +227,37 @@ TEST_F(QtDirect, TheCompressorTakesTheEncodersChoicesAndACancelledPromptKeepsThe
   EXPECT_EQ(encoder.GetCompressor(), nullptr);
 }
 
+// The consumer side of a sound track: a track never started answers end of
+// data at once; a buffer that starts after the requested time comes after
+// exactly the missing samples of silence.
+class ConsumedAudio : public CQuickTimeDirectAudioExport {
+ public:
+  using CQuickTimeDirectAudioExport::GetData;
+};
+
+TEST(QtDirectTrack, NoWaitWhenNotStartedAndSilenceBeforeALateBuffer) {
+  ConsumedAudio track;
+  track.SetSampleRate(22050);
+  MovieExportGetDataParams params{};
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(track.GetData(&params), eofErr);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+  track.Start();
+  std::vector<BYTE> sound(4 * 100, 7);
+  ASSERT_TRUE(track.Receive(sound.data(), LONG(sound.size()), 0.5, 100 / 22050.0));
+  params.requestedTime = 0;
+  ASSERT_EQ(track.GetData(&params), noErr);
+  EXPECT_EQ(params.actualTime, 0);
+  EXPECT_EQ(params.dataSize, 11025 * 4);
+  EXPECT_EQ(params.actualSampleCount, 11025);
+  EXPECT_EQ(params.dataPtr[0], 0);
+  params.requestedTime = 11025;
+  ASSERT_EQ(track.GetData(&params), noErr);
+  EXPECT_EQ(params.actualTime, 11025);
+  EXPECT_EQ(params.dataSize, 400);
+  EXPECT_EQ(params.dataPtr[0], 7);
+  track.End();
+  EXPECT_EQ(track.GetData(&params), eofErr) << "an ended track, drained, ends at once";
+}
+
 }  // namespace
