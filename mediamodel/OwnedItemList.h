@@ -18,6 +18,12 @@ class TOwnedItemList : public CPersistObject {
     mItems.Load(mItemsKey, storage);
   }
 
+  // The items under one name for every list: their count, the item at an
+  // index (null out of range) and an item's index (-1 when it is not held).
+  int GetItemCount() const { return mItems.GetItemCount(); }
+  Item* GetItem(int index) const { return ItemAt(index); }
+  int GetItemIndex(Item* item) const { return mItems.GetIndex(item); }
+
  protected:
   explicit TOwnedItemList(const char* itemsKey) : mItems(true), mItemsKey(itemsKey) {}
   TOwnedItemList(const TOwnedItemList& other)

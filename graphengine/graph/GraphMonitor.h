@@ -38,6 +38,7 @@ class CGraphMonitor : public CListener {
 
   void Reset();
   void SetTimeOut(DWORD seconds) { mTimeOut = seconds; }
+  DWORD GetTimeOut() const { return mTimeOut; }
   void SetDuration(double seconds);
   // False when the position has not changed for more than the time-out.
   bool SetPosition(double seconds);

@@ -189,6 +189,7 @@ class CMultiplexOutputFilters2 : public CDecodingOutputFilters {
   WORD GetThumbnailWidth() const { return mThumbnailWidth; }
   WORD GetThumbnailHeight() const { return mThumbnailHeight; }
   const CString& GetThumbnailFilePath() const { return mThumbnailFilePath; }
+  TVideoScaling GetVideoScaling() const { return mVideoScaling; }
   const CString& GetAudioCodecName() const { return mAudioCodecName; }
   const CString& GetVideoCodecName() const { return mVideoCodecName; }
 

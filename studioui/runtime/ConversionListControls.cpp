@@ -17,6 +17,69 @@
 #include "studioui/controllers/ControllerControls.h"
 #include "winkit/FileUtils.h"
 
+CString GetProcessStatusText(int status, bool doubleL) {
+  static const char* const kStatus[] = {"Ready", "Converting", "Converted", "Canceled", "Error"};
+  if (status == kProcessSkipped && doubleL) return "Cancelled";
+  return status >= 0 && status <= 4 ? CString(kStatus[status]) : CString("-");
+}
+
+// Rows of media files.
+
+CPersistObject* UMediaFileRows::GetSelected(CObjectListControl& list, LONG type) {
+  if (list.GetSelectionCount() != 1) return nullptr;
+  CObjectDisplay* row = list.GetSelection();
+  CPersistObject* object = row ? row->GetObject() : nullptr;
+  return object && object->IsInstanceOf(type) ? object : nullptr;
+}
+
+std::vector<CPersistObject*> UMediaFileRows::GetSelection(CObjectListControl& list, LONG type) {
+  CPointerList selection;
+  list.GetSelection(selection);
+  std::vector<CPersistObject*> objects;
+  for (int i = 0; i < selection.GetItemCount(); ++i) {
+    auto* row = static_cast<CObjectDisplay*>(selection.GetAt(i));
+    CPersistObject* object = row ? row->GetObject() : nullptr;
+    if (object && object->IsInstanceOf(type)) objects.push_back(object);
+  }
+  return objects;
+}
+
+void UMediaFileRows::ShellOpen(CMediaFile2* file) {
+  if (file) UShellUtils::Open(file->GetFilePath().GetFilePath());
+}
+
+void UMediaFileRows::RunPropertiesDialog(CMediaFile2* file, CWnd* parent) {
+  if (!file) return;
+  CDataPropertiesDialog dialog(parent);
+  UMediaProperties::FillProperties(dialog.GetProperties(), *file);
+  UDecoderGuids::ReplaceGuid(dialog.GetProperties());
+  dialog.DoModal();
+}
+
+bool UMediaFileRows::GetFileName(CMediaFile2* file, CString& text) {
+  if (!file) return false;
+  text = file->GetFilePath().GetFileNameOnly();
+  return true;
+}
+
+bool UMediaFileRows::GetFileTypeText(CMediaFile2* file, CString& text) {
+  if (!file) return false;
+  text = file->GetFileType();
+  return true;
+}
+
+bool UMediaFileRows::GetVideoTrackText(CMediaFile2* file, CString& text) {
+  if (!file) return false;
+  text = UControllerControls::Print("Video Track: %d", file->GetSelectVideo() + 1);
+  return true;
+}
+
+bool UMediaFileRows::GetAudioTrackText(CMediaFile2* file, CString& text) {
+  if (!file) return false;
+  text = UControllerControls::Print("Audio Track: %d", file->GetSelectAudio() + 1);
+  return true;
+}
+
 // Rows.
 
 CMediaConversionListDisplay::CMediaConversionListDisplay(CObjectDisplay* parent) : CMediaFileListDisplay(parent) {}
@@ -147,14 +210,8 @@ void CMediaConversionListControl::DeleteFile(CMediaConversionData* item) {
 }
 
 void CMediaConversionListControl::Remove() {
-  CPointerList selection;
-  GetSelection(selection);
-  for (int i = 0; i < selection.GetItemCount(); ++i) {
-    auto* row = static_cast<CObjectDisplay*>(selection.GetAt(i));
-    CPersistObject* object = row ? row->GetObject() : nullptr;
-    if (object && object->IsInstanceOf(CMediaConversionData::kType))
-      DeleteFile(static_cast<CMediaConversionData*>(object));
-  }
+  for (CPersistObject* object : UMediaFileRows::GetSelection(*this, CMediaConversionData::kType))
+    DeleteFile(static_cast<CMediaConversionData*>(object));
   SelectAll(false);
 }
 
@@ -173,24 +230,18 @@ void CMediaConversionListControl::RemoveCompleted() {
 }
 
 CMediaConversionData* CMediaConversionListControl::GetSelectedFile() {
-  if (GetSelectionCount() != 1) return nullptr;
-  CObjectDisplay* row = GetSelection();
-  CPersistObject* object = row ? row->GetObject() : nullptr;
-  return object && object->IsInstanceOf(CMediaConversionData::kType) ? static_cast<CMediaConversionData*>(object)
-                                                                     : nullptr;
+  return static_cast<CMediaConversionData*>(UMediaFileRows::GetSelected(*this, CMediaConversionData::kType));
 }
 
-void CMediaConversionListControl::ShellOpen() {
-  if (CMediaConversionData* item = GetSelectedFile()) UShellUtils::Open(item->GetInput().GetFilePath().GetFilePath());
+CMediaFile2* CMediaConversionListControl::GetSelectedInput() {
+  CMediaConversionData* item = GetSelectedFile();
+  return item ? &item->GetInput() : nullptr;
 }
+
+void CMediaConversionListControl::ShellOpen() { UMediaFileRows::ShellOpen(GetSelectedInput()); }
 
 void CMediaConversionListControl::RunPropertiesDialog() {
-  CMediaConversionData* item = GetSelectedFile();
-  if (!item) return;
-  CDataPropertiesDialog dialog(GetParent());
-  UMediaProperties::FillProperties(dialog.GetProperties(), item->GetInput());
-  UDecoderGuids::ReplaceGuid(dialog.GetProperties());
-  dialog.DoModal();
+  UMediaFileRows::RunPropertiesDialog(GetSelectedInput(), GetParent());
 }
 
 void CMediaConversionListControl::OnDoubleClick(NMHDR*, LRESULT* result) {
@@ -222,31 +273,19 @@ void CMediaConversionListControl::OnDropFiles(HDROP drop) {
 }
 
 bool CMediaConversionListControl::GetFileName(CString& text) {
-  CMediaConversionData* item = GetSelectedFile();
-  if (!item) return false;
-  text = item->GetInput().GetFilePath().GetFileNameOnly();
-  return true;
+  return UMediaFileRows::GetFileName(GetSelectedInput(), text);
 }
 
 bool CMediaConversionListControl::GetFileTypeText(CString& text) {
-  CMediaConversionData* item = GetSelectedFile();
-  if (!item) return false;
-  text = item->GetInput().GetFileType();
-  return true;
+  return UMediaFileRows::GetFileTypeText(GetSelectedInput(), text);
 }
 
 bool CMediaConversionListControl::GetVideoTrackText(CString& text) {
-  CMediaConversionData* item = GetSelectedFile();
-  if (!item) return false;
-  text = UControllerControls::Print("Video Track: %d", item->GetInput().GetSelectVideo() + 1);
-  return true;
+  return UMediaFileRows::GetVideoTrackText(GetSelectedInput(), text);
 }
 
 bool CMediaConversionListControl::GetAudioTrackText(CString& text) {
-  CMediaConversionData* item = GetSelectedFile();
-  if (!item) return false;
-  text = UControllerControls::Print("Audio Track: %d", item->GetInput().GetSelectAudio() + 1);
-  return true;
+  return UMediaFileRows::GetAudioTrackText(GetSelectedInput(), text);
 }
 
 void CMediaConversionListControl::CreateListHeaders() {
@@ -283,11 +322,8 @@ CString CMediaConversionListControl::GetObjectText(CPersistObject* object, int c
     case 5:
       return input.GetEstimatedSize() ? UControllerControls::Print("%d KB", static_cast<int>(input.GetEstimatedSize()))
                                       : CString("-");
-    default: {
-      static const char* const kStatus[] = {"Ready", "Converting", "Converted", "Canceled", "Error"};
-      const int status = input.GetStatus();
-      return status >= 0 && status <= 4 ? CString(kStatus[status]) : CString("-");
-    }
+    default:
+      return GetProcessStatusText(input.GetStatus());
   }
 }
 
@@ -344,8 +380,5 @@ bool CPlayListListControl::CheckObject(CPersistObject* object, bool checked) {
 CObjectDisplay* CPlayListListControl::CreateChildDisplay(CPersistObject*) { return new CPlayListListDisplay(this); }
 
 CPlayListData* CPlayListListControl::GetSelectedFile() {
-  if (GetSelectionCount() != 1) return nullptr;
-  CObjectDisplay* row = GetSelection();
-  CPersistObject* object = row ? row->GetObject() : nullptr;
-  return object && object->IsInstanceOf(CPlayListData::kType) ? static_cast<CPlayListData*>(object) : nullptr;
+  return static_cast<CPlayListData*>(UMediaFileRows::GetSelected(*this, CPlayListData::kType));
 }

@@ -13,6 +13,33 @@
 #include "studioui/runtime/MediaVerifier.h"
 
 class CConversionList;
+
+// The text of a process status (waiting, converting, converted, cancelled,
+// failed): "Ready", "Converting", "Converted", "Canceled" ("Cancelled" with
+// the media file list's spelling), "Error"; "-" for any other value.
+CString GetProcessStatusText(int status, bool doubleL = false);
+
+// What the lists of media files do with their rows and their files.
+class UMediaFileRows {
+ public:
+  // The object of the one selected row when it has that type; null for none,
+  // several or another type.
+  static CPersistObject* GetSelected(CObjectListControl& list, LONG type);
+  // The objects of that type of the selected rows.
+  static std::vector<CPersistObject*> GetSelection(CObjectListControl& list, LONG type);
+  // The file opened by the desktop's opener, the path as one argument.
+  static void ShellOpen(CMediaFile2* file);
+  // The file's properties with the decoders' names, run modally.
+  static void RunPropertiesDialog(CMediaFile2* file, CWnd* parent);
+  // The file's name without folder, its file type, "Video Track: %d" and
+  // "Audio Track: %d" of its chosen tracks counted from 1; false without a
+  // file.
+  static bool GetFileName(CMediaFile2* file, CString& text);
+  static bool GetFileTypeText(CMediaFile2* file, CString& text);
+  static bool GetVideoTrackText(CMediaFile2* file, CString& text);
+  static bool GetAudioTrackText(CMediaFile2* file, CString& text);
+};
+
 class CMediaConversionData;
 class CMediaFile2;
 class CPlayListData;
@@ -56,6 +83,8 @@ class CMediaConversionListControl : public CFastObjectListControl {
   void Clear();
   void RemoveCompleted();
   CMediaConversionData* GetSelectedFile();
+  // The selected item's input file.
+  CMediaFile2* GetSelectedInput();
   // The selected file's input opened with the shell (also a row's double
   // click), and its properties with decoder names.
   void ShellOpen();

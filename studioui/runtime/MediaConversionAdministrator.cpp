@@ -375,14 +375,19 @@ bool CMediaConversionAdministrator2::Play() {
     SetStop(mDuration.GetEnd());
   }
   StartProgress();
-  if (!CMediaWriterAdministrator2::Play()) return false;
+  if (!PlayGraph()) return false;
   mStart = ::timeGetTime();
   mStopTime = 0;
-  mGraphMonitor.Reset();
+  // The position is watched afresh, with the time-out the input set chose.
+  mGraphMonitor.SetDuration(mDuration.GetDuration());
   // The watchdog runs whether or not a progress dialog polls.
   mWatch.Activate(kWatchPeriod);
   return true;
 }
+
+bool CMediaConversionAdministrator2::PlayGraph() { return CMediaWriterAdministrator2::Play(); }
+
+bool CMediaConversionAdministrator2::IsGraphPlaying() { return IsPlaying(); }
 
 bool CMediaConversionAdministrator2::Stop() {
   mWatch.Deactivate();
@@ -447,7 +452,7 @@ double CMediaConversionAdministrator2::GetGraphProgress() {
   double length = slice ? slice->GetDuration() : 0;
   if (length <= 0 || !mProcessingOutputFilters) return 0;
   double position = GetConversionPosition();
-  if (!mGraphMonitor.SetPosition(position) && IsPlaying() && !mFinished) {
+  if (!mGraphMonitor.SetPosition(position) && IsGraphPlaying() && !mFinished) {
     mGraphMonitor.Reset();
     mStallTick.Activate(10);
   }
@@ -473,7 +478,7 @@ char* CMediaConversionAdministrator2::GetText() {
 }
 
 void CMediaConversionAdministrator2::OnWatch() {
-  if (IsPlaying()) GetGraphProgress();
+  if (IsGraphPlaying()) GetGraphProgress();
 }
 
 void CMediaConversionAdministrator2::OnGraphEnded() {
@@ -481,7 +486,7 @@ void CMediaConversionAdministrator2::OnGraphEnded() {
 }
 
 void CMediaConversionAdministrator2::OnStalled() {
-  if (!mFinished && IsPlaying()) StopWithError();
+  if (!mFinished && IsGraphPlaying()) StopWithError();
 }
 
 bool CMediaConversionAdministrator2::InputIsAsfReader() const {

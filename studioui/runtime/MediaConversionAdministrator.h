@@ -148,6 +148,10 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // deletes only what this run wrote.
   void RememberPriorOutput();
   bool ExportWritten();
+  // The graph's own start and state, which the watchdog follows; tests of
+  // the watchdog stand in for the graph here.
+  virtual bool PlayGraph();
+  virtual bool IsGraphPlaying();
 
  private:
   // A one-shot or periodic tick that calls back into the administrator.

@@ -23,6 +23,7 @@
 #include "mediamodel/MediaFilterIds.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/ticks.h"
 #include "studio_test_support.h"
 #include "uikit/threads/WorkerThread.h"
 
@@ -242,11 +243,13 @@ TEST_F(ConversionAdministratorTest, ConversionTimeIsZeroUntilTheEndAndAfterReset
 namespace {
 
 // A conversion whose graph is stood in for: Create builds only the sets,
-// Play succeeds as told, and the written position is chosen.
+// the graph plays (as told) until it is stopped and writes nothing more than
+// the chosen position.
 class StallingAdministrator : public CMediaConversionAdministrator2 {
  public:
   double position = 0;
   bool playOk = true;
+  bool playing = false;
   int creates = 0;
   bool Create() override {
     if (!CheckFilePath()) return false;
@@ -256,9 +259,16 @@ class StallingAdministrator : public CMediaConversionAdministrator2 {
     ReleaseInputFilters();
     return CreateInputFilters() && CreateProcessingOutputFilters();
   }
-  bool Play() override { return playOk; }
+  bool Stop() override {
+    playing = false;
+    return CMediaConversionAdministrator2::Stop();
+  }
   double GetConversionPosition() override { return position; }
   const GUID& InputId() { return static_cast<CSplitterInputFilters2*>(GetInputFilters())->GetInputId(); }
+
+ protected:
+  bool PlayGraph() override { return playing = playOk; }
+  bool IsGraphPlaying() override { return playing; }
 };
 
 class StallTest : public ConversionAdministratorTest {
@@ -403,6 +413,57 @@ TEST_F(StallTest, AWindowsMediaOutputMayEndEarlyOnAQualityOrClockEvent) {
     EXPECT_EQ(ends.codes, c.ends ? std::vector<LONG>{kAdministratorComplete} : std::vector<LONG>{})
         << c.position << " " << c.code;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The watchdog on a stopped clock: the clock moves only when the test moves
+// it, and the timers follow it.
+struct ManualClock {
+  ManualClock() { win32::SetManualTickCount(true, 5000); }
+  ~ManualClock() { win32::SetManualTickCount(false); }
+  // Whole seconds, one watchdog period at a time, then what the stall schedules.
+  static void Advance(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      win32::AdvanceTickCount(1000);
+      win32::PumpMessages();
+    }
+    win32::AdvanceTickCount(20);
+    win32::PumpMessages();
+  }
+};
+
+TEST_F(StallTest, TheWatchdogRetriesAStalledAsfInputOnceThenFailsAfterTheLongerTimeOut) {
+  ManualClock clock;
+  stalling.SetDuration(*stalling.GetMediaFile().GetSlice());
+  stalling.creates = 0;
+  ASSERT_TRUE(stalling.CreateAndPlay());
+  EXPECT_EQ(stalling.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kAsfTimeOut);
+
+  // Half written, then nothing moves: 30 s are allowed on the first attempt.
+  stalling.position = 50;
+  ManualClock::Advance(29);
+  EXPECT_EQ(stalling.creates, 1);
+  ManualClock::Advance(3);
+  EXPECT_EQ(stalling.creates, 2) << "retried once the time-out passed";
+  EXPECT_TRUE(stalling.GetRetry());
+  EXPECT_TRUE(stalling.playing);
+  EXPECT_EQ(stalling.InputId(), MediaFilterIds::kNetShowSource);
+  EXPECT_EQ(stalling.GetGraphMonitor().GetTimeOut(), CMediaConversionAdministrator2::kTimeOut);
+  EXPECT_TRUE(ends.codes.empty());
+
+  // The retry has the longer time-out: stalled past 30 s it still runs.
+  ManualClock::Advance(45);
+  EXPECT_TRUE(ends.codes.empty());
+  EXPECT_TRUE(stalling.playing);
+  ManualClock::Advance(17);
+  EXPECT_EQ(ends.codes, std::vector<LONG>{kAdministratorFailed});
+  EXPECT_EQ(stalling.GetErrorText(), CMediaConversionAdministrator2::kStalledText);
+  EXPECT_FALSE(stalling.GetRetry());
+  EXPECT_EQ(stalling.creates, 2);
+  EXPECT_EQ(Get(input), "input");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/mfc/Dialogs.h"
 #include "platform/win32/message_queue.h"
+#include "loop_test_support.h"
 #include "studio_test_support.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
 
@@ -22,24 +23,9 @@ using namespace studio_test;
 
 namespace {
 
-constexpr DWORD kGuardMs = 60000;  // failure guard only
-
-// Answers every question about an existing file with no.
-struct NoPrompter : CReplacePrompter {
-  bool Prompt(const char*, bool) override { return false; }
-  void Reset() override {}
-};
-
-// What the loop announces; a hook may act when an item has started.
-struct LoopEvents : CListener {
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message == kLoopEnded) ++ended;
-    if (message == kLoopItemStarted && onStarted) onStarted();
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int ended = 0;
-  std::function<void()> onStarted;
-};
+using loop_test::kGuardMs;
+using loop_test::LoopEvents;
+using loop_test::NoPrompter;
 
 class ConversionLoopTest : public StudioFixture {
  protected:

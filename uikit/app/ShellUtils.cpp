@@ -28,7 +28,9 @@ bool OpenLocal(const std::string& path) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
   const char* opener = std::getenv("LYRA_URL_OPENER");
-  return Start({opener != nullptr && *opener != '\0' ? opener : "xdg-open", path}, false);
+  // A relative name that starts with a dash would read as an option.
+  const std::string argument = path.front() == '-' ? "./" + path : path;
+  return Start({opener != nullptr && *opener != '\0' ? opener : "xdg-open", argument}, false);
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ TEST_F(ShellOpen, FilesAndFoldersGoToTheOpenerAsOneArgument) {
   EXPECT_EQ(Recorded(), (Args{mFolder}));
   EXPECT_FALSE(UShellUtils::Open((mFolder + "/missing").c_str()));
   EXPECT_FALSE(fs::exists(mFolder + "/pwned.chm"));
+  // A relative name that starts with a dash reaches the opener as a path, not an option.
+  const fs::path before = fs::current_path();
+  fs::current_path(mFolder);
+  std::ofstream("--help") << "x";
+  EXPECT_TRUE(UShellUtils::Open("--help"));
+  fs::current_path(before);
+  EXPECT_EQ(Recorded(), (Args{"./--help"}));
   // A document with parameters is not run.
   EXPECT_FALSE(UShellUtils::Open(file.c_str(), "-x", true));
   EXPECT_TRUE(UShellUtils::Open(file.c_str(), "", true));

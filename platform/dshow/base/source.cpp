@@ -187,8 +187,11 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
       } else {
         sample->Release();
         Log().Log("FillBuffer failed (0x%08X)", static_cast<unsigned>(hr));
-        DeliverEndOfStream();
+        // The abort goes out before the end of the stream: were it the last
+        // stream to end, the graph's completion would otherwise come first
+        // and the failed run would read as finished.
         m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
+        DeliverEndOfStream();
         return hr;
       }
     }

@@ -1,0 +1,53 @@
+#include "studioui/runtime/ConversionVariants.h"
+
+#include "graphengine/graph/Bridges.h"
+#include "graphengine/graph/FileInputFilters.h"
+#include "graphengine/graph/FileOutputFilters.h"
+
+// CPspConversionAdministrator
+
+bool CPspConversionAdministrator::CreateProcessingOutputFilters() {
+  if (!CMediaConversionAdministrator2::CreateProcessingOutputFilters()) return false;
+  SetupPspOptions();
+  if (CFileOutputFilters2* set = GetFileOutputFilters())
+    set->SetVideoScaling(mAspectRatio.GetOutput() >= mAspectRatio.GetInput() ? kVideoScalingLetterBox
+                                                                             : kVideoScalingPanScan);
+  return true;
+}
+
+CString CPspConversionAdministrator::GetThumbnailFilePath() { return GetPspThumbnailFilePath(); }
+
+// CPspConversionLoop
+
+CDirectShowAdministrator2* CPspConversionLoop::CreateAdministratorSelf() { return new CPspConversionAdministrator; }
+
+void CPspConversionLoop::PrepareSaveFile() {
+  if (!mCurrent || !mSaveDir) return;
+  CString folder = UDataPath::Join(mSaveDir->GetFilePath(), kVideoFolder);
+  TakeSaveFile(UDataPath::Join(folder, mCurrent->GetInput().GetOutputFile().GetFilePath()), kFileReplaceOverwrite);
+}
+
+// C3dEncodingAdministrator
+
+bool C3dEncodingAdministrator::CreateInputFilters() {
+  if (mMediaFile2.GetFilePath().GetFilePath().IsEmpty()) return CMediaConversionAdministrator2::CreateInputFilters();
+  auto* input = new CDualFileInputFilters2(mGraph);
+  mInputFilters = input;
+  CMediaFile2& first = GetMediaFile();
+  input->SetFilePath(first.GetFilePath().GetFilePath());
+  input->SetFilePath2(mMediaFile2.GetFilePath().GetFilePath());
+  input->SetInputId(first.GetFileSourceId());
+  for (int i = 0; i < 4; ++i) input->SetSplitterId(first.GetSplitterId(i), i);
+  input->SetChainSplitter(first.GetChainSplitter());
+  // Each item starts with its own time-out, never one an earlier item left.
+  GetGraphMonitor().SetTimeOut(kTimeOut);
+  return true;
+}
+
+bool C3dEncodingAdministrator::CreateBridgeFilters() {
+  auto* bridge = new CDv3dMixBridge(mGraph);
+  bridge->SetAnaglyphColor(0);
+  bridge->SetAnaglyphFilter(0);
+  mBridgeFilters = bridge;
+  return true;
+}

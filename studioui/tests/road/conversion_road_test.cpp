@@ -1,0 +1,363 @@
+// The road of one sync item through the real engine on generated media: the
+// file is fitted to the device's rule by the format decision, and
+// converted by the conversion loop through a graph of the platform's filters
+// and the system's registered filter module into a temporary folder that
+// stands for the device. The output is read back by FFmpeg's demuxer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "corekit/persist/ApplicationId.h"
+#include "corekit/persist/TagMaps.h"
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeStart.h"
+#include "graphengine/catalog/SplitterInfo.h"
+#include "graphengine/graph/DecoderInfo.h"
+#include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/FileWriters.h"
+#include "graphengine/system/EngineSettings.h"
+#include "mediamodel/AudioTrack.h"
+#include "mediamodel/VideoTrack.h"
+#include "mediamodel/TargetDecisions.h"
+#include "platform/codecs/filters/Filters.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/MediaProbe.h"
+#include "platform/com/com.h"
+#include "platform/com/registration.h"
+#include "platform/dshow/runtime.h"
+#include "platform/mfc/Dialogs.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/testing/TempHome.h"
+#include "studioui/runtime/ConversionLoop.h"
+#include "studioui/runtime/ConversionVariants.h"
+#include "studioui/runtime/FormatDecision.h"
+#include "studioui/runtime/MediaConversionAdministrator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The graph's events go to a window of the test's, which hands them to the
+// graph of whichever administrator the loop has; no clock, so the graph
+// runs as fast as it can.
+HWND gWindow = nullptr;
+CDxLoop2* gLoop = nullptr;
+LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
+  if (message == kGraphNotifyMessage && gLoop && gLoop->GetAdministrator() && gLoop->GetAdministrator()->GetGraph())
+    gLoop->GetAdministrator()->GetGraph()->HandleEvent(w, l);
+  return 0;
+}
+
+template <class Base>
+class TWindowed : public Base {
+ public:
+  bool CreateGraph() override {
+    if (!Base::CreateGraph()) return false;
+    this->mGraph->SetNotifyWindow(gWindow);
+    this->mGraph->TurnOffReferenceClock();
+    return true;
+  }
+};
+
+template <class Loop, class Administrator>
+class TWindowedLoop : public Loop {
+ public:
+  CDirectShowAdministrator2* CreateAdministratorSelf() override { return new TWindowed<Administrator>; }
+  // Why an item failed.
+  void FailItem() override {
+    if (this->mAdministrator) errors.push_back(this->mAdministrator->GetErrorText().c_str());
+    Loop::FailItem();
+  }
+  std::vector<std::string> errors;
+};
+using WindowedLoop = TWindowedLoop<CConversionLoop, CMediaConversionAdministrator2>;
+
+// The loop's end, and at each item's end the administrator's progress and
+// whether its export was still running.
+struct Ended : CListener {
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kLoopEnded) ++count;
+    if (message == kLoopItemFinished)
+      if (auto* administrator =
+              dynamic_cast<CMediaConversionAdministrator2*>(static_cast<const CDxLoop2*>(p)->GetAdministrator())) {
+        progress.push_back(administrator->GetProgress());
+        exporting.push_back(administrator->GetExportThread().IsRunning());
+      }
+    return CListener::ListenToMessage(message, p, q);
+  }
+  int count = 0;
+  std::vector<double> progress;
+  std::vector<bool> exporting;
+};
+
+class ConversionRoad : public ::testing::Test {
+ protected:
+  ConversionRoad() : mApplication(34921) {}
+  void SetUp() override {
+    ASSERT_TRUE(dshow::LinkRuntime());
+    codecs::RegisterFilters();
+    // The system's filter module, registered as an installation does.
+    const std::string modules = mHome.Path("modules");
+    fs::create_directories(modules);
+    mModule = modules + "/mediafilters.so";
+    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, mModule);
+    ::chmod(mModule.c_str(), 0755);
+    int exit = -1;
+    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, mModule, false, 20000, &exit), S_OK);
+
+    // The device: platform "Player" keeps music in "MUSIC" as 22.05 kHz mono WAVE.
+    auto* platform = new CTargetPlatform;
+    platform->SetName("Player");
+    platform->SetVideoDir("VIDEO");
+    platform->SetAudioDir("MUSIC");
+    mTargets.AddPlatform(platform);
+    auto* rule = new CTargetConversion;
+    rule->SetName("Player Audio");
+    rule->SetPlatform("Player");
+    rule->SetMediaType(kMediaTypeAudio);
+    rule->SetSplitterType(kSplitterWav);
+    CAudioOutput2& audio = rule->CMediaOutput2::GetAudioOutput(0);
+    audio.GetAudioInfo().SetSampleRate(22050);
+    audio.GetAudioInfo().SetChannel(1);
+    audio.GetAudioInfo().SetBitsPerSample(16);
+    rule->GetMinAudioOutput().GetAudioInfo().SetSampleRate(8000);
+    rule->GetMinAudioOutput().GetAudioInfo().SetChannel(1);
+    rule->GetMinAudioOutput().GetAudioInfo().SetBitsPerSample(16);
+    mTargets.AddTarget(rule);
+
+    mMusic = mHome.Path("music");
+    mDevice = mHome.Path("device");
+    fs::create_directories(mMusic);
+    fs::create_directories(mDevice);
+    gWindow = CreateMessageWindow("road", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
+    SetMessageBoxHook([this](const char* text, const char*, UINT) {
+      mBoxes.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHook(nullptr);
+    DestroyWindow(gWindow);
+    gWindow = nullptr;
+    int exit = -1;
+    com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
+  }
+  std::string Clip(const std::string& name, const codecs::testing::ClipSpec& shape) {
+    const std::string path = mMusic + "/" + name;
+    std::string error;
+    EXPECT_TRUE(codecs::testing::WriteClip(path, shape, &error)) << name << ": " << error;
+    return path;
+  }
+  // Runs the batch through the loop to its end.
+  static bool Run(CConversionLoop& loop, CConversionBatch& batch, Ended& ended) {
+    loop.AddListener(&ended);
+    loop.SetBatch(&batch);
+    gLoop = &loop;
+    loop.Start();
+    bool done = win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 120000);
+    gLoop = nullptr;
+    loop.RemoveListener(&ended);
+    return done;
+  }
+  // A generated movie of 160 x 120 at 25 frames a second with sound, as the
+  // probe describes it, to be converted into the type at the frame size.
+  static inline const codecs::testing::ClipSpec kMovieShape = {"avi", "mpeg4", "pcm_s16le", 1.0};
+  static CMediaConversionData* MovieItem(const std::string& clip, const char* output, ESplitterType type, USHORT width,
+                                         USHORT height, double seconds = kMovieShape.seconds) {
+    auto* item = new CMediaConversionData;
+    CMediaFile2& input = item->GetInput();
+    Describe(input, clip, seconds, 44100, 2);
+    auto* video = new CVideoTrack;
+    video->GetVideoInfo().SetWidth(160);
+    video->GetVideoInfo().SetHeight(120);
+    video->GetVideoInfo().SetFrameRate(25);
+    video->GetAspectRatio().SetInput(4.0 / 3);
+    input.AddVideoTrack(video);
+    input.GetOutputFile().SetFilePath(output);
+    CMediaOutput2& media = item->GetMediaOutput();
+    media.SetSplitterType(type);
+    media.SetWantsVideo(true);
+    media.SetWantsAudio(true);
+    CVideoOutput2& picture = media.GetVideoOutput(0);
+    picture.GetVideoInfo().SetWidth(width);
+    picture.GetVideoInfo().SetHeight(height);
+    picture.GetVideoInfo().SetFrameRate(25);
+    CAudioInfo2& sound = media.GetAudioOutput(0).GetAudioInfo();
+    sound.SetSampleRate(44100);
+    sound.SetChannel(2);
+    sound.SetBitsPerSample(16);
+    return item;
+  }
+  // The file as the probe describes it: its path, its length and its track.
+  static void Describe(CMediaFile2& file, const std::string& path, double seconds, ULONG rate, USHORT channels) {
+    file.GetFilePath().SetFilePath(path.c_str());
+    file.SetDuration(seconds);
+    auto* track = new CAudioTrack;
+    track->GetAudioInfo().SetSampleRate(rate);
+    track->GetAudioInfo().SetChannel(channels);
+    track->GetAudioInfo().SetBitsPerSample(16);
+    file.AddAudioTrack(track);
+  }
+
+  win32::testing::TempHome mHome;
+  StApplicationId mApplication;
+  CTagMaps mMaps;
+  CFormatTypes mFormats;
+  CSplitterInfo mSplitters;
+  CVideoDecoderInfo mVideoDecoders;
+  CAudioDecoderInfo mAudioDecoders;
+  CVideoCodecsInfo mVideoCodecs;
+  CAudioCodecsInfo mAudioCodecs;
+  CGlobalSetting mSettings;
+  CTargetDecisions mTargets;
+  std::string mModule, mMusic, mDevice;
+  std::vector<std::string> mBoxes;
+};
+
+TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
+  const std::string tone = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.0});
+  auto* item = new CMediaConversionData;
+  Describe(item->GetInput(), tone, 1.0, 44100, 2);
+  CFormatDecision decision;
+  decision.SetPlatform("Player");
+  bool copy = false;
+  decision.SetFormat(&item->GetInput(), &item->GetMediaOutput(), true, copy);
+  ASSERT_FALSE(copy);
+  CMediaOutput2& output = item->GetMediaOutput();
+  ASSERT_EQ(output.GetSplitterType(), kSplitterWav);
+  EXPECT_EQ(output.GetAudioOutput(0).GetAudioInfo().GetSampleRate(), 22050u);
+  EXPECT_EQ(output.GetAudioOutput(0).GetAudioInfo().GetChannel(), 1);
+  const std::string name = item->GetInput().GetOutputFile().GetFilePath().c_str();
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  batch.GetConversionList().AddFile(item);
+  WindowedLoop loop;
+  Ended ended;
+  ASSERT_TRUE(Run(loop, batch, ended));
+
+  EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+  EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
+  const std::string written = mDevice + "/" + name;
+  EXPECT_EQ(name.rfind("MUSIC/", 0), 0u) << name;
+  const auto result = codecs::testing::ProbeFile(written);
+  ASSERT_TRUE(result.opened) << written;
+  EXPECT_EQ(result.format, "wav");
+  ASSERT_EQ(result.streams.size(), 1u);
+  EXPECT_EQ(result.streams[0].codec, "pcm_s16le");
+  EXPECT_EQ(result.streams[0].sampleRate, 22050);
+  EXPECT_EQ(result.streams[0].channels, 1);
+  EXPECT_NEAR(result.duration, 1.0, 0.1);
+  EXPECT_TRUE(fs::exists(tone)) << "the input stays";
+}
+
+// A post-processed device format: the graph writes a temporary movie
+// through the device export module's iPod filter, QuickTime exports it into
+// the final file with the item's tags, and only then the item is done.
+TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
+  const std::string modules = mHome.Path("modules");
+  const std::string exports = modules + "/exportfilters.so";
+  fs::copy_file(LYRA_EXPORTFILTERS_MODULE, exports);
+  ::chmod(exports.c_str(), 0755);
+  int exit = -1;
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, exports, false, 20000, &exit), S_OK);
+  // QuickTime entered for the process, as the engine does at start.
+  StQuickTime quickTime;
+  ASSERT_GT(StQuickTime::sInitialized, 0);
+
+  const std::string clip = Clip("clip.avi", kMovieShape);
+  CMediaConversionData* item = MovieItem(clip, "VIDEO/clip.m4v", kSplitteriPod, 160, 120);
+  item->GetInput().GetTags().AddValue("TT2", "Rain Song");
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  batch.GetConversionList().AddFile(item);
+  fs::create_directories(mDevice + "/VIDEO");
+  WindowedLoop loop;
+  Ended ended;
+  ASSERT_TRUE(Run(loop, batch, ended));
+  com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
+
+  EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
+  EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
+  EXPECT_EQ(ended.progress, std::vector<double>{1.0});
+  EXPECT_EQ(ended.exporting, std::vector<bool>{false}) << "the item ends only after its export";
+  const std::string final = mDevice + "/VIDEO/clip.m4v";
+  EXPECT_FALSE(fs::exists(mDevice + "/VIDEO/clip temp.m4v")) << "the temporary movie is removed";
+  const auto result = codecs::testing::ProbeFile(final);
+  ASSERT_TRUE(result.opened) << final;
+  EXPECT_EQ(codecs::testing::Codecs(result), (std::vector<std::string>{"h264", "aac"}));
+  const codecs::testing::ProbedStream* picture = codecs::testing::FirstStream(result, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 160);
+  EXPECT_EQ(picture->height, 120);
+  EXPECT_EQ(picture->decodeErrors, 0);
+  EXPECT_NEAR(result.duration, 1.0, 0.2);
+  EXPECT_EQ(result.tags.count("title") ? result.tags.at("title") : "", "Rain Song");
+}
+
+// A PSP conversion: the movie goes into the player's video folder below the
+// save folder with a 120 x 90 JPEG thumbnail beside it, replacing what was
+// there. Where the MPEG-4 PSP writer is not installed (this platform has
+// none yet) the item fails to connect, is listed, and the older movie and
+// thumbnail stay as they were.
+TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
+  IUnknown* writer = nullptr;
+  const bool installed =
+      SUCCEEDED(CoCreateInstance(CffWriter::GetClassId(kSplitterffMpeg4Psp), nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IUnknown, reinterpret_cast<void**>(&writer)));
+  if (writer) writer->Release();
+
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 2.0;
+  const std::string clip = Clip("clip.avi", shape);
+  CMediaConversionData* item = MovieItem(clip, "N.MP4", kSplitterffMpeg4Psp, 320, 240, shape.seconds);
+  const std::string folder = mDevice + "/MP_ROOT/100MNV01";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/N.MP4") << "an older movie";
+  std::ofstream(folder + "/N.THM") << "an older thumbnail";
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceAsk);
+  batch.GetConversionList().AddFile(item);
+  TWindowedLoop<CPspConversionLoop, CPspConversionAdministrator> loop;
+  Ended ended;
+  ASSERT_TRUE(Run(loop, batch, ended));
+  if (!installed) {
+    ASSERT_EQ(loop.errors, std::vector<std::string>{"Unable to connect to processing agencies."});
+    EXPECT_EQ(item->GetInput().GetStatus(), kProcessFailed);
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].find(clip), std::string::npos);
+    std::ifstream movie(folder + "/N.MP4"), thumbnail(folder + "/N.THM");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(movie), {}), "an older movie");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(thumbnail), {}), "an older thumbnail");
+    return;
+  }
+  EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
+  EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+  EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
+  const auto movie = codecs::testing::ProbeFile(folder + "/N.MP4");
+  ASSERT_TRUE(movie.opened);
+  const codecs::testing::ProbedStream* picture = codecs::testing::FirstStream(movie, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 320);
+  EXPECT_EQ(picture->height, 240);
+  EXPECT_NE(codecs::testing::FirstStream(movie, true), nullptr);
+  EXPECT_NEAR(movie.duration, 2.0, 0.3);
+  const auto thumbnail = codecs::testing::ProbeFile(folder + "/N.THM");
+  ASSERT_TRUE(thumbnail.opened) << "the thumbnail was not written";
+  ASSERT_EQ(thumbnail.streams.size(), 1u);
+  EXPECT_EQ(thumbnail.streams[0].codec, "mjpeg");
+  EXPECT_EQ(thumbnail.streams[0].width, 120);
+  EXPECT_EQ(thumbnail.streams[0].height, 90);
+}
+
+}  // namespace
