@@ -12,8 +12,8 @@ namespace exportfilters {
 
 // --- track writer bases ---
 
-void CQtVideoTrackWriterBase::SetFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
-                                        double aspect) {
+void CQtVideoFormat::SetFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
+                               double aspect) {
   mWidth = width;
   mHeight = height;
   mTopDown = topDown;
@@ -38,12 +38,7 @@ bool CQtMovieWriterBase::CanAcceptAudio(DWORD samplesPerSecond, WORD channels, W
 
 void CQtMovieWriterBase::SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
                                         double aspect) {
-  mWidth = width;
-  mHeight = height;
-  mTopDown = topDown;
-  mFrameRate = frameRate;
-  mColor = color;
-  mAspect = aspect;
+  SetFormat(width, height, topDown, frameRate, color, aspect);
 }
 
 void CQtMovieWriterBase::SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) {

@@ -38,17 +38,21 @@ class CQtTrackWriterBase {
   virtual void Close() = 0;
 };
 
-class CQtVideoTrackWriterBase : public CQtTrackWriterBase {
- public:
-  virtual bool Write(const BYTE* data, LONG length, double start, double stop) = 0;
+// A video format as the pins hand it over.
+struct CQtVideoFormat {
   void SetFormat(int width, int height, bool topDown, double frameRate, EColorFormat color, double aspect);
-  void SetBitRate(int bitsPerSecond) { mBitRate = bitsPerSecond; }
-
- protected:
   int mWidth = 0, mHeight = 0;
   bool mTopDown = true;
   double mFrameRate = 0, mAspect = 0;
   EColorFormat mColor = kColorNone;
+};
+
+class CQtVideoTrackWriterBase : public CQtTrackWriterBase, public CQtVideoFormat {
+ public:
+  virtual bool Write(const BYTE* data, LONG length, double start, double stop) = 0;
+  void SetBitRate(int bitsPerSecond) { mBitRate = bitsPerSecond; }
+
+ protected:
   int mBitRate = 0;
 };
 
@@ -64,7 +68,7 @@ class CQtSoundTrackWriterBase : public CQtTrackWriterBase {
   int mBitRate = 0;
 };
 
-class CQtMovieWriterBase : public mediafilters::CQuickTimeExportBase2 {
+class CQtMovieWriterBase : public mediafilters::CQuickTimeExportBase2, protected CQtVideoFormat {
  public:
   CQtMovieWriterBase() = default;
   ~CQtMovieWriterBase() override = default;
@@ -113,10 +117,6 @@ class CQtMovieWriterBase : public mediafilters::CQuickTimeExportBase2 {
 
   std::string mPath;
   bool mWantVideo = true, mWantAudio = true;
-  int mWidth = 0, mHeight = 0;
-  bool mTopDown = true;
-  double mFrameRate = 0, mAspect = 0;
-  EColorFormat mColor = kColorNone;
   int32_t mSampleRate = 0;
   int16_t mChannels = 0, mBits = 0;
   CLookupList mTags;
