@@ -156,6 +156,23 @@ TEST_F(SliceTimelineTest, ADeletedFileLeavesNoSelectionBehind) {
   EXPECT_EQ(timeline.GetTime(), 0) << "no file: time 0";
 }
 
+TEST_F(SliceTimelineTest, AClosedTimelineTakesItsSelectionAlong) {
+  CMediaFile2 file;
+  file.SetDuration(100);
+  AddSlice(file, 0, 50, false);
+  {
+    CMediaSlicesTimelineWindow other;
+    ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 408, 40), &host, 952));
+    other.SetDurationPanel(&panel);
+    other.SetObject(&file);
+    ASSERT_EQ(other.GetSliceSelection(), file.GetSliceAt(0));
+    other.DestroyWindow();
+  }
+  EXPECT_EQ(CSliceDurationNode::sSelection, nullptr) << "no pointer into a file nobody shows";
+  EXPECT_EQ(CSliceDurationNode::sReferenceCount, 0);
+  EXPECT_EQ(file.GetSliceCount(), 1);
+}
+
 TEST_F(SliceTimelineTest, LinkedSlicesMeetWithCutCaps) {
   ASSERT_GT(CSliceDurationNode::sReferenceCount, -1);
   CMediaFile2 file;
