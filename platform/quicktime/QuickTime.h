@@ -87,6 +87,8 @@ inline constexpr OSErr cantFindHandler = -2003;
 inline constexpr OSErr badComponentInstance = -2147;
 inline constexpr OSErr movieToolboxUninitialized = -2020;
 inline constexpr OSErr invalidTrack = -2009;
+inline constexpr OSErr invalidMedia = -2008;
+inline constexpr OSErr resNotFound = -192;
 inline constexpr OSErr noMovieFound = -2048;
 inline constexpr OSErr badImageDescription = -2001;
 inline constexpr OSErr codecErr = -8960;
@@ -142,6 +144,10 @@ using MovieExportComponent = ComponentInstance;
 
 Component FindNextComponent(Component previous, ComponentDescription* looking);
 OSErr GetComponentInfo(Component component, ComponentDescription* description);
+// A component's public resource: for an image decompressor ('imdc', one per
+// compression type the runtime decodes) resource 'cpix' 1 lists the 32-bit
+// pixel formats it hands pictures in. The caller disposes of the handle.
+OSErr GetComponentPublicResource(Component component, OSType resourceType, int16_t resourceId, Handle* resource);
 ComponentInstance OpenComponent(Component component);
 OSErr CloseComponent(ComponentInstance instance);
 ComponentInstance OpenDefaultComponent(OSType type, OSType subtype);
@@ -319,6 +325,26 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* c
 TimeValue GetTrackDuration(Track track);
 TimeValue GetTrackOffset(Track track);
 int32_t GetMediaSampleCount(Media media);
+// The sample descriptions of a media: one for a track read from a file (its
+// codec and picture size, or its sound form), those added with the samples
+// for a track of a new movie. Indexes from 1; GetMoviesError tells the result.
+int32_t GetMediaSampleDescriptionCount(Media media);
+void GetMediaSampleDescription(Media media, int32_t index, SampleDescriptionHandle description);
+// A track's display matrix (always the identity here) and its kind.
+struct MatrixRecord {
+  Fixed matrix[3][3];
+};
+enum : int16_t {
+  identityMatrixType = 0,
+  translateMatrixType = 1,
+  scaleMatrixType = 2,
+  scaleTranslateMatrixType = 3,
+  linearMatrixType = 4,
+  linearTranslateMatrixType = 5,
+  perspectiveMatrixType = 6
+};
+void GetTrackMatrix(Track track, MatrixRecord* matrix);
+int16_t GetMatrixType(const MatrixRecord* matrix);
 void GetMovieBox(Movie movie, Rect* box);
 // The next sample time of the visual media from `time` ('eyes'): with
 // nextTimeStep the one after the sample at `time`, else the sample at or

@@ -33,18 +33,6 @@ MediaSamples* SamplesOf(Media media) {
   return t && t->movie && t->movie->created ? t->media.get() : nullptr;
 }
 
-struct VideoCodec {
-  OSType type;
-  AVCodecID id;
-};
-const VideoCodec kVideoCodecs[] = {
-    {QtFourCC("rpza"), AV_CODEC_ID_RPZA},  {QtFourCC("raw "), AV_CODEC_ID_RAWVIDEO},
-    {QtFourCC("jpeg"), AV_CODEC_ID_MJPEG}, {QtFourCC("png "), AV_CODEC_ID_PNG},
-    {QtFourCC("mp4v"), AV_CODEC_ID_MPEG4}, {QtFourCC("avc1"), AV_CODEC_ID_H264},
-    {QtFourCC("h263"), AV_CODEC_ID_H263},  {QtFourCC("cvid"), AV_CODEC_ID_CINEPAK},
-    {QtFourCC("rle "), AV_CODEC_ID_QTRLE}, {QtFourCC("SVQ1"), AV_CODEC_ID_SVQ1},
-};
-
 // Linear PCM of a sound description's format and sample size.
 AVCodecID SoundCodecOf(OSType format, int bits) {
   const bool big = format == QtFourCC("twos");
@@ -70,9 +58,7 @@ bool Describe(const TrackRecord& track, const std::vector<uint8_t>& d, AVCodecPa
     ImageDescription image;
     std::memcpy(&image, d.data(), sizeof image);
     p->codec_type = AVMEDIA_TYPE_VIDEO;
-    p->codec_id = AV_CODEC_ID_NONE;
-    for (const VideoCodec& c : kVideoCodecs)
-      if (c.type == image.cType) p->codec_id = c.id;
+    p->codec_id = AVCodecID(VideoCodecOf(image.cType));
     if (p->codec_id == AV_CODEC_ID_NONE || image.width <= 0 || image.height <= 0) return false;
     if (p->codec_id == AV_CODEC_ID_RAWVIDEO) p->format = AV_PIX_FMT_RGB24;
     p->width = image.width;

@@ -89,8 +89,11 @@ void CloseInput(AVFormatContext** format);
 
 }  // namespace quicktime
 
+// A component of the runtime: a movie exporter, or an image decompressor
+// (kind null) of one compression type.
 struct ComponentRecord {
   const quicktime::ExporterKind* kind;
+  OSType decompresses = 0;
 };
 
 struct UserDataRecord {
@@ -164,6 +167,8 @@ struct TrackRecord {
   TimeScale mediaScale = 0;
   std::unique_ptr<quicktime::MediaSamples> media;
   TimeValue inserted = -1;
+  // A track of an opened movie: its one sample description.
+  std::vector<uint8_t> description;
 };
 
 struct GWorldRecord {
@@ -179,6 +184,13 @@ namespace quicktime {
 // FFmpeg's pixel format (an AVPixelFormat) of a QuickTime pixel format;
 // AV_PIX_FMT_NONE for one this runtime does not draw.
 int AvPixelFormat(uint32_t pixelFormat);
+// The pixel formats pictures are rendered into ('24BG', 'BGRA', ...).
+const std::vector<uint32_t>& RenderedPixelFormats();
+// The video compression types the runtime knows and FFmpeg's codec (an
+// AVCodecID) of each; 0 both ways for an unknown one.
+int VideoCodecOf(OSType compression);
+OSType CompressionOf(int codec);
+const std::vector<OSType>& VideoCompressions();
 // An exporter settings block of this runtime into its values; false for a
 // block of another runtime.
 bool ReadSettingsBlock(QTAtomContainer settings, QtExportSettingsValues* values);

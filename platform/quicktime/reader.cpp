@@ -156,6 +156,79 @@ class Renderer {
   int64_t mShown = 0;
 };
 
+namespace {
+
+struct VideoCodec {
+  OSType type;
+  AVCodecID id;
+};
+const VideoCodec kVideoCodecs[] = {
+    {QtFourCC("rpza"), AV_CODEC_ID_RPZA},    {QtFourCC("raw "), AV_CODEC_ID_RAWVIDEO},
+    {QtFourCC("jpeg"), AV_CODEC_ID_MJPEG},   {QtFourCC("png "), AV_CODEC_ID_PNG},
+    {QtFourCC("mp4v"), AV_CODEC_ID_MPEG4},   {QtFourCC("avc1"), AV_CODEC_ID_H264},
+    {QtFourCC("h263"), AV_CODEC_ID_H263},    {QtFourCC("cvid"), AV_CODEC_ID_CINEPAK},
+    {QtFourCC("rle "), AV_CODEC_ID_QTRLE},   {QtFourCC("SVQ1"), AV_CODEC_ID_SVQ1},
+    {QtFourCC("dvc "), AV_CODEC_ID_DVVIDEO},
+};
+
+// The sample description of a track read from a file.
+std::vector<uint8_t> DescriptionOf(const AVCodecParameters* p) {
+  std::vector<uint8_t> bytes;
+  if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+    ImageDescription image{};
+    image.idSize = sizeof image;
+    image.cType = CompressionOf(p->codec_id);
+    image.width = int16_t(p->width);
+    image.height = int16_t(p->height);
+    image.hRes = image.vRes = Long2Fix(72);
+    image.frameCount = 1;
+    image.depth = 24;
+    image.clutID = -1;
+    bytes.resize(sizeof image);
+    std::memcpy(bytes.data(), &image, sizeof image);
+  } else {
+    SoundDescription sound{};
+    sound.descSize = sizeof sound;
+    sound.dataFormat = p->codec_id == AV_CODEC_ID_AAC ? QtFourCC("mp4a") : QtFourCC("sowt");
+    sound.numChannels = int16_t(p->ch_layout.nb_channels);
+    sound.sampleSize = 16;
+    sound.sampleRate = uint32_t(p->sample_rate) << 16;
+    bytes.resize(sizeof sound);
+    std::memcpy(bytes.data(), &sound, sizeof sound);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int VideoCodecOf(OSType compression) {
+  for (const VideoCodec& c : kVideoCodecs)
+    if (c.type == compression) return c.id;
+  return AV_CODEC_ID_NONE;
+}
+
+OSType CompressionOf(int codec) {
+  for (const VideoCodec& c : kVideoCodecs)
+    if (c.id == codec) return c.type;
+  return 0;
+}
+
+const std::vector<OSType>& VideoCompressions() {
+  static const std::vector<OSType> types = [] {
+    std::vector<OSType> all;
+    for (const VideoCodec& c : kVideoCodecs) all.push_back(c.type);
+    return all;
+  }();
+  return types;
+}
+
+const std::vector<uint32_t>& RenderedPixelFormats() {
+  static const std::vector<uint32_t> formats = {QtFourCC("24BG"), QtFourCC("L555"), QtFourCC("L565"),
+                                                QtFourCC("RGBA"), QtFourCC("ABGR"), QtFourCC("UYVY"),
+                                                QtFourCC("yuvs"), QtFourCC("YVYU"), QtFourCC("BGRA")};
+  return formats;
+}
+
 void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* s = input->streams[i];
@@ -171,6 +244,7 @@ void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
     else
       track->duration = movie->duration;
     track->samples = int32_t(s->nb_frames);
+    track->description = DescriptionOf(s->codecpar);
     if (kind == AVMEDIA_TYPE_VIDEO && !movie->width) {
       movie->width = s->codecpar->width;
       movie->height = s->codecpar->height;
@@ -228,6 +302,54 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* c
 TimeValue GetTrackDuration(Track track) { return track ? static_cast<TrackRecord*>(track)->duration : 0; }
 TimeValue GetTrackOffset(Track) { return 0; }
 int32_t GetMediaSampleCount(Media media) { return media ? static_cast<TrackRecord*>(media)->samples : 0; }
+
+void GetTrackMatrix(Track track, MatrixRecord* matrix) {
+  if (!matrix) return;
+  *matrix = MatrixRecord{};
+  // Tracks are never moved or turned here: every matrix is the identity.
+  matrix->matrix[0][0] = matrix->matrix[1][1] = Long2Fix(1);
+  matrix->matrix[2][2] = 1 << 30;
+  quicktime::SetMoviesError(track ? noErr : invalidTrack);
+}
+
+int16_t GetMatrixType(const MatrixRecord* m) {
+  if (!m) return identityMatrixType;
+  if (m->matrix[0][2] != 0 || m->matrix[1][2] != 0 || m->matrix[2][2] != (1 << 30)) return perspectiveMatrixType;
+  if (m->matrix[0][1] != 0 || m->matrix[1][0] != 0) return linearMatrixType;
+  const bool scaled = m->matrix[0][0] != Long2Fix(1) || m->matrix[1][1] != Long2Fix(1);
+  const bool moved = m->matrix[2][0] != 0 || m->matrix[2][1] != 0;
+  if (scaled) return moved ? scaleTranslateMatrixType : scaleMatrixType;
+  return moved ? translateMatrixType : identityMatrixType;
+}
+
+int32_t GetMediaSampleDescriptionCount(Media media) {
+  const auto* t = static_cast<TrackRecord*>(media);
+  if (!t) return 0;
+  if (t->media) return int32_t(t->media->descriptions.size());
+  return t->description.empty() ? 0 : 1;
+}
+
+void GetMediaSampleDescription(Media media, int32_t index, SampleDescriptionHandle description) {
+  const auto* t = static_cast<TrackRecord*>(media);
+  const std::vector<uint8_t>* bytes = nullptr;
+  if (t && index >= 1) {
+    if (t->media && size_t(index) <= t->media->descriptions.size())
+      bytes = &t->media->descriptions[size_t(index) - 1];
+    else if (!t->media && index == 1 && !t->description.empty())
+      bytes = &t->description;
+  }
+  if (!bytes || !description) {
+    quicktime::SetMoviesError(t ? paramErr : invalidMedia);
+    return;
+  }
+  SetHandleSize(description, int32_t(bytes->size()));
+  if (GetHandleSize(description) != int32_t(bytes->size())) {
+    quicktime::SetMoviesError(memFullErr);
+    return;
+  }
+  std::memcpy(*description, bytes->data(), bytes->size());
+  quicktime::SetMoviesError(noErr);
+}
 
 void GetMovieBox(Movie movie, Rect* box) {
   if (!box) return;

@@ -6,6 +6,10 @@
 #include "platform/quicktime/internal.h"
 #include "platform/quicktime/version.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace {
 
 std::atomic<int> gUsers{0};
@@ -127,14 +131,33 @@ const ExporterKind kExporters[] = {
     {QtFourCC("dvc!"), kAnyMaker, "dv", "dvvideo", nullptr, "pcm_s16le", 720, 576, 0, 0, 48000},
     {QtFourCC("AIFF"), QtFourCC("soun"), "aiff", nullptr, nullptr, "pcm_s16be", 0, 0, 0, 0, 0},
 };
-ComponentRecord kRecords[std::size(kExporters)] = {
-    {&kExporters[0]}, {&kExporters[1]}, {&kExporters[2]}, {&kExporters[3]}, {&kExporters[4]},
-    {&kExporters[5]}, {&kExporters[6]}, {&kExporters[7]}, {&kExporters[8]},
-};
+constexpr OSType kImageDecompressorType = QtFourCC("imdc");
+
+// The exporters, then one image decompressor per compression type FFmpeg
+// decodes here.
+const std::vector<ComponentRecord>& Records() {
+  static const std::vector<ComponentRecord> records = [] {
+    std::vector<ComponentRecord> all;
+    for (const ExporterKind& kind : kExporters) all.push_back({&kind});
+    for (OSType type : VideoCompressions())
+      if (avcodec_find_decoder(AVCodecID(VideoCodecOf(type)))) all.push_back({nullptr, type});
+    return all;
+  }();
+  return records;
+}
+
 constexpr OSType kMovieExportType = QtFourCC("spit");
 constexpr OSType kAppleMaker = QtFourCC("appl");
 
 void Describe(const ComponentRecord& record, ComponentDescription* description) {
+  if (!record.kind) {
+    description->componentType = kImageDecompressorType;
+    description->componentSubType = record.decompresses;
+    description->componentManufacturer = kAppleMaker;
+    description->componentFlags = 0;
+    description->componentFlagsMask = 0;
+    return;
+  }
   description->componentType = kMovieExportType;
   description->componentSubType = record.kind->subtype;
   description->componentManufacturer = record.kind->manufacturer ? record.kind->manufacturer : kAppleMaker;
@@ -155,17 +178,18 @@ const ExporterKind* FindExporter(OSType subtype) {
 Component FindNextComponent(Component previous, ComponentDescription* looking) {
   using namespace quicktime;
   if (!looking) return nullptr;
+  const std::vector<ComponentRecord>& records = Records();
   size_t start = 0;
-  if (previous) start = size_t(previous - kRecords) + 1;
-  for (size_t i = start; i < std::size(kRecords); ++i) {
+  if (previous) start = size_t(previous - records.data()) + 1;
+  for (size_t i = start; i < records.size(); ++i) {
     ComponentDescription d;
-    Describe(kRecords[i], &d);
+    Describe(records[i], &d);
     if (looking->componentType && looking->componentType != d.componentType) continue;
     if (looking->componentSubType && looking->componentSubType != d.componentSubType) continue;
     if (looking->componentManufacturer && looking->componentManufacturer != d.componentManufacturer) continue;
     if ((d.componentFlags & looking->componentFlagsMask) != (looking->componentFlags & looking->componentFlagsMask))
       continue;
-    return &kRecords[i];
+    return const_cast<Component>(&records[i]);
   }
   return nullptr;
 }
@@ -176,8 +200,21 @@ OSErr GetComponentInfo(Component component, ComponentDescription* description) {
   return noErr;
 }
 
+OSErr GetComponentPublicResource(Component component, OSType resourceType, int16_t resourceId, Handle* resource) {
+  if (!component || !resource) return paramErr;
+  *resource = nullptr;
+  if (component->kind || resourceType != QtFourCC("cpix") || resourceId != 1) return resNotFound;
+  const std::vector<uint32_t>& formats = quicktime::RenderedPixelFormats();
+  Handle h = NewHandle(int32_t(formats.size() * sizeof(uint32_t)));
+  if (!h) return memFullErr;
+  std::memcpy(*h, formats.data(), formats.size() * sizeof(uint32_t));
+  *resource = h;
+  return noErr;
+}
+
 ComponentInstance OpenComponent(Component component) {
-  if (!component) return nullptr;
+  // Only the exporters are opened here; decompressing is the renderer's.
+  if (!component || !component->kind) return nullptr;
   auto* instance = new (std::nothrow) ComponentInstanceRecord;
   if (instance) instance->kind = component->kind;
   return instance;
