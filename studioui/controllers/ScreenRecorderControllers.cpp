@@ -206,6 +206,21 @@ void CScreenSource2Controller::EnterCaptureCursor() {
   if (!GetSource()->SetCaptureCursor(on)) ReflectCaptureCursor();
 }
 
+void CScreenSource2Controller::PickOnScreen(CWnd* parent) {
+  CScreenSource2* source = GetSource();
+  if (!source || !IsAvailable()) return;
+  if (source->GetCapture() == kScreenCaptureRegion) {
+    USHORT x = 0, y = 0, width = 0, height = 0;
+    if (!UDesktopWindows::PickRegion(parent, x, y, width, height)) return;
+    source->SetX(x);
+    source->SetY(y);
+    source->SetWidth(width);
+    source->SetHeight(height);
+  } else if (source->GetCapture() == kScreenCaptureWindow) {
+    UDesktopWindows::StartPicking(mPicker);
+  }
+}
+
 void CScreenSource2Controller::Refresh() {
   PopulateCaptureCombo();
   ReflectCapture();

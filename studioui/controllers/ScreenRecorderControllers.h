@@ -75,6 +75,10 @@ class CScreenSource2Controller : public CObjectController2 {
   void EnterFrameRateByEditing();
   void EnterCaptureCursor();
 
+  // "Pick Region...": a region from the desktop dialog, or the window
+  // picker's drag; nothing in the other modes or without screen capture.
+  void PickOnScreen(CWnd* parent);
+
   CScreenSource2* GetSource() const;
   CWindowPicker* GetPicker() const { return mPicker; }
 

@@ -254,6 +254,20 @@ CBroadcaster* UDesktopWindows::GetBroadcaster(CWindowPicker* picker) { return pi
 
 CWnd* UDesktopWindows::GetWnd(CWindowPicker* picker) { return picker; }
 
+void UDesktopWindows::StartPicking(CWindowPicker* picker) {
+  if (picker) picker->StartTracking();
+}
+
+bool UDesktopWindows::PickRegion(CWnd* parent, uint16_t& x, uint16_t& y, uint16_t& width, uint16_t& height) {
+  CDesktopDialog desktop(parent);
+  if (desktop.DoModal() != IDOK || !desktop.EndedWithOk()) return false;
+  x = desktop.GetX();
+  y = desktop.GetY();
+  width = desktop.GetWidth();
+  height = desktop.GetHeight();
+  return true;
+}
+
 int UDesktopWindows::ReadTitle(HWND window, char* text, int size) {
   if (text && size > 0) *text = '\0';
   std::string title;

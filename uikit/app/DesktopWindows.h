@@ -3,6 +3,8 @@
 // for code that does not see the picker's class.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win32/types.h"
 
 // Broadcast by a window picker (p: the picker) when the user let go over a window.
@@ -25,4 +27,9 @@ class UDesktopWindows {
   static HWND GetPicked(CWindowPicker* picker);
   static CBroadcaster* GetBroadcaster(CWindowPicker* picker);
   static CWnd* GetWnd(CWindowPicker* picker);
+  // Starts the picker's drag.
+  static void StartPicking(CWindowPicker* picker);
+  // Runs the desktop dialog modally; the rectangle picked (left, top,
+  // width, height) when it ended with OK, else false.
+  static bool PickRegion(CWnd* parent, uint16_t& x, uint16_t& y, uint16_t& width, uint16_t& height);
 };
