@@ -38,6 +38,9 @@ class CScheduleDialog : public CDialog {
   // A local time into a stored date and time, through the setters in the
   // order year, month, day, hour, minute, second.
   static void Store(CPersistDateTime& into, const CTime& when);
+  // The stored date and time as a local time; false when they make none (a
+  // new schedule holds zeros).
+  static bool ToTime(const CPersistDateTime& from, CTime& when);
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -67,9 +70,6 @@ class CScheduleDialog : public CDialog {
   void EnableStop(bool enable);
   static void Show(CDateTimeCtrl& date, CDateTimeCtrl& time, const CTime& when);
   static CTime Combine(CDateTimeCtrl& date, CDateTimeCtrl& time);
-  // The stored date and time as a local time; false when they make none (a
-  // new schedule holds zeros).
-  static bool ToTime(const CPersistDateTime& from, CTime& when);
 
   CScheduler mSchedule;
   bool mRecording = false;

@@ -134,6 +134,17 @@ class CAdjustedFilePlaybackAdministrator2 : public CFilePlaybackAdministrator2 {
   bool GetNeedsScaler() const;
   void SetRefresh(bool refresh) { mRefresh = refresh; }
   bool GetRefresh() const { return mRefresh; }
+  WORD GetWidth() const { return mWidth; }
+  WORD GetHeight() const { return mHeight; }
+  WORD GetCropLeft() const { return mCropLeft; }
+  WORD GetCropTop() const { return mCropTop; }
+  WORD GetCropRight() const { return mCropRight; }
+  WORD GetCropBottom() const { return mCropBottom; }
+  EImageFlip GetFlip() const { return mFlip; }
+  EImageRotation GetRotation() const { return mRotation; }
+  TVideoScaling GetScaling() const { return mScaling; }
+  double GetInputAspectRatio() const { return mInputAspect; }
+  double GetOutputAspectRatio() const { return mOutputAspect; }
   // Rebuilds the graph when a rebuild was asked for, and shows its picture paused.
   void Refresh();
 

@@ -32,7 +32,7 @@ class CDxRecordingTask : public CDxDirectTask {
   void SetButtons(CIconButtonFlasher* play, CIconButtonFlasher* pause);
   void SetRecordingWindow(CRecordingWindow2* window) { mRecordingWindow = window; }
 
- private:
+ protected:
   CIconButtonFlasher* mPlayButton = nullptr;
   CIconButtonFlasher* mPauseButton = nullptr;
   CRecordingWindow2* mRecordingWindow = nullptr;
