@@ -328,7 +328,8 @@ CScreenRecorder2* CScreenRecorder2Controller::GetRecorder() const {
 }
 
 bool CScreenRecorder2Controller::IsValid() {
-  return CScreenSource2Controller::IsAvailable() && CObjectController2::IsValid();
+  // The recorder's own check leaves out its source.
+  return CObjectController2::IsValid() && mSourceController.IsValid();
 }
 
 void CScreenRecorder2Controller::SetObjectSelf(CPersistObject* object) {

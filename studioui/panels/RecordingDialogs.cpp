@@ -1,5 +1,7 @@
 #include "studioui/panels/RecordingDialogs.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "platform/mfc/Dialogs.h"
@@ -115,8 +117,18 @@ void CPlayRecordingsDialog::Parse(const char* folder, const char* extension) {
   if (path.back() != '/') path += '/';
   CDirectoryPath directory;
   directory.SetFilePath(path.c_str());
-  directory.Populate(extension, kFolderDepth);
+  // Every sub-folder is searched, whatever its name; the extension chooses
+  // the files at every level.
+  directory.Populate(nullptr, kFolderDepth);
+  mExtension = extension ? extension : "";
   ParsePath(directory);
+}
+
+bool CPlayRecordingsDialog::HasExtension(const char* path) const {
+  if (mExtension.IsEmpty()) return true;
+  const std::string name = path ? path : "";
+  const std::string ending = std::string(".") + mExtension.c_str();
+  return name.size() > ending.size() && strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) == 0;
 }
 
 void CPlayRecordingsDialog::ParsePath(CDirectoryPath& path) {
@@ -126,6 +138,7 @@ void CPlayRecordingsDialog::ParsePath(CDirectoryPath& path) {
       ParsePath(*static_cast<CDirectoryPath*>(entry));
       continue;
     }
+    if (!HasExtension(entry->GetFilePath())) continue;
     auto* file = new CRecordingFile;
     file->Parse(entry->GetFilePath());
     if (file->ValidFormat())
@@ -149,6 +162,11 @@ BOOL CPlayRecordingsDialog::OnInitDialog() {
   mList.SetupImageList();
   mList.SetExtendedStyle(mList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   mList.SetObject(&mRecordingDir);
+  mList.AddListener(this);
+  mList.onDoubleClick = [this] {
+    ReflectSelection();
+    OpenSelected();
+  };
   mPrompt.SetWindowText(mPromptText);
   return TRUE;
 }
@@ -163,26 +181,24 @@ void CPlayRecordingsDialog::OpenSelected() {
   if (file) UShellUtils::Open(file->GetFile().GetFilePath());
 }
 
-void CPlayRecordingsDialog::OnItemChanged(NMHDR*, LRESULT* result) {
-  ReflectSelection();
-  if (result) *result = 0;
+bool CPlayRecordingsDialog::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (message == kDisplaySelectionMessage) {
+    ReflectSelection();
+    return true;
+  }
+  return CListener::ListenToMessage(message, p, q);
 }
 
-void CPlayRecordingsDialog::OnClick(NMHDR*, LRESULT* result) {
-  ReflectSelection();
-  if (result) *result = 0;
+void CPlayRecordingList::OnDoubleClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (onDoubleClick) onDoubleClick();
 }
 
-void CPlayRecordingsDialog::OnDoubleClick(NMHDR*, LRESULT* result) {
-  ReflectSelection();
-  OpenSelected();
-  if (result) *result = 0;
-}
+BEGIN_MESSAGE_MAP(CPlayRecordingList, CRecordingFileList)
+ON_NOTIFY_REFLECT(NM_DBLCLK, OnDoubleClick)
+END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CPlayRecordingsDialog, CDialog)
-ON_NOTIFY(LVN_ITEMCHANGED, kRecordingListId, OnItemChanged)
-ON_NOTIFY(NM_CLICK, kRecordingListId, OnClick)
-ON_NOTIFY(NM_DBLCLK, kRecordingListId, OnDoubleClick)
 ON_BN_CLICKED(kRecordingPlayId, OnPlay)
 END_MESSAGE_MAP()
 

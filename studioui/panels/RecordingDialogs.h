@@ -5,6 +5,8 @@
 // it records.
 #pragma once
 
+#include <functional>
+
 #include "graphengine/control/AdministratorWindows.h"
 #include "mediamodel/LiveRecorder2.h"
 #include "mediamodel/RecordingDir.h"
@@ -62,7 +64,17 @@ class CDuocamSettingDialog : public CStackExportDialog, public CBroadcaster, pub
   CAudioSource2Panel mAudioPanel;
 };
 
-class CPlayRecordingsDialog : public CDialog {
+// The recordings list of the dialog: a double click is handed to the dialog.
+class CPlayRecordingList : public CRecordingFileList {
+ public:
+  std::function<void()> onDoubleClick;
+
+ protected:
+  afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CPlayRecordingsDialog : public CDialog, public CListener {
  public:
   // How many folder levels below the one given are searched.
   static constexpr int kFolderDepth = 8;
@@ -79,9 +91,12 @@ class CPlayRecordingsDialog : public CDialog {
   // Finds the recordings: links are never followed, and the search stops
   // kFolderDepth levels down.
   void Parse(const char* folder, const char* extension);
+  // The files of the tree whose extension is the one given to Parse.
   void ParsePath(CDirectoryPath& path);
 
   BOOL OnInitDialog() override;
+  // A selection change of the list.
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
   CRecordingDir& GetRecordingDir() { return mRecordingDir; }
   CRecordingFileList& GetList() { return mList; }
   CButton& GetPlay() { return mPlay; }
@@ -89,20 +104,19 @@ class CPlayRecordingsDialog : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   void ReflectSelection();
+  bool HasExtension(const char* path) const;
   // The selected recording, opened by the desktop's opener.
   void OpenSelected();
-  afx_msg void OnItemChanged(NMHDR* header, LRESULT* result);
-  afx_msg void OnClick(NMHDR* header, LRESULT* result);
-  afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
   afx_msg void OnPlay() { OpenSelected(); }
   DECLARE_MESSAGE_MAP()
 
  private:
   CString mNameHeader;
   CString mPromptText;
+  CString mExtension;
   CRecordingDir mRecordingDir;
   CButton mPlay;
-  CRecordingFileList mList;
+  CPlayRecordingList mList;
   CStatic mPrompt;
 };
 
