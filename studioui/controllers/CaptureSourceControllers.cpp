@@ -63,6 +63,12 @@ void CCaptureSource2Controller::AddShownDevices(CDevicesInfo* catalog) {
   }
 }
 
+CString CCaptureSource2Controller::GetFirstShownName(CDevicesInfo* catalog) {
+  for (int i = 0; catalog && i < catalog->GetDeviceInfoCount(); ++i)
+    if (ShowDevice(catalog->GetDeviceInfo(i))) return catalog->GetDeviceInfo(i)->GetDisplayName();
+  return CString();
+}
+
 void CCaptureSource2Controller::PopulateDeviceCombo() {
   UControllerControls::ResetContent(mDevice);
   AddShownDevices(GetCatalog());
@@ -179,14 +185,7 @@ void CAudioSource2Controller::EnterVolume() {
 void CAudioSource2Controller::SetDefault() {
   CAudioSource2* source = GetAudioSource();
   if (!source) return;
-  if (!GetDevice()) {
-    CString name;
-    if (CDevicesInfo* catalog = GetCatalog()) {
-      for (int i = 0; i < catalog->GetDeviceInfoCount() && name.IsEmpty(); ++i)
-        if (ShowDevice(catalog->GetDeviceInfo(i))) name = catalog->GetDeviceInfo(i)->GetDisplayName();
-    }
-    source->SetName(name);
-  }
+  if (!GetDevice()) source->SetName(GetFirstShownName(GetCatalog()));
   SetDefaultConnector();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corekit/persist/ObjectController.h"
+#include "platform/mfc/CString.h"
 
 class CAudioCaptureDevice2;
 class CAudioSource2;
@@ -54,6 +55,9 @@ class CCaptureSource2Controller : public CObjectController2 {
 
   CDevicesInfo* GetCatalog() const { return mCatalog.Get(); }
   CComboBox* GetDeviceCombo() const { return mDevice; }
+  // The name of the catalogue's first device that ShowDevice takes; empty
+  // when there is none.
+  CString GetFirstShownName(CDevicesInfo* catalog);
 
  protected:
   CCaptureSource2* GetSource() const;

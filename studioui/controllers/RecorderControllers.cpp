@@ -250,11 +250,7 @@ bool CVideoRecorder2Controller::FindBestFrameRate(double& rate) {
 void CVideoRecorder2Controller::SetDefault() {
   CVideoRecorder2* recorder = GetRecorder();
   if (!recorder || !GetCatalog() || GetCaptureDevice() || !mVideoSource) return;
-  CString name;
-  for (int i = 0; i < GetCatalog()->GetDeviceInfoCount() && name.IsEmpty(); ++i)
-    if (mSourceController.ShowDevice(GetCatalog()->GetDeviceInfo(i)))
-      name = GetCatalog()->GetDeviceInfo(i)->GetDisplayName();
-  mVideoSource->SetName(name);
+  mVideoSource->SetName(mSourceController.GetFirstShownName(GetCatalog()));
   SetDefaultSize();
 }
 
@@ -568,11 +564,7 @@ void CDvRecorder2Controller::RefreshSource() { mSourceController.Refresh(); }
 
 void CDvRecorder2Controller::SetDefault() {
   if (!GetRecorder() || GetCaptureDevice() || !GetCatalog() || !mVideoSource) return;
-  CString name;
-  for (int i = 0; i < GetCatalog()->GetDeviceInfoCount() && name.IsEmpty(); ++i)
-    if (mSourceController.ShowDevice(GetCatalog()->GetDeviceInfo(i)))
-      name = GetCatalog()->GetDeviceInfo(i)->GetDisplayName();
-  mVideoSource->SetName(name);
+  mVideoSource->SetName(mSourceController.GetFirstShownName(GetCatalog()));
 }
 
 char* CDvRecorder2Controller::GetText() {
