@@ -33,6 +33,10 @@ std::string CLibrary::BesideModules(const char* fileName, const void* anchor) {
   std::filesystem::path self;
   if (::dladdr(anchor, &info) && info.dli_fname) self = std::filesystem::absolute(info.dli_fname);
   std::filesystem::path dir = self.parent_path();
-  if (dir.filename() != "modules") dir /= "modules";
-  return (dir / (fileName ? fileName : "")).string();
+  const std::string name = fileName ? fileName : "";
+  // A module that lies in the modules folder under another of its names
+  // (the maker's common program folder) finds the library beside itself.
+  std::error_code error;
+  if (dir.filename() != "modules" && !std::filesystem::is_regular_file(dir / name, error)) dir /= "modules";
+  return (dir / name).string();
 }

@@ -26,7 +26,9 @@ class CLibrary {
   char* GetFilePath() const;
   // The absolute path of a library installed beside the filter modules: in
   // the folder of the library that holds `anchor` (an address of its code)
-  // when that folder is the modules folder, else in its "modules" folder.
+  // when that folder is the modules folder or holds the file itself (a
+  // module in the maker's common program folder), else in its "modules"
+  // folder.
   static std::string BesideModules(const char* fileName, const void* anchor);
   HMODULE GetModule() const { return IsLoaded() ? mModule : nullptr; }
   bool IsLoaded() const { return reinterpret_cast<uintptr_t>(mModule) > 32; }

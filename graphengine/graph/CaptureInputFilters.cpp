@@ -37,7 +37,8 @@ bool FindWaveType(CFilterPin* pin, DWORD rate, WORD channels, WORD bits, CMediaT
   bool found = false;
   AM_MEDIA_TYPE* type = nullptr;
   while (!found && types->Next(1, &type, nullptr) == S_OK) {
-    if (type->formattype == FORMAT_WaveFormatEx && type->pbFormat && type->cbFormat >= sizeof(WAVEFORMAT) + 2) {
+    if (type->formattype == FORMAT_WaveFormatEx && type->pbFormat &&
+        type->cbFormat >= sizeof(WAVEFORMATEX) - sizeof(WORD)) {
       const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
       if (MatchesWaveType(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample, rate, channels, bits)) {
         *chosen = *type;

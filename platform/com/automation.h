@@ -140,6 +140,17 @@ class IPropertyBag : public IUnknown {
   virtual HRESULT Write(LPCOLESTR name, VARIANT* value) = 0;
 };
 
+// An object that takes its settings from a property bag: a device filter
+// reads which device it is from its moniker's bag when the moniker binds it.
+inline constexpr IID IID_IPersistPropertyBag = com::MakeGuid("37D84F60-42CB-11CE-8135-00AA004BB851");
+
+class IPersistPropertyBag : public IPersist {
+ public:
+  virtual HRESULT InitNew() = 0;
+  virtual HRESULT Load(IPropertyBag* bag, IErrorLog* log) = 0;
+  virtual HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) = 0;
+};
+
 class IBindCtx : public IUnknown {};
 
 // A moniker names one object (a device, a compressor) and binds to it. Only

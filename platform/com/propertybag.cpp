@@ -110,7 +110,20 @@ HRESULT CObjectMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID iid, void** ob
   if (!object) return E_POINTER;
   *object = nullptr;
   if (mClsid == GUID_NULL) return REGDB_E_CLASSNOTREG;
-  return CoCreateInstance(mClsid, nullptr, CLSCTX_INPROC_SERVER, iid, object);
+  IUnknown* made = nullptr;
+  HRESULT hr = CoCreateInstance(mClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&made));
+  if (FAILED(hr)) return hr;
+  // An object that keeps its settings in a bag is loaded from ours (a device
+  // filter learns which device it is); a failed load fails the binding.
+  IPersistPropertyBag* persist = nullptr;
+  if (mBag && SUCCEEDED(made->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist)))) {
+    hr = persist->Load(mBag, nullptr);
+    persist->Release();
+  }
+  if (SUCCEEDED(hr)) hr = made->QueryInterface(iid, object);
+  made->Release();
+  if (FAILED(hr)) *object = nullptr;
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CObjectMoniker::BindToStorage(IBindCtx*, IMoniker*, REFIID iid, void** object) {

@@ -4,7 +4,9 @@
 // CPropertyBag holds named variants (names compare exactly, as written).
 // CObjectMoniker names one object by a display name and a class id: binding
 // creates the class through CoCreateInstance (a moniker without a class id
-// fails as an absent class does), binding to storage gives its property bag.
+// fails as an absent class does) and loads an object that answers
+// IPersistPropertyBag from the moniker's bag (its failure fails the binding);
+// binding to storage gives the property bag.
 // CEnumMoniker walks a fixed list. All three are reference counted with atomic
 // counts; the bag locks its table, so it may be read from any thread; the
 // enumerator, as every enumerator, belongs to one thread at a time.

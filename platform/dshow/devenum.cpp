@@ -27,6 +27,11 @@ namespace {
 
 using dshow::base::GuidText;
 
+std::filesystem::path DeviceRoot() {
+  const char* root = std::getenv("LYRA_DEVICE_ROOT");
+  return root && *root ? std::filesystem::path(root) : std::filesystem::path("/");
+}
+
 bool ParseGuid(std::string text, GUID* g) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
   if (text.size() != 36) return false;
@@ -90,11 +95,6 @@ void AddRegistered(REFCLSID category, std::vector<IMoniker*>* list) {
   RegCloseKey(instances);
 }
 
-std::filesystem::path DeviceRoot() {
-  const char* root = std::getenv("LYRA_DEVICE_ROOT");
-  return root && *root ? std::filesystem::path(root) : std::filesystem::path("/");
-}
-
 // The card name of a V4L2 device that captures video, or empty.
 std::string VideoCaptureName(const std::filesystem::path& device) {
   struct stat st {};
@@ -137,7 +137,8 @@ void AddVideoCapture(REFCLSID category, std::vector<IMoniker*>* list) {
     std::string card = VideoCaptureName(device);
     if (card.empty()) continue;
     std::string path = "/dev/" + device.filename().string();
-    AddMoniker(list, "@device:pnp:" + GuidText(category) + "\\" + path, GUID_NULL, card, "DevicePath", path);
+    AddMoniker(list, "@device:pnp:" + GuidText(category) + "\\" + path, CLSID_VideoCaptureSource, card, "DevicePath",
+               device.string());
   }
 }
 
@@ -162,7 +163,8 @@ void AddAudioCapture(REFCLSID category, std::vector<IMoniker*>* list) {
     if (fields.size() < 2) continue;
     std::string path = "hw:" + std::to_string(card) + "," + std::to_string(device);
     std::string name = fields[1].empty() ? fields[0] : fields[1];
-    AddMoniker(list, "@device:pnp:" + GuidText(category) + "\\" + path, GUID_NULL, name, "DevicePath", path);
+    AddMoniker(list, "@device:pnp:" + GuidText(category) + "\\" + path, CLSID_AudioCaptureSource, name, "DevicePath",
+               path);
   }
 }
 

@@ -13,11 +13,16 @@
 //   capture       @device:pnp:{category}\<device>   (/dev/videoN, hw:C,D)
 // The capture categories list the machine's V4L2 capture devices (name: the
 // card name) and ALSA capture devices (name: the device name), after the
-// mapper's records. No capture filter exists yet: binding such a moniker fails
-// as an absent class does (REGDB_E_CLASSNOTREG). The devices are looked for
-// under the folder LYRA_DEVICE_ROOT names ("/" when unset), so tests can point
-// it at fake dev/video* files (first line: the card name; a second line
-// "output" marks a device that does not capture) and a fake proc/asound/pcm.
+// mapper's records. Their monikers bind the installed capture sources
+// (CLSID_VideoCaptureSource, CLSID_AudioCaptureSource), which open the device
+// their bag's "DevicePath" names; without those filters binding fails as an
+// absent class does (REGDB_E_CLASSNOTREG), and a device that cannot be opened
+// fails the binding. The devices are looked for under the folder
+// LYRA_DEVICE_ROOT names ("/" when unset), so tests can point it at fake
+// dev/video* files (first line: the card name; a second line "output" marks a
+// device that does not capture) and a fake proc/asound/pcm; a video device's
+// "DevicePath" is the file under that folder, the display name keeps
+// "/dev/videoN".
 //
 // The lists are read anew at each CreateClassEnumerator; any thread may call.
 #pragma once

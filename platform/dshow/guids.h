@@ -21,6 +21,12 @@ inline constexpr CLSID CLSID_FilterMapper2 = dshow::MakeGuid("CDA42200-BD88-11D0
 // The "File Source" that AddSourceFilter places for a local file.
 inline constexpr CLSID CLSID_AsyncReader = dshow::MakeGuid("E436EBB5-524F-11CE-9F53-0020AF0BA770");
 
+// The sources the capture devices' monikers bind (installed filters, found
+// through the class table): a V4L2 camera and an ALSA sound input. Each reads
+// its device from the moniker's "DevicePath".
+inline constexpr CLSID CLSID_VideoCaptureSource = dshow::MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4E01");
+inline constexpr CLSID CLSID_AudioCaptureSource = dshow::MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4E02");
+
 // Device and filter categories.
 inline constexpr CLSID CLSID_VideoCompressorCategory = dshow::MakeGuid("33D9A760-90C8-11D0-BD43-00A0C911CE86");
 inline constexpr CLSID CLSID_AudioCompressorCategory = dshow::MakeGuid("33D9A761-90C8-11D0-BD43-00A0C911CE86");

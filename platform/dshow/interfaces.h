@@ -721,6 +721,47 @@ class IAMVideoCompression : public IUnknown {
   virtual HRESULT OverrideFrameSize(LONG frame, LONG size) = 0;
 };
 
+// The capability records of IAMStreamConfig::GetStreamCaps: a video pin's
+// (128 bytes) and a sound pin's (52 bytes), as the platform lays them out.
+struct VIDEO_STREAM_CONFIG_CAPS {
+  GUID guid;  // the format type the record describes
+  ULONG VideoStandard;
+  SIZE InputSize;
+  SIZE MinCroppingSize;
+  SIZE MaxCroppingSize;
+  int CropGranularityX;
+  int CropGranularityY;
+  int CropAlignX;
+  int CropAlignY;
+  SIZE MinOutputSize;
+  SIZE MaxOutputSize;
+  int OutputGranularityX;
+  int OutputGranularityY;
+  int StretchTapsX;
+  int StretchTapsY;
+  int ShrinkTapsX;
+  int ShrinkTapsY;
+  LONGLONG MinFrameInterval;  // 100 ns units
+  LONGLONG MaxFrameInterval;
+  LONG MinBitsPerSecond;
+  LONG MaxBitsPerSecond;
+};
+static_assert(sizeof(VIDEO_STREAM_CONFIG_CAPS) == 128);
+
+struct AUDIO_STREAM_CONFIG_CAPS {
+  GUID guid;
+  ULONG MinimumChannels;
+  ULONG MaximumChannels;
+  ULONG ChannelsGranularity;
+  ULONG MinimumBitsPerSample;
+  ULONG MaximumBitsPerSample;
+  ULONG BitsPerSampleGranularity;
+  ULONG MinimumSampleFrequency;
+  ULONG MaximumSampleFrequency;
+  ULONG SampleFrequencyGranularity;
+};
+static_assert(sizeof(AUDIO_STREAM_CONFIG_CAPS) == 52);
+
 class IAMStreamConfig : public IUnknown {
  public:
   virtual HRESULT SetFormat(AM_MEDIA_TYPE* type) = 0;

@@ -360,7 +360,9 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
   DWORD style = static_cast<DWORD>(cs.style);
   wxRect r(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
   int wid = static_cast<int>(static_cast<WORD>(id));
-  if (wid == 0xFFFF) wid = wxID_ANY;
+  // Ids the toolkit cannot take (the frame's own, above 32766) stay with the
+  // window's record only.
+  if (wid == 0xFFFF || wid >= 32767) wid = wxID_ANY;
   if ((style & WS_CHILD) == 0) {
     // A top-level window: a frame, owned by the parent's frame.
     long fs = wxDEFAULT_FRAME_STYLE;

@@ -176,6 +176,12 @@ int GetSystemMetrics(int index) {
     case SM_CXSMICON:
     case SM_CYSMICON:
       return 16;
+    case SM_CXMIN:
+      return 112;
+    case SM_CYMIN:
+      return 27;
+    case SM_CYSMCAPTION:
+      return 18;
     default:
       return 0;
   }
@@ -1311,7 +1317,12 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
 
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
   if (m_dc == nullptr) return FALSE;
-  if (rop == BLACKNESS) {
+  if (rop == PATINVERT) {
+    CRect r(x, y, x + width, y + height);
+    m_dc->SetLogicalFunction(wxXOR);
+    FillRect(&r, m_brush);
+    m_dc->SetLogicalFunction(wxCOPY);
+  } else if (rop == BLACKNESS) {
     FillSolidRect(x, y, width, height, 0);
   } else if (rop == WHITENESS) {
     FillSolidRect(x, y, width, height, RGB(255, 255, 255));
@@ -1345,6 +1356,47 @@ BOOL CDC::DrawIconEx(int x, int y, HICON icon, int width, int height) {
 
 void CDC::Reselect() {}
 
+BOOL CDC::DrawFrameControl(LPRECT rect, UINT type, UINT state) {
+  if (m_dc == nullptr || rect == nullptr || type != DFC_CAPTION) return FALSE;
+  // A caption button: a raised face with its sign in the middle.
+  CRect r(*rect);
+  const bool pushed = (state & DFCS_PUSHED) != 0;
+  FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
+  Draw3dRect(&r, GetSysColor(pushed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT),
+             GetSysColor(pushed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+  CRect sign = r;
+  sign.DeflateRect(3, 3);
+  if (pushed) sign.OffsetRect(1, 1);
+  m_dc->SetPen(wxPen(wxColour(0, 0, 0), 1));
+  switch (state & 0x000Fu) {
+    case DFCS_CAPTIONCLOSE:
+      m_dc->DrawLine(sign.left, sign.top, sign.right, sign.bottom);
+      m_dc->DrawLine(sign.right - 1, sign.top, sign.left - 1, sign.bottom);
+      break;
+    case DFCS_CAPTIONMAX:
+      m_dc->SetBrush(*wxTRANSPARENT_BRUSH);
+      m_dc->DrawRectangle(sign.left, sign.top, sign.Width(), sign.Height());
+      m_dc->DrawLine(sign.left, sign.top + 1, sign.right, sign.top + 1);
+      break;
+    default:
+      m_dc->DrawLine(sign.left, sign.bottom - 1, sign.right, sign.bottom - 1);
+      break;
+  }
+  return TRUE;
+}
+
+CBrush* CDC::GetHalftoneBrush() {
+  // Every other pixel, as the platform's tracking rectangles are drawn.
+  static CBrush* brush = [] {
+    static CBitmap pattern;
+    const WORD bits[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+    auto* b = new CBrush;
+    if (pattern.CreateBitmap(8, 8, 1, 1, bits)) b->CreatePatternBrush(&pattern);
+    return b;
+  }();
+  return brush;
+}
+
 CPaintDC::CPaintDC(CWnd* window) : m_ps{} {
   WindowSlot* slot = window != nullptr ? window->Slot() : nullptr;
   if (slot != nullptr && slot->paintDc != nullptr) {
@@ -1376,12 +1428,23 @@ CClientDC::CClientDC(CWnd* window) {
 CWindowDC::CWindowDC(CWnd* window) {
   if (!mfc_internal::ToolkitRunning()) return;
   wxWindow* wx = window != nullptr ? window->GetWx() : nullptr;
+  WindowSlot* slot = window != nullptr ? window->Slot() : nullptr;
+  if (slot != nullptr && slot->paintDc != nullptr) {
+    // While the window paints, it draws through the paint's surface.
+    AttachToolkitDc(slot->paintDc);
+    m_borrowed = true;
+    return;
+  }
   if (wx != nullptr) {
     m_owned = std::make_unique<wxWindowDC>(wx);
   } else {
     m_owned = std::make_unique<wxScreenDC>();
   }
   AttachToolkitDc(m_owned.get());
+}
+
+CWindowDC::~CWindowDC() {
+  if (m_borrowed) DetachToolkitDc();
 }
 
 int EnumFontFamiliesEx(HDC, LOGFONT* filter, FONTENUMPROCA callback, LPARAM data, DWORD) {

@@ -286,7 +286,12 @@ class CDC {
   // Pictures.
   BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop);
   BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, DWORD rop);
+  // PATINVERT combines the selected brush with what is there (exclusive or).
   BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+  // A caption button (DFC_CAPTION: DFCS_CAPTIONCLOSE, DFCS_CAPTIONMAX, DFCS_CAPTIONMIN; DFCS_PUSHED).
+  BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
+  // The pattern of every other pixel, for tracking rectangles.
+  static CBrush* GetHalftoneBrush();
   BOOL DrawIcon(int x, int y, HICON icon);
   BOOL DrawIcon(POINT point, HICON icon) { return DrawIcon(point.x, point.y, icon); }
   BOOL DrawIconEx(int x, int y, HICON icon, int width, int height);
@@ -330,9 +335,14 @@ class CClientDC : public CDC {
   explicit CClientDC(CWnd* window);
 };
 
+// The whole window; during the window's paint, the paint's surface.
 class CWindowDC : public CDC {
  public:
   explicit CWindowDC(CWnd* window);
+  ~CWindowDC() override;
+
+ private:
+  bool m_borrowed = false;
 };
 
 // Device caps indices.

@@ -169,6 +169,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (cursor == reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_SIZEALL))) stock = wxCURSOR_SIZING;
     if (cursor == reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_CROSS))) stock = wxCURSOR_CROSS;
     if (cursor == reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_HAND))) stock = wxCURSOR_HAND;
+    if (cursor == reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_SIZEWE))) stock = wxCURSOR_SIZEWE;
+    if (cursor == reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_SIZENS))) stock = wxCURSOR_SIZENS;
     wxSetCursor(wxCursor(stock));
   }
   return old;

@@ -47,6 +47,13 @@ typedef POINT* LPPOINT;
 #define WM_GETFONT 0x0031
 #define WM_COMPAREITEM 0x0039
 #define WM_WINDOWPOSCHANGED 0x0047
+#define WM_NCCALCSIZE 0x0083
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_CAPTURECHANGED 0x0215
 #define WM_NOTIFY 0x004E
 #define WM_CONTEXTMENU 0x007B
 #define WM_GETDLGCODE 0x0087
@@ -299,6 +306,47 @@ typedef POINT* LPPOINT;
 #define SWP_SHOWWINDOW 0x0040u
 #define SWP_HIDEWINDOW 0x0080u
 
+// What WM_WINDOWPOSCHANGED reports.
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+};
+
+// WM_NCCALCSIZE: rgrc[0] holds the window's new rectangle (in its parent's
+// client coordinates) and receives its client rectangle.
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+
+// Hit-test codes of WM_NCHITTEST.
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTSIZE 4
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
+#define HTCLOSE 20
+
+// Window class styles.
+#define CS_VREDRAW 0x0001u
+#define CS_HREDRAW 0x0002u
+#define CS_DBLCLKS 0x0008u
+
 // RedrawWindow flags.
 #define RDW_INVALIDATE 0x0001u
 #define RDW_ERASE 0x0004u
@@ -357,6 +405,7 @@ typedef POINT* LPPOINT;
 #define SRCAND 0x008800C6u
 #define SRCINVERT 0x00660046u
 #define PATCOPY 0x00F00021u
+#define PATINVERT 0x005A0049u
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u
 #define R2_COPYPEN 13
@@ -441,6 +490,16 @@ typedef POINT* LPPOINT;
 #define SM_CYICON 12
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CYSMCAPTION 51
+
+// DrawFrameControl kinds and states.
+#define DFC_CAPTION 1
+#define DFCS_CAPTIONCLOSE 0x0000u
+#define DFCS_CAPTIONMIN 0x0001u
+#define DFCS_CAPTIONMAX 0x0002u
+#define DFCS_PUSHED 0x0200u
 
 // Owner-draw kinds, actions and states.
 #define ODT_MENU 1

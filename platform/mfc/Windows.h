@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mfc/CommonControls.h"
+#include "platform/mfc/ControlBars.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/DateTimeCtrl.h"
 #include "platform/mfc/Dialogs.h"

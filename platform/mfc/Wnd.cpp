@@ -334,6 +334,8 @@ void BindWindowEvents(WindowSlot* slot) {
   BindMouse(wx, h, wxEVT_MIDDLE_DOWN, WM_MBUTTONDOWN);
   BindMouse(wx, h, wxEVT_MIDDLE_UP, WM_MBUTTONUP);
   BindMouse(wx, h, wxEVT_MIDDLE_DCLICK, WM_MBUTTONDBLCLK);
+  // The toolkit took the mouse away (another window, a grab of its own).
+  wx->Bind(wxEVT_MOUSE_CAPTURE_LOST, [h](wxMouseCaptureLostEvent& e) { Deliver(h, WM_CAPTURECHANGED, 0, 0, e); });
   wx->Bind(wxEVT_LEAVE_WINDOW, [h](wxMouseEvent& e) {
     Deliver(h, WM_MOUSELEAVE, 0, 0, e);
     e.Skip();
@@ -424,7 +426,8 @@ WindowSlot* RegisterWindow(CWnd* object, bool ownsObject, wxWindow* window, cons
   slot->exStyle = cs.dwExStyle;
   slot->id = id;
   slot->text = cs.lpszName != nullptr ? cs.lpszName : "";
-  slot->custom = window != nullptr && (slot->className.empty() || slot->className == "#32770");
+  slot->custom = window != nullptr &&
+                 (slot->className.empty() || slot->className == "afxwnd" || slot->className == "#32770");
   RECT rect{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
   HWND hwnd = CreateMessageWindow(cs.lpszName, static_cast<DWORD>(cs.style), rect, &SlotProcedure, slot);
   if (hwnd == nullptr) {
@@ -778,6 +781,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETCURSOR:
       return FALSE;
+    case WM_NCHITTEST:
+      return HTCLIENT;  // windows of the toolkit have no frame of ours
     default:
       break;
   }
@@ -1279,9 +1284,20 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
     r.width = std::max(cx, 0);
     r.height = std::max(cy, 0);
   }
+  const bool sized = r.GetSize() != wx->GetSize();
   wx->SetSize(r, wxSIZE_ALLOW_MINUS_ONE);
   if ((flags & SWP_SHOWWINDOW) != 0) wx->Show(true);
   if ((flags & SWP_HIDEWINDOW) != 0) wx->Show(false);
+  // A window that draws a frame of its own learns its new rectangle and
+  // answers its client area; then every window hears where it went.
+  WINDOWPOS position{m_hWnd, nullptr, r.x, r.y, r.width, r.height, flags};
+  if (sized || (flags & SWP_FRAMECHANGED) != 0) {
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    params.lppos = &position;
+    SendMessage(WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+  }
+  SendMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
   if ((flags & SWP_NOREDRAW) == 0) wx->Refresh();
   return TRUE;
 }
@@ -1704,11 +1720,19 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default());
 void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) { return static_cast<BOOL>(Default()); }
+void CWnd::OnNcPaint() { Default(); }
+UINT CWnd::OnNcHitTest(CPoint) { return static_cast<UINT>(Default()); }
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnNcLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
+void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 
 // ---------------------------------------------------------------------------
 // CFrameWnd
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -1734,7 +1758,6 @@ BOOL CFrameWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const
 }
 
 void CFrameWnd::PostNcDestroy() { delete this; }
-void CFrameWnd::RecalcLayout(BOOL) {}
 void CFrameWnd::ActivateFrame(int command) { ShowWindow(command == -1 ? SW_SHOW : command); }
 
 CWnd* AttachNewWindow(wxWindow* window, const char* className, DWORD style, DWORD exStyle, UINT id, const char* text,

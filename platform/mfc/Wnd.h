@@ -365,6 +365,41 @@ struct NotifyCall {
   }                                                                                                               \
   ,
 
+// The non-client area, as windows with a frame of their own draw it (the
+// control bars), and the changes of position and of the mouse capture.
+#define ON_WM_NCPAINT()                                                   \
+  { WM_NCPAINT, 0, 0, 0, MFC_ENTRY_THUNK(self->OnNcPaint(); return true;) } \
+  ,
+#define ON_WM_NCHITTEST()                                                                                  \
+  { WM_NCHITTEST, 0, 0, 0, MFC_ENTRY_THUNK(*r = static_cast<LRESULT>(self->OnNcHitTest(MFC_POINT(m.lParam))); \
+                                           return true;) }                                                 \
+  ,
+#define ON_WM_NCCALCSIZE()                                                                                     \
+  {                                                                                                            \
+    WM_NCCALCSIZE, 0, 0, 0,                                                                                    \
+        MFC_ENTRY_THUNK(self->OnNcCalcSize(static_cast<BOOL>(m.wParam),                                        \
+                                           reinterpret_cast<NCCALCSIZE_PARAMS*>(m.lParam));                    \
+                        return true;)                                                                          \
+  }                                                                                                            \
+  ,
+#define MFC_NC_MOUSE_ENTRY(msg, fn)                                                                           \
+  { msg, 0, 0, 0, MFC_ENTRY_THUNK(self->fn(static_cast<UINT>(m.wParam), MFC_POINT(m.lParam)); return true;) } \
+  ,
+#define ON_WM_NCLBUTTONDOWN() MFC_NC_MOUSE_ENTRY(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+#define ON_WM_NCLBUTTONDBLCLK() MFC_NC_MOUSE_ENTRY(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+#define ON_WM_WINDOWPOSCHANGED()                                                                              \
+  {                                                                                                           \
+    WM_WINDOWPOSCHANGED, 0, 0, 0,                                                                             \
+        MFC_ENTRY_THUNK(self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(m.lParam)); return true;)      \
+  }                                                                                                           \
+  ,
+#define ON_WM_CAPTURECHANGED()                                                                                \
+  {                                                                                                           \
+    WM_CAPTURECHANGED, 0, 0, 0,                                                                               \
+        MFC_ENTRY_THUNK(self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(m.lParam))); return true;) \
+  }                                                                                                           \
+  ,
+
 // The control-colour family as one reflected message; the kind is CTLCOLOR_*.
 #define WM_CTLCOLOR 0x0019
 #define CTLCOLOR_MSGBOX 0
@@ -454,6 +489,10 @@ class CWnd : public CCmdTarget {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
+
+  // Enables each child control as the target's update handler of its id
+  // says (CmdUI.h); a control without a handler is disabled when asked.
+  void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
 
   // Data exchange.
   virtual void DoDataExchange(CDataExchange* dx);
@@ -606,6 +645,13 @@ class CWnd : public CCmdTarget {
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg UINT OnGetDlgCode();
   afx_msg BOOL OnDeviceChange(UINT event, DWORD_PTR data);
+  afx_msg void OnNcPaint();
+  afx_msg UINT OnNcHitTest(CPoint point);
+  afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
+  afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* position);
+  afx_msg void OnCaptureChanged(CWnd* window);
 
   // Internal: the window's record beside the queue's window.
   WindowSlot* Slot() const;
@@ -640,11 +686,29 @@ class CFrameWnd : public CWnd {
               CWnd* parent = nullptr, LPCTSTR menuName = nullptr, DWORD exStyle = 0, CCreateContext* context = nullptr);
   // Frames free themselves with their window.
   void PostNcDestroy() override;
-  void RecalcLayout(BOOL notify = TRUE);
+  // Places the dock bars along the edges (top and bottom across the whole
+  // width, left and right between them) and the pane child
+  // (AFX_IDW_PANE_FIRST) in what is left.
+  virtual void RecalcLayout(BOOL notify = TRUE);
   void ActivateFrame(int command = -1);
+
+  // Docking (ControlBars.h): the dock bars of the sides `dockStyle` names
+  // (CBRS_ALIGN_*), bars docked to them, floated in mini frames, shown and
+  // hidden.
+  void EnableDocking(DWORD dockStyle);
+  void DockControlBar(class CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+  void FloatControlBar(class CControlBar* bar, CPoint point, DWORD style = 0x2000 /* CBRS_ALIGN_TOP */);
+  void ShowControlBar(class CControlBar* bar, BOOL show, BOOL delay);
+  // The dock bar of an id (AFX_IDW_DOCKBAR_*), null when docking is not enabled there.
+  class CDockBar* GetDockBar(UINT id) const;
 
  protected:
   DECLARE_MESSAGE_MAP()
+  afx_msg void OnSize(UINT type, int cx, int cy);
+
+ private:
+  class CDockBar* m_dockBars[4] = {};
+  bool m_inRecalcLayout = false;
 };
 
 // The data exchange between a dialog's members and its controls.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/quicktime/internal.h"
 
@@ -136,10 +137,11 @@ class Renderer {
  private:
   void Draw(GWorldRecord* world, const AVFrame* frame) {
     const AVPixelFormat format = PixelFormat(world->pixelFormat);
+    const int filter = frame->width == world->width && frame->height == world->height ? SWS_POINT : SWS_BILINEAR;
     mScaler = sws_getCachedContext(mScaler, frame->width, frame->height, AVPixelFormat(frame->format), world->width,
-                                   world->height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   world->height, format, filter, nullptr, nullptr, nullptr);
     if (!mScaler) return;
-    uint8_t* planes[4] = {world->pixels.data()};
+    uint8_t* planes[4] = {world->Pixels()};
     int strides[4] = {world->rowBytes};
     sws_scale(mScaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
   }
@@ -212,7 +214,10 @@ Track GetMovieIndTrack(Movie movie, int32_t index) {
   return movie->tracks[size_t(index - 1)].get();
 }
 
-Media GetTrackMedia(Track track) { return track; }
+Media GetTrackMedia(Track track) {
+  auto* t = static_cast<TrackRecord*>(track);
+  return t && (!t->movie || !t->movie->created || t->media) ? track : nullptr;
+}
 
 void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* creatorName, OSType* creator) {
   if (mediaType) *mediaType = media ? static_cast<TrackRecord*>(media)->type : 0;
@@ -286,7 +291,39 @@ OSErr NewGWorld(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void
   return noErr;
 }
 
-void DisposeGWorld(GWorldPtr world) { delete world; }
+OSErr NewGWorldFromPtr(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void*, void*, uint32_t,
+                       Ptr baseAddress, int32_t rowBytes) {
+  if (!world || !bounds || !baseAddress) return paramErr;
+  *world = nullptr;
+  const int width = bounds->right - bounds->left, height = bounds->bottom - bounds->top;
+  const AVPixelFormat format = quicktime::PixelFormat(pixelFormat);
+  if (width <= 0 || height <= 0 || format == AV_PIX_FMT_NONE) return paramErr;
+  const int bits = av_get_bits_per_pixel(av_pix_fmt_desc_get(format));
+  if (rowBytes < width * bits / 8) return paramErr;
+  auto* record = new (std::nothrow) GWorldRecord{pixelFormat, width, height, rowBytes, {}};
+  if (!record) return memFullErr;
+  record->external = reinterpret_cast<uint8_t*>(baseAddress);
+  *world = record;
+  return noErr;
+}
+
+int quicktime::AvPixelFormat(uint32_t pixelFormat) { return PixelFormat(pixelFormat); }
+
+namespace {
+thread_local GWorldPtr gCurrentWorld = nullptr;
+}
+
+void SetGWorld(GWorldPtr port, void*) { gCurrentWorld = port; }
+
+void GetGWorld(GWorldPtr* port, void** device) {
+  if (port) *port = gCurrentWorld;
+  if (device) *device = nullptr;
+}
+
+void DisposeGWorld(GWorldPtr world) {
+  if (world == gCurrentWorld) gCurrentWorld = nullptr;
+  delete world;
+}
 
 void GetMovieGWorld(Movie movie, GWorldPtr* port, void** device) {
   if (port) *port = movie ? movie->world : nullptr;
@@ -300,7 +337,7 @@ void SetMovieGWorld(Movie movie, GWorldPtr port, void*) {
 PixMapHandle GetGWorldPixMap(GWorldPtr world) { return world; }
 Boolean LockPixels(PixMapHandle pixMap) { return pixMap != nullptr; }
 void UnlockPixels(PixMapHandle) {}
-Ptr GetPixBaseAddr(PixMapHandle pixMap) { return pixMap ? reinterpret_cast<Ptr>(pixMap->pixels.data()) : nullptr; }
+Ptr GetPixBaseAddr(PixMapHandle pixMap) { return pixMap ? reinterpret_cast<Ptr>(pixMap->Pixels()) : nullptr; }
 int32_t GetPixRowBytes(PixMapHandle pixMap) { return pixMap ? pixMap->rowBytes : 0; }
 
 // Sound extraction: the first sound track, decoded and converted to the

@@ -189,9 +189,6 @@ OSErr CloseComponent(ComponentInstance instance) {
   return noErr;
 }
 
-// No standard compression component in this runtime.
-ComponentInstance OpenDefaultComponent(OSType, OSType) { return nullptr; }
-
 // Settings as this runtime serialises them: "LQTX", a version, then the
 // numbers of QtExportSettingsValues, all big-endian 32-bit.
 namespace {
@@ -221,7 +218,7 @@ int32_t* Field(QtExportSettingsValues& v, int index) {
 }  // namespace
 
 ComponentResult MovieExportGetSettingsAsAtomContainer(MovieExportComponent ci, QTAtomContainer* settings) {
-  if (!ci || !settings) return paramErr;
+  if (!ci || !ci->kind || !settings) return paramErr;
   *settings = NewHandleClear(8 + 4 * kSettingsFields);
   if (!*settings) return memFullErr;
   char* out = **settings;
@@ -233,26 +230,31 @@ ComponentResult MovieExportGetSettingsAsAtomContainer(MovieExportComponent ci, Q
 
 // A block without this runtime's mark (one saved by another runtime) is
 // ignored: the exporter keeps what it had.
-ComponentResult MovieExportSetSettingsFromAtomContainer(MovieExportComponent ci, QTAtomContainer settings) {
-  if (!ci || !settings) return paramErr;
+bool quicktime::ReadSettingsBlock(QTAtomContainer settings, QtExportSettingsValues* values) {
   const int32_t size = GetHandleSize(settings);
-  const char* in = *settings;
-  if (size < 8 || GetBig(in) != kSettingsMark || int32_t(GetBig(in + 4)) < 1) return noErr;
-  QtExportSettingsValues values;
+  const char* in = settings ? *settings : nullptr;
+  if (size < 8 || GetBig(in) != kSettingsMark || int32_t(GetBig(in + 4)) < 1) return false;
+  *values = QtExportSettingsValues{};
   const int count = std::min(kSettingsFields, (size - 8) / 4);
-  for (int i = 0; i < count; ++i) *Field(values, i) = int32_t(GetBig(in + 8 + 4 * i));
-  ci->settings = values;
+  for (int i = 0; i < count; ++i) *Field(*values, i) = int32_t(GetBig(in + 8 + 4 * i));
+  return true;
+}
+
+ComponentResult MovieExportSetSettingsFromAtomContainer(MovieExportComponent ci, QTAtomContainer settings) {
+  if (!ci || !ci->kind || !settings) return paramErr;
+  QtExportSettingsValues values;
+  if (quicktime::ReadSettingsBlock(settings, &values)) ci->settings = values;
   return noErr;
 }
 
 ComponentResult QtExporterGetSettingsValues(MovieExportComponent ci, QtExportSettingsValues* values) {
-  if (!ci || !values) return paramErr;
+  if (!ci || !ci->kind || !values) return paramErr;
   *values = ci->settings;
   return noErr;
 }
 
 ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExportSettingsValues& values) {
-  if (!ci) return paramErr;
+  if (!ci || !ci->kind) return paramErr;
   ci->settings = values;
   return noErr;
 }
@@ -260,13 +262,13 @@ ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExp
 // No dialog in this runtime: the user "cancelled".
 ComponentResult MovieExportDoUserDialog(MovieExportComponent ci, Movie, Track, TimeValue, TimeValue,
                                         Boolean* canceled) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   if (canceled) *canceled = 1;
   return noErr;
 }
 
 ComponentResult MovieExportSetProgressProc(MovieExportComponent ci, MovieProgressUPP proc, intptr_t refCon) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   ci->progress = proc;
   ci->progressRef = refCon;
   return noErr;
@@ -275,7 +277,7 @@ ComponentResult MovieExportSetProgressProc(MovieExportComponent ci, MovieProgres
 ComponentResult MovieExportAddDataSource(MovieExportComponent ci, OSType trackType, TimeScale scale, int32_t* trackID,
                                          MovieExportGetPropertyUPP getPropertyProc, MovieExportGetDataUPP getDataProc,
                                          void* refCon) {
-  if (!ci || !getDataProc || scale <= 0) return paramErr;
+  if (!ci || !ci->kind || !getDataProc || scale <= 0) return paramErr;
   if (trackType != QtFourCC("vide") && trackType != QtFourCC("soun")) return paramErr;
   const int32_t id = int32_t(ci->sources.size()) + 1;
   ci->sources.push_back({trackType, scale, id, getPropertyProc, getDataProc, refCon});
@@ -285,7 +287,7 @@ ComponentResult MovieExportAddDataSource(MovieExportComponent ci, OSType trackTy
 
 ComponentResult MovieExportDisposeGetDataAndPropertiesProcs(MovieExportComponent ci, MovieExportGetPropertyUPP,
                                                             MovieExportGetDataUPP getDataProc, void* refCon) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   std::erase_if(ci->sources, [&](const ComponentInstanceRecord::Source& s) {
     return s.refCon == refCon && (!getDataProc || s.data == getDataProc);
   });

@@ -136,9 +136,12 @@ void CFormatDecision::ConfigureAudioFormat(CTargetConversion* target, CMediaFile
   CAudioOutput2& audio = output->GetAudioOutput(0);
   audio = target->CMediaOutput2::GetAudioOutput(0);
   CAudioInfo2& source = track->GetAudioInfo();
-  ULONG rate = source.GetSampleRate();
-  USHORT channels = source.GetChannel();
-  USHORT bits = source.GetBitsPerSample();
+  // A track whose format is not known yet (a file added without probing)
+  // takes the rule's own format rather than its smallest one.
+  CAudioInfo2& preferred = target->CMediaOutput2::GetAudioOutput(0).GetAudioInfo();
+  ULONG rate = source.GetSampleRate() ? source.GetSampleRate() : preferred.GetSampleRate();
+  USHORT channels = source.GetChannel() ? source.GetChannel() : preferred.GetChannel();
+  USHORT bits = source.GetBitsPerSample() ? source.GetBitsPerSample() : preferred.GetBitsPerSample();
   FindBestFitAudio(target, rate, channels);
   ULONG bitrate = mAudioOutputController.FindBestFit(rate, channels, bits, CalculateAudioBitrate(target, GetQuality()));
   // The cap is the most the item may spend on audio: the audio share beside

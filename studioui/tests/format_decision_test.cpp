@@ -227,6 +227,17 @@ TEST_F(FormatDecisionTest, AudioIsClampedToTheRuleAndFittedToTheCodec) {
   }
 }
 
+TEST_F(FormatDecisionTest, AnAudioTrackOfUnknownFormatTakesTheRulesOwnFormat) {
+  // A file added without probing: its one audio track tells no format.
+  mFile.GetFilePath().SetFilePath("/music/tone.wav");
+  mFile.AddAudioTrack(new CAudioTrack);
+  mDecision.SetPlatform("Player");
+  CAudioInfo2& info = Decide().GetAudioOutput(0).GetAudioInfo();
+  EXPECT_EQ(info.GetSampleRate(), 48000u) << "not the rule's smallest (8000)";
+  EXPECT_EQ(info.GetChannel(), 2);
+  EXPECT_EQ(info.GetBitsPerSample(), 16);
+}
+
 TEST_F(FormatDecisionTest, TheAudioCapLooksUpTheFittedFormatsBitrates) {
   // The rule asks for 320000 at up to 48 kHz, where the codec has 256000
   // only; the file is fitted to 44.1 kHz, where 160000 is the best under the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codecs/filters/AcmWrapper.h"
+#include "platform/codecs/filters/AudioCapture.h"
 #include "platform/codecs/filters/AviDecompressor.h"
 #include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/DmoWrapper.h"
@@ -18,6 +19,7 @@
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/PlaybackRenderers.h"
 #include "platform/codecs/filters/Tee.h"
+#include "platform/codecs/filters/VideoCapture.h"
 #include "platform/com/com.h"
 #include "platform/dshow/base/factory.h"
 #include "platform/dshow/guids.h"
@@ -182,6 +184,9 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_ACMWrapper, "ACM Wrapper", &CAcmWrapper::CreateInstance, MERIT_NORMAL - 1});
     r.push_back({CLSID_SmartTee, "Smart Tee", &CTee::CreateSmart, MERIT_DO_NOT_USE});
     r.push_back({CLSID_InfTee, "Infinite Pin Tee Filter", &CTee::CreateInfinite, MERIT_DO_NOT_USE});
+    // Bound through the capture devices' monikers only: no record of their own.
+    r.push_back({CLSID_VideoCaptureSource, "Video Capture Source", &CVideoCaptureSource::CreateInstance, 0});
+    r.push_back({CLSID_AudioCaptureSource, "Audio Capture Source", &CAudioCaptureSource::CreateInstance, 0});
     return r;
   }();
   return rows;

@@ -43,7 +43,7 @@ HRESULT CTeeInputPin::Receive(IMediaSample* sample) {
       copy->SetSyncPoint(sample->IsSyncPoint() == S_OK);
       out->Deliver(copy);
       copy->Release();
-    } else {
+    } else if (!out->Controlled() || out->Gate().Pass(sample, m_tee, out.get())) {
       out->Deliver(sample);  // an output that refuses does not stop the others
     }
   }
@@ -80,6 +80,16 @@ HRESULT CTeeInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, doub
 
 CTeeOutputPin::CTeeOutputPin(CTee* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, bool timeless)
     : CBaseOutputPin("Tee output", filter, lock, result, name), m_tee(filter), m_timeless(timeless) {}
+
+HRESULT CTeeOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (iid == IID_IAMStreamControl && m_controlled) return GetInterface(static_cast<IAMStreamControl*>(this), object);
+  return CBaseOutputPin::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CTeeOutputPin::StartAt(const REFERENCE_TIME* start, DWORD cookie) { return m_gate.StartAt(start, cookie); }
+HRESULT CTeeOutputPin::StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) {
+  return m_gate.StopAt(stop, sendExtra, cookie);
+}
 
 HRESULT CTeeOutputPin::CheckConnect(IPin* pin) {
   if (!m_tee->m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
@@ -127,6 +137,7 @@ CTee::CTee(IUnknown* outer, HRESULT* result, REFCLSID clsid)
     AddOutput();
   } else {
     m_outputs.push_back(std::make_unique<CTeeOutputPin>(this, &m_lock, &hr, u"Capture", false));
+    m_outputs.back()->SetControlled();
     m_outputs.push_back(std::make_unique<CTeeOutputPin>(this, &m_lock, &hr, u"Preview", true));
   }
   if (FAILED(hr) && result) *result = hr;

@@ -5,6 +5,7 @@
 // Smart Tee: pins "Input", "Capture" and "Preview"; the preview gets a copy
 // of each sample without its times (in buffers of its own), so that a
 // renderer shows it at once; a preview without a free buffer misses a sample.
+// The "Capture" pin answers IAMStreamControl (what it passes on, by time).
 // Infinite Pin Tee: "Input" and "Output1"; whenever every output is
 // connected a new one ("Output2", ...) is added.
 #pragma once
@@ -12,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/codecs/filters/StreamControl.h"
 #include "platform/dshow/base/filter.h"
+#include "platform/dshow/controls.h"
 
 namespace codecs {
 
@@ -36,19 +39,28 @@ class CTeeInputPin final : public CBaseInputPin {
   CTee* m_tee;
 };
 
-class CTeeOutputPin final : public CBaseOutputPin {
+class CTeeOutputPin final : public CBaseOutputPin, public IAMStreamControl {
  public:
   CTeeOutputPin(CTee* filter, CCritSec* lock, HRESULT* result, LPCWSTR name, bool timeless);
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  HRESULT StartAt(const REFERENCE_TIME* start, DWORD cookie) override;
+  HRESULT StopAt(const REFERENCE_TIME* stop, BOOL sendExtra, DWORD cookie) override;
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT GetMediaType(int position, CMediaType* type) override;
   HRESULT CompleteConnect(IPin* receiver) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
   bool Timeless() const { return m_timeless; }
+  void SetControlled() { m_controlled = true; }
+  bool Controlled() const { return m_controlled; }
+  CStreamGate& Gate() { return m_gate; }
 
  private:
   CTee* m_tee;
   bool m_timeless;
+  bool m_controlled = false;
+  CStreamGate m_gate;
 };
 
 class CTee final : public CBaseFilter {

@@ -2,6 +2,8 @@
 // class id, null renderers on every pin, run without a clock to EC_COMPLETE.
 // Durations, byte counts, pin types, a seek, and bad files of every kind.
 #include <gtest/gtest.h>
+
+#include "platform/dshow/controls.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -355,6 +357,10 @@ TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
       ASSERT_EQ(graph->ConnectDirect(pins[i].get(), Pins(held[i].get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
     }
     EXPECT_EQ(Pins(tee.get(), PINDIR_OUTPUT).size(), smart ? 2u : 4u);  // one free output follows the connected ones
+    // Only the Smart Tee's "Capture" pin is under stream control.
+    auto teeOutputs = Pins(tee.get(), PINDIR_OUTPUT);
+    EXPECT_EQ(static_cast<bool>(As<IAMStreamControl>(teeOutputs[0].get(), IID_IAMStreamControl)), smart);
+    EXPECT_FALSE(As<IAMStreamControl>(teeOutputs[1].get(), IID_IAMStreamControl));
     auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
     ASSERT_EQ(control->Run(), S_OK);
     LONG code = 0;

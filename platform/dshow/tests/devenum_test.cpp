@@ -220,7 +220,7 @@ TEST_F(DeviceEnum, CaptureCategoriesListTheDevicesThatCapture) {
   EXPECT_EQ(video[0].friendly, "USB Camera");
   EXPECT_EQ(video[0].display, "@device:pnp:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\/dev/video0");
   EXPECT_EQ(video[1].friendly, "Second Camera");
-  EXPECT_TRUE(video[0].clsid.empty());
+  EXPECT_EQ(video[0].clsid, "{6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4E01}") << "the capture source binds it";
 
   auto audio = List(CLSID_AudioInputDeviceCategory);
   ASSERT_EQ(audio.size(), 2u);
@@ -229,7 +229,7 @@ TEST_F(DeviceEnum, CaptureCategoriesListTheDevicesThatCapture) {
   EXPECT_EQ(audio[1].friendly, "USB Microphone");
   EXPECT_EQ(audio[1].display, "@device:pnp:{33D9A762-90C8-11D0-BD43-00A0C911CE86}\\hw:1,0");
 
-  // No capture filter exists: binding fails as an absent class.
+  // The capture sources are not in this process: binding fails as an absent class.
   Ptr<IEnumMoniker> e = Enumerate(CLSID_VideoInputDeviceCategory);
   ASSERT_TRUE(e);
   Ptr<IMoniker> first;

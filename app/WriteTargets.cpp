@@ -1,0 +1,23 @@
+// lyra-targets: run once by an installation, writes the device catalogue
+// "Targets.xml" with the built-in players into the common data folder when
+// there is none yet.
+#include <cstdio>
+#include <string>
+
+#include "app/BuiltInTargets.h"
+
+int main() {
+  std::string path;
+  switch (BuiltInTargets::WriteIfMissing(&path)) {
+    case BuiltInTargets::EResult::kWritten:
+      std::printf("Wrote the device catalogue %s.\n", path.c_str());
+      return 0;
+    case BuiltInTargets::EResult::kKept:
+      std::printf("The device catalogue %s is already there; it is left as it is.\n", path.c_str());
+      return 0;
+    case BuiltInTargets::EResult::kFailed:
+      break;
+  }
+  std::fprintf(stderr, "Could not write the device catalogue %s.\n", path.c_str());
+  return 1;
+}
