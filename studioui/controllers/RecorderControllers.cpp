@@ -19,6 +19,8 @@ void EnablePanel(CPanel* panel, bool enable) {
 
 bool Checked(CButton* box, bool& on) { return UControllerControls::GetCheck(box, on); }
 
+bool IsPresent(CCaptureDevice2* device) { return device && device->IsActivated(); }
+
 bool SameName(CCaptureDevice2* device, CVideoSource2* source) {
   return device && source && device->GetDisplayName() == source->GetName();
 }
@@ -447,8 +449,9 @@ void CVideoRecorder3d2Controller::SetDefualtFrameRate() {
 void CVideoRecorder3d2Controller::SetDefault() {
   CVideoRecorder3d2* recorder = GetRecorder3d();
   if (!recorder) return;
-  const bool left = FindCamera(mVideoSource) != nullptr;
-  const bool right = FindCamera(mVideoSource2) != nullptr;
+  // A camera that was unplugged stays listed, deactivated: it counts as gone.
+  const bool left = IsPresent(FindCamera(mVideoSource));
+  const bool right = IsPresent(FindCamera(mVideoSource2));
   if (left && right) {
     SetDefaultSize();
     return;
@@ -606,8 +609,9 @@ CVideoCaptureDevice2* CDvRecorder3d2Controller::GetCaptureDevice2() {
 void CDvRecorder3d2Controller::SetDefault() {
   CVideoRecorder3d2* recorder = GetRecorder3d();
   if (!recorder) return;
-  const bool left = FindCamera(mVideoSource) != nullptr;
-  const bool right = FindCamera(mVideoSource2) != nullptr;
+  // A camera that was unplugged stays listed, deactivated: it counts as gone.
+  const bool left = IsPresent(FindCamera(mVideoSource));
+  const bool right = IsPresent(FindCamera(mVideoSource2));
   if (left && right) return;
   if (left || right) {
     if (left && mVideoSource2) mVideoSource2->SetName("");

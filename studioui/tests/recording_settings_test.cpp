@@ -208,6 +208,30 @@ TEST(ScreenSettings, UnavailableWithoutAnX11Display) {
   EXPECT_STREQ(CScreenSource2Controller::GetCaptureText(7), "");
 }
 
+TEST(DvSettings, RemovingTheRightCamcorderLeavesTheLeftOneOn) {
+  Catalogues catalogues;
+  CVideoCaptureDevice2* devices[2] = {catalogues.video.Add("Left DV", "dv0"), catalogues.video.Add("Right DV", "dv1")};
+  for (CVideoCaptureDevice2* device : devices) {
+    device->SetIsDv(true);
+    device->Activate(true);
+  }
+  CVideoRecorder3d2 recorder;
+  recorder.GetVideoSource().SetName("Left DV");
+  recorder.GetVideoSource2().SetName("Right DV");
+  recorder.SetLeftOn(true);
+  recorder.SetRightOn(true);
+  CDvRecorder3d2Controller controller;
+  controller.SetObject(&recorder, true);
+  ASSERT_TRUE(recorder.GetRightOn());
+  EXPECT_STREQ(controller.GetText(), "Left DV");
+
+  devices[1]->SetTempActivated(false);
+  catalogues.video.SyncActivated(devices[1]);
+  EXPECT_TRUE(recorder.GetLeftOn());
+  EXPECT_FALSE(recorder.GetRightOn());
+  EXPECT_EQ(recorder.GetVideoSource2().GetName(), "");
+}
+
 TEST(DvSettings, WhereTheRecordingGoes) {
   CDvRecording recording;
   CDvRecordingController controller;

@@ -262,6 +262,40 @@ TEST(RecordingDialogs, TheRecordingsOfAFolderAndItsSubFolders) {
   fs::remove_all(root);
 }
 
+TEST(RecordingDialogs, TheTwoCameraDialogPassesOnTheLeftCamerasMore) {
+  NoDevices devices;
+  for (const char* name : {"Cam A", "Cam B"}) {
+    CVideoCaptureDevice2* camera = devices.video.Add(name, name);
+    camera->AddSetting(320, 240, 15, static_cast<EColorFormat>(0));
+    camera->Activate(true);
+  }
+  CDuocamSettingDialog dialog;
+  struct Heard : CListener {
+    std::vector<LONG> messages;
+    bool ListenToMessage(LONG message, const void* p, const void* q) override {
+      if (message == kCameraMoreMessage || message == kCamera2MoreMessage) messages.push_back(message);
+      return CListener::ListenToMessage(message, p, q);
+    }
+  } heard;
+  dialog.AddListener(&heard);
+  ASSERT_TRUE(dialog.Create(kStackExportTemplate));
+  dialog.ShowWindow(SW_SHOW);
+  mfc::testing::Settle();
+  CVideoRecorder3d2& edited = dialog.GetData();
+  EXPECT_EQ(edited.GetVideoSource().GetName(), "Cam A");
+  EXPECT_FALSE(dialog.Get3dPanel().IsEnabled()) << "one camera: no 3-D page";
+  EXPECT_FALSE(dialog.GetCamerasPanel().GetLeft().IsWindowEnabled()) << "the dialog's layout keeps the left camera";
+  mfc::testing::Choose(&dialog.GetCamerasPanel().GetDevice2(), IndexOf(dialog.GetCamerasPanel().GetDevice2(), "Cam B"));
+  mfc::testing::Click(&dialog.GetCamerasPanel().GetRight());
+  EXPECT_TRUE(edited.GetRightOn());
+  EXPECT_TRUE(dialog.Get3dPanel().IsEnabled()) << "both cameras on";
+
+  dialog.GetCamerasPanel().Broadcast(kCameraMoreMessage, &dialog.GetCamerasPanel(), nullptr);
+  dialog.GetCamerasPanel().Broadcast(kCamera2MoreMessage, &dialog.GetCamerasPanel(), nullptr);
+  EXPECT_EQ(heard.messages, std::vector<LONG>{kCameraMoreMessage});
+  dialog.DestroyWindow();
+}
+
 using recording_test::RecordingFixture;
 using recording_test::TestPreviewAdministrator;
 
