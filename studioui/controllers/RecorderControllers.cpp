@@ -76,6 +76,30 @@ CVideoCaptureDevice2* CVideoHotPlugController::GetCaptureDevice() {
   return device && device->IsActivated() ? device : nullptr;
 }
 
+bool CVideoHotPlugController::KeepPresentCameras(CVideoRecorder3d2* recorder) {
+  // A camera that was unplugged stays listed, deactivated: it counts as gone.
+  const bool left = IsPresent(FindCamera(mVideoSource));
+  const bool right = IsPresent(FindCamera(mVideoSource2));
+  if (!left && !right) return false;
+  if (left && right) return true;
+  if (left && mVideoSource2) mVideoSource2->SetName("");
+  if (right && mVideoSource) mVideoSource->SetName("");
+  recorder->SetLeftOn(left);
+  recorder->SetRightOn(right);
+  return true;
+}
+
+void CVideoHotPlugController::UseLeftCamera(CVideoRecorder3d2* recorder) {
+  recorder->SetLeftOn(true);
+  recorder->SetRightOn(false);
+}
+
+bool CVideoHotPlugController::StoreCameraCheck(CVideoRecorder3d2* recorder, CButton* box, bool right) {
+  bool on = false;
+  if (!recorder || !Checked(box, on)) return true;
+  return right ? recorder->SetRightOn(on) : recorder->SetLeftOn(on);
+}
+
 void CVideoHotPlugController::HotPlugAddDevice(CCaptureDevice2*) {
   if (mVideoSource && mVideoSource->GetName().IsEmpty()) SetDefault();
   RefreshSource();
@@ -449,24 +473,10 @@ void CVideoRecorder3d2Controller::SetDefualtFrameRate() {
 void CVideoRecorder3d2Controller::SetDefault() {
   CVideoRecorder3d2* recorder = GetRecorder3d();
   if (!recorder) return;
-  // A camera that was unplugged stays listed, deactivated: it counts as gone.
-  const bool left = IsPresent(FindCamera(mVideoSource));
-  const bool right = IsPresent(FindCamera(mVideoSource2));
-  if (left && right) {
-    SetDefaultSize();
-    return;
+  if (!KeepPresentCameras(recorder)) {
+    CVideoRecorder2Controller::SetDefault();
+    UseLeftCamera(recorder);
   }
-  if (left || right) {
-    if (left && mVideoSource2) mVideoSource2->SetName("");
-    if (right && mVideoSource) mVideoSource->SetName("");
-    recorder->SetLeftOn(left);
-    recorder->SetRightOn(right);
-    SetDefaultSize();
-    return;
-  }
-  CVideoRecorder2Controller::SetDefault();
-  recorder->SetLeftOn(true);
-  recorder->SetRightOn(false);
   SetDefaultSize();
 }
 
@@ -504,15 +514,11 @@ void CVideoRecorder3d2Controller::EnterDevice2() {
 }
 
 void CVideoRecorder3d2Controller::EnterVideoSource1Check() {
-  bool on = false;
-  if (!GetRecorder3d() || !Checked(mLeftOn, on)) return;
-  if (!GetRecorder3d()->SetLeftOn(on)) ReflectLeftOn();
+  if (!StoreCameraCheck(GetRecorder3d(), mLeftOn, false)) ReflectLeftOn();
 }
 
 void CVideoRecorder3d2Controller::EnterVideoSource2Check() {
-  bool on = false;
-  if (!GetRecorder3d() || !Checked(mRightOn, on)) return;
-  if (!GetRecorder3d()->SetRightOn(on)) ReflectRightOn();
+  if (!StoreCameraCheck(GetRecorder3d(), mRightOn, true)) ReflectRightOn();
 }
 
 void CVideoRecorder3d2Controller::RefreshSource() {
@@ -608,21 +614,9 @@ CVideoCaptureDevice2* CDvRecorder3d2Controller::GetCaptureDevice2() {
 
 void CDvRecorder3d2Controller::SetDefault() {
   CVideoRecorder3d2* recorder = GetRecorder3d();
-  if (!recorder) return;
-  // A camera that was unplugged stays listed, deactivated: it counts as gone.
-  const bool left = IsPresent(FindCamera(mVideoSource));
-  const bool right = IsPresent(FindCamera(mVideoSource2));
-  if (left && right) return;
-  if (left || right) {
-    if (left && mVideoSource2) mVideoSource2->SetName("");
-    if (right && mVideoSource) mVideoSource->SetName("");
-    recorder->SetLeftOn(left);
-    recorder->SetRightOn(right);
-    return;
-  }
+  if (!recorder || KeepPresentCameras(recorder)) return;
   CDvRecorder2Controller::SetDefault();
-  recorder->SetLeftOn(true);
-  recorder->SetRightOn(false);
+  UseLeftCamera(recorder);
 }
 
 void CDvRecorder3d2Controller::ReflectLeftOn() {
@@ -634,15 +628,11 @@ void CDvRecorder3d2Controller::ReflectRightOn() {
 }
 
 void CDvRecorder3d2Controller::EnterVideoSource1Check() {
-  bool on = false;
-  if (!GetRecorder3d() || !Checked(mLeftOn, on)) return;
-  if (!GetRecorder3d()->SetLeftOn(on)) ReflectLeftOn();
+  if (!StoreCameraCheck(GetRecorder3d(), mLeftOn, false)) ReflectLeftOn();
 }
 
 void CDvRecorder3d2Controller::EnterVideoSource2Check() {
-  bool on = false;
-  if (!GetRecorder3d() || !Checked(mRightOn, on)) return;
-  if (!GetRecorder3d()->SetRightOn(on)) ReflectRightOn();
+  if (!StoreCameraCheck(GetRecorder3d(), mRightOn, true)) ReflectRightOn();
 }
 
 void CDvRecorder3d2Controller::RefreshSource() {

@@ -41,6 +41,15 @@ class CVideoHotPlugController : public CObjectController2 {
   CVideoRecorder2* GetRecorder() const;
   // The camera of that name in the catalogue; activation not tested.
   CVideoCaptureDevice2* FindCamera(CVideoSource2* source) const;
+  // Two cameras chosen again: both present keep everything; with one the
+  // other's name is cleared and only the present one is on. False when
+  // neither is present.
+  bool KeepPresentCameras(CVideoRecorder3d2* recorder);
+  // After a first camera was chosen: the left one on, the right one off.
+  static void UseLeftCamera(CVideoRecorder3d2* recorder);
+  // A camera's check box stored (the right or the left camera); false when
+  // the recorder refused it.
+  static bool StoreCameraCheck(CVideoRecorder3d2* recorder, CButton* box, bool right);
   // Moves the listening from one source to another, and forgets a source
   // that is destroyed (the recorder owns it).
   void Follow(CVideoSource2*& slot, CBroadcaster*& broadcaster, CVideoSource2* to);
