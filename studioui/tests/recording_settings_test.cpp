@@ -13,30 +13,11 @@
 #include "studioui/controllers/RecorderControllers.h"
 #include "studioui/controllers/RecordingOptionControllers.h"
 #include "studioui/controllers/ScreenRecorderControllers.h"
+#include "studioui/tests/capture_catalogues.h"
 
 namespace {
 
-// The engine's two device catalogues for one test.
-struct Catalogues {
-  CVideoDevicesInfo video;
-  CAudioDevicesInfo audio;
-  Catalogues() {
-    CVideoDevicesInfo::sInfo = &video;
-    CAudioDevicesInfo::sInfo = &audio;
-  }
-  ~Catalogues() {
-    CVideoDevicesInfo::sInfo = nullptr;
-    CAudioDevicesInfo::sInfo = nullptr;
-  }
-  CVideoCaptureDevice2* Camera(const char* name, std::vector<std::pair<USHORT, USHORT>> sizes,
-                               std::vector<double> rates) {
-    CVideoCaptureDevice2* camera = video.Add(name, name);
-    for (auto [w, h] : sizes)
-      for (double r : rates) camera->AddSetting(w, h, r, static_cast<EColorFormat>(0));
-    camera->Activate(true);
-    return camera;
-  }
-};
+using Catalogues = studio_test::CaptureCatalogues;
 
 TEST(WebcamSettings, TheClosestSizeAndTheNearestFrameRate) {
   struct Case {

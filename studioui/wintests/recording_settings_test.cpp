@@ -20,6 +20,7 @@
 #include "studioui/controllers/ControllerControls.h"
 #include "studioui/panels/RecordingDialogs.h"
 #include "studioui/panels/ScreenRecorderPanel.h"
+#include "studioui/tests/capture_catalogues.h"
 #include "studioui/tests/recording_support.h"
 #include "studioui/wintests/combo_support.h"
 #include "studioui/wintests/panel_host.h"
@@ -32,19 +33,7 @@ namespace {
 bool Shown(CWnd& window) { return window.IsWindowVisible() != FALSE; }
 bool Enabled(CWnd& window) { return window.IsWindowEnabled() != FALSE; }
 
-// Empty device catalogues, as on a machine without cameras or sound inputs.
-struct NoDevices {
-  CVideoDevicesInfo video;
-  CAudioDevicesInfo audio;
-  NoDevices() {
-    CVideoDevicesInfo::sInfo = &video;
-    CAudioDevicesInfo::sInfo = &audio;
-  }
-  ~NoDevices() {
-    CVideoDevicesInfo::sInfo = nullptr;
-    CAudioDevicesInfo::sInfo = nullptr;
-  }
-};
+using NoDevices = CaptureCatalogues;
 
 TEST(RecordingPages, WithoutCaptureDevicesTheListsAreEmptyAndTheOptionsHidden) {
   NoDevices devices;
@@ -264,11 +253,7 @@ TEST(RecordingDialogs, TheRecordingsOfAFolderAndItsSubFolders) {
 
 TEST(RecordingDialogs, TheTwoCameraDialogPassesOnTheLeftCamerasMore) {
   NoDevices devices;
-  for (const char* name : {"Cam A", "Cam B"}) {
-    CVideoCaptureDevice2* camera = devices.video.Add(name, name);
-    camera->AddSetting(320, 240, 15, static_cast<EColorFormat>(0));
-    camera->Activate(true);
-  }
+  for (const char* name : {"Cam A", "Cam B"}) devices.Camera(name, {{320, 240}}, {15});
   CDuocamSettingDialog dialog;
   struct Heard : CListener {
     std::vector<LONG> messages;
@@ -301,10 +286,7 @@ using recording_test::TestPreviewAdministrator;
 
 TEST_F(RecordingFixture, TheWebcamDialogAndAPreviewOfATestSource) {
   NoDevices devices;
-  CVideoCaptureDevice2* camera = devices.video.Add("Test Camera", "test");
-  camera->AddSetting(320, 240, 15, static_cast<EColorFormat>(0));
-  camera->AddSetting(320, 240, 30, static_cast<EColorFormat>(0));
-  camera->Activate(true);
+  devices.Camera("Test Camera", {{320, 240}}, {15, 30});
 
   CVideoRecorder2 recorder;
   recorder.SetCaptureAudio(false);
