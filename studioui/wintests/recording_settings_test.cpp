@@ -23,6 +23,7 @@
 #include "studioui/tests/capture_catalogues.h"
 #include "studioui/tests/recording_support.h"
 #include "studioui/wintests/combo_support.h"
+#include "studioui/wintests/opener_support.h"
 #include "studioui/wintests/panel_host.h"
 #include "uikit/app/DesktopWindows.h"
 
@@ -223,8 +224,9 @@ TEST(RecordingDialogs, TheRecordingsOfAFolderAndItsSubFolders) {
   fs::remove_all(root);
   fs::create_directories(root / "older");
   fs::create_directories(root / "elsewhere");
-  for (const fs::path& name : {root / "Show 2026_12_27 07_05_09.avi", root / "older" / "Show 2026_01_02 10_00_00.avi",
-                               root / "notes.avi", root / "elsewhere" / "Linked 2026_03_03 03_03_03.avi"})
+  for (const fs::path& name :
+       {root / "Show; rm -rf x 2026_12_27 07_05_09.avi", root / "older" / "Show 2026_01_02 10_00_00.avi",
+        root / "notes.avi", root / "elsewhere" / "Linked 2026_03_03 03_03_03.avi"})
     std::ofstream(name) << "x";
   fs::create_directory_symlink(root / "elsewhere", root / "link");
 
@@ -242,6 +244,14 @@ TEST(RecordingDialogs, TheRecordingsOfAFolderAndItsSubFolders) {
   dialog.GetList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   mfc::testing::Settle();
   EXPECT_TRUE(dialog.GetPlay().IsWindowEnabled());
+  {
+    // The selected recording goes to the desktop's opener as one argument.
+    RecordingOpener opener;
+    CRecordingFile* selected = dialog.GetList().GetSelectedFile();
+    ASSERT_NE(selected, nullptr);
+    mfc::testing::Click(&dialog.GetPlay());
+    EXPECT_EQ(opener.Arguments(1), std::vector<std::string>{selected->GetFile().GetFilePath().c_str()});
+  }
   dialog.DestroyWindow();
 
   CPlayRecordingsDialog empty;
