@@ -162,6 +162,8 @@ TEST(RecordingPages, TheScreenSourceShowsTheFieldsOfItsMode) {
   EXPECT_EQ(source.GetWidth(), 320);
   source.SetFrameRate(7.5);
   EXPECT_EQ(UControllerControls::GetText(&panel.GetFrameRate()), "7.50");
+  mfc::testing::Settle();
+  EXPECT_FALSE(mfc::testing::SaveScreenshot(&host, "screen_recorder_page").empty());
   panel.SetObject(nullptr);
   host.DestroyWindow();
 }
