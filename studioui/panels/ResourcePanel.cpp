@@ -29,9 +29,17 @@ constexpr SPanelVariant kVariants[] = {
 UINT GetPanelDialogId(UINT baseTemplateId, ULONG applicationId) {
   if (applicationId == 0 && StApplicationId::Exists()) applicationId = StApplicationId::Id();
   if (applicationId == 1) return baseTemplateId == 7043 ? 7129 : baseTemplateId;
+  // The input layout without video and subtitle controls.
+  if (baseTemplateId == 7074 && IsAudioOnlyApplication(applicationId)) return 7075;
   for (const SPanelVariant& row : kVariants)
     if (row.base == baseTemplateId && row.application == applicationId) return row.variant;
   return baseTemplateId;
+}
+
+bool IsAudioOnlyApplication(ULONG applicationId) {
+  for (ULONG id : kAudioOnlyApplications)
+    if (id == applicationId) return true;
+  return false;
 }
 
 CResourceObjectPanel::CResourceObjectPanel(UINT baseTemplateId, ULONG applicationId, CWnd* parent)

@@ -14,6 +14,11 @@
 // running application).
 UINT GetPanelDialogId(UINT baseTemplateId, ULONG applicationId);
 
+// The two audio-only applications of the line: their input panels show no
+// video or subtitle controls.
+inline constexpr ULONG kAudioOnlyApplications[] = {34911, 34912};
+bool IsAudioOnlyApplication(ULONG applicationId);
+
 class CResourceObjectPanel : public CObjectPanel {
  public:
   CResourceObjectPanel(UINT baseTemplateId, ULONG applicationId, CWnd* parent);
