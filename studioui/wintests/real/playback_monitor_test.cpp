@@ -9,36 +9,20 @@
 #include <vector>
 
 #include "corekit/media/FilterIds.h"
-#include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
-#include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowWindow.h"
 #include "graphengine/tests/graph_test_support.h"
+#include "graphengine/wintests/real/playback_support.h"
 #include "mediafilters/Filters.h"
 #include "mediamodel/VideoTrack.h"
-#include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipFixture.h"
 #include "platform/com/com.h"
-#include "platform/dshow/runtime.h"
 #include "platform/mfc/testing/ToolkitTest.h"
-#include "platform/win32/testing/TempHome.h"
 #include "platform/win32/waveout.h"
 #include "studioui/runtime/PlaybackMonitors.h"
 
 LYRA_TOOLKIT_TEST_ENVIRONMENT();
 
 namespace {
-
-template <CUnknown* (*Create)(IUnknown*, HRESULT*)>
-IUnknown* Make(IUnknown* outer, HRESULT* result) {
-  CUnknown* object = Create(outer, result);
-  if (!object || FAILED(*result)) {
-    delete object;
-    return nullptr;
-  }
-  object->NonDelegatingAddRef();
-  return object->GetInner();
-}
 
 // What the preview announced.
 struct Recorder : public CListener {
@@ -54,30 +38,20 @@ struct Recorder : public CListener {
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) { return mfc::RunToolkitLoopUntil(done, ms); }
 
-class MonitorPlayback : public codecs::testing::ClipFixture {
+class MonitorPlayback : public playbacktest::CatalogueFixture {
  protected:
   static void SetUpTestSuite() {
-    ClipFixture::SetUpTestSuite();
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    sHome = new win32::testing::TempHome;
-    sCatalogue = new CSplitterInfo;
-    sVideo = new CVideoDecoderInfo;
-    sAudio = new CAudioDecoderInfo;
+    CatalogueFixture::SetUpTestSuite();
     using namespace mediafilters;
-    com::RegisterClass(CLSID_ColorConverter, &Make<CreateColorConverter>);
-    com::RegisterClass(CLSID_VideoScaler, &Make<CreateVideoScaler>);
-    com::RegisterClass(CLSID_SnapShot, &Make<CreateSnapShot>);
+    com::RegisterClass(CLSID_ColorConverter, &graphtest::CreateFrom<CreateColorConverter>);
+    com::RegisterClass(CLSID_VideoScaler, &graphtest::CreateFrom<CreateVideoScaler>);
+    com::RegisterClass(CLSID_SnapShot, &graphtest::CreateFrom<CreateSnapShot>);
   }
   static void TearDownTestSuite() {
     com::UnregisterClass(mediafilters::CLSID_SnapShot);
     com::UnregisterClass(mediafilters::CLSID_ColorConverter);
     com::UnregisterClass(mediafilters::CLSID_VideoScaler);
-    delete sAudio;
-    delete sVideo;
-    delete sCatalogue;
-    delete sHome;
-    ClipFixture::TearDownTestSuite();
+    CatalogueFixture::TearDownTestSuite();
   }
   void SetUp() override {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
@@ -105,10 +79,6 @@ class MonitorPlayback : public codecs::testing::ClipFixture {
     ASSERT_TRUE(admin.Pause());
   }
 
-  inline static win32::testing::TempHome* sHome;
-  inline static CSplitterInfo* sCatalogue;
-  inline static CVideoDecoderInfo* sVideo;
-  inline static CAudioDecoderInfo* sAudio;
   CDirectShowWindow window;
   CAdjustedFilePlaybackAdministrator2 admin;
   Recorder recorder;
