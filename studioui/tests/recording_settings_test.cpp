@@ -80,6 +80,25 @@ TEST(WebcamSettings, DefaultsSummaryAndUnplugging) {
   EXPECT_EQ(std::string(duoController.GetText()).find("fps"), std::string::npos);
 }
 
+TEST(WebcamSettings, TwoCamerasTakeOnlyWhatBothOffer) {
+  Catalogues catalogues;
+  catalogues.Camera("Left", {{320, 240}, {640, 480}}, {15, 30});
+  catalogues.Camera("Right", {{640, 480}}, {25, 30});
+  CVideoRecorder3d2 recorder;
+  recorder.GetVideoSource().SetName("Left");
+  recorder.GetVideoSource2().SetName("Right");
+  recorder.SetLeftOn(true);
+  recorder.SetRightOn(true);
+  recorder.SetSize(320, 240);
+  recorder.SetFrameRate(15);
+  CVideoRecorder3d2Controller controller;
+  controller.SetObject(&recorder, true);
+  ASSERT_TRUE(recorder.GetRightOn());
+  EXPECT_EQ(recorder.GetWidth(), 640) << "320 x 240 is the left camera's only";
+  EXPECT_DOUBLE_EQ(recorder.GetFrameRate(), 30) << "the one rate both sizes offer";
+  EXPECT_STREQ(controller.GetText(), "Left, 640 x 480 30.00");
+}
+
 TEST(WebcamSettings, WithoutAnyCameraNothingIsChosen) {
   Catalogues catalogues;
   CVideoRecorder2 recorder;
