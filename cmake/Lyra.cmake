@@ -42,6 +42,9 @@ function(lyra_tests)
     add_executable(${exe} ${t} ${helpers})
     target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    # The test's own folder, for data files beside it (whatever the compiler makes of __FILE__).
+    get_filename_component(dir ${t} DIRECTORY)
+    target_compile_definitions(${exe} PRIVATE LYRA_TEST_SOURCE_DIR="${dir}")
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests
       PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX})

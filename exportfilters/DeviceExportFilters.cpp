@@ -3,6 +3,7 @@
 #include <new>
 
 #include "corekit/media/FilterIds.h"
+#include "exportfilters/QtEncoderFilter.h"
 #include "mediafilters/QtMovieExportFilter.h"
 
 namespace exportfilters {
@@ -56,6 +57,7 @@ LYRA_SETUP(kMp4, CLSID_QtMp4Export, u"Zandoro QT MP4 Export");
 LYRA_SETUP(kAppleTv, CLSID_QtAppleTvExport, u"Zandoro QT Apple TV Export");
 LYRA_SETUP(kIPhone, CLSID_QtIPhoneExport, u"Zandoro QT iPhone Export");
 LYRA_SETUP(kIPod, CLSID_QtIPodExport, u"Zandoro QT iPod Export");
+LYRA_SETUP(kEncoder, mediafilters::CLSID_QtEncoderFilter, u"Zandoro QuickTime Encoder");
 LYRA_SETUP(kMov, CLSID_QtMovExport, u"Zandoro QT MOV Export");
 #undef LYRA_SETUP
 
@@ -67,6 +69,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Zandoro QT Apple TV Export", &CLSID_QtAppleTvExport, CreateAppleTv, nullptr, &kAppleTv},
     {u"Zandoro QT iPhone Export", &CLSID_QtIPhoneExport, CreateIPhone, nullptr, &kIPhone},
     {u"Zandoro QT iPod Export", &CLSID_QtIPodExport, CreateIPod, nullptr, &kIPod},
+    {u"Zandoro QuickTime Encoder", &mediafilters::CLSID_QtEncoderFilter, CreateQtEncoder, nullptr, &kEncoder},
     {u"Zandoro QT MOV Export", &CLSID_QtMovExport, CreateMov, nullptr, &kMov},
 };
 

@@ -114,12 +114,13 @@ void CQtSampleQueue::CopyData(CQtSampleBuffer& buffer, const BYTE* data, long le
 
 bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double stop) {
   if (!IsActive() || !data || length <= 0) return false;
-  // Soft back-pressure first, as the exporter may be waiting for the other
-  // track: at most twice 50 ms while more than kSoftLimit samples wait.
-  for (int i = 0; i < 2 && FilledCount() > kSoftLimit; ++i) std::this_thread::sleep_for(50ms);
   std::unique_ptr<CQtSampleBuffer> buffer;
   {
     std::unique_lock lock(mLock);
+    // Soft back-pressure first, as the exporter may be waiting for the other
+    // track: at most 100 ms while more than kSoftLimit samples wait (woken
+    // as soon as the exporter takes one).
+    mSpace.wait_for(lock, kSoftWaitMs, [&] { return !mActive || mFilled.size() <= size_t(kSoftLimit); });
     // The hard bound: the queue never holds more than kMaxQueuedBytes.
     if (!mSpace.wait_for(lock, std::chrono::milliseconds(kReceiveWaitMs),
                          [&] { return !mActive || mQueuedBytes + size_t(length) <= kMaxQueuedBytes; }) ||

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,7 +61,8 @@ struct CQtSampleBuffer {
 class CQtSampleQueue {
  public:
   static constexpr size_t kMaxQueuedBytes = size_t(96) << 20;
-  static constexpr int kSoftLimit = 10;  // more waiting: the sender sleeps 50 ms, twice at most
+  static constexpr int kSoftLimit = 10;  // more waiting: the sender waits for room, 100 ms at most
+  static constexpr std::chrono::milliseconds kSoftWaitMs{100};
   static constexpr int kReceiveWaitMs = 40000;
   static constexpr int kDataWaitMs = 40000;
 
@@ -207,13 +209,7 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
   bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) override;
   void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
                       double aspect) override;
-  void SetVideoBitRate(int bitsPerSecond) override { mVideoBitRate = bitsPerSecond; }
-  int GetVideoBitRate() override { return mVideoBitRate; }
-  void SetQuality(BYTE percent) override { mQuality = percent; }
-  BYTE GetQuality() override { return mQuality; }
   void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) override;
-  void SetAudioBitRate(int bitsPerSecond) override { mAudioBitRate = bitsPerSecond; }
-  int GetAudioBitRate() override { return mAudioBitRate; }
   bool WriteVideo(const BYTE* data, LONG length, double start, double stop) override;
   bool WriteAudio(const BYTE* data, LONG length, double start, double stop) override;
   virtual void ApplyVideoSettings();
@@ -261,11 +257,8 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
   bool mTopDown = true;
   double mFrameRate = 0, mAspect = 0;
   EColorFormat mColor = kColorNone;
-  int32_t mVideoBitRate = 0;
-  BYTE mQuality = 100;
   int32_t mSampleRate = 0;
   int16_t mChannels = 0, mBits = 0;
-  int32_t mAudioBitRate = 0;
   std::mutex mEngineLock;
 
   CBroadcaster mBroadcaster;

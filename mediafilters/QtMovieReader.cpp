@@ -9,14 +9,7 @@
 #include "mediafilters/QtMovieTags.h"
 
 namespace mediafilters {
-namespace {
-
-void SleepSeconds(double seconds) {
-  const auto ms = static_cast<long>(seconds * 1000 + 0.5);
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // CQtTrackReader
 
@@ -43,18 +36,19 @@ double CQtTrackReader::GetDuration() { return Seconds(mDuration); }
 double CQtTrackReader::GetPosition() { return Seconds(mCurrent); }
 double CQtTrackReader::GetStop() { return Seconds(EffectiveStop()); }
 
-// A track more than 1.5 s ahead of the movie sleeps a little, at most twice
-// 0.2 s, in proportion to how far the others are behind.
+// A track more than 1.5 s ahead of the movie waits a little, at most twice
+// 0.2 s, in proportion to how far the others are behind; it goes on as soon
+// as they have come within the lead.
 void CQtTrackReader::Pace() {
   const double a = GetPosition();
   const double b = mReader->GetCurrentPosition();
   if (a - b <= kPaceLead) return;
+  auto caughtUp = [&] { return a - mReader->GetCurrentPosition() <= kPaceLead; };
   const double c = std::min(0.2, (a - b - kPaceLead) / 4);
-  SleepSeconds(c);
+  if (mReader->WaitForProgress(c, caughtUp)) return;
   const double d = mReader->GetCurrentPosition();
-  if (a - d <= kPaceLead) return;
   const double again = d > b ? std::min(0.2, c * (a - d - kPaceLead) / (d - b)) : 0.2;
-  if (again > 0) SleepSeconds(again);
+  if (again > 0) mReader->WaitForProgress(again, caughtUp);
 }
 
 // CQtVideoTrackReader
@@ -127,6 +121,7 @@ bool CQtVideoTrackReader::Read(BYTE* buffer, long* length, double* start, double
     } while (false);
   }
   mDelivering = ok;
+  mReader->NotifyProgress();
   return ok;
 }
 
@@ -221,6 +216,7 @@ bool CQtAudioExtractionReader::Read(BYTE* buffer, long* length, double* start, d
     } while (false);
   }
   mDelivering = ok;
+  mReader->NotifyProgress();
   return ok;
 }
 
@@ -287,6 +283,18 @@ double CQtMovieReader::GetStopPosition() {
 
 void CQtMovieReader::SetCurrentPosition(double seconds) {
   for (auto& t : mTracks) t->SetPosition(seconds);
+  NotifyProgress();
+}
+
+void CQtMovieReader::NotifyProgress() {
+  { std::lock_guard lock(mProgressLock); }
+  mProgress.notify_all();
+}
+
+bool CQtMovieReader::WaitForProgress(double seconds, const std::function<bool()>& done) {
+  const auto limit = std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
+  std::unique_lock lock(mProgressLock);
+  return mProgress.wait_for(lock, limit, done);
 }
 
 void CQtMovieReader::SetStopPosition(double seconds) {

@@ -2,14 +2,17 @@
 // movie, one track reader per video or sound track (in track order), the
 // pictures rendered by QuickTime into an offscreen world and the sound
 // extracted as PCM. Each read of a track first paces it, so that no track
-// runs more than 1.5 s ahead of the slowest delivering one.
+// runs more than 1.5 s ahead of the slowest delivering one: a track ahead
+// waits (bounded) until a read of the others brings them within the lead.
 //
 // Threads: one streaming thread per track reader calls Read; the filter's
 // control thread sets positions. Moving the movie and reading the offscreen
-// world happen under the reader lock; pacing sleeps outside it.
+// world happen under the reader lock; pacing waits outside it.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,11 +147,17 @@ class CQtMovieReader {
   int GetTrackCount() const { return int(mTracks.size()); }
   CQtTrackReader* GetTrack(int index) const { return mTracks[size_t(index)].get(); }
   std::mutex& Lock() { return mLock; }
+  // Called after every read and position change; wakes the paced tracks.
+  void NotifyProgress();
+  // Waits at most `seconds` for `done`, checked at each progress; its result.
+  bool WaitForProgress(double seconds, const std::function<bool()>& done);
 
  private:
   StQuickTime mQuickTime;
   std::string mPath;
   std::mutex mLock;
+  std::mutex mProgressLock;
+  std::condition_variable mProgress;
   int16_t mFile = 0;
   Movie mMovie = nullptr;
   std::vector<std::unique_ptr<CQtTrackReader>> mTracks;

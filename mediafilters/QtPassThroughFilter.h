@@ -35,13 +35,14 @@ class CQuickTimeExportBase2 {
   virtual bool CanAcceptAudio(DWORD samplesPerSecond, WORD channels, WORD bits) = 0;
   virtual void SetVideoFormat(int width, int height, bool topDown, double frameRate, EColorFormat color,
                               double aspect) = 0;
-  virtual void SetVideoBitRate(int bitsPerSecond) = 0;
-  virtual int GetVideoBitRate() = 0;
-  virtual void SetQuality(BYTE quality) = 0;
-  virtual BYTE GetQuality() = 0;
+  // The rates and the quality (percent) are kept here.
+  virtual void SetVideoBitRate(int bitsPerSecond) { mVideoBitRate = bitsPerSecond; }
+  virtual int GetVideoBitRate() { return mVideoBitRate; }
+  virtual void SetQuality(BYTE percent) { mQuality = percent; }
+  virtual BYTE GetQuality() { return mQuality; }
   virtual void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) = 0;
-  virtual void SetAudioBitRate(int bitsPerSecond) = 0;
-  virtual int GetAudioBitRate() = 0;
+  virtual void SetAudioBitRate(int bitsPerSecond) { mAudioBitRate = bitsPerSecond; }
+  virtual int GetAudioBitRate() { return mAudioBitRate; }
   virtual bool Start() = 0;
   virtual void Stop() = 0;
   virtual bool WriteVideo(const BYTE* data, LONG length, double start, double stop) = 0;
@@ -50,6 +51,11 @@ class CQuickTimeExportBase2 {
   virtual bool EndAudio() = 0;
   // The tags the filter received; the number of pairs given.
   virtual int SetTags(const CLookupList& tags) = 0;
+
+ protected:
+  int32_t mVideoBitRate = 0;
+  BYTE mQuality = 100;
+  int32_t mAudioBitRate = 0;
 };
 
 class CQtPassThroughFilter;
@@ -76,7 +82,7 @@ class CQtPassThroughInputPin : public CMultiInputPin {
   CPassTimeHolder m_passTime;
 };
 
-class CQtPassThroughVideoPin final : public CQtPassThroughInputPin {
+class CQtPassThroughVideoPin : public CQtPassThroughInputPin {
  public:
   CQtPassThroughVideoPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
@@ -85,7 +91,7 @@ class CQtPassThroughVideoPin final : public CQtPassThroughInputPin {
   bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
 };
 
-class CQtPassThroughAudioPin final : public CQtPassThroughInputPin {
+class CQtPassThroughAudioPin : public CQtPassThroughInputPin {
  public:
   CQtPassThroughAudioPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
@@ -120,8 +126,12 @@ class CQtPassThroughFilter : public CMultiInputFilter {
   std::string FileName() const { return m_fileName.Name(); }
 
  protected:
+  CCritSec m_lock;
   // Set by the subclass's GetExporter; deleted with the filter.
   std::unique_ptr<CQuickTimeExportBase2> m_exporter;
+  // Made by CreatePins (a subclass may make pins of its own kind).
+  std::unique_ptr<CQtPassThroughVideoPin> m_video;
+  std::unique_ptr<CQtPassThroughAudioPin> m_audio;
 
  private:
   class FileSink final : public CForwardingInterface<IFileSinkFilter> {
@@ -147,12 +157,9 @@ class CQtPassThroughFilter : public CMultiInputFilter {
     CQtPassThroughFilter* m_filter;
   };
 
-  CCritSec m_lock;
   CFilterTagList m_tags;
   CSinkFileName m_fileName;
   CPosPassThru* m_seeking = nullptr;  // the seeking pass-through, made on first request
-  std::unique_ptr<CQtPassThroughVideoPin> m_video;
-  std::unique_ptr<CQtPassThroughAudioPin> m_audio;
   FileSink m_fileSink;
   Rates m_rates;
 };

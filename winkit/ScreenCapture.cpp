@@ -93,6 +93,8 @@ void CScreenCapture::SetBlockSize(uint16_t size) {
 }
 
 bool CScreenCapture::WindowRect(RECT& rect) const {
+  // Another program's window, from the display.
+  if (const unsigned long foreign = mfc::ForeignWindowId(mWindow)) return mfc::ReadForeignWindowRect(foreign, rect);
   CWnd* window = mWindow ? CWnd::FromHandle(mWindow) : nullptr;
   if (!window || !window->GetSafeHwnd()) return false;
   CRect r;
@@ -102,6 +104,7 @@ bool CScreenCapture::WindowRect(RECT& rect) const {
 }
 
 bool CScreenCapture::WindowMinimised() const {
+  if (const unsigned long foreign = mfc::ForeignWindowId(mWindow)) return !mfc::IsForeignWindowViewable(foreign);
   CWnd* window = mWindow ? CWnd::FromHandle(mWindow) : nullptr;
   return window && window->GetSafeHwnd() && window->IsIconic();
 }

@@ -4,7 +4,8 @@
 // to the output's display aspect ratio.
 //
 // The screen comes from the display layer of the platform (X11): on a display
-// it cannot read, Capture fails. A window to capture is one of this program's.
+// it cannot read, Capture fails. A window to capture is one of this program's
+// or another program's (by the display layer's foreign handle).
 #pragma once
 
 #include <string>

@@ -5,14 +5,13 @@
 // start of either, and the child's peak resident memory (ru_maxrss) is
 // reported for both the same way.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "mediafilters/tests/Mp3Road.h"
 #include "platform/codecs/testing/ClipMaker.h"
 
@@ -39,18 +38,6 @@ std::string WavFile() {
   clipSpec.sampleRate = kRate;
   codecs::testing::WriteClip(path, clipSpec);
   return path;
-}
-
-// Runs `child` in a forked process; its peak resident memory in kB, -1 on failure.
-template <class Child>
-long RunChild(Child child) {
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) _exit(child());
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
 }
 
 void Report(benchmark::State& state, long peak, const std::string& out) {

@@ -396,6 +396,21 @@ class IQtVideoInputSettings : public IUnknown {
 };
 typedef IQtVideoInputSettings IQtVideoInputSettingsEx;
 
+// The QuickTime Encoder's video input: the input settings, then the
+// key-frame interval (frames) and the standard compression's settings block.
+// GetSettings reports the block's length and, when it is not 0, copies the
+// block into `data`, which must hold that many bytes. Answered under
+// IID_IQtVideoInputSettings, IID_IQtVideoInputSettingsEx and
+// IID_IQtVideoEncoderSettings3.
+inline constexpr IID IID_IQtVideoEncoderSettings3 = com::MakeGuid("AAB147F4-63EC-4F1A-93C3-73C6E4118D3F");
+class IQtVideoEncoderSettings : public IQtVideoInputSettings {
+ public:
+  virtual HRESULT SetKeyFrameRate(LONG frames) = 0;
+  virtual HRESULT GetKeyFrameRate(LONG* frames) = 0;
+  virtual HRESULT SetSettings(const BYTE* data, LONG length) = 0;
+  virtual HRESULT GetSettings(BYTE* data, LONG* length) = 0;
+};
+
 class IQtDecoderOption : public IUnknown {
  public:
   virtual HRESULT SetQuickTimeBlock(bool block) = 0;

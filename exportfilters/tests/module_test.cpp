@@ -1,4 +1,4 @@
-// The device export module: its six rows (names, class ids, subtypes, pins
+// The device export module: its seven rows (names, class ids, subtypes, pins
 // and merit), and its registration and unregistration by the tool.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,6 +37,7 @@ const Row kRows[] = {
     {u"Zandoro QT Apple TV Export", &CLSID_QtAppleTvExport, QtFourCC("M4VH")},
     {u"Zandoro QT iPhone Export", &CLSID_QtIPhoneExport, QtFourCC("M4VP")},
     {u"Zandoro QT iPod Export", &CLSID_QtIPodExport, QtFourCC("M4V ")},
+    {u"Zandoro QuickTime Encoder", &CLSID_QtEncoderFilter, 0},  // no exporter: a writer of its own
     {u"Zandoro QT MOV Export", &CLSID_QtMovExport, QtFourCC("MooV")},
 };
 
@@ -58,13 +59,20 @@ TEST(ExportModule, RowsMakeTheirFiltersWithTheirSubtypes) {
     CUnknown* object = t.CreateInstance(nullptr, &hr);
     ASSERT_NE(object, nullptr);
     object->NonDelegatingAddRef();
-    com::Ptr<IQtExportSettings> settings;
-    ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IQtExportSettings, settings.ReceiveVoid()), S_OK);
-    OSType subtype = 0;
-    EXPECT_EQ(settings->GetExporterSubtype(&subtype), S_OK);
-    EXPECT_EQ(subtype, kRows[i].subtype);
     com::Ptr<IBaseFilter> filter;
-    ASSERT_EQ(settings->QueryInterface(IID_IBaseFilter, filter.ReceiveVoid()), S_OK);
+    ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IBaseFilter, filter.ReceiveVoid()), S_OK);
+    com::Ptr<IQtExportSettings> settings;
+    const HRESULT asked = filter->QueryInterface(IID_IQtExportSettings, settings.ReceiveVoid());
+    if (kRows[i].subtype) {
+      ASSERT_EQ(asked, S_OK);
+      OSType subtype = 0;
+      EXPECT_EQ(settings->GetExporterSubtype(&subtype), S_OK);
+      EXPECT_EQ(subtype, kRows[i].subtype);
+    } else {
+      EXPECT_EQ(asked, E_NOINTERFACE);
+      com::Ptr<IUnknown> video;
+      EXPECT_EQ(filter->QueryInterface(IID_IQtVideoInputSettings, video.ReceiveVoid()), S_OK);
+    }
     CLSID reported{};
     filter->GetClassID(&reported);
     EXPECT_EQ(reported, *kRows[i].clsid);

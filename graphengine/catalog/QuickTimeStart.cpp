@@ -51,6 +51,37 @@ uint32_t UQuickTimeUtils::GetPixelFormat(int colorFormat) {
   }
 }
 
+bool UQuickTimeUtils::SupportColor(void* track, uint32_t pixelFormat) {
+  if (pixelFormat <= 40) return true;
+  MatrixRecord matrix;
+  GetTrackMatrix(track, &matrix);
+  if (GetMatrixType(&matrix) > scaleTranslateMatrixType) return false;
+  Media media = GetTrackMedia(track);
+  if (GetMediaSampleDescriptionCount(media) != 1) return false;
+  Handle description = NewHandle(0);
+  if (!description) return false;
+  GetMediaSampleDescription(media, 1, description);
+  bool supported = false;
+  if (GetMoviesError() == noErr && GetHandleSize(description) >= int32_t(sizeof(ImageDescription))) {
+    ImageDescription image;
+    std::memcpy(&image, *description, sizeof image);
+    ComponentDescription looking{QtFourCC("imdc"), image.cType, 0, 0, 0x20000000};
+    for (Component c = FindNextComponent(nullptr, &looking); c && !supported; c = FindNextComponent(c, &looking)) {
+      Handle formats = nullptr;
+      if (GetComponentPublicResource(c, QtFourCC("cpix"), 1, &formats) != noErr || !formats) continue;
+      const int32_t count = GetHandleSize(formats) / int32_t(sizeof(uint32_t));
+      for (int32_t i = 0; i < count && !supported; ++i) {
+        uint32_t format;
+        std::memcpy(&format, *formats + i * sizeof(uint32_t), sizeof format);
+        supported = format == pixelFormat;
+      }
+      DisposeHandle(formats);
+    }
+  }
+  DisposeHandle(description);
+  return supported;
+}
+
 int32_t UQuickTimeUtils::DoubleToFixed(double value) {
   const auto whole = static_cast<int16_t>(static_cast<int32_t>(value));
   const auto fraction = static_cast<uint32_t>((value - static_cast<int32_t>(value)) * 65536.0) & 0xFFFF;

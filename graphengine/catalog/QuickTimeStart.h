@@ -35,6 +35,12 @@ class UQuickTimeUtils {
  public:
   // The QuickTime pixel format of an EColorFormat ('BGRA' for any other).
   static uint32_t GetPixelFormat(int colorFormat);
+  // Whether pictures of the pixel format can come from the codec of the
+  // track (a QuickTime Track): a plain bit depth (40 or less) always; else
+  // only for a track neither turned nor skewed whose media has one sample
+  // description, when an image decompressor of its compression type lists
+  // the format among the pixel formats it hands out.
+  static bool SupportColor(void* track, uint32_t pixelFormat);
   // 16.16: the truncated integer part (as a signed 16-bit number) above the
   // truncated fraction x 65536.
   static int32_t DoubleToFixed(double value);

@@ -173,7 +173,7 @@ TEST_F(FileTypes, FirstStartHoldsTheBuiltInTablesAndWritesThemAtExit) {
     EXPECT_FALSE(data.GetFileType(0)->GetAllowVideo());
   }
   const std::filesystem::path expected =
-      std::filesystem::path(__FILE__).parent_path() / "data" / "File Types.default.xml";
+      std::filesystem::path(LYRA_TEST_SOURCE_DIR) / "data" / "File Types.default.xml";
   ExpectSameLines(ReadText(FilePath()), ReadText(expected.string()));
 }
 

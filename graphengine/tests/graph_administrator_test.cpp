@@ -54,16 +54,7 @@ class Administrator : public ::testing::Test {
     gWorld = World();
     gWorld.present = {kTestSource, ownfilters::kVideoMixingRenderer9, ownfilters::kDirectSoundRenderer,
                       mediafilters::CLSID_UntimedRenderer};
-    com::RegisterClass(kTestSource, [](IUnknown* outer, HRESULT* result) -> IUnknown* {
-      if (!gWorld.present.count(kTestSource)) {
-        *result = REGDB_E_CLASSNOTREG;
-        return nullptr;
-      }
-      return graphtest::CreateAs(outer, result, new TestSource());
-    });
-    com::RegisterClass(ownfilters::kVideoMixingRenderer9, &Make<ownfilters::kVideoMixingRenderer9, Renderer>);
-    com::RegisterClass(ownfilters::kDirectSoundRenderer, &Make<ownfilters::kDirectSoundRenderer, Renderer>);
-    com::RegisterClass(mediafilters::CLSID_UntimedRenderer, &Make<mediafilters::CLSID_UntimedRenderer, Renderer>);
+    RegisterSourceAndRenderers();
     StreamSpec video, audio;
     video.plan.type = Rgb32Type(16, 8, 400000);
     video.plan.blockBytes = 16 * 8 * 4;
@@ -74,9 +65,7 @@ class Administrator : public ::testing::Test {
   }
   void TearDown() override {
     win32::SetManualTickCount(false);
-    for (const CLSID* id : {&kTestSource, &ownfilters::kVideoMixingRenderer9, &ownfilters::kDirectSoundRenderer,
-                            &mediafilters::CLSID_UntimedRenderer})
-      com::UnregisterClass(*id);
+    UnregisterSourceAndRenderers();
   }
   static bool RunUntil(const std::function<bool()>& done) { return win32::RunMessageLoopUntil(done, 20000); }
 };

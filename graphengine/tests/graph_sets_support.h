@@ -18,6 +18,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/InputFilters.h"
+#include "graphengine/graph/OutputFilters.h"
 #include "graphengine/tests/graph_test_support.h"
 #include "platform/com/com.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -209,6 +210,28 @@ class TestSource : public CSource {
 };
 
 inline constexpr CLSID kTestSource = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-1122334455A0");
+
+// The test source and the renderers the render, NIL and test sets create, in
+// the class table; each is made only while gWorld.present holds its id.
+inline void RegisterSourceAndRenderers() {
+  com::RegisterClass(kTestSource, [](IUnknown* outer, HRESULT* result) -> IUnknown* {
+    if (!gWorld.present.count(kTestSource)) {
+      *result = REGDB_E_CLASSNOTREG;
+      return nullptr;
+    }
+    return graphtest::CreateAs(outer, result, new TestSource());
+  });
+  com::RegisterClass(ownfilters::kVideoMixingRenderer9, &Make<ownfilters::kVideoMixingRenderer9, Renderer>);
+  com::RegisterClass(ownfilters::kVideoRenderer, &Make<ownfilters::kVideoRenderer, Renderer>);
+  com::RegisterClass(ownfilters::kDirectSoundRenderer, &Make<ownfilters::kDirectSoundRenderer, Renderer>);
+  com::RegisterClass(mediafilters::CLSID_UntimedRenderer, &Make<mediafilters::CLSID_UntimedRenderer, Renderer>);
+}
+
+inline void UnregisterSourceAndRenderers() {
+  for (const CLSID* id : {&kTestSource, &ownfilters::kVideoMixingRenderer9, &ownfilters::kVideoRenderer,
+                          &ownfilters::kDirectSoundRenderer, &mediafilters::CLSID_UntimedRenderer})
+    com::UnregisterClass(*id);
+}
 
 // An input set over one source wrapper: its video and audio pins go to the
 // output type chosen, its stream pins are offered as they are.

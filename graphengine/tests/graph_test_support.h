@@ -10,6 +10,7 @@
 
 #include "corekit/persist/Broadcaster.h"
 #include "graphengine/graph/DirectShowGraph.h"
+#include "platform/dshow/base/unknown.h"
 #include "platform/win32/message_queue.h"
 
 namespace graphtest {
@@ -30,6 +31,18 @@ IUnknown* CreateAs(IUnknown* outer, HRESULT* result, F* filter) {
 template <class F>
 IUnknown* CreateFilter(IUnknown* outer, HRESULT* result) {
   return CreateAs(outer, result, new F());
+}
+
+// A class table creation function over a filter module's own creation function.
+template <CUnknown* (*Create)(IUnknown*, HRESULT*)>
+IUnknown* CreateFrom(IUnknown* outer, HRESULT* result) {
+  CUnknown* object = Create(outer, result);
+  if (!object || FAILED(*result)) {
+    delete object;
+    return nullptr;
+  }
+  object->NonDelegatingAddRef();
+  return object->GetInner();
 }
 
 struct GraphOwner : public CListener {

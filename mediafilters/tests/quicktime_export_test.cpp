@@ -14,6 +14,7 @@
 #include "mediafilters/QtBufferedExporter.h"
 #include "mediafilters/QtMovieExportFilter.h"
 #include "mediafilters/QtMovieTags.h"
+#include "mediafilters/tests/ExportPlans.h"
 #include "mediafilters/tests/FilterUnderTest.h"
 #include "mediafilters/tests/OwnedGraph.h"
 #include "platform/codecs/testing/MediaProbe.h"
@@ -31,22 +32,9 @@ using dshow::testing::StreamPlan;
 
 namespace {
 
-constexpr LONG kWidth = 160, kHeight = 120;
-
-StreamPlan VideoPlan(int frames) {
-  StreamPlan plan;
-  plan.type = dshow::testing::Rgb32Type(kWidth, kHeight, 400000);  // 25 frames/s, bottom-up
-  plan.blocks = frames;
-  plan.blockBytes = kWidth * kHeight * 4;
-  plan.blockTime = 400000;
-  return plan;
-}
-
-StreamPlan AudioPlan(int blocks) {
-  StreamPlan plan;  // 10 ms of 44.1 kHz stereo PCM each
-  plan.blocks = blocks;
-  return plan;
-}
+constexpr LONG kWidth = tests::kExportWidth, kHeight = tests::kExportHeight;
+StreamPlan VideoPlan(int frames) { return tests::ExportVideoPlan(frames); }  // 25 frames/s, bottom-up
+StreamPlan AudioPlan(int blocks) { return tests::ExportAudioPlan(blocks); }  // 10 ms of 44.1 kHz stereo PCM each
 
 class ExportGraph : public tests::OwnedGraph {
  protected:

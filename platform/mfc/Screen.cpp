@@ -373,3 +373,116 @@ bool PutScreenPicture(const Picture& picture, int x, int y) {
 }
 
 }  // namespace mfc
+
+namespace mfc {
+
+namespace {
+
+// Foreign handles carry this bit, far above the window table's numbers.
+constexpr uintptr_t kForeignWindowBit = uintptr_t{1} << 40;
+
+bool HasProperty(Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  Trapped([&] {
+    found = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success &&
+            type != None;
+  });
+  if (data) XFree(data);
+  return found;
+}
+
+// The managed window at or below the window, searched to a bounded depth.
+Window ManagedWindow(Display* display, Window window, Atom wmState, int depth) {
+  if (HasProperty(display, window, wmState)) return window;
+  if (depth <= 0) return 0;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!Trapped([&] { XQueryTree(display, window, &root, &parent, &children, &count); }) || !children) return 0;
+  Window found = 0;
+  for (unsigned int i = count; i > 0 && !found; --i)
+    found = ManagedWindow(display, children[i - 1], wmState, depth - 1);
+  XFree(children);
+  return found;
+}
+
+}  // namespace
+
+HWND ForeignWindowHandle(unsigned long xid) {
+  return xid ? reinterpret_cast<HWND>(kForeignWindowBit | static_cast<uintptr_t>(xid & 0xFFFFFFFFul)) : nullptr;
+}
+
+unsigned long ForeignWindowId(HWND window) {
+  const auto value = reinterpret_cast<uintptr_t>(window);
+  return (value & kForeignWindowBit) != 0 ? static_cast<unsigned long>(value & 0xFFFFFFFFul) : 0;
+}
+
+unsigned long ForeignWindowAt(POINT point) {
+  Display* display = XDisplay();
+  if (!display) return 0;
+  Window root = DefaultRootWindow(display);
+  Window child = 0;
+  int x = 0, y = 0;
+  if (!Trapped([&] { XTranslateCoordinates(display, root, root, point.x, point.y, &x, &y, &child); }) || !child)
+    return 0;
+  Window managed = ManagedWindow(display, child, XInternAtom(display, "WM_STATE", False), 4);
+  return managed ? managed : child;
+}
+
+bool ReadForeignWindowRect(unsigned long xid, RECT& rect) {
+  Display* display = XDisplay();
+  if (!display || !xid) return false;
+  XWindowAttributes attributes{};
+  Status status = 0;
+  Window child = 0;
+  int x = 0, y = 0;
+  const bool read = Trapped([&] {
+    status = XGetWindowAttributes(display, xid, &attributes);
+    if (status) XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  });
+  if (!read || !status) return false;
+  rect = RECT{x - attributes.border_width, y - attributes.border_width, x + attributes.width + attributes.border_width,
+              y + attributes.height + attributes.border_width};
+  return true;
+}
+
+bool IsForeignWindowViewable(unsigned long xid) {
+  Display* display = XDisplay();
+  if (!display || !xid) return false;
+  XWindowAttributes attributes{};
+  Status status = 0;
+  if (!Trapped([&] { status = XGetWindowAttributes(display, xid, &attributes); }) || !status) return false;
+  return attributes.map_state == IsViewable;
+}
+
+bool ReadForeignWindowTitle(unsigned long xid, std::string& title) {
+  title.clear();
+  Display* display = XDisplay();
+  if (!display || !xid) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  bool read = Trapped(
+      [&] { XGetWindowProperty(display, xid, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data); });
+  if (read && data && type == utf8 && format == 8) title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  if (read && type == utf8) return true;
+  char* name = nullptr;
+  read = Trapped([&] { XFetchName(display, xid, &name); });
+  if (name) {
+    title = name;
+    XFree(name);
+    return read;
+  }
+  return false;
+}
+
+}  // namespace mfc

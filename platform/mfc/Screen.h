@@ -13,6 +13,8 @@
 // kept as if registered. Calls come from the toolkit's thread.
 #pragma once
 
+#include <string>
+
 #include "platform/mfc/Resources.h"
 #include "platform/mfc/WinDefs.h"
 
@@ -48,5 +50,23 @@ bool InvertFrame(const RECT& rect);
 bool FillScreenRect(const RECT& rect, COLORREF colour);
 // Puts the picture back at (x, y), as a snapshot restores the screen.
 bool PutScreenPicture(const Picture& picture, int x, int y);
+
+// Other programs' windows, known by their X11 ids. A handle made by
+// ForeignWindowHandle names such a window; it never equals a handle of this
+// program's own windows, and nothing but these calls accepts it.
+HWND ForeignWindowHandle(unsigned long xid);
+// The X11 id of a foreign window's handle; 0 for any other handle.
+unsigned long ForeignWindowId(HWND window);
+// The top-level window under the screen point, topmost first: the window the
+// window manager manages (the one with WM_STATE), else the top-level window
+// itself; 0 when there is none or no X11 display.
+unsigned long ForeignWindowAt(POINT point);
+// The window's outer rectangle on the screen; false when it cannot be read.
+bool ReadForeignWindowRect(unsigned long xid, RECT& rect);
+// Whether the window exists and is mapped with all its ancestors.
+bool IsForeignWindowViewable(unsigned long xid);
+// The window's title (_NET_WM_NAME in UTF-8, else WM_NAME); false when the
+// window has none or cannot be read.
+bool ReadForeignWindowTitle(unsigned long xid, std::string& title);
 
 }  // namespace mfc

@@ -1,6 +1,8 @@
 // The QuickTime runtime as the suite's exporters and readers call it, on
-// FFmpeg. Only the calls that the export filters, the file-to-file export and
-// the movie tag classes make exist here; each behaves as those callers rely on.
+// FFmpeg. Only the calls that the export filters, the QuickTime Encoder and
+// its movie writer, the file-to-file and direct exports, the track encoders
+// and the movie tag classes make exist here; each behaves as those callers
+// rely on.
 //
 // Start-up. InitializeQTML/TerminateQTML and EnterMovies/ExitMovies count
 // their users; Gestalt('qtim') reports
@@ -14,8 +16,8 @@
 // 25 frames/s or 720x480 at 29.97, 48 kHz PCM) and 'AIFF' (manufacturer
 // 'soun': AIFF, big-endian PCM, sound only). Every exporter can export from
 // procedures (flag canMovieExportFromProcedures) and from a movie. There is
-// no standard compression component: OpenDefaultComponent('scdi', ...)
-// gives none, so the callers answer their properties themselves.
+// one standard compression component of each kind, opened with
+// OpenDefaultComponent('scdi', 'imag' or 'soun'): see "Standard compression".
 //
 // Exports. From procedures: each data source added with
 // MovieExportAddDataSource is asked its properties once, then pulled through
@@ -39,6 +41,13 @@
 // included); UpdateMovieResource copies the streams into a new file of the
 // same family and appends the user data, as stored, to its movie atom
 // (temporary file, renamed over the old one when complete).
+//
+// New movies. CreateMovieFile makes an empty movie for a file; tracks and
+// their media are added, samples are appended to a media (kept in an
+// unnamed temporary file, never in memory), and AddMovieResource writes the
+// whole movie file at once, through FFmpeg's QuickTime muxer, into a
+// temporary file renamed over the target: until then no file exists, and a
+// movie disposed of without its resource leaves none.
 //
 // Threads: components and movies are used by one thread at a time; the
 // procedures are called on the thread that runs the export.
@@ -78,6 +87,8 @@ inline constexpr OSErr cantFindHandler = -2003;
 inline constexpr OSErr badComponentInstance = -2147;
 inline constexpr OSErr movieToolboxUninitialized = -2020;
 inline constexpr OSErr invalidTrack = -2009;
+inline constexpr OSErr invalidMedia = -2008;
+inline constexpr OSErr resNotFound = -192;
 inline constexpr OSErr noMovieFound = -2048;
 inline constexpr OSErr badImageDescription = -2001;
 inline constexpr OSErr codecErr = -8960;
@@ -133,6 +144,10 @@ using MovieExportComponent = ComponentInstance;
 
 Component FindNextComponent(Component previous, ComponentDescription* looking);
 OSErr GetComponentInfo(Component component, ComponentDescription* description);
+// A component's public resource: for an image decompressor ('imdc', one per
+// compression type the runtime decodes) resource 'cpix' 1 lists the 32-bit
+// pixel formats it hands pictures in. The caller disposes of the handle.
+OSErr GetComponentPublicResource(Component component, OSType resourceType, int16_t resourceId, Handle* resource);
 ComponentInstance OpenComponent(Component component);
 OSErr CloseComponent(ComponentInstance instance);
 ComponentInstance OpenDefaultComponent(OSType type, OSType subtype);
@@ -175,8 +190,17 @@ struct ImageDescription {
   int16_t depth;
   int16_t clutID;
 };
+// Version 1 adds the packet shape of compressed sound.
+struct SoundDescriptionV1 {
+  SoundDescription base;
+  uint32_t samplesPerPacket;
+  uint32_t bytesPerPacket;
+  uint32_t bytesPerFrame;
+  uint32_t bytesPerSample;
+};
 #pragma pack(pop)
 static_assert(sizeof(SoundDescription) == 36);
+static_assert(sizeof(SoundDescriptionV1) == 52);
 static_assert(sizeof(ImageDescription) == 86);
 using SampleDescriptionHandle = Handle;
 
@@ -301,6 +325,26 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* c
 TimeValue GetTrackDuration(Track track);
 TimeValue GetTrackOffset(Track track);
 int32_t GetMediaSampleCount(Media media);
+// The sample descriptions of a media: one for a track read from a file (its
+// codec and picture size, or its sound form), those added with the samples
+// for a track of a new movie. Indexes from 1; GetMoviesError tells the result.
+int32_t GetMediaSampleDescriptionCount(Media media);
+void GetMediaSampleDescription(Media media, int32_t index, SampleDescriptionHandle description);
+// A track's display matrix (always the identity here) and its kind.
+struct MatrixRecord {
+  Fixed matrix[3][3];
+};
+enum : int16_t {
+  identityMatrixType = 0,
+  translateMatrixType = 1,
+  scaleMatrixType = 2,
+  scaleTranslateMatrixType = 3,
+  linearMatrixType = 4,
+  linearTranslateMatrixType = 5,
+  perspectiveMatrixType = 6
+};
+void GetTrackMatrix(Track track, MatrixRecord* matrix);
+int16_t GetMatrixType(const MatrixRecord* matrix);
 void GetMovieBox(Movie movie, Rect* box);
 // The next sample time of the visual media from `time` ('eyes'): with
 // nextTimeStep the one after the sample at `time`, else the sample at or
@@ -378,3 +422,114 @@ OSStatus MovieAudioExtractionFillBuffer(MovieAudioExtractionRef session, uint32_
 
 // 16.16 fixed-point helpers.
 inline Fixed Long2Fix(int32_t value) { return Fixed(uint32_t(value) << 16); }
+
+// Graphics worlds over pixels of the caller's (rows of rowBytes, top-down);
+// the world never frees them. SetGWorld makes a world the current port.
+OSErr NewGWorldFromPtr(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void* cTable, void* device,
+                       uint32_t flags, Ptr baseAddress, int32_t rowBytes);
+void SetGWorld(GWorldPtr port, void* device);
+void GetGWorld(GWorldPtr* port, void** device);
+inline void MacSetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  *r = Rect{top, left, bottom, right};
+}
+
+// New movies (see the header's comment). A track of a new movie is its own
+// media's handle: GetTrackMedia gives the media NewTrackMedia made.
+enum : int32_t {
+  createMovieFileDeleteCurFile = int32_t(0x80000000u),  // replace a file that exists
+  createMovieFileDontCreateResFile = 0x10000000,        // the movie in the data fork
+};
+enum : int16_t { smSystemScript = -1, movieInDataForkResID = -1, mediaSampleNotSync = 1 };
+inline constexpr OSErr dupFNErr = -48;
+OSErr CreateMovieFile(const FSSpec* file, OSType creator, int16_t scriptTag, int32_t flags, int16_t* resRefNum,
+                      Movie* movie);
+Track NewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume);
+Media NewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle dataRef, OSType dataRefType);
+OSErr BeginMediaEdits(Media media);
+OSErr EndMediaEdits(Media media);
+// `size` bytes of `data` from `offset` as `numberOfSamples` samples of
+// `durationPerSample` each, described by `description` (an image
+// description for 'vide', a sound description for 'soun'); the first
+// sample's media time comes back in `sampleTime`.
+OSErr AddMediaSample(Media media, Handle data, int32_t offset, uint32_t size, TimeValue durationPerSample,
+                     SampleDescriptionHandle description, int32_t numberOfSamples, int16_t sampleFlags,
+                     TimeValue* sampleTime);
+TimeValue GetMediaDuration(Media media);
+TimeScale GetMediaTimeScale(Media media);
+// The media placed in its track from `trackStart` (movie time) on.
+OSErr InsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime, TimeValue mediaDuration,
+                           Fixed mediaRate);
+// Writes the movie file: every track's samples and the movie's user data.
+OSErr AddMovieResource(Movie movie, int16_t resRefNum, int16_t* resId, const unsigned char* resName);
+
+// Standard compression. The image component ('scdi', 'imag') keeps spatial
+// ('sptl'), temporal ('tprl') and data-rate ('drat') settings and its whole
+// state as a block ('ssta', this runtime's serialisation: a block of
+// another runtime is ignored), and compresses sequences of pictures with
+// FFmpeg's encoder for the codec type: 'rpza', 'raw ', 'jpeg', 'png ',
+// 'mp4v', 'avc1', 'h263', 'cvid', 'rle ' and 'SVQ1'. Each frame given gives
+// its compressed sample back at once (no encoder delay). The sound component
+// ('scdi', 'soun') keeps its compression type ('ssct'). Both take the
+// exporters' settings blocks (bit rate and key-frame rate). The settings
+// dialog answers "cancelled" (scUserCancelled).
+using ImageDescriptionHandle = Handle;
+inline constexpr ComponentResult scUserCancelled = 1;
+ComponentResult SCGetInfo(ComponentInstance ci, OSType infoType, void* info);
+ComponentResult SCSetInfo(ComponentInstance ci, OSType infoType, void* info);
+ComponentResult SCSetSettingsFromAtomContainer(ComponentInstance ci, QTAtomContainer settings);
+ComponentResult SCRequestSequenceSettings(ComponentInstance ci);
+// The image description comes with the codec's global header as a 'glbl'
+// extension atom after its 86 bytes, where the codec has one.
+ComponentResult SCCompressSequenceBegin(ComponentInstance ci, PixMapHandle src, const Rect* srcRect,
+                                        ImageDescriptionHandle* desc);
+// The compressed frame stays in the component's own handle until the next.
+ComponentResult SCCompressSequenceFrame(ComponentInstance ci, PixMapHandle src, const Rect* srcRect, Handle* data,
+                                        int32_t* dataSize, int16_t* notSyncFlag);
+ComponentResult SCCompressSequenceEnd(ComponentInstance ci);
+
+// Sound converters between linear PCM forms of the same channels, bits and
+// rate: 'NONE' (as the machine keeps samples: 8 bits unsigned, wider ones
+// signed little-endian), 'sowt' (signed little-endian), 'twos' (signed
+// big-endian) and 'raw ' (8 bits unsigned). Other formats fail to open.
+struct SoundComponentData {
+  int32_t flags;
+  OSType format;
+  int16_t numChannels;
+  int16_t sampleSize;
+  uint32_t sampleRate;  // 16.16
+  int32_t sampleCount;
+  uint8_t* buffer;
+  int32_t reserved;
+};
+struct CompressionInfo {
+  int32_t recordSize;
+  OSType format;
+  int16_t compressionID;
+  uint16_t samplesPerPacket;
+  uint16_t bytesPerPacket;
+  uint16_t bytesPerFrame;
+  uint16_t bytesPerSample;
+  uint16_t futureUse1;
+};
+struct SoundConverterRecord;
+using SoundConverter = SoundConverterRecord*;
+enum : OSType {
+  siCompressionChannels = QtFourCC("cpct"),
+  siCompressionFactor = QtFourCC("cmfa"),
+  siDecompressionParams = QtFourCC("wave"),
+};
+inline constexpr OSErr siUnknownInfoType = -231;
+inline constexpr OSErr badFormat = -206;
+OSErr SoundConverterOpen(const SoundComponentData* input, const SoundComponentData* output, SoundConverter* sc);
+OSErr SoundConverterClose(SoundConverter sc);
+OSErr SoundConverterGetInfo(SoundConverter sc, OSType selector, void* info);
+OSErr SoundConverterSetInfo(SoundConverter sc, OSType selector, void* info);
+OSErr SoundConverterBeginConversion(SoundConverter sc);
+OSErr SoundConverterGetBufferSizes(SoundConverter sc, uint32_t inputBytesTarget, uint32_t* inputFrames,
+                                   uint32_t* inputBytes, uint32_t* outputBytes);
+OSErr SoundConverterConvertBuffer(SoundConverter sc, const void* input, uint32_t inputFrames, void* output,
+                                  uint32_t* outputFrames, uint32_t* outputBytes);
+OSErr SoundConverterEndConversion(SoundConverter sc, void* output, uint32_t* outputFrames, uint32_t* outputBytes);
+// The packet shape of a sound format (linear PCM: one sample a packet).
+OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChannels, int16_t sampleSize,
+                         CompressionInfo* info);

@@ -119,7 +119,7 @@ int FixedToInt(Fixed value) { return int((uint32_t(value) + 0x8000u) >> 16); }
 }  // namespace
 
 ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Handle dataRef, OSType dataRefType) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   const std::string path = PathOf(dataRef, dataRefType);
   if (path.empty()) return couldNotResolveDataRef;
   const quicktime::ExporterKind& kind = *ci->kind;
@@ -196,7 +196,7 @@ ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Hand
 
 ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OSType dataRefType, Movie movie, Track,
                                      TimeValue, TimeValue) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   if (!movie) return invalidMovie;
   const std::string path = PathOf(dataRef, dataRefType);
   if (path.empty()) return couldNotResolveDataRef;

@@ -2,15 +2,18 @@
 // records, and the writer that encodes and muxes one output file.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/quicktime/QuickTime.h"
+#include "platform/win32/files.h"
 
 struct AVFrame;
 struct AVFormatContext;
+struct AVIOContext;
 
 namespace quicktime {
 
@@ -86,17 +89,69 @@ void CloseInput(AVFormatContext** format);
 
 }  // namespace quicktime
 
+// A component of the runtime: a movie exporter, or an image decompressor
+// (kind null) of one compression type.
 struct ComponentRecord {
   const quicktime::ExporterKind* kind;
+  OSType decompresses = 0;
 };
 
 struct UserDataRecord {
   std::vector<quicktime::UserItem> items;
 };
 
+struct AVCodecContext;
+struct AVPacket;
+struct SwsContext;
+
 namespace quicktime {
 class Renderer;
-}
+
+// A standard compression component: its settings and, for pictures, the
+// sequence being compressed.
+struct Compressor {
+  Compressor() = default;
+  ~Compressor();
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  void EndSequence();
+  OSType kind = 0;  // 'imag' or 'soun'
+  SCSpatialSettings spatial{};
+  SCTemporalSettings temporal{};
+  DataRateParams rate{};
+  OSType soundType = 0;
+  AVCodecContext* codec = nullptr;
+  SwsContext* scaler = nullptr;
+  AVFrame* picture = nullptr;
+  AVPacket* packet = nullptr;
+  Handle data = nullptr;         // the last compressed frame
+  Handle description = nullptr;  // handed to the caller at the sequence's start
+  int64_t frames = 0;
+};
+}  // namespace quicktime
+
+namespace quicktime {
+// The samples added to a media of a new movie: their bytes in an unnamed
+// temporary file, their places and times here.
+struct MediaSamples {
+  struct Sample {
+    long long offset;
+    uint32_t size;
+    TimeValue time, duration;
+    int16_t flags;
+    int32_t description;  // index into descriptions
+  };
+  MediaSamples();
+  ~MediaSamples();
+  MediaSamples(const MediaSamples&) = delete;
+  MediaSamples& operator=(const MediaSamples&) = delete;
+  std::FILE* spool = nullptr;
+  long long spooled = 0;
+  std::vector<Sample> samples;
+  std::vector<std::vector<uint8_t>> descriptions;
+  bool editing = false;
+};
+}  // namespace quicktime
 
 struct TrackRecord {
   MovieRecord* movie;
@@ -106,6 +161,14 @@ struct TrackRecord {
   TimeValue start = 0;  // the first picture's stream time, in movie units
   int32_t samples = 0;
   std::vector<TimeValue> times;  // video: the sample times, ascending
+  // A track of a new movie: its size, its media and where the media was
+  // placed (movie time; -1 while it is not in the track).
+  Fixed width = 0, height = 0;
+  TimeScale mediaScale = 0;
+  std::unique_ptr<quicktime::MediaSamples> media;
+  TimeValue inserted = -1;
+  // A track of an opened movie: its one sample description.
+  std::vector<uint8_t> description;
 };
 
 struct GWorldRecord {
@@ -113,7 +176,53 @@ struct GWorldRecord {
   int width, height;
   int32_t rowBytes;
   std::vector<uint8_t> pixels;
+  uint8_t* external = nullptr;  // the caller's pixels (NewGWorldFromPtr)
+  uint8_t* Pixels() { return external ? external : pixels.data(); }
 };
+
+namespace quicktime {
+// FFmpeg's pixel format (an AVPixelFormat) of a QuickTime pixel format;
+// AV_PIX_FMT_NONE for one this runtime does not draw.
+int AvPixelFormat(uint32_t pixelFormat);
+// The pixel formats pictures are rendered into ('24BG', 'BGRA', ...).
+const std::vector<uint32_t>& RenderedPixelFormats();
+// The video compression types the runtime knows and FFmpeg's codec (an
+// AVCodecID) of each; 0 both ways for an unknown one.
+int VideoCodecOf(OSType compression);
+OSType CompressionOf(int codec);
+const std::vector<OSType>& VideoCompressions();
+// An exporter settings block of this runtime into its values; false for a
+// block of another runtime.
+bool ReadSettingsBlock(QTAtomContainer settings, QtExportSettingsValues* values);
+
+// An output of FFmpeg's muxers: a temporary file beside the target, renamed
+// over it by Commit; anything else leaves no file.
+struct MuxFile {
+  MuxFile() = default;
+  ~MuxFile();
+  MuxFile(const MuxFile&) = delete;
+  MuxFile& operator=(const MuxFile&) = delete;
+  // Opens the file and the I/O context FFmpeg writes through.
+  bool Open(const std::string& path);
+  // Flushes; true when everything reached the file.
+  bool Flush();
+  bool Commit();
+  win32::AtomicFile file;
+  long long size = 0;  // the end of what was written
+  AVIOContext* io = nullptr;
+};
+
+// Movie file references: a new one for a path, and the path of one.
+int16_t AddFileReference(const std::string& path, int8_t permission);
+bool FileOfReference(int16_t ref, std::string* path, int8_t* permission);
+
+// The user data appended, as a 'udta' atom, to the movie atom that runs from
+// movieStart to the end of the file being written (its size grows with it).
+bool AppendUserData(MuxFile& out, long long movieStart, const std::vector<UserItem>& items);
+// Ends a movie file the muxer writes into `target`: the last packets, the
+// movie atom with the user data appended, and the file committed.
+bool FinishMovieFile(MuxFile& target, AVFormatContext* output, const std::vector<UserItem>& items);
+}  // namespace quicktime
 
 struct MovieRecord {
   MovieRecord();
@@ -123,6 +232,7 @@ struct MovieRecord {
   TimeValue duration = 0;
   UserDataRecord userData;
   std::vector<std::unique_ptr<TrackRecord>> tracks;
+  bool created = false;  // made by CreateMovieFile: written by AddMovieResource
   int width = 0, height = 0;
   TimeValue now = 0;
   GWorldPtr world = nullptr;
@@ -148,4 +258,6 @@ struct ComponentInstanceRecord {
   std::vector<Source> sources;
   MovieProgressUPP progress = nullptr;
   intptr_t progressRef = 0;
+  // A standard compression component (kind is then null).
+  std::unique_ptr<quicktime::Compressor> compressor;
 };

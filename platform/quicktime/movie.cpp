@@ -184,15 +184,28 @@ const char* MuxerFor(const std::string& path) {
 OSErr GetMoviesError() { return gMoviesError; }
 void quicktime::SetMoviesError(OSErr error) { gMoviesError = error; }
 
+int16_t quicktime::AddFileReference(const std::string& path, int8_t permission) {
+  std::lock_guard lock(gFilesLock);
+  if (gNextRef <= 0) gNextRef = 1;
+  const int16_t ref = gNextRef++;
+  gFiles[ref] = {path, permission};
+  return ref;
+}
+
+bool quicktime::FileOfReference(int16_t ref, std::string* path, int8_t* permission) {
+  OpenFile file;
+  if (!FindFile(ref, &file)) return false;
+  *path = file.path;
+  *permission = file.permission;
+  return true;
+}
+
 OSErr OpenMovieFile(const FSSpec* file, int16_t* refNum, int8_t permission) {
   if (!file || !refNum) return gMoviesError = paramErr;
   const std::string path(file->path, strnlen(file->path, sizeof(file->path)));
   const int mode = (permission & fsWrPerm) ? (R_OK | W_OK) : R_OK;
   if (path.empty() || ::access(path.c_str(), mode) != 0) return gMoviesError = fnfErr;
-  std::lock_guard lock(gFilesLock);
-  if (gNextRef <= 0) gNextRef = 1;
-  *refNum = gNextRef++;
-  gFiles[*refNum] = {path, permission};
+  *refNum = quicktime::AddFileReference(path, permission);
   return gMoviesError = noErr;
 }
 
@@ -225,36 +238,95 @@ TimeValue GetMovieDuration(Movie movie) { return movie ? movie->duration : 0; }
 TimeScale GetMovieTimeScale(Movie movie) { return movie ? movie->timeScale : 0; }
 UserData GetMovieUserData(Movie movie) { return movie ? &movie->userData : nullptr; }
 
-// The movie's user data as a 'udta' atom appended to the movie atom that
-// ends the file (its size field grows to take it in).
-static bool AppendUserData(win32::AtomicFile& file, long long movieStart, long long end,
-                           const std::vector<quicktime::UserItem>& items) {
+// MuxFile
+
+namespace quicktime {
+namespace {
+
+int WriteMux(void* opaque, uint8_t* bytes, int length) {
+  auto* out = static_cast<MuxFile*>(opaque);
+  if (!out->file.Write(bytes, size_t(length))) return AVERROR(EIO);
+  out->size = std::max(out->size, out->file.Position());
+  return length;
+}
+
+int64_t SeekMux(void* opaque, int64_t offset, int whence) {
+  auto* out = static_cast<MuxFile*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE) return out->size;
+  const long long to = whence == SEEK_CUR   ? out->file.Position() + offset
+                       : whence == SEEK_END ? out->size + offset
+                                            : offset;
+  return to >= 0 && out->file.Seek(to) ? to : AVERROR(EIO);
+}
+
+}  // namespace
+
+MuxFile::~MuxFile() {
+  if (io) {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+}
+
+bool MuxFile::Open(const std::string& path) {
+  if (!file.Open(path)) return false;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(65536));
+  io = buffer ? avio_alloc_context(buffer, 65536, 1, this, nullptr, WriteMux, SeekMux) : nullptr;
+  if (!io) {
+    av_free(buffer);
+    file.Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool MuxFile::Flush() {
+  avio_flush(io);
+  return io->error == 0;
+}
+
+bool MuxFile::Commit() { return Flush() && file.Commit(); }
+
+bool AppendUserData(MuxFile& out, long long movieStart, const std::vector<UserItem>& items) {
   if (items.empty()) return true;
+  auto put32 = [](std::vector<uint8_t>& to, size_t at, uint32_t value) {
+    to[at] = uint8_t(value >> 24);
+    to[at + 1] = uint8_t(value >> 16);
+    to[at + 2] = uint8_t(value >> 8);
+    to[at + 3] = uint8_t(value);
+  };
   std::vector<uint8_t> block(8);
   for (const auto& item : items) {
-    const size_t size = item.data.size() + 8;
-    const uint8_t header[8] = {uint8_t(size >> 24),     uint8_t(size >> 16),      uint8_t(size >> 8),
-                               uint8_t(size),           uint8_t(item.type >> 24), uint8_t(item.type >> 16),
-                               uint8_t(item.type >> 8), uint8_t(item.type)};
-    block.insert(block.end(), header, header + 8);
+    const size_t at = block.size();
+    block.resize(at + 8);
+    put32(block, at, uint32_t(item.data.size() + 8));
+    put32(block, at + 4, item.type);
     block.insert(block.end(), item.data.begin(), item.data.end());
   }
-  const uint32_t blockSize = uint32_t(block.size());
-  const uint8_t udta[8] = {uint8_t(blockSize >> 24),
-                           uint8_t(blockSize >> 16),
-                           uint8_t(blockSize >> 8),
-                           uint8_t(blockSize),
-                           'u',
-                           'd',
-                           't',
-                           'a'};
-  std::memcpy(block.data(), udta, 8);
+  put32(block, 0, uint32_t(block.size()));
+  put32(block, 4, QtFourCC("udta"));
+  const long long end = out.size;
   const uint64_t movieSize = uint64_t(end - movieStart) + block.size();
   if (movieSize > 0xFFFFFFFFu) return false;
-  const uint8_t sizeField[4] = {uint8_t(movieSize >> 24), uint8_t(movieSize >> 16), uint8_t(movieSize >> 8),
-                                uint8_t(movieSize)};
-  return file.Seek(end) && file.Write(block.data(), block.size()) && file.Seek(movieStart) && file.Write(sizeField, 4);
+  std::vector<uint8_t> sizeField(4);
+  put32(sizeField, 0, uint32_t(movieSize));
+  if (!out.file.Seek(end) || !out.file.Write(block.data(), block.size()) || !out.file.Seek(movieStart) ||
+      !out.file.Write(sizeField.data(), 4))
+    return false;
+  out.size = end + (long long)block.size();
+  return true;
 }
+
+// The muxer writes the movie atom last: it starts where the media ended.
+bool FinishMovieFile(MuxFile& target, AVFormatContext* output, const std::vector<UserItem>& items) {
+  if (av_interleaved_write_frame(output, nullptr) < 0 || !target.Flush()) return false;
+  const long long movieStart = target.size;
+  if (av_write_trailer(output) < 0 || !target.Flush()) return false;
+  return AppendUserData(target, movieStart, items) && target.Commit();
+}
+
+}  // namespace quicktime
 
 // The streams are copied into a new file of the same family, with the
 // movie's user data as it stands (the entries as stored, 'meta' included);
@@ -266,38 +338,12 @@ OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t, const unsigned c
   AVFormatContext* input = nullptr;
   if (!quicktime::OpenInput(file.path, &input)) return gMoviesError = invalidMovie;
   AVFormatContext* output = nullptr;
-  win32::AtomicFile target;
-  AVIOContext* io = nullptr;
+  quicktime::MuxFile target;
   OSErr result = ioErr;
-  struct Sink {
-    win32::AtomicFile* file;
-    long long size = 0;
-  } sink{&target};
-  auto write = [](void* opaque, uint8_t* bytes, int length) -> int {
-    auto* s = static_cast<Sink*>(opaque);
-    if (!s->file->Write(bytes, size_t(length))) return AVERROR(EIO);
-    s->size = std::max(s->size, s->file->Position());
-    return length;
-  };
-  auto seek = [](void* opaque, int64_t offset, int whence) -> int64_t {
-    auto* s = static_cast<Sink*>(opaque);
-    whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE) return s->size;
-    const long long to = whence == SEEK_CUR   ? s->file->Position() + offset
-                         : whence == SEEK_END ? s->size + offset
-                                              : offset;
-    return to >= 0 && s->file->Seek(to) ? to : AVERROR(EIO);
-  };
   do {
     if (avformat_alloc_output_context2(&output, nullptr, MuxerFor(file.path), nullptr) < 0) break;
     if (!target.Open(file.path)) break;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(65536));
-    io = avio_alloc_context(buffer, 65536, 1, &sink, nullptr, write, seek);
-    if (!io) {
-      av_free(buffer);
-      break;
-    }
-    output->pb = io;
+    output->pb = target.io;
     output->flags |= AVFMT_FLAG_CUSTOM_IO;
     bool streams = true;
     for (unsigned i = 0; i < input->nb_streams && streams; ++i) {
@@ -321,21 +367,10 @@ OSErr UpdateMovieResource(Movie movie, int16_t refNum, int16_t, const unsigned c
       av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    // The muxer writes the movie atom last: it starts where the media ended.
-    if (ok) ok = av_interleaved_write_frame(output, nullptr) >= 0;
-    avio_flush(io);
-    const long long movieStart = sink.size;
-    if (!ok || av_write_trailer(output) < 0) break;
-    avio_flush(io);
-    if (io->error != 0 || !AppendUserData(target, movieStart, sink.size, movie->userData.items)) break;
-    if (io->error == 0 && target.Commit()) result = noErr;
+    if (ok && quicktime::FinishMovieFile(target, output, movie->userData.items)) result = noErr;
   } while (false);
-  if (result != noErr) target.Abandon();
+  if (result != noErr) target.file.Abandon();
   if (output) avformat_free_context(output);
-  if (io) {
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
   quicktime::CloseInput(&input);
   return gMoviesError = result;
 }

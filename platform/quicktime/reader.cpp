@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/quicktime/internal.h"
 
@@ -136,10 +137,11 @@ class Renderer {
  private:
   void Draw(GWorldRecord* world, const AVFrame* frame) {
     const AVPixelFormat format = PixelFormat(world->pixelFormat);
+    const int filter = frame->width == world->width && frame->height == world->height ? SWS_POINT : SWS_BILINEAR;
     mScaler = sws_getCachedContext(mScaler, frame->width, frame->height, AVPixelFormat(frame->format), world->width,
-                                   world->height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   world->height, format, filter, nullptr, nullptr, nullptr);
     if (!mScaler) return;
-    uint8_t* planes[4] = {world->pixels.data()};
+    uint8_t* planes[4] = {world->Pixels()};
     int strides[4] = {world->rowBytes};
     sws_scale(mScaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
   }
@@ -153,6 +155,79 @@ class Renderer {
   bool mHave = false;
   int64_t mShown = 0;
 };
+
+namespace {
+
+struct VideoCodec {
+  OSType type;
+  AVCodecID id;
+};
+const VideoCodec kVideoCodecs[] = {
+    {QtFourCC("rpza"), AV_CODEC_ID_RPZA},    {QtFourCC("raw "), AV_CODEC_ID_RAWVIDEO},
+    {QtFourCC("jpeg"), AV_CODEC_ID_MJPEG},   {QtFourCC("png "), AV_CODEC_ID_PNG},
+    {QtFourCC("mp4v"), AV_CODEC_ID_MPEG4},   {QtFourCC("avc1"), AV_CODEC_ID_H264},
+    {QtFourCC("h263"), AV_CODEC_ID_H263},    {QtFourCC("cvid"), AV_CODEC_ID_CINEPAK},
+    {QtFourCC("rle "), AV_CODEC_ID_QTRLE},   {QtFourCC("SVQ1"), AV_CODEC_ID_SVQ1},
+    {QtFourCC("dvc "), AV_CODEC_ID_DVVIDEO},
+};
+
+// The sample description of a track read from a file.
+std::vector<uint8_t> DescriptionOf(const AVCodecParameters* p) {
+  std::vector<uint8_t> bytes;
+  if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+    ImageDescription image{};
+    image.idSize = sizeof image;
+    image.cType = CompressionOf(p->codec_id);
+    image.width = int16_t(p->width);
+    image.height = int16_t(p->height);
+    image.hRes = image.vRes = Long2Fix(72);
+    image.frameCount = 1;
+    image.depth = 24;
+    image.clutID = -1;
+    bytes.resize(sizeof image);
+    std::memcpy(bytes.data(), &image, sizeof image);
+  } else {
+    SoundDescription sound{};
+    sound.descSize = sizeof sound;
+    sound.dataFormat = p->codec_id == AV_CODEC_ID_AAC ? QtFourCC("mp4a") : QtFourCC("sowt");
+    sound.numChannels = int16_t(p->ch_layout.nb_channels);
+    sound.sampleSize = 16;
+    sound.sampleRate = uint32_t(p->sample_rate) << 16;
+    bytes.resize(sizeof sound);
+    std::memcpy(bytes.data(), &sound, sizeof sound);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int VideoCodecOf(OSType compression) {
+  for (const VideoCodec& c : kVideoCodecs)
+    if (c.type == compression) return c.id;
+  return AV_CODEC_ID_NONE;
+}
+
+OSType CompressionOf(int codec) {
+  for (const VideoCodec& c : kVideoCodecs)
+    if (c.id == codec) return c.type;
+  return 0;
+}
+
+const std::vector<OSType>& VideoCompressions() {
+  static const std::vector<OSType> types = [] {
+    std::vector<OSType> all;
+    for (const VideoCodec& c : kVideoCodecs) all.push_back(c.type);
+    return all;
+  }();
+  return types;
+}
+
+const std::vector<uint32_t>& RenderedPixelFormats() {
+  static const std::vector<uint32_t> formats = {QtFourCC("24BG"), QtFourCC("L555"), QtFourCC("L565"),
+                                                QtFourCC("RGBA"), QtFourCC("ABGR"), QtFourCC("UYVY"),
+                                                QtFourCC("yuvs"), QtFourCC("YVYU"), QtFourCC("BGRA")};
+  return formats;
+}
 
 void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
   for (unsigned i = 0; i < input->nb_streams; ++i) {
@@ -169,6 +244,7 @@ void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
     else
       track->duration = movie->duration;
     track->samples = int32_t(s->nb_frames);
+    track->description = DescriptionOf(s->codecpar);
     if (kind == AVMEDIA_TYPE_VIDEO && !movie->width) {
       movie->width = s->codecpar->width;
       movie->height = s->codecpar->height;
@@ -212,7 +288,10 @@ Track GetMovieIndTrack(Movie movie, int32_t index) {
   return movie->tracks[size_t(index - 1)].get();
 }
 
-Media GetTrackMedia(Track track) { return track; }
+Media GetTrackMedia(Track track) {
+  auto* t = static_cast<TrackRecord*>(track);
+  return t && (!t->movie || !t->movie->created || t->media) ? track : nullptr;
+}
 
 void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* creatorName, OSType* creator) {
   if (mediaType) *mediaType = media ? static_cast<TrackRecord*>(media)->type : 0;
@@ -223,6 +302,54 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, unsigned char* c
 TimeValue GetTrackDuration(Track track) { return track ? static_cast<TrackRecord*>(track)->duration : 0; }
 TimeValue GetTrackOffset(Track) { return 0; }
 int32_t GetMediaSampleCount(Media media) { return media ? static_cast<TrackRecord*>(media)->samples : 0; }
+
+void GetTrackMatrix(Track track, MatrixRecord* matrix) {
+  if (!matrix) return;
+  *matrix = MatrixRecord{};
+  // Tracks are never moved or turned here: every matrix is the identity.
+  matrix->matrix[0][0] = matrix->matrix[1][1] = Long2Fix(1);
+  matrix->matrix[2][2] = 1 << 30;
+  quicktime::SetMoviesError(track ? noErr : invalidTrack);
+}
+
+int16_t GetMatrixType(const MatrixRecord* m) {
+  if (!m) return identityMatrixType;
+  if (m->matrix[0][2] != 0 || m->matrix[1][2] != 0 || m->matrix[2][2] != (1 << 30)) return perspectiveMatrixType;
+  if (m->matrix[0][1] != 0 || m->matrix[1][0] != 0) return linearMatrixType;
+  const bool scaled = m->matrix[0][0] != Long2Fix(1) || m->matrix[1][1] != Long2Fix(1);
+  const bool moved = m->matrix[2][0] != 0 || m->matrix[2][1] != 0;
+  if (scaled) return moved ? scaleTranslateMatrixType : scaleMatrixType;
+  return moved ? translateMatrixType : identityMatrixType;
+}
+
+int32_t GetMediaSampleDescriptionCount(Media media) {
+  const auto* t = static_cast<TrackRecord*>(media);
+  if (!t) return 0;
+  if (t->media) return int32_t(t->media->descriptions.size());
+  return t->description.empty() ? 0 : 1;
+}
+
+void GetMediaSampleDescription(Media media, int32_t index, SampleDescriptionHandle description) {
+  const auto* t = static_cast<TrackRecord*>(media);
+  const std::vector<uint8_t>* bytes = nullptr;
+  if (t && index >= 1) {
+    if (t->media && size_t(index) <= t->media->descriptions.size())
+      bytes = &t->media->descriptions[size_t(index) - 1];
+    else if (!t->media && index == 1 && !t->description.empty())
+      bytes = &t->description;
+  }
+  if (!bytes || !description) {
+    quicktime::SetMoviesError(t ? paramErr : invalidMedia);
+    return;
+  }
+  SetHandleSize(description, int32_t(bytes->size()));
+  if (GetHandleSize(description) != int32_t(bytes->size())) {
+    quicktime::SetMoviesError(memFullErr);
+    return;
+  }
+  std::memcpy(*description, bytes->data(), bytes->size());
+  quicktime::SetMoviesError(noErr);
+}
 
 void GetMovieBox(Movie movie, Rect* box) {
   if (!box) return;
@@ -286,7 +413,39 @@ OSErr NewGWorld(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void
   return noErr;
 }
 
-void DisposeGWorld(GWorldPtr world) { delete world; }
+OSErr NewGWorldFromPtr(GWorldPtr* world, uint32_t pixelFormat, const Rect* bounds, void*, void*, uint32_t,
+                       Ptr baseAddress, int32_t rowBytes) {
+  if (!world || !bounds || !baseAddress) return paramErr;
+  *world = nullptr;
+  const int width = bounds->right - bounds->left, height = bounds->bottom - bounds->top;
+  const AVPixelFormat format = quicktime::PixelFormat(pixelFormat);
+  if (width <= 0 || height <= 0 || format == AV_PIX_FMT_NONE) return paramErr;
+  const int bits = av_get_bits_per_pixel(av_pix_fmt_desc_get(format));
+  if (rowBytes < width * bits / 8) return paramErr;
+  auto* record = new (std::nothrow) GWorldRecord{pixelFormat, width, height, rowBytes, {}};
+  if (!record) return memFullErr;
+  record->external = reinterpret_cast<uint8_t*>(baseAddress);
+  *world = record;
+  return noErr;
+}
+
+int quicktime::AvPixelFormat(uint32_t pixelFormat) { return PixelFormat(pixelFormat); }
+
+namespace {
+thread_local GWorldPtr gCurrentWorld = nullptr;
+}
+
+void SetGWorld(GWorldPtr port, void*) { gCurrentWorld = port; }
+
+void GetGWorld(GWorldPtr* port, void** device) {
+  if (port) *port = gCurrentWorld;
+  if (device) *device = nullptr;
+}
+
+void DisposeGWorld(GWorldPtr world) {
+  if (world == gCurrentWorld) gCurrentWorld = nullptr;
+  delete world;
+}
 
 void GetMovieGWorld(Movie movie, GWorldPtr* port, void** device) {
   if (port) *port = movie ? movie->world : nullptr;
@@ -300,7 +459,7 @@ void SetMovieGWorld(Movie movie, GWorldPtr port, void*) {
 PixMapHandle GetGWorldPixMap(GWorldPtr world) { return world; }
 Boolean LockPixels(PixMapHandle pixMap) { return pixMap != nullptr; }
 void UnlockPixels(PixMapHandle) {}
-Ptr GetPixBaseAddr(PixMapHandle pixMap) { return pixMap ? reinterpret_cast<Ptr>(pixMap->pixels.data()) : nullptr; }
+Ptr GetPixBaseAddr(PixMapHandle pixMap) { return pixMap ? reinterpret_cast<Ptr>(pixMap->Pixels()) : nullptr; }
 int32_t GetPixRowBytes(PixMapHandle pixMap) { return pixMap ? pixMap->rowBytes : 0; }
 
 // Sound extraction: the first sound track, decoded and converted to the

@@ -6,6 +6,10 @@
 #include "platform/quicktime/internal.h"
 #include "platform/quicktime/version.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace {
 
 std::atomic<int> gUsers{0};
@@ -127,14 +131,33 @@ const ExporterKind kExporters[] = {
     {QtFourCC("dvc!"), kAnyMaker, "dv", "dvvideo", nullptr, "pcm_s16le", 720, 576, 0, 0, 48000},
     {QtFourCC("AIFF"), QtFourCC("soun"), "aiff", nullptr, nullptr, "pcm_s16be", 0, 0, 0, 0, 0},
 };
-ComponentRecord kRecords[std::size(kExporters)] = {
-    {&kExporters[0]}, {&kExporters[1]}, {&kExporters[2]}, {&kExporters[3]}, {&kExporters[4]},
-    {&kExporters[5]}, {&kExporters[6]}, {&kExporters[7]}, {&kExporters[8]},
-};
+constexpr OSType kImageDecompressorType = QtFourCC("imdc");
+
+// The exporters, then one image decompressor per compression type FFmpeg
+// decodes here.
+const std::vector<ComponentRecord>& Records() {
+  static const std::vector<ComponentRecord> records = [] {
+    std::vector<ComponentRecord> all;
+    for (const ExporterKind& kind : kExporters) all.push_back({&kind});
+    for (OSType type : VideoCompressions())
+      if (avcodec_find_decoder(AVCodecID(VideoCodecOf(type)))) all.push_back({nullptr, type});
+    return all;
+  }();
+  return records;
+}
+
 constexpr OSType kMovieExportType = QtFourCC("spit");
 constexpr OSType kAppleMaker = QtFourCC("appl");
 
 void Describe(const ComponentRecord& record, ComponentDescription* description) {
+  if (!record.kind) {
+    description->componentType = kImageDecompressorType;
+    description->componentSubType = record.decompresses;
+    description->componentManufacturer = kAppleMaker;
+    description->componentFlags = 0;
+    description->componentFlagsMask = 0;
+    return;
+  }
   description->componentType = kMovieExportType;
   description->componentSubType = record.kind->subtype;
   description->componentManufacturer = record.kind->manufacturer ? record.kind->manufacturer : kAppleMaker;
@@ -155,17 +178,18 @@ const ExporterKind* FindExporter(OSType subtype) {
 Component FindNextComponent(Component previous, ComponentDescription* looking) {
   using namespace quicktime;
   if (!looking) return nullptr;
+  const std::vector<ComponentRecord>& records = Records();
   size_t start = 0;
-  if (previous) start = size_t(previous - kRecords) + 1;
-  for (size_t i = start; i < std::size(kRecords); ++i) {
+  if (previous) start = size_t(previous - records.data()) + 1;
+  for (size_t i = start; i < records.size(); ++i) {
     ComponentDescription d;
-    Describe(kRecords[i], &d);
+    Describe(records[i], &d);
     if (looking->componentType && looking->componentType != d.componentType) continue;
     if (looking->componentSubType && looking->componentSubType != d.componentSubType) continue;
     if (looking->componentManufacturer && looking->componentManufacturer != d.componentManufacturer) continue;
     if ((d.componentFlags & looking->componentFlagsMask) != (looking->componentFlags & looking->componentFlagsMask))
       continue;
-    return &kRecords[i];
+    return const_cast<Component>(&records[i]);
   }
   return nullptr;
 }
@@ -176,8 +200,21 @@ OSErr GetComponentInfo(Component component, ComponentDescription* description) {
   return noErr;
 }
 
+OSErr GetComponentPublicResource(Component component, OSType resourceType, int16_t resourceId, Handle* resource) {
+  if (!component || !resource) return paramErr;
+  *resource = nullptr;
+  if (component->kind || resourceType != QtFourCC("cpix") || resourceId != 1) return resNotFound;
+  const std::vector<uint32_t>& formats = quicktime::RenderedPixelFormats();
+  Handle h = NewHandle(int32_t(formats.size() * sizeof(uint32_t)));
+  if (!h) return memFullErr;
+  std::memcpy(*h, formats.data(), formats.size() * sizeof(uint32_t));
+  *resource = h;
+  return noErr;
+}
+
 ComponentInstance OpenComponent(Component component) {
-  if (!component) return nullptr;
+  // Only the exporters are opened here; decompressing is the renderer's.
+  if (!component || !component->kind) return nullptr;
   auto* instance = new (std::nothrow) ComponentInstanceRecord;
   if (instance) instance->kind = component->kind;
   return instance;
@@ -188,9 +225,6 @@ OSErr CloseComponent(ComponentInstance instance) {
   delete instance;
   return noErr;
 }
-
-// No standard compression component in this runtime.
-ComponentInstance OpenDefaultComponent(OSType, OSType) { return nullptr; }
 
 // Settings as this runtime serialises them: "LQTX", a version, then the
 // numbers of QtExportSettingsValues, all big-endian 32-bit.
@@ -221,7 +255,7 @@ int32_t* Field(QtExportSettingsValues& v, int index) {
 }  // namespace
 
 ComponentResult MovieExportGetSettingsAsAtomContainer(MovieExportComponent ci, QTAtomContainer* settings) {
-  if (!ci || !settings) return paramErr;
+  if (!ci || !ci->kind || !settings) return paramErr;
   *settings = NewHandleClear(8 + 4 * kSettingsFields);
   if (!*settings) return memFullErr;
   char* out = **settings;
@@ -233,26 +267,31 @@ ComponentResult MovieExportGetSettingsAsAtomContainer(MovieExportComponent ci, Q
 
 // A block without this runtime's mark (one saved by another runtime) is
 // ignored: the exporter keeps what it had.
-ComponentResult MovieExportSetSettingsFromAtomContainer(MovieExportComponent ci, QTAtomContainer settings) {
-  if (!ci || !settings) return paramErr;
+bool quicktime::ReadSettingsBlock(QTAtomContainer settings, QtExportSettingsValues* values) {
   const int32_t size = GetHandleSize(settings);
-  const char* in = *settings;
-  if (size < 8 || GetBig(in) != kSettingsMark || int32_t(GetBig(in + 4)) < 1) return noErr;
-  QtExportSettingsValues values;
+  const char* in = settings ? *settings : nullptr;
+  if (size < 8 || GetBig(in) != kSettingsMark || int32_t(GetBig(in + 4)) < 1) return false;
+  *values = QtExportSettingsValues{};
   const int count = std::min(kSettingsFields, (size - 8) / 4);
-  for (int i = 0; i < count; ++i) *Field(values, i) = int32_t(GetBig(in + 8 + 4 * i));
-  ci->settings = values;
+  for (int i = 0; i < count; ++i) *Field(*values, i) = int32_t(GetBig(in + 8 + 4 * i));
+  return true;
+}
+
+ComponentResult MovieExportSetSettingsFromAtomContainer(MovieExportComponent ci, QTAtomContainer settings) {
+  if (!ci || !ci->kind || !settings) return paramErr;
+  QtExportSettingsValues values;
+  if (quicktime::ReadSettingsBlock(settings, &values)) ci->settings = values;
   return noErr;
 }
 
 ComponentResult QtExporterGetSettingsValues(MovieExportComponent ci, QtExportSettingsValues* values) {
-  if (!ci || !values) return paramErr;
+  if (!ci || !ci->kind || !values) return paramErr;
   *values = ci->settings;
   return noErr;
 }
 
 ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExportSettingsValues& values) {
-  if (!ci) return paramErr;
+  if (!ci || !ci->kind) return paramErr;
   ci->settings = values;
   return noErr;
 }
@@ -260,13 +299,13 @@ ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExp
 // No dialog in this runtime: the user "cancelled".
 ComponentResult MovieExportDoUserDialog(MovieExportComponent ci, Movie, Track, TimeValue, TimeValue,
                                         Boolean* canceled) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   if (canceled) *canceled = 1;
   return noErr;
 }
 
 ComponentResult MovieExportSetProgressProc(MovieExportComponent ci, MovieProgressUPP proc, intptr_t refCon) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   ci->progress = proc;
   ci->progressRef = refCon;
   return noErr;
@@ -275,7 +314,7 @@ ComponentResult MovieExportSetProgressProc(MovieExportComponent ci, MovieProgres
 ComponentResult MovieExportAddDataSource(MovieExportComponent ci, OSType trackType, TimeScale scale, int32_t* trackID,
                                          MovieExportGetPropertyUPP getPropertyProc, MovieExportGetDataUPP getDataProc,
                                          void* refCon) {
-  if (!ci || !getDataProc || scale <= 0) return paramErr;
+  if (!ci || !ci->kind || !getDataProc || scale <= 0) return paramErr;
   if (trackType != QtFourCC("vide") && trackType != QtFourCC("soun")) return paramErr;
   const int32_t id = int32_t(ci->sources.size()) + 1;
   ci->sources.push_back({trackType, scale, id, getPropertyProc, getDataProc, refCon});
@@ -285,7 +324,7 @@ ComponentResult MovieExportAddDataSource(MovieExportComponent ci, OSType trackTy
 
 ComponentResult MovieExportDisposeGetDataAndPropertiesProcs(MovieExportComponent ci, MovieExportGetPropertyUPP,
                                                             MovieExportGetDataUPP getDataProc, void* refCon) {
-  if (!ci) return badComponentInstance;
+  if (!ci || !ci->kind) return badComponentInstance;
   std::erase_if(ci->sources, [&](const ComponentInstanceRecord::Source& s) {
     return s.refCon == refCon && (!getDataProc || s.data == getDataProc);
   });

@@ -19,10 +19,8 @@ extern "C" {
 namespace quicktime {
 
 struct MediaWriter::State {
-  win32::AtomicFile file;
-  long long size = 0;
+  MuxFile out;
   AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
   bool headerWritten = false;
   bool failed = false;
 
@@ -51,32 +49,10 @@ struct MediaWriter::State {
     av_frame_free(&picture);
     av_packet_free(&packet);
     if (format) avformat_free_context(format);
-    if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
   }
 };
 
 namespace {
-
-int WritePacket(void* opaque, uint8_t* bytes, int length) {
-  auto* s = static_cast<MediaWriter::State*>(opaque);
-  if (!s->file.Write(bytes, size_t(length))) return AVERROR(EIO);
-  s->size = std::max(s->size, s->file.Position());
-  return length;
-}
-
-int64_t SeekFile(void* opaque, int64_t offset, int whence) {
-  auto* s = static_cast<MediaWriter::State*>(opaque);
-  whence &= ~AVSEEK_FORCE;
-  if (whence == AVSEEK_SIZE) return s->size;
-  long long target = offset;
-  if (whence == SEEK_CUR) target = s->file.Position() + offset;
-  if (whence == SEEK_END) target = s->size + offset;
-  if (target < 0 || !s->file.Seek(target)) return AVERROR(EIO);
-  return target;
-}
 
 // The frame size the device takes: the source's, made smaller (aspect kept)
 // when it is larger than the device shows, and even for 4:2:0 pictures.
@@ -104,14 +80,8 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
   if (!kind.videoCodec) video = nullptr;
   if (!video && !audio) return false;
   if (avformat_alloc_output_context2(&s.format, nullptr, kind.muxer, nullptr) < 0) return false;
-  if (!s.file.Open(path)) return false;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(65536));
-  s.io = avio_alloc_context(buffer, 65536, 1, &s, nullptr, WritePacket, SeekFile);
-  if (!s.io) {
-    av_free(buffer);
-    return false;
-  }
-  s.format->pb = s.io;
+  if (!s.out.Open(path)) return false;
+  s.format->pb = s.out.io;
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   s.packet = av_packet_alloc();
   const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
@@ -229,8 +199,10 @@ bool EncodeFifo(MediaWriter::State& s, bool last) {
 bool MediaWriter::WriteVideo(const AVFrame* frame, double seconds) {
   State& s = *m;
   if (!s.video || s.failed) return false;
+  // Pictures of the encoder's size are only converted: no filter to run.
+  const int filter = frame->width == s.video->width && frame->height == s.video->height ? SWS_POINT : SWS_BILINEAR;
   s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), s.video->width,
-                                  s.video->height, s.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  s.video->height, s.video->pix_fmt, filter, nullptr, nullptr, nullptr);
   if (!s.scaler || av_frame_make_writable(s.picture) < 0) return s.failed = true, false;
   sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, s.picture->data, s.picture->linesize);
   int64_t pts = std::llround(std::max(0.0, seconds) * s.frameRate);
@@ -295,18 +267,15 @@ bool MediaWriter::Finish() {
   if (ok && s.video) ok = Encode(s, s.video, s.videoStream, nullptr);
   if (ok) ok = av_write_trailer(s.format) >= 0;
   s.headerWritten = false;
-  if (ok) {
-    avio_flush(s.io);
-    ok = s.io->error == 0 && s.file.Commit();
-  }
-  if (!ok) s.file.Abandon();
+  if (ok) ok = s.out.Commit();
+  if (!ok) s.out.file.Abandon();
   return ok;
 }
 
 void MediaWriter::Abort() {
   if (!m) return;
   m->headerWritten = false;
-  m->file.Abandon();
+  m->out.file.Abandon();
 }
 
 }  // namespace quicktime

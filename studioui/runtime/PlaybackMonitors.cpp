@@ -60,6 +60,13 @@ void CAspectRatioPlaybackMonitor::ScheduleRefresh() {
   if (!mRefreshTimer.IsActive()) mRefreshTimer.Activate(kRefreshDelay);
 }
 
+void CAspectRatioPlaybackMonitor::GiveSize(EImageRotation rotation) {
+  CVideoInfo2& info = mVideoTrack->GetVideoInfo();
+  const bool turned = IsQuarterTurn(rotation);
+  mAdministrator.SetWidth(turned ? info.GetHeight() : info.GetWidth());
+  mAdministrator.SetHeight(turned ? info.GetWidth() : info.GetHeight());
+}
+
 void CAspectRatioPlaybackMonitor::ResetPlayer() {
   if (!mVideoTrack || !mAspectRatio || !mTransformation) return;
   StopListening();
@@ -68,14 +75,7 @@ void CAspectRatioPlaybackMonitor::ResetPlayer() {
   mAdministrator.SetCropTop(mVideoTrack->GetCropTop());
   mAdministrator.SetCropBottom(mVideoTrack->GetCropBottom());
   const EImageRotation rotation = mTransformation->GetRotate();
-  CVideoInfo2& info = mVideoTrack->GetVideoInfo();
-  if (IsQuarterTurn(rotation)) {
-    mAdministrator.SetWidth(info.GetHeight());
-    mAdministrator.SetHeight(info.GetWidth());
-  } else {
-    mAdministrator.SetWidth(info.GetWidth());
-    mAdministrator.SetHeight(info.GetHeight());
-  }
+  GiveSize(rotation);
   mAdministrator.SetInputAspectRatio(mAspectRatio->GetInput());
   mAdministrator.SetOutputAspectRatio(mAspectRatio->GetOutput());
   mAdministrator.SetScaling(mAspectRatio->GetScaling());

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "corekit/persist/Broadcaster.h"
+#include "corekit/video/VideoScaler.h"
 #include "uikit/threads/Timer.h"
 
 class CAdjustedFilePlaybackAdministrator2;
@@ -70,6 +71,8 @@ class CAspectRatioPlaybackMonitor : public CListener {
 
  private:
   void ScheduleRefresh();
+  // The track's size into the preview, swapped for a quarter turn.
+  void GiveSize(EImageRotation rotation);
 
   CAdjustedFilePlaybackAdministrator2& mAdministrator;
   CVideoTrack* mVideoTrack = nullptr;

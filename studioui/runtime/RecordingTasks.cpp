@@ -22,6 +22,11 @@ bool CPreviewRecordingTask::Start() {
   return PrepareToStart() && StartSelf();
 }
 
+bool CPreviewRecordingTask::StartSelf() {
+  if (mAdministrator && !mAdministrator->GetGraph()) return mAdministrator->CreateAndPlay();
+  return CDxRecordingTask::StartSelf();
+}
+
 bool CPreviewRecordingTask::PrepareToRecord() {
   if (!CDxTask::PrepareToStart()) return false;
   if (CPreviewRecordingAdministrator2* admin = GetPreviewAdministrator()) admin->SetFtpText(mFtpText);

@@ -27,6 +27,9 @@ class CPreviewRecordingTask : public CDxRecordingTask {
   // Releases the window's preview, then builds (or resumes) this task's.
   bool Start() override;
   bool PrepareToStart() override { return true; }
+  // An administrator made but never built (a refused start of a recording
+  // leaves one) is built and played; a paused one resumes.
+  bool StartSelf() override;
   bool IsRecording() override;
   // A paused recording resumes; otherwise the task's error text, when
   // there is one, is shown and refuses.

@@ -4,7 +4,8 @@
 // between StartRecording and StopRecording, refuses a second start or stop,
 // falls back to the preview when a start fails; the 3-D administrator with
 // only a primary device records like one camera; the FTP interval copy keeps
-// the interval rules.
+// the interval rules; a recording's automatic file name is read back by the
+// recording folder as its title, date and time.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/graph/Bridges.h"
 #include "graphengine/graph/CaptureInputFilters.h"
+#include "graphengine/graph/FileOutputFilters.h"
+#include "mediamodel/RecordingDir.h"
 #include "recording_support.h"
 
 namespace {
@@ -163,6 +166,35 @@ TEST(RecordingAdministrator, TheUploadSettingsAreCopiesThatKeepTheIntervalRules)
   EXPECT_STREQ(admin.GetFtpInfo().GetServer().c_str(), "ftp.example.test");
   // Nothing of the account is shown while no upload runs.
   admin.RefreshFtpText();
+}
+
+TEST(RecordingAdministrator, ARecordingsAutomaticNameReadsBackAsTitleDateAndTime) {
+  struct Row {
+    const char* path;
+    int year, month, day, hour, minute, second;
+    const char* title;
+  };
+  for (const Row& row : {Row{"/recordings/My Camera.avi", 2026, 12, 27, 9, 5, 7, "My Camera"},
+                         Row{"/recordings/x.wav", 2006, 1, 1, 0, 0, 0, "x"},
+                         Row{"/recordings/Night.mp4", 9999, 12, 31, 23, 59, 59, "Night"}}) {
+    SCOPED_TRACE(row.path);
+    std::tm when{};
+    when.tm_year = row.year - 1900;
+    when.tm_mon = row.month - 1;
+    when.tm_mday = row.day;
+    when.tm_hour = row.hour;
+    when.tm_min = row.minute;
+    when.tm_sec = row.second;
+    const std::string written = CFileOutputFilters2::MakeAutoName(row.path, when);
+    CRecordingFile file;
+    file.Parse(written.c_str());
+    ASSERT_TRUE(file.ValidFormat()) << written;
+    EXPECT_STREQ(file.GetName().c_str(), row.title);
+    CPersistDateTime& t = file.GetDateTime();
+    EXPECT_EQ((std::vector<int>{t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond()}),
+              (std::vector<int>{row.year, row.month, row.day, row.hour, row.minute, row.second}));
+    EXPECT_STREQ(file.GetFile().GetFilePath().c_str(), written.c_str());
+  }
 }
 
 }  // namespace

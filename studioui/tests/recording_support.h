@@ -88,13 +88,7 @@ class RecordingFixture : public ::testing::Test {
                       mediafilters::CLSID_UntimedRenderer,
                       ownfilters::kVideoRenderer,
                       mediafilters::CLSID_TimeChange};
-    com::RegisterClass(kTestSource, [](IUnknown* outer, HRESULT* result) -> IUnknown* {
-      return graphtest::CreateAs(outer, result, new TestSource());
-    });
-    com::RegisterClass(ownfilters::kVideoMixingRenderer9, &Make<ownfilters::kVideoMixingRenderer9, Renderer>);
-    com::RegisterClass(ownfilters::kDirectSoundRenderer, &Make<ownfilters::kDirectSoundRenderer, Renderer>);
-    com::RegisterClass(mediafilters::CLSID_UntimedRenderer, &Make<mediafilters::CLSID_UntimedRenderer, Renderer>);
-    com::RegisterClass(ownfilters::kVideoRenderer, &Make<ownfilters::kVideoRenderer, Renderer>);
+    RegisterSourceAndRenderers();
     com::RegisterClass(mediafilters::CLSID_TimeChange, &Make<mediafilters::CLSID_TimeChange, TimeChange>);
     StreamSpec video, audio;
     video.plan.type = Rgb32Type(16, 8, 400000);
@@ -107,10 +101,8 @@ class RecordingFixture : public ::testing::Test {
     gStreams = {video, audio};
   }
   void TearDown() override {
-    for (const CLSID* id :
-         {&kTestSource, &ownfilters::kVideoMixingRenderer9, &ownfilters::kDirectSoundRenderer,
-          &mediafilters::CLSID_UntimedRenderer, &ownfilters::kVideoRenderer, &mediafilters::CLSID_TimeChange})
-      com::UnregisterClass(*id);
+    com::UnregisterClass(mediafilters::CLSID_TimeChange);
+    UnregisterSourceAndRenderers();
   }
   static bool RunUntil(const std::function<bool()>& done) { return win32::RunMessageLoopUntil(done, 20000); }
 };

@@ -2,7 +2,8 @@
 // schedule starts and stops the recording of a preview recording task; a
 // schedule whose task cannot start is refused and shows why; the preview
 // variant ends the pending event a change of state made pointless; a paused
-// recording resumes on pause and on start.
+// recording resumes on pause and on start; the 3-D task rebuilds its preview
+// when the cameras change, but never interrupts a recording.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,6 +155,67 @@ TEST_F(RecordingTasks, ThePreviewScheduleEndsTheEventAChangeOfStateMadePointless
   scheduled.UpdateStatus(task.Admin());
   EXPECT_FALSE(clock.StopTimerOn()) << "a previewing administrator ends the pending stop";
   task.Stop(false);
+}
+
+// The 3-D task over the test administrator: the document decides the error
+// text and the devices; the administrator stands in for the cameras.
+class TestDuocamTask : public CDuocamTask {
+ public:
+  CDirectShowAdministrator2* CreateAdministratorSelf() override { return new TestPreviewAdministrator; }
+  TestPreviewAdministrator* Admin() const { return static_cast<TestPreviewAdministrator*>(mAdministrator); }
+};
+
+// Counts the builds of an administrator.
+struct Builds : CListener {
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kAdministratorBuilt) ++count;
+    return CListener::ListenToMessage(message, p, q);
+  }
+  int count = 0;
+};
+
+TEST_F(RecordingTasks, The3dTaskRebuildsItsPreviewForCameraChangesButNeverDuringARecording) {
+  CDuocamData data;
+  CVideoRecorder3d2& recorder = data.GetVideoSource();
+  recorder.GetVideoSource().SetName("Left Camera");
+  recorder.GetVideoSource2().SetName("Right Camera");
+  recorder.SetLeftOn(true);
+  recorder.SetRightOn(true);
+  TestDuocamTask task;
+  EXPECT_TRUE(task.GetError().IsEmpty()) << "without a document there is nothing to refuse";
+  task.SetData(&data);
+  EXPECT_STREQ(task.GetPrimaryDevice().c_str(), "Left Camera");
+  EXPECT_STREQ(task.GetSecondaryDevice().c_str(), "Right Camera");
+  EXPECT_STREQ(task.GetError().c_str(), "Please specify the output file name.") << "the document's own check";
+
+  // Refused with the document's text while it has no file.
+  EXPECT_FALSE(task.StartRecording());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Please specify the output file name."});
+  data.GetFilePath().SetFilePath("/tmp/left and right.avi");
+
+  ASSERT_TRUE(task.Start());
+  EXPECT_TRUE(task.Admin()->IsPlaying()) << "the administrator the refused start made is built now";
+  Builds builds;
+  task.Admin()->AddListener(&builds);
+  recorder.SetRightOn(false);
+  EXPECT_STREQ(task.GetSecondaryDevice().c_str(), "") << "the device names follow the recorder";
+  EXPECT_EQ(builds.count, 1) << "a camera switched off rebuilds the preview";
+  EXPECT_TRUE(task.Admin()->IsPlaying());
+  recorder.SetFrameRate(recorder.GetFrameRate() == 15 ? 25 : 15);
+  EXPECT_EQ(builds.count, 2) << "and so does a new frame rate";
+
+  ASSERT_TRUE(task.StartRecording());
+  ASSERT_TRUE(RunUntil([&] { return task.Admin()->Recorded() >= 2; }));
+  const int built = builds.count;
+  recorder.SetFrameRate(recorder.GetFrameRate() == 15 ? 25 : 15);
+  recorder.GetVideoSource().SetName("Other Camera");
+  EXPECT_EQ(builds.count, built) << "a recording is never interrupted";
+  EXPECT_TRUE(task.IsRecording());
+  EXPECT_STREQ(task.GetPrimaryDevice().c_str(), "Other Camera");
+  ASSERT_TRUE(task.StopRecording());
+  task.Admin()->RemoveListener(&builds);
+  task.Stop(false);
+  task.SetData(nullptr);
 }
 
 }  // namespace

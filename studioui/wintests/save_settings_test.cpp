@@ -17,6 +17,7 @@
 #include "studioui/panels/SavePanels.h"
 #include "studioui/wintests/combo_support.h"
 #include "studioui/wintests/host_support.h"
+#include "studioui/wintests/opener_support.h"
 #include "uikit/app/WindowsUtils.h"
 
 using namespace studio_test;
@@ -160,46 +161,6 @@ TEST_F(SavePages, TheFolderPageHidesThePathForTheInputsFolder) {
   EXPECT_TRUE(panel.GetPath().IsWindowVisible());
   panel.SetObject(nullptr);
 }
-
-// The desktop's opener, replaced by a script that writes each argument it
-// gets on a line of its own.
-class RecordingOpener {
- public:
-  RecordingOpener() {
-    char folder[] = "/tmp/lyra_opener_XXXXXX";
-    mFolder = mkdtemp(folder);
-    mScript = mFolder + "/opener.sh";
-    mLog = mFolder + "/arguments";
-    std::ofstream(mScript) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << mLog << "'; done\n";
-    chmod(mScript.c_str(), 0755);
-    const char* old = std::getenv("LYRA_URL_OPENER");
-    mOld = old ? old : "";
-    setenv("LYRA_URL_OPENER", mScript.c_str(), 1);
-  }
-  ~RecordingOpener() {
-    if (mOld.empty()) {
-      unsetenv("LYRA_URL_OPENER");
-    } else {
-      setenv("LYRA_URL_OPENER", mOld.c_str(), 1);
-    }
-    std::system(("rm -rf '" + mFolder + "'").c_str());
-  }
-  // The arguments of the runs so far, waiting a little for the opener.
-  std::vector<std::string> Arguments(size_t expected) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100 && lines.size() < expected; ++i) {
-      usleep(20000);
-      lines.clear();
-      std::ifstream in(mLog);
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
-    return lines;
-  }
-  const std::string& Folder() const { return mFolder; }
-
- private:
-  std::string mFolder, mScript, mLog, mOld;
-};
 
 TEST_F(SavePages, PlayAndExploreHandTheDesktopThePathAsOneArgument) {
   RecordingOpener opener;

@@ -3,6 +3,7 @@
 // by the links between slices.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/mfc/testing/ToolkitTest.h"
@@ -140,6 +141,36 @@ TEST_F(SliceTimelineTest, TheSliceUnderTheTimeIsSelectedAndShown) {
   EXPECT_EQ(panel.GetObjectA(), nullptr);
   EXPECT_GT(log.Count(kSliceSelectionChangedMessage), before);
   EXPECT_FALSE(first->GetLinkNext()) << "the slice before the removed one is unlinked";
+}
+
+TEST_F(SliceTimelineTest, ADeletedFileLeavesNoSelectionBehind) {
+  auto file = std::make_unique<CMediaFile2>();
+  file->SetDuration(100);
+  AddSlice(*file, 0, 50, false);
+  timeline.SetObject(file.get());
+  ASSERT_NE(timeline.GetSliceSelection(), nullptr);
+  file.reset();
+  EXPECT_EQ(timeline.GetSliceSelection(), nullptr);
+  EXPECT_EQ(timeline.GetMediaFile(), nullptr);
+  timeline.SetTime(20, false);
+  EXPECT_EQ(timeline.GetTime(), 0) << "no file: time 0";
+}
+
+TEST_F(SliceTimelineTest, AClosedTimelineTakesItsSelectionAlong) {
+  CMediaFile2 file;
+  file.SetDuration(100);
+  AddSlice(file, 0, 50, false);
+  {
+    CMediaSlicesTimelineWindow other;
+    ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 408, 40), &host, 952));
+    other.SetDurationPanel(&panel);
+    other.SetObject(&file);
+    ASSERT_EQ(other.GetSliceSelection(), file.GetSliceAt(0));
+    other.DestroyWindow();
+  }
+  EXPECT_EQ(CSliceDurationNode::sSelection, nullptr) << "no pointer into a file nobody shows";
+  EXPECT_EQ(CSliceDurationNode::sReferenceCount, 0);
+  EXPECT_EQ(file.GetSliceCount(), 1);
 }
 
 TEST_F(SliceTimelineTest, LinkedSlicesMeetWithCutCaps) {

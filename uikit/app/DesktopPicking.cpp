@@ -1,9 +1,12 @@
 #include "uikit/app/DesktopPicking.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Resources.h"
+#include "platform/mfc/Screen.h"
 #include "platform/mfc/WinApp.h"
 
 namespace {
@@ -223,11 +226,66 @@ void CWindowPicker::ProcessDrag(POINT point) {
   CWnd* window = CWnd::WindowFromPoint(point);
   // The top-level window the point lies in.
   while (window && window->GetParent()) window = window->GetParent();
-  mPicked = window ? window->GetSafeHwnd() : nullptr;
-  if (!window || !mIndicator || window->IsZoomed()) return;
+  if (!window) {
+    // Another program's window, from the display.
+    const unsigned long foreign = mfc::ForeignWindowAt(point);
+    mPicked = mfc::ForeignWindowHandle(foreign);
+    RECT outer{};
+    if (foreign && mIndicator && mfc::ReadForeignWindowRect(foreign, outer))
+      mIndicator->Move(Short(outer.left), Short(outer.top), Short(outer.right), Short(outer.bottom));
+    return;
+  }
+  mPicked = window->GetSafeHwnd();
+  if (!mIndicator || window->IsZoomed()) return;
   CRect outer;
   window->GetWindowRect(&outer);
   mIndicator->Move(Short(outer.left), Short(outer.top), Short(outer.right), Short(outer.bottom));
+}
+
+bool UDesktopWindows::IsVisible(HWND window) {
+  if (const unsigned long foreign = mfc::ForeignWindowId(window)) return mfc::IsForeignWindowViewable(foreign);
+  CWnd* own = CWnd::FromHandle(window);
+  return own && own->GetSafeHwnd() && own->IsWindowVisible();
+}
+
+HWND UDesktopWindows::GetPicked(CWindowPicker* picker) { return picker ? picker->GetWindow() : nullptr; }
+
+CBroadcaster* UDesktopWindows::GetBroadcaster(CWindowPicker* picker) { return picker; }
+
+CWnd* UDesktopWindows::GetWnd(CWindowPicker* picker) { return picker; }
+
+void UDesktopWindows::StartPicking(CWindowPicker* picker) {
+  if (picker) picker->StartTracking();
+}
+
+bool UDesktopWindows::PickRegion(CWnd* parent, uint16_t& x, uint16_t& y, uint16_t& width, uint16_t& height) {
+  CDesktopDialog desktop(parent);
+  if (desktop.DoModal() != IDOK || !desktop.EndedWithOk()) return false;
+  x = desktop.GetX();
+  y = desktop.GetY();
+  width = desktop.GetWidth();
+  height = desktop.GetHeight();
+  return true;
+}
+
+int UDesktopWindows::ReadTitle(HWND window, char* text, int size) {
+  if (text && size > 0) *text = '\0';
+  std::string title;
+  if (const unsigned long foreign = mfc::ForeignWindowId(window)) {
+    if (!mfc::ReadForeignWindowTitle(foreign, title)) return 0;
+  } else if (CWnd* own = CWnd::FromHandle(window)) {
+    CString read;
+    own->GetWindowText(read);
+    title = read.c_str();
+  }
+  if (text && size > 0) {
+    // Cut on a character boundary of the UTF-8 text.
+    size_t length = std::min(title.size(), static_cast<size_t>(size - 1));
+    while (length > 0 && length < title.size() && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) --length;
+    std::memcpy(text, title.data(), length);
+    text[length] = '\0';
+  }
+  return static_cast<int>(title.size());
 }
 
 void CWindowPicker::Reset() {

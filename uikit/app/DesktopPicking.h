@@ -4,14 +4,16 @@
 // a window to choose it. Two scope guards set the pointer's shape for a block.
 //
 // The rectangles are drawn with the drag indicators, the snapshot taken with
-// the screen capture (the display layer of the platform, X11). Windows found
-// under the pointer are this program's own.
+// the screen capture (the display layer of the platform, X11). The window
+// under the pointer is one of this program's or, through X11, another
+// program's window (named by a foreign handle of the display layer).
 #pragma once
 
 #include <memory>
 
 #include "corekit/persist/Broadcaster.h"
 #include "platform/mfc/Dialogs.h"
+#include "uikit/app/DesktopWindows.h"
 #include "uikit/app/SmallWindows.h"
 #include "winkit/HotKeys.h"
 #include "winkit/ScreenCapture.h"
@@ -21,7 +23,6 @@ enum : UINT {
   kPickerIcon = 10083,
   kPickerCursor = 10085,
 };
-enum : LONG { kWindowPickedMessage = 88433342 };
 
 // The four-way move cursor while a rectangle is being picked.
 class StSelectCursor {

@@ -61,6 +61,20 @@ TEST_F(Paths, SearchByExtensionTakesFoldersWholeAndAppendsAgain) {
   EXPECT_EQ(dir.GetPath(99), nullptr);
 }
 
+TEST_F(Paths, ABoundedSearchListsDeeperFoldersWithoutEnteringThem) {
+  fs::create_directories(In("a/b/c"));
+  Put(In("a/one"));
+  Put(In("a/b/two"));
+  Put(In("a/b/c/three"));
+  CDirectoryPath dir;
+  dir.SetFilePath(In().c_str());
+  dir.Populate(nullptr, 1);
+  std::vector<std::string> found;
+  Collect(dir, found);
+  // "a" is one level down and searched; "a/b" is listed, not entered.
+  EXPECT_EQ(found, (std::vector<std::string>{In("a/"), In("a/b/"), In("a/one")}));
+}
+
 // A link inside the folder to a folder outside: the search does not enter it
 // and removal takes the link away, leaving everything outside in place.
 TEST_F(Paths, LinksOutOfTheFolderAreNeitherSearchedNorFollowedOnRemoval) {

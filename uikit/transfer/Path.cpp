@@ -79,15 +79,17 @@ void CDirectoryPath::DeleteChildren() {
 
 void CDirectoryPath::Populate() { Populate(nullptr); }
 
-void CDirectoryPath::Populate(const char* extension) {
+void CDirectoryPath::Populate(const char* extension) { Populate(extension, -1); }
+
+void CDirectoryPath::Populate(const char* extension, int depth) {
   std::string pattern = extension == nullptr ? "*.*" : std::string("*.") + extension;
   int folder = OpenFolder(mPath);
   if (folder < 0) return;
-  PopulateAt(folder, pattern.c_str());
+  PopulateAt(folder, pattern.c_str(), depth);
   close(folder);
 }
 
-void CDirectoryPath::PopulateAt(int folder, const char* pattern) {
+void CDirectoryPath::PopulateAt(int folder, const char* pattern, int depth) {
   for (const std::string& name : ReadNames(folder)) {
     if (!Matches(pattern, name)) continue;
     std::string full = std::string(mPath) + name;
@@ -97,9 +99,9 @@ void CDirectoryPath::PopulateAt(int folder, const char* pattern) {
     if (IsRealFolderAt(folder, name)) {
       auto* sub = new CDirectoryPath;
       sub->SetFilePath((full + "/").c_str());
-      int subFolder = OpenFolderAt(folder, name);
+      int subFolder = depth != 0 ? OpenFolderAt(folder, name) : -1;
       if (subFolder >= 0) {
-        sub->PopulateAt(subFolder, "*.*");
+        sub->PopulateAt(subFolder, "*.*", depth > 0 ? depth - 1 : -1);
         close(subFolder);
       }
       child = sub;

@@ -62,6 +62,9 @@ class CDirectoryPath : public CPath {
   // the children first. A folder that cannot be searched adds nothing.
   void Populate();
   void Populate(const char* extension);
+  // The same, searching sub-folders only down to that many levels below
+  // this one; a deeper folder is listed as an empty folder entry.
+  void Populate(const char* extension, int depth);
 
   int GetPathCount() const { return mChildren.GetItemCount(); }
   CPath* GetPath(int index) const { return static_cast<CPath*>(mChildren.GetAt(index)); }
@@ -72,7 +75,7 @@ class CDirectoryPath : public CPath {
 
  private:
   friend class CDropFileList;
-  void PopulateAt(int folder, const char* pattern);
+  void PopulateAt(int folder, const char* pattern, int depth);
   void RemoveChildrenAt(int folder);
   void DeleteChildren();
 

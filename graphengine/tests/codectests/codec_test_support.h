@@ -13,6 +13,7 @@
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/control/CodecTestGraphs.h"
+#include "graphengine/tests/graph_test_support.h"
 #include "mediafilters/Filters.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
@@ -30,13 +31,7 @@ inline constexpr CLSID kMpeg4Encoder = com::MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F
 
 template <CUnknown* (*Create)(IUnknown*, HRESULT*)>
 IUnknown* Make(IUnknown* outer, HRESULT* result) {
-  CUnknown* object = Create(outer, result);
-  if (!object || FAILED(*result)) {
-    delete object;
-    return nullptr;
-  }
-  object->NonDelegatingAddRef();
-  return object->GetInner();
+  return graphtest::CreateFrom<Create>(outer, result);
 }
 
 class CodecTests : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "graphengine/graph/DirectShowWindow.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/wintests/real/playback_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/base/transip.h"
@@ -58,18 +59,10 @@ class PassOn : public CTransInPlaceFilter {
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) { return mfc::RunToolkitLoopUntil(done, ms); }
 
-class Playback : public codecs::testing::ClipFixture {
+class Playback : public playbacktest::CatalogueFixture {
  protected:
-  // The catalogue of file types and the decoder lists the file input set and
-  // the chains read, in a home of their own.
   static void SetUpTestSuite() {
-    ClipFixture::SetUpTestSuite();
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    sHome = new win32::testing::TempHome;
-    sCatalogue = new CSplitterInfo;
-    sVideo = new CVideoDecoderInfo;
-    sAudio = new CAudioDecoderInfo;
+    CatalogueFixture::SetUpTestSuite();
     // The Snap Shot filter of the render set, as a stand-in that passes the
     // pictures on.
     com::RegisterClass(mediafilters::CLSID_SnapShot, [](IUnknown* outer, HRESULT* result) -> IUnknown* {
@@ -78,11 +71,7 @@ class Playback : public codecs::testing::ClipFixture {
   }
   static void TearDownTestSuite() {
     com::UnregisterClass(mediafilters::CLSID_SnapShot);
-    delete sAudio;
-    delete sVideo;
-    delete sCatalogue;
-    delete sHome;
-    ClipFixture::TearDownTestSuite();
+    CatalogueFixture::TearDownTestSuite();
   }
   void SetUp() override {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
@@ -99,10 +88,6 @@ class Playback : public codecs::testing::ClipFixture {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kAuto);
   }
 
-  inline static win32::testing::TempHome* sHome;
-  inline static CSplitterInfo* sCatalogue;
-  inline static CVideoDecoderInfo* sVideo;
-  inline static CAudioDecoderInfo* sAudio;
   CDirectShowWindow window;
   CFilePlaybackAdministrator2 admin;
   Recorder recorder;

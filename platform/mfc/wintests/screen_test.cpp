@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/testing/ToolkitTest.h"
@@ -146,6 +147,41 @@ TEST(Screen, AHotKeyIsReceivedFromAnInjectedKeyAndAHeldOneIsRefused) {
   EXPECT_TRUE(RegisterHotKey(frame->m_hWnd, 8, MOD_CONTROL | MOD_ALT, 'L'));
   EXPECT_TRUE(UnregisterHotKey(frame->m_hWnd, 8));
   frame->DestroyWindow();
+}
+
+TEST(Screen, AnotherProgramsWindowIsFoundUnderThePointWithItsTitle) {
+  OtherProgram other;
+  ASSERT_NE(other.Get(), nullptr);
+  Display* display = other.Get();
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 120, 80, 0, 0, 0);
+  XStoreName(display, window, "Plain title");
+  const unsigned char utf8[] = "Caf\xc3\xa9 window";
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, utf8, sizeof utf8 - 1);
+  XMapRaised(display, window);
+  XSync(display, False);
+  ASSERT_TRUE(mfc::RunToolkitLoopUntil([&] { return mfc::IsForeignWindowViewable(window); }, 5000));
+
+  EXPECT_EQ(mfc::ForeignWindowAt(POINT{650, 540}), window);
+  std::string title;
+  ASSERT_TRUE(mfc::ReadForeignWindowTitle(window, title));
+  EXPECT_EQ(title, "Caf\xc3\xa9 window") << "the UTF-8 title comes first";
+  RECT rect{};
+  ASSERT_TRUE(mfc::ReadForeignWindowRect(window, rect));
+  EXPECT_EQ(rect.left, 600);
+  EXPECT_EQ(rect.bottom, 580);
+  HWND handle = mfc::ForeignWindowHandle(window);
+  EXPECT_EQ(mfc::ForeignWindowId(handle), window);
+  EXPECT_EQ(mfc::ForeignWindowId(nullptr), 0u);
+
+  XDeleteProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False));
+  XSync(display, False);
+  ASSERT_TRUE(mfc::ReadForeignWindowTitle(window, title));
+  EXPECT_EQ(title, "Plain title");
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  EXPECT_FALSE(mfc::IsForeignWindowViewable(window)) << "a window that went is no error";
+  EXPECT_FALSE(mfc::ReadForeignWindowTitle(window, title));
 }
 
 TEST(Screen, AtomsOfIntegersAreTheirValue) {

@@ -158,7 +158,7 @@ TEST(QuickTimeRuntime, StartsAsQuickTime71AndListsItsExporters) {
   EXPECT_NE(FindNextComponent(nullptr, &apple), nullptr);
   ComponentDescription none{QtFourCC("spit"), QtFourCC("WMV "), 0, 0, 0};
   EXPECT_EQ(FindNextComponent(nullptr, &none), nullptr);
-  EXPECT_EQ(OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag")), nullptr);
+  EXPECT_EQ(OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("xxxx")), nullptr);
   ExitMovies();
 }
 
@@ -489,6 +489,132 @@ TEST_F(MovieReading, TracksPicturesAndSound) {
   DisposeGWorld(world);
   DisposeMovie(movie);
   CloseMovieFile(ref);
+}
+
+// New movies: a track of pictures compressed by the standard compression
+// and a track of PCM through a sound converter, written whole by
+// AddMovieResource with the movie's user data; nothing exists before.
+TEST_F(TempFolder, NewMoviesAreWrittenWholeByTheirResource) {
+  const std::string path = (dir / "new.mov").string();
+  FSSpec spec;
+  MakeSpec(path, &spec);
+  int16_t ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(CreateMovieFile(&spec, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
+            noErr);
+  Track video = NewMovieTrack(movie, Long2Fix(64), Long2Fix(48), 0);
+  Media pictures = NewTrackMedia(video, QtFourCC("vide"), 90000, nullptr, 0);
+  ASSERT_NE(pictures, nullptr);
+  ASSERT_EQ(BeginMediaEdits(pictures), noErr);
+  std::vector<uint8_t> pixels(64 * 4 * 48, 0x80);
+  GWorldPtr world = nullptr;
+  const Rect bounds{0, 0, 48, 64};
+  ASSERT_EQ(NewGWorldFromPtr(&world, QtFourCC("BGRA"), &bounds, nullptr, nullptr, 0,
+                             reinterpret_cast<Ptr>(pixels.data()), 64 * 4),
+            noErr);
+  ComponentInstance sc = OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag"));
+  ASSERT_NE(sc, nullptr);
+  SCSpatialSettings spatial{};
+  ASSERT_EQ(SCGetInfo(sc, QtFourCC("sptl"), &spatial), noErr);
+  spatial.codecType = QtFourCC("mp4v");
+  ASSERT_EQ(SCSetInfo(sc, QtFourCC("sptl"), &spatial), noErr);
+  ImageDescriptionHandle description = nullptr;
+  ASSERT_EQ(SCCompressSequenceBegin(sc, GetGWorldPixMap(world), &bounds, &description), noErr);
+  ASSERT_NE(description, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    Handle data = nullptr;
+    int32_t size = 0;
+    int16_t notSync = 0;
+    ASSERT_EQ(SCCompressSequenceFrame(sc, GetGWorldPixMap(world), &bounds, &data, &size, &notSync), noErr);
+    ASSERT_EQ(AddMediaSample(pictures, data, 0, uint32_t(size), 9000, description, 1, notSync, nullptr), noErr);
+  }
+  EndMediaEdits(pictures);
+  ASSERT_EQ(InsertMediaIntoTrack(video, 0, 0, GetMediaDuration(pictures), 0x10000), noErr);
+  CloseComponent(sc);
+  DisposeGWorld(world);
+
+  Track sound = NewMovieTrack(movie, 0, 0, 256);
+  Media samples = NewTrackMedia(sound, QtFourCC("soun"), 8000, nullptr, 0);
+  ASSERT_EQ(BeginMediaEdits(samples), noErr);
+  const SoundComponentData in{0, QtFourCC("NONE"), 1, 16, 8000u << 16, 0, nullptr, 0};
+  SoundComponentData out = in;
+  out.format = QtFourCC("twos");
+  SoundConverter converter = nullptr;
+  ASSERT_EQ(SoundConverterOpen(&in, &out, &converter), noErr);
+  ASSERT_EQ(SoundConverterBeginConversion(converter), noErr);
+  const int16_t pcm[4] = {0x0102, 0x0304, -2, 7};
+  Handle converted = NewHandle(8);
+  uint32_t frames = 0, bytes = 0;
+  ASSERT_EQ(SoundConverterConvertBuffer(converter, pcm, 4, *converted, &frames, &bytes), noErr);
+  EXPECT_EQ(frames, 4u);
+  EXPECT_EQ(uint8_t((*converted)[0]), 0x01);  // big-endian now
+  EXPECT_EQ(uint8_t((*converted)[1]), 0x02);
+  SoundConverterClose(converter);
+  SetHandleSize(converted, 8000 * 2);
+  std::memset(*converted, 0, 8000 * 2);
+  SoundDescription d{};
+  d.descSize = sizeof d;
+  d.dataFormat = QtFourCC("twos");
+  d.numChannels = 1;
+  d.sampleSize = 16;
+  d.sampleRate = 8000u << 16;
+  Handle desc = NewHandle(sizeof d);
+  std::memcpy(*desc, &d, sizeof d);
+  ASSERT_EQ(AddMediaSample(samples, converted, 0, 8000 * 2, 1, desc, 8000, 0, nullptr), noErr);
+  EndMediaEdits(samples);
+  ASSERT_EQ(InsertMediaIntoTrack(sound, 0, 0, GetMediaDuration(samples), 0x10000), noErr);
+  DisposeHandle(converted);
+  DisposeHandle(desc);
+
+  Handle title = NewHandle(4);
+  std::memcpy(*title, "Tide", 4);
+  AddUserDataText(GetMovieUserData(movie), title, QtFourCC("\xA9nam"), 1, 0);
+  DisposeHandle(title);
+  EXPECT_TRUE(Files().empty()) << "nothing before the resource";
+  ASSERT_EQ(AddMovieResource(movie, ref, nullptr, nullptr), noErr);
+  CloseMovieFile(ref);
+  DisposeMovie(movie);
+  const auto probe = ProbeFile(path);
+  EXPECT_EQ(Codecs(probe), (std::vector<std::string>{"mpeg4", "pcm_s16be"}));
+  EXPECT_EQ(FirstStream(probe, false)->decodedFrames, 10);
+  EXPECT_NEAR(probe.duration, 1.0, 0.01);
+  EXPECT_EQ(probe.tags.count("title") ? probe.tags.at("title") : "", "Tide");
+  EXPECT_EQ(Files(), std::vector<std::string>{"new.mov"});
+}
+
+// The compressor's state block round trip; blocks of another runtime, and
+// sound forms the converters do not know, are refused or ignored.
+TEST(QuickTimeRuntime, CompressionStateAndSoundForms) {
+  ComponentInstance sc = OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag"));
+  SCTemporalSettings temporal{700, Long2Fix(25), 12};
+  SCSetInfo(sc, QtFourCC("tprl"), &temporal);
+  Handle state = nullptr;
+  ASSERT_EQ(SCGetInfo(sc, QtFourCC("ssta"), &state), noErr);
+  ComponentInstance other = OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag"));
+  ASSERT_EQ(SCSetInfo(other, QtFourCC("ssta"), &state), noErr);
+  SCTemporalSettings back{};
+  SCGetInfo(other, QtFourCC("tprl"), &back);
+  EXPECT_EQ(back.keyFrameRate, 12);
+  EXPECT_EQ(back.temporalQuality, 700u);
+  std::memcpy(*state, "ABCD", 4);  // not this runtime's
+  SCTemporalSettings changed{1, 2, 3};
+  SCSetInfo(other, QtFourCC("tprl"), &changed);
+  SCSetInfo(other, QtFourCC("ssta"), &state);
+  SCGetInfo(other, QtFourCC("tprl"), &back);
+  EXPECT_EQ(back.keyFrameRate, 3);
+  EXPECT_EQ(SCRequestSequenceSettings(other), scUserCancelled);
+  DisposeHandle(state);
+  CloseComponent(sc);
+  CloseComponent(other);
+  const SoundComponentData in{0, QtFourCC("NONE"), 2, 16, 44100u << 16, 0, nullptr, 0};
+  SoundComponentData out = in;
+  out.format = QtFourCC("mp4a");
+  SoundConverter converter = nullptr;
+  EXPECT_EQ(SoundConverterOpen(&in, &out, &converter), badFormat);
+  EXPECT_EQ(converter, nullptr);
+  out.format = QtFourCC("sowt");
+  out.sampleRate = 22050u << 16;
+  EXPECT_EQ(SoundConverterOpen(&in, &out, &converter), badFormat);
 }
 
 }  // namespace
