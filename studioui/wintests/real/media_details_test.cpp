@@ -13,13 +13,12 @@
 #include <functional>
 
 #include "corekit/persist/ApplicationId.h"
-#include "graphengine/catalog/SplitterInfo.h"
-#include "graphengine/graph/DecoderInfo.h"
-#include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipFixture.h"
-#include "platform/dshow/runtime.h"
+#include "corekit/media/FilterIds.h"
+#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/wintests/real/playback_support.h"
+#include "mediafilters/Filters.h"
+#include "platform/com/com.h"
 #include "platform/mfc/testing/ToolkitTest.h"
-#include "platform/win32/testing/TempHome.h"
 #include "platform/win32/waveout.h"
 #include "studioui/panels/MediaDetailsDialog.h"
 #include "studioui/panels/MediaFilePanel.h"
@@ -98,23 +97,22 @@ void Arm(SScript& script) {
   ASSERT_TRUE(CDelayedFunction::Run(&RunScript, 0, 0));
 }
 
-class MediaDetails : public codecs::testing::ClipFixture {
+class MediaDetails : public playbacktest::CatalogueFixture {
  protected:
+  // The system's scaler, colour converter and snapshot, as the preview's
+  // render set asks for them.
   static void SetUpTestSuite() {
-    ClipFixture::SetUpTestSuite();
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    sHome = new win32::testing::TempHome;
-    sCatalogue = new CSplitterInfo;
-    sVideo = new CVideoDecoderInfo;
-    sAudio = new CAudioDecoderInfo;
+    CatalogueFixture::SetUpTestSuite();
+    using namespace mediafilters;
+    com::RegisterClass(CLSID_ColorConverter, &graphtest::CreateFrom<CreateColorConverter>);
+    com::RegisterClass(CLSID_VideoScaler, &graphtest::CreateFrom<CreateVideoScaler>);
+    com::RegisterClass(CLSID_SnapShot, &graphtest::CreateFrom<CreateSnapShot>);
   }
   static void TearDownTestSuite() {
-    delete sAudio;
-    delete sVideo;
-    delete sCatalogue;
-    delete sHome;
-    ClipFixture::TearDownTestSuite();
+    com::UnregisterClass(mediafilters::CLSID_SnapShot);
+    com::UnregisterClass(mediafilters::CLSID_ColorConverter);
+    com::UnregisterClass(mediafilters::CLSID_VideoScaler);
+    CatalogueFixture::TearDownTestSuite();
   }
   void SetUp() override {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
@@ -139,11 +137,6 @@ class MediaDetails : public codecs::testing::ClipFixture {
     file.GetVideoTrack(0)->GetAspectRatio().SetOutput(aspect);
     file.SetDuration(1.0);
   }
-
-  inline static win32::testing::TempHome* sHome;
-  inline static CSplitterInfo* sCatalogue;
-  inline static CVideoDecoderInfo* sVideo;
-  inline static CAudioDecoderInfo* sAudio;
 };
 
 TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheBottom) {
@@ -164,6 +157,10 @@ TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheB
     const CRect area = Units(d, 0, 81, 312, 174);
     EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(area, 16.0 / 9.0));
     mfc::testing::Settle(800);
+    // The monitor built the preview from the track's settings, paused on its
+    // first picture.
+    EXPECT_NE(d.GetPlayer().GetGraph(), nullptr) << d.GetPlayer().GetErrorText().c_str();
+    EXPECT_EQ(d.GetPlayer().GetCropRight(), 192);
     EXPECT_FALSE(mfc::testing::SaveScreenshot(&d, "media-details-video").empty());
 
     // 120 pixels wider and 90 higher.
