@@ -4,13 +4,16 @@
 // played alone; an audio-only application shows a video file's preview but
 // not the upper panels; a video file's preview grows with the dialog and
 // keeps the picture's shape; another video stream rebinds the upper panels.
-// OK in the media file panel copies the settings back, Cancel and closing
-// the window keep the caller's file.
+// A file the player cannot read leaves the preview empty and OK still
+// gives the edited values. OK in the media file panel copies the settings
+// back, Cancel and closing the window keep the caller's file.
 #include <gtest/gtest.h>
 
 #include <wx/toplevel.h>
 
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "corekit/persist/ApplicationId.h"
 #include "corekit/media/FilterIds.h"
@@ -286,6 +289,26 @@ TEST_F(MediaDetails, AnotherVideoStreamRebindsTheUpperPanels) {
   };
   Arm(script);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(MediaDetails, AFileThePlayerCannotReadLeavesThePreviewEmptyAndOkStillWorks) {
+  const std::string noise = sHome->Path("noise.avi");
+  std::ofstream(noise) << std::string(4096, 'x');
+  CMediaFile2 file;
+  MakeFile(file, noise.c_str(), 160, 120, 25, 4.0 / 3.0);
+  file.SetDuration(1.0);
+  CVideoDetailDialog dialog;
+  dialog.SetData(file);
+  SScript script;
+  script.leave = IDOK;
+  script.check = [](CVideoDetailDialog& d) {
+    EXPECT_EQ(d.GetPlayer().GetGraph(), nullptr);
+    EXPECT_TRUE(d.GetCropPanel().IsWindowVisible());
+    d.GetData().GetVideoTrack(0)->SetCropTop(10);
+  };
+  Arm(script);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.GetData().GetVideoTrack(0)->GetCropTop(), 10);
 }
 
 TEST_F(MediaDetails, ThePanelsPreviewCopiesBackOnOkOnly) {
