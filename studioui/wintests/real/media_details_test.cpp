@@ -16,17 +16,13 @@
 #include <string>
 
 #include "corekit/persist/ApplicationId.h"
-#include "corekit/media/FilterIds.h"
-#include "graphengine/tests/graph_test_support.h"
-#include "graphengine/wintests/real/playback_support.h"
-#include "mediafilters/Filters.h"
-#include "platform/com/com.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/waveout.h"
 #include "studioui/panels/MediaDetailsDialog.h"
 #include "studioui/panels/MediaFilePanel.h"
 #include "studioui/tests/studio_test_support.h"
 #include "studioui/wintests/host_support.h"
+#include "studioui/wintests/real/system_filters_fixture.h"
 #include "uikit/app/WindowsUtils.h"
 #include "uikit/threads/Timer.h"
 
@@ -100,23 +96,8 @@ void Arm(SScript& script) {
   ASSERT_TRUE(CDelayedFunction::Run(&RunScript, 0, 0));
 }
 
-class MediaDetails : public playbacktest::CatalogueFixture {
+class MediaDetails : public studio_test::SystemFiltersFixture {
  protected:
-  // The system's scaler, colour converter and snapshot, as the preview's
-  // render set asks for them.
-  static void SetUpTestSuite() {
-    CatalogueFixture::SetUpTestSuite();
-    using namespace mediafilters;
-    com::RegisterClass(CLSID_ColorConverter, &graphtest::CreateFrom<CreateColorConverter>);
-    com::RegisterClass(CLSID_VideoScaler, &graphtest::CreateFrom<CreateVideoScaler>);
-    com::RegisterClass(CLSID_SnapShot, &graphtest::CreateFrom<CreateSnapShot>);
-  }
-  static void TearDownTestSuite() {
-    com::UnregisterClass(mediafilters::CLSID_SnapShot);
-    com::UnregisterClass(mediafilters::CLSID_ColorConverter);
-    com::UnregisterClass(mediafilters::CLSID_VideoScaler);
-    CatalogueFixture::TearDownTestSuite();
-  }
   void SetUp() override {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
     // The windows of the test before are gone from the screen.

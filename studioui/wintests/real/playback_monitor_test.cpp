@@ -12,13 +12,13 @@
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "graphengine/graph/DirectShowWindow.h"
 #include "graphengine/tests/graph_test_support.h"
-#include "graphengine/wintests/real/playback_support.h"
 #include "mediafilters/Filters.h"
 #include "mediamodel/VideoTrack.h"
 #include "platform/com/com.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/waveout.h"
 #include "studioui/runtime/PlaybackMonitors.h"
+#include "studioui/wintests/real/system_filters_fixture.h"
 
 LYRA_TOOLKIT_TEST_ENVIRONMENT();
 
@@ -38,21 +38,8 @@ struct Recorder : public CListener {
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) { return mfc::RunToolkitLoopUntil(done, ms); }
 
-class MonitorPlayback : public playbacktest::CatalogueFixture {
+class MonitorPlayback : public studio_test::SystemFiltersFixture {
  protected:
-  static void SetUpTestSuite() {
-    CatalogueFixture::SetUpTestSuite();
-    using namespace mediafilters;
-    com::RegisterClass(CLSID_ColorConverter, &graphtest::CreateFrom<CreateColorConverter>);
-    com::RegisterClass(CLSID_VideoScaler, &graphtest::CreateFrom<CreateVideoScaler>);
-    com::RegisterClass(CLSID_SnapShot, &graphtest::CreateFrom<CreateSnapShot>);
-  }
-  static void TearDownTestSuite() {
-    com::UnregisterClass(mediafilters::CLSID_SnapShot);
-    com::UnregisterClass(mediafilters::CLSID_ColorConverter);
-    com::UnregisterClass(mediafilters::CLSID_VideoScaler);
-    CatalogueFixture::TearDownTestSuite();
-  }
   void SetUp() override {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
     ASSERT_TRUE(window.CreateEx(0, nullptr, "preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
