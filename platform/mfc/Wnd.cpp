@@ -694,6 +694,23 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+namespace {
+
+// The toolkit draws no menu bar on a dialog: the menu of a top-level window
+// opens as a popup (its top entries as submenus) at a screen point, or at
+// the client area's corner for (-1, -1); the choice comes as WM_COMMAND.
+bool ShowWindowMenu(CWnd* wnd, CPoint at) {
+  WindowSlot* slot = wnd != nullptr ? WindowSlot::Of(wnd->GetSafeHwnd()) : nullptr;
+  if (slot == nullptr || slot->menu == nullptr || (slot->style & WS_CHILD) != 0) return false;
+  if (at.x == -1 && at.y == -1) {
+    at = CPoint(0, 0);
+    wnd->ClientToScreen(&at);
+  }
+  return slot->menu->TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, wnd) != FALSE;
+}
+
+}  // namespace
+
 LRESULT CWnd::Default() {
   CurrentMessage* m = Current();
   if (m == nullptr) return 0;
@@ -754,6 +771,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
     }
+    case WM_CONTEXTMENU:
+      // A click of the right button on the window itself opens its menu.
+      if (slot != nullptr && reinterpret_cast<HWND>(wParam) == slot->hwnd)
+        ShowWindowMenu(this, CPoint(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))));
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE:
@@ -1651,6 +1673,16 @@ BOOL CWnd::SetMenu(CMenu* menu) {
   WindowSlot* slot = Slot();
   if (slot == nullptr) return FALSE;
   slot->menu = menu;
+  if (slot->wx != nullptr && slot->wx->IsTopLevel() && !slot->menuKey) {
+    slot->menuKey = true;
+    HWND h = slot->hwnd;
+    // F10 opens the menu wherever the focus is in the window.
+    slot->wx->Bind(wxEVT_CHAR_HOOK, [h](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_F10 && e.GetModifiers() == wxMOD_NONE && ShowWindowMenu(CWnd::FromHandle(h), {-1, -1}))
+        return;
+      e.Skip();
+    });
+  }
   return TRUE;
 }
 

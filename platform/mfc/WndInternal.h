@@ -31,6 +31,7 @@ struct WindowSlot {
   HRGN region = nullptr;    // owned copy of the window's shape
   wxDC* paintDc = nullptr;  // during a paint
   CMenu* menu = nullptr;
+  bool menuKey = false;  // F10 opens the menu of this top-level window
   std::unique_ptr<CMenu> systemMenu;
   CWnd* owner = nullptr;
   int lockCount = 0;

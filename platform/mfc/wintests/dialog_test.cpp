@@ -292,3 +292,65 @@ TEST_F(Dialogs, ScreenshotOfADialogWithControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit has no menu bar on a dialog: its menu opens as a popup with
+// F10 (wherever the focus is) or a right click on the dialog itself, and the
+// choice arrives as the command it names.
+class MenuDialog : public SettingsDialog {
+ public:
+  std::vector<UINT> commands;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (lParam == 0) commands.push_back(LOWORD(wParam));
+    return SettingsDialog::OnCommand(wParam, lParam);
+  }
+};
+
+TEST_F(Dialogs, ADialogsMenuOpensWithF10OrARightClickOnTheDialog) {
+  CMenu bar;
+  ASSERT_TRUE(bar.CreateMenu());
+  CMenu file;
+  ASSERT_TRUE(file.CreatePopupMenu());
+  file.AppendMenu(MF_STRING, 40001, "&Options...");
+  file.AppendMenu(MF_STRING | MF_GRAYED, 40002, "&Save");
+  bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "&File");
+  int shown = 0;
+  UINT answer = 40001;
+  SetPopupMenuHook([&](CMenu& menu) {
+    ++shown;
+    EXPECT_EQ(menu.GetMenuItemCount(), 1);
+    return answer;
+  });
+
+  MenuDialog d;
+  ASSERT_TRUE(d.Create(kTemplate));
+  d.ShowWindow(SW_SHOW);
+  Settle();
+  wxKeyEvent f10(wxEVT_CHAR_HOOK);
+  f10.m_keyCode = WXK_F10;
+  d.GetWx()->ProcessWindowEvent(f10);
+  EXPECT_EQ(shown, 0) << "a dialog without a menu leaves F10 alone";
+
+  d.SetMenu(&bar);
+  d.m_name.SetFocus();
+  wxKeyEvent again(wxEVT_CHAR_HOOK);
+  again.m_keyCode = WXK_F10;
+  d.GetWx()->ProcessWindowEvent(again);
+  CRect box;
+  d.GetWindowRect(&box);
+  d.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(d.GetSafeHwnd()), MAKELPARAM(box.left + 5, box.top + 5));
+  d.m_name.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(d.m_name.GetSafeHwnd()), MAKELPARAM(0, 0));
+  answer = 40002;
+  d.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(d.GetSafeHwnd()), MAKELPARAM(box.left + 5, box.top + 5));
+  Settle();
+  EXPECT_EQ(shown, 3) << "F10 and the two right clicks on the dialog; the edit's own stays its own";
+  EXPECT_EQ(d.commands, (std::vector<UINT>{40001, 40001})) << "a greyed item is never chosen";
+  SetPopupMenuHook(nullptr);
+  d.SetMenu(nullptr);
+  d.DestroyWindow();
+}
+
+}  // namespace
