@@ -440,9 +440,9 @@ void CQtMovieWriter::ConfigureSoundTrack(CQtSoundTrackWriterBase* writer) {
 
 // The path reaches QuickTime whole or not at all (at most 255 bytes).
 bool CQtMovieWriter::CreateMovie() {
-  FSSpec spec;
-  if (!UQuickTimeUtils::MakeFSSpec(mPath, &spec)) return false;
-  if (CreateMovieFile(&spec, QtFourCC("OMQC"), smSystemScript,
+  FSSpec location;
+  if (!UQuickTimeUtils::MakeFSSpec(mPath, &location)) return false;
+  if (CreateMovieFile(&location, QtFourCC("OMQC"), smSystemScript,
                       createMovieFileDeleteCurFile | createMovieFileDontCreateResFile, &mFileRef, &mMovie) == noErr &&
       mMovie)
     return true;

@@ -83,8 +83,8 @@ class SyncWorld {
   }
 
   // A generated file in the music folder.
-  bool AddMedia(const std::string& name, const codecs::testing::ClipSpec& spec) {
-    return codecs::testing::WriteClip(music + "/" + name, spec);
+  bool AddMedia(const std::string& name, const codecs::testing::ClipSpec& clip) {
+    return codecs::testing::WriteClip(music + "/" + name, clip);
   }
 
   // The library: the files of the music folder, each a file track of 2 s,

@@ -225,11 +225,11 @@ TEST(QtMovieWriter, FirstSampleOffsetAndDurations) {
   fs::create_directories(dir);
   for (double first : {0.0, 2.5}) {
     SCOPED_TRACE(first);
-    FSSpec spec;
-    ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec((dir / "t.mov").string(), &spec));
+    FSSpec location;
+    ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec((dir / "t.mov").string(), &location));
     int16_t ref = 0;
     Movie movie = nullptr;
-    ASSERT_EQ(CreateMovieFile(&spec, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
+    ASSERT_EQ(CreateMovieFile(&location, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
               noErr);
     CQtTrackWriter track(movie);
     ASSERT_TRUE(track.OpenTrack(QtFourCC("vide"), Long2Fix(16), Long2Fix(16), 0, 90000));
@@ -272,10 +272,10 @@ TEST(QtMovieWriter, ABottomUpFrameIsWrittenUpright) {
     writer.Stop();
     ASSERT_TRUE(writer.Written());
   }
-  FSSpec spec;
-  ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &spec));
+  FSSpec location;
+  ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &location));
   int16_t ref = 0;
-  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(OpenMovieFile(&location, &ref, fsRdPerm), noErr);
   Movie movie = nullptr;
   ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   GWorldPtr world = nullptr;

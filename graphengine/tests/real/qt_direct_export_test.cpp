@@ -167,11 +167,11 @@ TEST_F(QtDirect, SettingsBlocksGoInAndComeBack) {
 // movie time of 2.5 s.
 TEST_F(QtDirect, TheVideoEncoderWritesCompressedFramesFromTheFirstSample) {
   const std::string path = (dir / "enc.mov").string();
-  FSSpec spec;
-  ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &spec));
+  FSSpec location;
+  ASSERT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &location));
   int16_t ref = 0;
   Movie movie = nullptr;
-  ASSERT_EQ(CreateMovieFile(&spec, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
+  ASSERT_EQ(CreateMovieFile(&location, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
             noErr);
   {
     CQuickTimeVideoEncoder encoder;

@@ -39,9 +39,9 @@ class SupportColor : public ::testing::Test {
     const std::string path = (mFolder / ("clip-" + videoCodec + ".mp4")).string();
     std::string error;
     EXPECT_TRUE(codecs::testing::WriteClip(path, clip, &error)) << error;
-    FSSpec spec;
-    EXPECT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &spec));
-    EXPECT_EQ(OpenMovieFile(&spec, &mRef, fsRdPerm), noErr);
+    FSSpec location;
+    EXPECT_TRUE(UQuickTimeUtils::MakeFSSpec(path, &location));
+    EXPECT_EQ(OpenMovieFile(&location, &mRef, fsRdPerm), noErr);
     EXPECT_EQ(NewMovieFromFile(&mMovie, mRef, nullptr, nullptr, newMovieActive, nullptr), noErr);
     return mMovie;
   }

@@ -496,11 +496,11 @@ TEST_F(MovieReading, TracksPicturesAndSound) {
 // AddMovieResource with the movie's user data; nothing exists before.
 TEST_F(TempFolder, NewMoviesAreWrittenWholeByTheirResource) {
   const std::string path = (dir / "new.mov").string();
-  FSSpec spec;
-  MakeSpec(path, &spec);
+  FSSpec location;
+  MakeSpec(path, &location);
   int16_t ref = 0;
   Movie movie = nullptr;
-  ASSERT_EQ(CreateMovieFile(&spec, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
+  ASSERT_EQ(CreateMovieFile(&location, QtFourCC("OMQC"), smSystemScript, createMovieFileDeleteCurFile, &ref, &movie),
             noErr);
   Track video = NewMovieTrack(movie, Long2Fix(64), Long2Fix(48), 0);
   Media pictures = NewTrackMedia(video, QtFourCC("vide"), 90000, nullptr, 0);

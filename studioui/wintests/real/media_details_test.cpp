@@ -113,8 +113,8 @@ class MediaDetails : public studio_test::SystemFiltersFixture {
   void Film(CMediaFile2& file, double aspect = 16.0 / 9.0) {
     // Square pixels of the track's shape: the preview needs no scaler.
     const int width = aspect > 1.5 ? 192 : 160, height = aspect > 1.5 ? 108 : 120;
-    ClipSpec spec{"avi", "mpeg4", "pcm_s16le", 1.0, width, height};
-    MakeFile(file, Clip(aspect > 1.5 ? "wide.avi" : "film.avi", spec).c_str(), USHORT(width), USHORT(height), 25,
+    ClipSpec clip{"avi", "mpeg4", "pcm_s16le", 1.0, width, height};
+    MakeFile(file, Clip(aspect > 1.5 ? "wide.avi" : "film.avi", clip).c_str(), USHORT(width), USHORT(height), 25,
              aspect);
     // The probe gives the track its shape as the original one.
     file.GetVideoTrack(0)->GetAspectRatio().SetOriginal(aspect);
