@@ -6,17 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
-#include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowWindow.h"
 #include "graphengine/tests/graph_sets_support.h"
-#include "platform/codecs/filters/Filters.h"
-#include "platform/codecs/testing/ClipFixture.h"
+#include "graphengine/wintests/real/playback_support.h"
 #include "platform/dshow/base/transip.h"
-#include "platform/dshow/runtime.h"
 #include "platform/mfc/testing/ToolkitTest.h"
-#include "platform/win32/testing/TempHome.h"
 #include "platform/win32/waveout.h"
 #include "studioui/panels/SlicePanels.h"
 #include "studioui/panels/SliceTimeline.h"
@@ -43,27 +38,17 @@ CSliceDuration2* AddSlice(CMediaFile2& file, double start, double end, bool link
   return slice;
 }
 
-class SlicePlayback : public codecs::testing::ClipFixture {
+class SlicePlayback : public playbacktest::CatalogueFixture {
  protected:
   static void SetUpTestSuite() {
-    ClipFixture::SetUpTestSuite();
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    sHome = new win32::testing::TempHome;
-    sCatalogue = new CSplitterInfo;
-    sVideo = new CVideoDecoderInfo;
-    sAudio = new CAudioDecoderInfo;
+    CatalogueFixture::SetUpTestSuite();
     com::RegisterClass(mediafilters::CLSID_SnapShot, [](IUnknown* outer, HRESULT* result) -> IUnknown* {
       return graphtest::CreateAs(outer, result, new PassOn());
     });
   }
   static void TearDownTestSuite() {
     com::UnregisterClass(mediafilters::CLSID_SnapShot);
-    delete sAudio;
-    delete sVideo;
-    delete sCatalogue;
-    delete sHome;
-    ClipFixture::TearDownTestSuite();
+    CatalogueFixture::TearDownTestSuite();
   }
   void SetUp() override {
     win32::SetWaveOutBackend(win32::EWaveOutBackend::kNull);
@@ -97,10 +82,6 @@ class SlicePlayback : public codecs::testing::ClipFixture {
   }
   bool Enabled(int id) { return buttons.GetButton(id)->IsWindowEnabled(); }
 
-  inline static win32::testing::TempHome* sHome;
-  inline static CSplitterInfo* sCatalogue;
-  inline static CVideoDecoderInfo* sVideo;
-  inline static CAudioDecoderInfo* sAudio;
   CDirectShowWindow window;
   CWnd host;
   CMediaSlicesTimelineWindow timeline;
