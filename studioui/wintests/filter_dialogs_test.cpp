@@ -17,9 +17,11 @@
 #include "platform/win32/testing/TempHome.h"
 #include "studioui/panels/DecoderDialogs.h"
 #include "studioui/panels/FileParserDialogs.h"
+#include "studioui/wintests/panel_host.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
 namespace fs = std::filesystem;
+using studio_test::WindowText;
 
 namespace {
 
@@ -32,12 +34,6 @@ IUnknown* CreateNothing(IUnknown*, HRESULT* result) {
 }
 
 std::string Text(const GUID& id) { return UGuidUtils::GuidToString(id); }
-
-std::string WindowText(CWnd& window) {
-  CString text;
-  window.GetWindowText(text);
-  return std::string(text);
-}
 
 void Commit(CEntryField& field, const std::string& text) {
   field.SetWindowText("");

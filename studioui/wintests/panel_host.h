@@ -1,5 +1,5 @@
-// A top-level dialog that settings panels are shown in, and a typed entry
-// committed as a user commits it.
+// A top-level dialog that settings panels are shown in, a typed entry
+// committed as a user commits it, and a window's text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,14 @@
 
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/testing/ToolkitTest.h"
+#include <string>
+
+#include "uikit/app/WindowsUtils.h"
 #include "uikit/panels/Panel.h"
 
 namespace studio_test {
+
+inline std::string WindowText(CWnd& window) { return UWindowsUtils::GetWindowTextA(&window).c_str(); }
 
 class PanelHost : public CDialog {
  public:

@@ -14,12 +14,6 @@ using namespace studio_test;
 
 namespace {
 
-std::string Text(CWnd& window) {
-  CString text;
-  window.GetWindowText(text);
-  return text.c_str();
-}
-
 TEST(SlideShow, ASlidesAspectRatioAndTime) {
   PanelHost host(32441, 300, 50);
   ASSERT_TRUE(host.Open());
@@ -31,12 +25,12 @@ TEST(SlideShow, ASlidesAspectRatioAndTime) {
   panel.SetObject(&slide);
   EXPECT_EQ(Items(panel.GetAspectRatio()), (std::vector<std::string>{"4 x 3 - TV", "16 x 9 - Wide", "2.11", "2.35"}));
   EXPECT_EQ(Selected(panel.GetAspectRatio()), "16 x 9 - Wide");
-  EXPECT_EQ(Text(panel.GetDuration()), "3.000000");
-  EXPECT_EQ(Text(panel.GetFilePath()), "/pictures/beach.jpg") << "the path, not the template's placeholder";
+  EXPECT_EQ(WindowText(panel.GetDuration()), "3.000000");
+  EXPECT_EQ(WindowText(panel.GetFilePath()), "/pictures/beach.jpg") << "the path, not the template's placeholder";
 
   slide.GetAspectRatio().SetInput(1.85);
   EXPECT_EQ(panel.GetAspectRatio().GetCurSel(), -1);
-  EXPECT_EQ(Text(panel.GetAspectRatio()), "1.85");
+  EXPECT_EQ(WindowText(panel.GetAspectRatio()), "1.85");
 
   mfc::testing::Choose(&panel.GetAspectRatio(), 0);
   EXPECT_DOUBLE_EQ(slide.GetAspectRatio().GetInput(), 4.0 / 3.0);
@@ -49,7 +43,7 @@ TEST(SlideShow, ASlidesAspectRatioAndTime) {
   EXPECT_EQ(slide.GetDuration(), 4.5);
   Commit(&panel.GetDuration(), "later");
   EXPECT_EQ(slide.GetDuration(), 0.0) << "a slide takes any time, unreadable text as 0";
-  EXPECT_EQ(Text(panel.GetDuration()), "0.000000");
+  EXPECT_EQ(WindowText(panel.GetDuration()), "0.000000");
 
   panel.SetObject(nullptr);
   EXPECT_EQ(slide.GetAspectRatio().GetListenerCount(), 0) << "the record is let go with the slide";
@@ -70,7 +64,7 @@ TEST(SlideShow, TheShowsTimingAndTimeForAllSlides) {
   EXPECT_EQ(Items(panel.GetDurationType()), types);
   EXPECT_EQ(Items(panel.GetDuration()), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(Selected(panel.GetDurationType()), "Specify for all slides");
-  EXPECT_EQ(Text(panel.GetDuration()), "3.000000");
+  EXPECT_EQ(WindowText(panel.GetDuration()), "3.000000");
   EXPECT_TRUE(panel.GetDuration().IsWindowVisible());
   EXPECT_TRUE(panel.GetUnitLabel().IsWindowVisible());
 
@@ -88,7 +82,7 @@ TEST(SlideShow, TheShowsTimingAndTimeForAllSlides) {
   EXPECT_EQ(show.GetSlideDuration(), 2.5);
   Commit(&panel.GetDuration(), "0.02");
   EXPECT_EQ(show.GetSlideDuration(), 2.5) << "one thirtieth of a second or less is refused";
-  EXPECT_EQ(Text(panel.GetDuration()), "2.500000");
+  EXPECT_EQ(WindowText(panel.GetDuration()), "2.500000");
 
   // With an audio file every timing is offered; only "for all slides" shows
   // the time.

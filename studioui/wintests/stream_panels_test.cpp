@@ -17,12 +17,6 @@ using namespace studio_test;
 
 namespace {
 
-std::string Text(CWnd& window) {
-  CString text;
-  window.GetWindowText(text);
-  return text.c_str();
-}
-
 // The subtitle filter's answer, as if the engine had tested it.
 class SubtitleSupport {
  public:
@@ -70,20 +64,20 @@ TEST(InputPanel, AnAudioFileListsItsAudioStreamsAndItsTimes) {
   EXPECT_EQ(file.GetSelectAudio(), 0);
 
   ASSERT_EQ(file.GetSliceCount(), 1) << "the panel edits the first slice, made for the whole file";
-  EXPECT_EQ(Text(panel.GetStart()), "00:00:00.00");
-  EXPECT_EQ(Text(panel.GetEnd()), "00:02:00.00");
+  EXPECT_EQ(WindowText(panel.GetStart()), "00:00:00.00");
+  EXPECT_EQ(WindowText(panel.GetEnd()), "00:02:00.00");
   Commit(&panel.GetStart(), "1:30.50");
   EXPECT_DOUBLE_EQ(file.GetSlice()->GetStart(), 90.5);
-  EXPECT_EQ(Text(panel.GetStart()), "00:01:30.50");
+  EXPECT_EQ(WindowText(panel.GetStart()), "00:01:30.50");
   Commit(&panel.GetStart(), "1:30.5");
   EXPECT_DOUBLE_EQ(file.GetSlice()->GetStart(), 90.05) << "the digits after the point are hundredths";
   Commit(&panel.GetEnd(), "1:00");
   EXPECT_EQ(file.GetSlice()->GetEnd(), 120) << "an end before the start keeps the old end";
-  EXPECT_EQ(Text(panel.GetEnd()), "00:02:00.00");
+  EXPECT_EQ(WindowText(panel.GetEnd()), "00:02:00.00");
 
   panel.SetObject(nullptr);
   EXPECT_TRUE(Items(panel.GetAudio()).empty());
-  EXPECT_EQ(Text(panel.GetStart()), "");
+  EXPECT_EQ(WindowText(panel.GetStart()), "");
   host.DestroyWindow();
 }
 
@@ -129,21 +123,21 @@ TEST(CropPanel, FieldsShowTheRectangleAndTheTrackKeepsItValid) {
   track.GetVideoInfo().SetWidth(720);
   track.GetVideoInfo().SetHeight(576);
   panel.SetObject(&track);
-  EXPECT_EQ(Text(panel.GetRight()), "720");
-  EXPECT_EQ(Text(panel.GetBottom()), "576");
+  EXPECT_EQ(WindowText(panel.GetRight()), "720");
+  EXPECT_EQ(WindowText(panel.GetBottom()), "576");
   Commit(&panel.GetLeft(), "8");
   EXPECT_EQ(track.GetCropLeft(), 8);
   Commit(&panel.GetRight(), "5");
   EXPECT_EQ(track.GetCropRight(), 9) << "a right edge not past the left one";
-  EXPECT_EQ(Text(panel.GetRight()), "9");
+  EXPECT_EQ(WindowText(panel.GetRight()), "9");
   Commit(&panel.GetBottom(), "70000");
   EXPECT_EQ(track.GetCropBottom(), 576) << "a huge number is the largest, not a wrapped small one";
   Commit(&panel.GetTop(), "abc");
   EXPECT_EQ(track.GetCropTop(), 0);
-  EXPECT_EQ(Text(panel.GetTop()), "0") << "refused: the stored value again";
+  EXPECT_EQ(WindowText(panel.GetTop()), "0") << "refused: the stored value again";
   mfc::testing::Click(panel.GetDlgItem(kCropResetId));
-  EXPECT_EQ(Text(panel.GetLeft()), "0");
-  EXPECT_EQ(Text(panel.GetRight()), "720");
+  EXPECT_EQ(WindowText(panel.GetLeft()), "0");
+  EXPECT_EQ(WindowText(panel.GetRight()), "720");
   EXPECT_STREQ(panel.GetCropController().GetText(), "");
   panel.SetObject(nullptr);
   host.DestroyWindow();

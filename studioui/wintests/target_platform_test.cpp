@@ -9,6 +9,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "studioui/panels/TargetPanels.h"
 #include "studioui/wintests/host_support.h"
+#include "studioui/wintests/panel_host.h"
 #include "uikit/app/WindowsUtils.h"
 
 using namespace studio_test;
@@ -20,8 +21,6 @@ void Commit(CEntryField& field, const char* text) {
   mfc::testing::Type(&field, text);
   mfc::testing::PressKey(&field, WXK_RETURN);
 }
-
-std::string Text(CWnd& window) { return UWindowsUtils::GetWindowTextA(&window).c_str(); }
 
 class PlatformEditor : public ::testing::Test {
  protected:
@@ -44,16 +43,16 @@ class PlatformEditor : public ::testing::Test {
 };
 
 TEST_F(PlatformEditor, ShowsItsThreePagesOnACopy) {
-  EXPECT_EQ(Text(dialog), "Platform");
+  EXPECT_EQ(WindowText(dialog), "Platform");
   auto* pages = static_cast<CComboBox*>(dialog.GetDlgItem(kStackComboId));
   ASSERT_NE(pages, nullptr);
   ASSERT_EQ(pages->GetCount(), 3);
   CString page;
   pages->GetLBText(1, page);
   EXPECT_EQ(page, "Directories");
-  EXPECT_EQ(Text(dialog.GetSyncPanel().GetName()), "Player");
-  EXPECT_EQ(Text(dialog.GetDirectoryPanel().GetFolder(1)), "VIDEO");
-  EXPECT_EQ(Text(dialog.GetNotesPanel().GetNotes()), "Plug it in first.");
+  EXPECT_EQ(WindowText(dialog.GetSyncPanel().GetName()), "Player");
+  EXPECT_EQ(WindowText(dialog.GetDirectoryPanel().GetFolder(1)), "VIDEO");
+  EXPECT_EQ(WindowText(dialog.GetNotesPanel().GetNotes()), "Plug it in first.");
 
   Commit(dialog.GetSyncPanel().GetName(), "Pocket");
   mfc::testing::Click(&dialog.GetSyncPanel().GetCanSync());
@@ -70,7 +69,7 @@ TEST_F(PlatformEditor, FoldersAreTakenOnlyInPlainRelativeForm) {
   for (const char* folder : refused) {
     Commit(video, folder);
     EXPECT_EQ(dialog.GetTargetConversion().GetVideoDir(), "VIDEO") << folder;
-    EXPECT_EQ(Text(video), "VIDEO") << folder << " is shown back as the stored folder";
+    EXPECT_EQ(WindowText(video), "VIDEO") << folder << " is shown back as the stored folder";
   }
   Commit(video, "Movies/Clips");
   EXPECT_EQ(dialog.GetTargetConversion().GetVideoDir(), "Movies/Clips");
@@ -88,9 +87,9 @@ TEST(PlatformInfo, ShowsTheNotesAndInvitesToExpand) {
   CTargetPlatformInfoPanel panel;
   ASSERT_TRUE(panel.CreateInWindow(&host, false));
   panel.SetObject(&platform);
-  EXPECT_EQ(Text(panel.GetLabel()), "Hold the button.");
+  EXPECT_EQ(WindowText(panel.GetLabel()), "Hold the button.");
   platform.SetNotes("Charge it.");
-  EXPECT_EQ(Text(panel.GetLabel()), "Charge it.");
+  EXPECT_EQ(WindowText(panel.GetLabel()), "Charge it.");
   EXPECT_STREQ(panel.GetController()->GetText(), "Expand for additional information.");
   panel.SetObject(nullptr);
   EXPECT_STREQ(panel.GetController()->GetText(), "Expand for additional information.");
