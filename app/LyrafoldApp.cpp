@@ -2,7 +2,9 @@
 
 #include "app/LyrafoldDialog.h"
 #include "app/LyrafoldIds.h"
+#include "app/MediaRuntime.h"
 #include "graphengine/system/DirectShowSystem.h"
+#include "platform/mfc/Dialogs.h"
 
 BEGIN_MESSAGE_MAP(CLyrafoldApp, COmbrelleEncodingApp)
 ON_COMMAND(kOptionsCommand, OnOptions)
@@ -34,6 +36,12 @@ CLyrafoldApp::CLyrafoldApp() {
 }
 
 BOOL CLyrafoldApp::InitInstance() {
+  // Before the engine starts: its system object builds graphs at once.
+  std::string missing;
+  if (!LyrafoldRuntime::Start(&missing)) {
+    AfxMessageBox(("Lyrafold cannot start: " + missing + " is not installed.").c_str(), MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
   if (!COmbrelleEncodingApp::InitInstance()) return FALSE;
   {
     CLyrafoldDialog dialog(nullptr);

@@ -15,13 +15,10 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
-# The filter modules are registered machine-wide, as an installer would.
+# The machine-wide part of the installation: the filter modules registered
+# and the device catalogue written, as an installer does.
 if [ "$(id -u)" = 0 ]; then
-  for module in build/bin/modules/mediafilters.so build/bin/modules/exportfilters.so; do
-    [ -f "$module" ] && build/bin/lyra-regsvr -s "$PWD/build/bin/Ombrelle/$(basename "$module")" || true
-  done
-  # The device catalogue with the built-in players, written once.
-  build/bin/lyra-targets || true
+  bash scripts/setup-machine.sh build
 fi
 
 user="${SUDO_USER:-}"

@@ -31,11 +31,16 @@ bool CDirectShowGraph::Create() {
   if (mGraphBuilder) return false;
   for (int attempt = 0; attempt < 9; ++attempt) {
     if (attempt) Sleep(250);
-    if (SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                   reinterpret_cast<void**>(&mGraphBuilder))) &&
-        mGraphBuilder)
-      break;
+    const HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                        reinterpret_cast<void**>(&mGraphBuilder));
+    if (SUCCEEDED(hr) && mGraphBuilder) break;
     mGraphBuilder = nullptr;
+    // A class that is not there will not come by waiting: only a passing
+    // failure is worth another try.
+    if (hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE) {
+      CTracer::Trace("The filter graph manager is not installed.");
+      break;
+    }
   }
   if (!mGraphBuilder) return false;
   QueryHeld(mGraphBuilder, IID_IMediaControl, mMediaControl);

@@ -2,6 +2,7 @@
 // library it came from, so a file read again later does not change what a
 // caller already has.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/com/com.h"
@@ -305,5 +306,11 @@ IUnknown* CreateApplication(IUnknown* outer, HRESULT* result) {
 const com::ClassRegistrar gRegistrar(CLSID_iTunesApp, &CreateApplication, "iTunes Application");
 
 }  // namespace
+
+bool RegisterApplication() {
+  static std::once_flag once;
+  std::call_once(once, [] { com::RegisterClass(CLSID_iTunesApp, &CreateApplication, "iTunes Application"); });
+  return com::IsClassRegistered(CLSID_iTunesApp);
+}
 
 }  // namespace itunes

@@ -147,6 +147,11 @@ class IiTunes : public IUnknown {
 
 namespace itunes {
 
+// Puts the application class (CLSID_iTunesApp) in the process's class table;
+// a program that reaches the library only through CoCreateInstance calls it
+// at start, so that the linker keeps this library. True once it is there.
+bool RegisterApplication();
+
 // The library file the application reads: the setting (SetLibraryPath, else
 // LYRA_MUSIC_LIBRARY) when it is set, else the first existing file among
 // LibraryCandidates(); "" when there is none.

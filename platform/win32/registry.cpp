@@ -602,6 +602,11 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
   std::string n = name ? name : "";
   if (n.size() > kMaxValueName || size > kMaxValueData) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), size);
+  // A value that already holds these bytes is left alone: setting it again
+  // neither rewrites the store nor needs the right to write it, so running a
+  // registration again over records already there changes nothing.
+  if (Key* k = lookup(h))
+    if (Value* v = k->value(n); v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
   return change(h.root, [&](Key& root) {
     Key* k = find(root, h.path);
     if (!k) return ERROR_FILE_NOT_FOUND;  // deleted by someone else meanwhile

@@ -142,6 +142,26 @@ TEST_F(Registry, UnwritableStoreFails) {
   chmod(home.Path("machine").c_str(), 0755);
 }
 
+// Registering again over records already there must work for a user who
+// cannot write the machine's store: an unchanged value writes nothing.
+TEST_F(Registry, SettingTheValueAKeyHoldsWritesNothing) {
+  HKEY key = create(HKEY_CLASSES_ROOT, "CLSID\\{1}\\InprocServer32");
+  setText(key, nullptr, "/opt/module.so");
+  const std::string file = home.Path("machine/classes.reg");
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  setText(key, nullptr, "/opt/module.so");
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  // Another type or other bytes are a change.
+  setText(key, nullptr, "/opt/other.so");
+  EXPECT_EQ(getText(key, nullptr), "/opt/other.so");
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, AnyBytesRoundTripThroughTheFile) {
   HKEY key = create(HKEY_CURRENT_USER, "Odd [name]\\\"quoted\"");
   std::string bytes;

@@ -1,0 +1,30 @@
+#include "app/MediaRuntime.h"
+
+#include "platform/codecs/filters/Filters.h"
+#include "platform/dshow/guids.h"
+#include "platform/dshow/runtime.h"
+#include "platform/itunes/itunes.h"
+#include "platform/wmf/writer/Register.h"
+
+namespace LyrafoldRuntime {
+
+bool Start(std::string* missing) {
+  codecs::RegisterFilters();
+  wmf::RegisterAsfWriter();
+  const struct {
+    bool present;
+    const char* name;
+  } parts[] = {
+      {dshow::LinkRuntime(), "the media runtime"},
+      {com::IsClassRegistered(CLSID_AsyncReader), "the installed filters"},
+      {itunes::RegisterApplication(), "the music library reader"},
+  };
+  for (const auto& part : parts) {
+    if (part.present) continue;
+    if (missing) *missing = part.name;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace LyrafoldRuntime
