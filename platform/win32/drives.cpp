@@ -58,22 +58,38 @@ void SetMountTable(const std::string& path) {
   gTable = path;
 }
 
+namespace {
+
+// Absolute folders, each with one trailing '/'; relative ones are dropped.
+std::vector<std::string> FolderList(const std::vector<std::string>& folders) {
+  std::vector<std::string> out;
+  for (std::string folder : folders) {
+    if (folder.empty() || folder[0] != '/') continue;
+    if (folder.back() != '/') folder += '/';
+    out.push_back(folder);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> UserMountFolders() {
   {
     std::lock_guard<std::mutex> lock(gMutex);
     if (!gUserFolders.empty()) return gUserFolders;
+  }
+  if (const char* v = std::getenv("LYRA_USER_MOUNT_FOLDERS"); v && *v) {
+    std::vector<std::string> listed;
+    std::istringstream in(v);
+    for (std::string folder; std::getline(in, folder, ':');) listed.push_back(folder);
+    if (std::vector<std::string> folders = FolderList(listed); !folders.empty()) return folders;
   }
   return {"/media/", "/run/media/", "/mnt/"};
 }
 
 void SetUserMountFolders(const std::vector<std::string>& folders) {
   std::lock_guard<std::mutex> lock(gMutex);
-  gUserFolders.clear();
-  for (std::string folder : folders) {
-    if (folder.empty() || folder[0] != '/') continue;
-    if (folder.back() != '/') folder += '/';
-    gUserFolders.push_back(folder);
-  }
+  gUserFolders = FolderList(folders);
 }
 
 std::vector<Volume> ListVolumes() {

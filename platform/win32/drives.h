@@ -21,8 +21,10 @@ std::string MountTable();
 void SetMountTable(const std::string& path);
 
 // The folders below which users' removable volumes are mounted: /media,
-// /run/media and /mnt unless a list of absolute folders is set (tests set
-// their own; an empty list returns to the default).
+// /run/media and /mnt unless a list of absolute folders is set, by
+// SetUserMountFolders or else as LYRA_USER_MOUNT_FOLDERS (separated by ':'),
+// for a machine that mounts them elsewhere; an empty list returns to the
+// default.
 std::vector<std::string> UserMountFolders();
 void SetUserMountFolders(const std::vector<std::string>& folders);
 

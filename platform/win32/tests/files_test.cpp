@@ -308,4 +308,23 @@ TEST(Drives, VolumesComeFromTheMountTable) {
   EXPECT_TRUE(win32::ListVolumes().empty());
 }
 
+// A machine that mounts removable volumes elsewhere names its folders; the
+// setting comes before the environment, and relative folders are ignored.
+TEST(Drives, UserMountFoldersFollowTheEnvironmentAndTheSetting) {
+  win32::testing::TempHome home;
+  ::setenv("LYRA_USER_MOUNT_FOLDERS", "/srv/removable:relative:/vol", 1);
+  EXPECT_EQ(win32::UserMountFolders(), (std::vector<std::string>{"/srv/removable/", "/vol/"}));
+  std::ofstream(home.Path("mounts")) << "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /srv/removable/Stick vfat rw 0 0\n";
+  auto volumes = win32::ListVolumes();
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_EQ(volumes[0].root, "/srv/removable/Stick");
+  EXPECT_TRUE(volumes[0].userMounted);
+  win32::SetUserMountFolders({"/elsewhere"});
+  EXPECT_EQ(win32::UserMountFolders(), std::vector<std::string>{"/elsewhere/"});
+  win32::SetUserMountFolders({});
+  ::setenv("LYRA_USER_MOUNT_FOLDERS", "relative", 1);
+  EXPECT_EQ(win32::UserMountFolders(), (std::vector<std::string>{"/media/", "/run/media/", "/mnt/"}));
+  ::unsetenv("LYRA_USER_MOUNT_FOLDERS");
+}
+
 }  // namespace
