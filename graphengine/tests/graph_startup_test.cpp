@@ -57,7 +57,9 @@ TEST_F(Startup, OnlyTheListedModulesAreRegisteredAndEveryFailureIsReported) {
   EXPECT_EQ(com::RegisteredModulePath(CLSID_LyraTestObject) == (folder / "dropped.so").string(), false)
       << "a file that is not ours is never run";
 
-  StFilterRegistration noTool(folder.string(), {"mediafilters.so"}, home.Path("no-such-tool"));
+  // A module registered as it is needs no tool; one that is not says the tool is missing.
+  StFilterRegistration noTool(folder.string(), {"mediafilters.so", "exportfilters.so"}, home.Path("no-such-tool"));
+  EXPECT_EQ(noTool.GetRegisteredCount(), 1);
   ASSERT_EQ(noTool.GetFailures().size(), 1u);
   EXPECT_NE(noTool.GetFailures()[0].find("the registration tool is missing"), std::string::npos);
 }

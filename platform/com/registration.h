@@ -33,8 +33,21 @@ std::string RegistrationToolPath();
 // did not end in time (it is killed); CLASS_E_CLASSNOTAVAILABLE when the module
 // was refused or lacks the entry point; E_FAIL otherwise. *exitCode (optional)
 // receives the tool's exit status, -1 when it did not exit.
+//
+// A registration of a module whose registration is current (below) is not
+// run again: S_OK at once, exit code 0.
 HRESULT RunRegistrationTool(const std::string& tool, const std::string& modulePath, bool unregister, DWORD timeoutMs,
                             int* exitCode = nullptr);
+
+// The tool records every module it registered: its resolved path under
+// HKEY_CLASSES_ROOT\Modules with the file's size, modification time and
+// inode. A registration is current while the store holds that record and the
+// file still matches it, so a program that registers its modules at every
+// start costs a look-up once they are installed, and needs no right to write
+// the machine's store. Recording and forgetting give ERROR_SUCCESS or the
+// store's error.
+bool IsRegistrationCurrent(const std::string& modulePath);
+LONG RecordRegistration(const std::string& modulePath, bool registered);
 inline HRESULT RunRegistrationTool(const std::string& modulePath, bool unregister, DWORD timeoutMs,
                                    int* exitCode = nullptr) {
   return RunRegistrationTool(RegistrationToolPath(), modulePath, unregister, timeoutMs, exitCode);

@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     ::dlclose(handle);
     return com::kRegistrationNoEntryPoint;
   }
+  // Forgotten first: a module half unregistered is not current.
+  if (unregister) com::RecordRegistration(module, false);
   CoInitialize(nullptr);
   HRESULT result = call();
   CoUninitialize();
@@ -68,6 +70,9 @@ int main(int argc, char** argv) {
     Say(silent, "%s\n", code);
     return com::kRegistrationFailed;
   }
+  // The record says the registration is current; one that cannot be
+  // written only means the next start registers again.
+  if (!unregister) com::RecordRegistration(module, true);
   Say(silent, "lyra-regsvr: %s succeeded\n", std::string(entry));
   return com::kRegistrationDone;
 }

@@ -110,6 +110,32 @@ TEST_F(ModuleTest, RegisteredModuleServesItsClassUntilUnregistered) {
   EXPECT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, true, kWait), S_OK);
 }
 
+// A start-up registration of a module already registered does not run the
+// tool again (a tool that cannot start proves it), until the file changes or
+// the module is unregistered.
+TEST_F(ModuleTest, RegistrationOfAnUnchangedModuleIsCurrent) {
+  const std::string path = Place("modules");
+  const std::string missingTool = home_.Path("no-such-tool");
+  EXPECT_FALSE(com::IsRegistrationCurrent(path));
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, false, kWait), S_OK);
+  EXPECT_TRUE(com::IsRegistrationCurrent(path));
+  int exit = -1;
+  EXPECT_EQ(com::RunRegistrationTool(missingTool, path, false, kWait, &exit), S_OK);
+  EXPECT_EQ(exit, com::kRegistrationDone);
+
+  // A rebuilt module is registered again.
+  Place("modules", LYRA_TEST_BARE_MODULE);
+  fs::rename(home_.Path("modules/") + fs::path(LYRA_TEST_BARE_MODULE).filename().string(), path);
+  EXPECT_FALSE(com::IsRegistrationCurrent(path));
+  EXPECT_EQ(com::RunRegistrationTool(missingTool, path, false, kWait),
+            static_cast<HRESULT>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
+  Place("modules");
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, false, kWait), S_OK);
+  EXPECT_TRUE(com::IsRegistrationCurrent(path));
+  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, path, true, kWait), S_OK);
+  EXPECT_FALSE(com::IsRegistrationCurrent(path));
+}
+
 TEST_F(ModuleTest, ModulesOthersCanChangeAreNeverLoaded) {
   struct Case {
     const char* name;
