@@ -37,8 +37,8 @@ bool IsRegistrationCurrent(const std::string& modulePath) {
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &record) != ERROR_SUCCESS) return false;
   char stored[128] = {};
   DWORD size = sizeof stored - 1, type = 0;
-  const bool found = RegQueryValueExA(record, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(stored), &size) ==
-                     ERROR_SUCCESS;
+  const bool found =
+      RegQueryValueExA(record, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(stored), &size) == ERROR_SUCCESS;
   RegCloseKey(record);
   return found && type == REG_SZ && identity == stored;
 }

@@ -370,19 +370,28 @@ struct Store {
   Signature signature;  // of the file the tree was read from
   std::string text;     // that file's bytes
   bool loaded = false;
+  // Whether the signature was taken once the file's time lay further back
+  // than the file system's clock step: any later replacement then shows
+  // another time. Until then a replacement within the same step, of the
+  // same size and under a reused inode, would look the same, so the bytes
+  // are compared too.
+  bool settled = false;
 };
 
 std::mutex gMutex;
 std::unordered_map<std::string, std::unique_ptr<Store>> gStores;
 
-// File times are coarse and inode numbers are reused, so a file replaced in
-// the last moments may show the same stat data as before; then its bytes are
-// compared as well.
-bool recent(const Signature& s) {
+long long ClockNs() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  return nowNs - s.mtime < 3000000000LL;
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// File times advance in the kernel's coarse clock steps (a few ms); a time
+// of whole seconds may come from a file system that keeps no more.
+bool Settled(const Signature& s, long long clockNs) {
+  const long long step = s.mtime % 1000000000LL == 0 ? 3000000000LL : 100000000LL;
+  return clockNs - s.mtime >= step;
 }
 
 // Brings the cached tree up to date with the file; the caller holds gMutex.
@@ -390,13 +399,14 @@ Store& load(const std::string& file, bool force) {
   auto& slot = gStores[file];
   if (!slot) slot = std::make_unique<Store>();
   Store& s = *slot;
-  // Stat first, read second: a change in between shows as a changed
+  // Clock, then stat, then read: a change after the stat shows as a changed
   // signature next time, never as a missed one.
+  const long long clock = ClockNs();
   Signature now = signatureOf(file);
   bool stale = force || !s.loaded || !(now == s.signature);
   std::string text;
   bool haveText = false;
-  if (!stale && now.exists && recent(now)) {
+  if (!stale && now.exists && !s.settled) {
     haveText = win32::ReadWholeFile(file, text);
     stale = !haveText || text != s.text;
   }
@@ -408,6 +418,7 @@ Store& load(const std::string& file, bool force) {
     s.signature = now;
     s.loaded = true;
   }
+  s.settled = !now.exists || Settled(now, clock);
   return s;
 }
 
@@ -487,6 +498,7 @@ LONG change(Root root, const std::function<LONG(Key&)>& edit) {
   }
   s.text = std::move(text);
   s.signature = signatureOf(file);
+  s.settled = false;
   return ERROR_SUCCESS;
 }
 

@@ -389,3 +389,38 @@ TEST_F(Registry, ConcurrentProcessesLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes this process has read from files so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return 0;
+}
+
+}  // namespace
+
+// Right after a change the store is read again to be sure of it, but once
+// the file's time lies a clock step back a walk over many keys reads the
+// file no more: its identity, size and time say it is the same.
+TEST_F(DamagedStore, AWalkAfterAChangeDoesNotReadTheStoreAgainAndAgain) {
+  std::string text;
+  constexpr int kKeys = 5000;
+  for (int i = 0; i < kKeys; ++i) text += "[Walk\\x5cK" + std::to_string(i) + "]\n\"v\"=1:a\\x00\n";
+  writeStore(text);
+  HKEY key = create(HKEY_CURRENT_USER, "Walk\\K1");
+  setText(key, "v", "changed");
+  RegCloseKey(key);
+  struct stat st {};
+  ASSERT_EQ(stat(win32::RegistryFileOf(HKEY_CURRENT_USER).c_str(), &st), 0);
+  // Past the file system's clock step (a few milliseconds).
+  usleep(150000);
+  const long long before = BytesRead();
+  for (int i = 0; i < kKeys; i += 5)
+    EXPECT_EQ(valueOf(("Walk\\K" + std::to_string(i)).c_str(), "v"), i == 1 ? "changed" : "a");
+  EXPECT_LT(BytesRead() - before, 3 * st.st_size);
+}
