@@ -1,8 +1,13 @@
-// A marker in the registry (section "Crash Guard", value "Running", with the
-// file being loaded under "File") that is set while a guarded load runs. When
-// the program dies during a load the marker stays, and the next run skips
-// that one file once.
+// A marker in the registry, set while a guarded load runs: each process has
+// its own ("Crash Guard\<pid>-<start time>", value "Running", with the file
+// being loaded under "File"). When a process dies during a load its marker
+// stays, and the next run finds it, the process being gone, and skips that
+// one file once; a marker of a process still running is that process's own
+// business. The marker of an older kind (the two values in "Crash Guard"
+// itself) is still read.
 #pragma once
+
+#include <string>
 
 #include "platform/mfc/CString.h"
 
@@ -21,8 +26,12 @@ class StCrashGuard {
   // Crashed of the outermost guard alive; false when there is none.
   static bool CrashedLastTime();
 
-  // Reads the marker again, as the first guard of a new run does.
+  // Reads the markers again, as the first guard of a new run does, and
+  // removes those of processes that are gone.
   static void StartRun();
+
+  // The section of this process's marker.
+  static std::string OwnSection();
 
   static constexpr const char* kSection = "Crash Guard";
   static constexpr const char* kRunningValue = "Running";

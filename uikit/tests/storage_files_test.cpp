@@ -62,7 +62,13 @@ class StorageFiles : public storage_test::TempHome {
     CRegistry(StCrashGuard::kSection, StCrashGuard::kRunningValue).SetValue(running);
     if (file) CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue).SetTextValue(file);
   }
-  static ULONG Marker() { return CRegistry(StCrashGuard::kSection, StCrashGuard::kRunningValue).GetValue(99); }
+  // This process's marker.
+  static ULONG Marker() {
+    return CRegistry(StCrashGuard::OwnSection().c_str(), StCrashGuard::kRunningValue).GetValue(99);
+  }
+  static std::string MarkedFile() {
+    return CRegistry(StCrashGuard::OwnSection().c_str(), StCrashGuard::kFileValue).GetTextValue("");
+  }
 };
 
 }  // namespace
@@ -173,7 +179,7 @@ TEST_F(StorageFiles, ARunThatDiesDuringALoadMakesTheNextRunSkipThatFile) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_EQ(Marker(), 1u);
+  EXPECT_NE(Marker(), 1u);  // the marker left is the child's own
 
   StCrashGuard::StartRun();  // the next run
   {
@@ -183,6 +189,39 @@ TEST_F(StorageFiles, ARunThatDiesDuringALoadMakesTheNextRunSkipThatFile) {
   }
   EXPECT_EQ(LoadedTag(false, "Data.xml"), 0u);
   EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
+}
+
+// A second process starting while the first is inside a guarded load loads
+// everything: the first one's marker is not a crash. Its marker counts once
+// that process is gone without clearing it.
+TEST_F(StorageFiles, AnotherRunningProcessInsideALoadIsNoCrash) {
+  CTaggedHandle b = Tagged(2);
+  ASSERT_TRUE(UPersistStorage::DefaultSave(b, "Settings", "Data.xml"));
+  int entered[2], release[2];
+  ASSERT_EQ(::pipe(entered), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StCrashGuard::StartRun();
+    StCrashGuard loading(UserPath("Data.xml").c_str());
+    char c = 'x';
+    if (::write(entered[1], &c, 1) != 1 || ::read(release[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(c == 'd' ? 3 : 0);  // 'd': die inside the load
+  }
+  char c = 0;
+  ASSERT_EQ(::read(entered[0], &c, 1), 1);
+  StCrashGuard::StartRun();
+  EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
+  c = 'd';
+  ASSERT_EQ(::write(release[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 3);
+  StCrashGuard::StartRun();
+  EXPECT_EQ(LoadedTag(false, "Data.xml"), 0u);
+  EXPECT_EQ(LoadedTag(false, "Data.xml"), 2u);
+  for (int fd : {entered[0], entered[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(StorageFiles, ADamagedRegistryStoreNeverKeepsTheProgramFromStarting) {
@@ -205,10 +244,10 @@ TEST_F(StorageFiles, NestedGuardsKeepTheMarkerOfTheOuterLoad) {
     StCrashGuard outer("outer.xml");
     {
       StCrashGuard inner("inner.xml");
-      EXPECT_EQ(std::string(CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue).GetTextValue("")), "inner.xml");
+      EXPECT_EQ(MarkedFile(), "inner.xml");
     }
     EXPECT_EQ(Marker(), 1u);
-    EXPECT_EQ(std::string(CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue).GetTextValue("")), "outer.xml");
+    EXPECT_EQ(MarkedFile(), "outer.xml");
   }
   EXPECT_EQ(Marker(), 0u);
 }
