@@ -36,12 +36,14 @@ struct TagStopTable {
 const TagStopTable kTagStop;
 
 // Bytes a value may not hold as they are: '<' would open an element, '&'
-// an entity. A '>' is an ordinary byte in a value and is written as it is.
+// an entity. A '>' is an ordinary byte in a value and is written as it is,
+// but after "]]", which XML reserves for the end of a CDATA section.
 struct EscapeTable {
   bool escape[256] = {};
   EscapeTable() {
     escape[static_cast<unsigned char>('<')] = true;
     escape[static_cast<unsigned char>('&')] = true;
+    escape[static_cast<unsigned char>('>')] = true;
   }
 };
 const EscapeTable kEscape;
@@ -758,7 +760,7 @@ inline char* Put(char* p, const char* s, size_t n) {
   return p + n;
 }
 
-// "<key>value</key>" CR LF, '<' and '&' of the value escaped.
+// "<key>value</key>" CR LF, '<' and '&' of the value escaped, and the '>' of "]]>".
 void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t vl) {
   char* p = out.Need(2 * kl + 7 + 5 * vl);
   *p++ = '<';
@@ -772,8 +774,12 @@ void AppendLeaf(Sink& out, const char* key, size_t kl, const char* value, size_t
     }
     if (c == '<')
       p = Put(p, "&lt;", 4);
-    else
+    else if (c == '&')
       p = Put(p, "&amp;", 5);
+    else if (i >= 2 && value[i - 1] == ']' && value[i - 2] == ']')
+      p = Put(p, "&gt;", 4);
+    else
+      *p++ = c;
   }
   *p++ = '<';
   *p++ = '/';

@@ -255,6 +255,27 @@ TEST(XmlDocument, ValuesWithoutLessThanOrAmpersandAreWrittenByteForByte) {
   EXPECT_STREQ(old->FindChild("v", false)->ValueText(), "a > b");
 }
 
+// XML keeps "]]>" for the end of a CDATA section, and other readers refuse
+// it in text: its '>' takes an entity, every other '>' stays as it is.
+TEST(XmlDocument, TheEndOfACdataSectionIsNeverWrittenInAValue) {
+  const struct {
+    const char* value;
+    const char* written;
+  } cases[] = {{"]]>", "]]&gt;"}, {"a]]>b]]>", "a]]&gt;b]]&gt;"}, {"]>]]]>", "]>]]]&gt;"}, {"] ]>", "] ]>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    CXmlDocument doc;
+    doc.SetKey("r");
+    doc.AddValue("v", c.value);
+    const std::string text = DocumentText(doc);
+    EXPECT_EQ(text, Lines({"<r>", (std::string("<v>") + c.written + "</v>").c_str(), "</r>"}));
+    EXPECT_EQ(text.find("]]>"), std::string::npos);
+    auto back = ParseDocument(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->FindChild("v", false)->ValueText(), c.value);
+  }
+}
+
 TEST(XmlDocument, DeepNestingNeitherOverflowsParsingNorWritingNorDeleting) {
   const int depth = 200000;
   std::string text = Lines({});
