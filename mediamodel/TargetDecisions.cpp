@@ -355,9 +355,10 @@ struct Folders {
   bool lyrafoldActive;
 };
 
-// The players that the sync program cannot fill by copying files onto a
-// volume: media folders kept by the player's own database, a writer this
-// program lacks, or a player that never shows up as a volume at all.
+// A player whose media no copy onto a volume reaches: it keeps its media
+// in folders that its own database lists (files copied there are never
+// played, and emptying them would take its library), or it talks only its
+// media-transfer protocol and never shows up as a volume.
 constexpr Folders kNotOffered{"", "", "", "", false};
 
 void AddBuiltIn(CTargetDecisions& catalogue, const VideoRule& video, const AudioRule& audio, const Folders& folders) {
@@ -434,6 +435,8 @@ void CTargetDecisions::AddPSPTarget() {
               true,
               nullptr},
              {"PSP", "MP3 for PSP", kSplitterMp3, kLame, 48000, 2, 8000, 1, 320000},
+             // Its memory stick's folders; the video folder is the one its
+             // MPEG-4 writer fills. Not offered while that writer is missing.
              {"MP_ROOT", "MUSIC", "PICTURE", "", false});
 }
 
@@ -554,6 +557,7 @@ void CTargetDecisions::AddArchosTarget() {
               false,
               nullptr},
              {"Archos", "WMA for Archos", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000},
+             // A disk drive with its own media folders at the root.
              {"Video", "Music", "Pictures", "", true});
 }
 
@@ -584,6 +588,7 @@ void CTargetDecisions::Add3GPTarget() {
               false,
               nullptr},
              {"Cell Phone", "MP3 for Cell Phones", kSplitterMp3, kLame, 48000, 2, 8000, 1, 800000},
+             // The media folders a phone keeps on its memory card.
              {"Movies", "Music", "Pictures", "Ringtones", true});
 }
 

@@ -1,6 +1,11 @@
 #include "platform/win32/devices.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -215,6 +220,55 @@ TEST_F(VolumeWatch, ARemovedTableListsNoVolumesUntilItIsWrittenAgain) {
   ASSERT_TRUE(Until(seen, 4));
   EXPECT_EQ(seen.events[2], (std::pair<WPARAM, std::string>{DBT_DEVICEARRIVAL, "/media/PLAYER"}));
   EXPECT_EQ(seen.events[3], (std::pair<WPARAM, std::string>{DBT_DEVICEARRIVAL, "/"}));
+}
+
+// The kernel's own table, in a mount namespace of the test's own (where the
+// machine lets a test make one): a real mount and unmount.
+bool CanMountPrivately(const std::string& folder) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool ok = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    ::mount("lyra", folder.c_str(), "tmpfs", 0, nullptr) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(KernelMountTable, AMountAndAnUnmountReachATopLevelWindow) {
+  char pattern[] = "/tmp/lyra-mount-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  if (!CanMountPrivately(folder)) {
+    ::rmdir(folder.c_str());
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(2);
+        win32::SetMountTable("/proc/self/mounts");
+        Volumes seen;
+        HWND window = CreateMessageWindow("Top", WS_POPUP, RECT{0, 0, 20, 20}, VolumeProc, &seen);
+        win32::AddTopLevelWindow(window);
+        if (::mount("lyra", folder.c_str(), "tmpfs", 0, nullptr) != 0) ::_exit(3);
+        auto seenFor = [&](WPARAM event) {
+          return win32::RunMessageLoopUntil(
+              [&] {
+                for (const auto& e : seen.events)
+                  if (e == std::pair<WPARAM, std::string>{event, folder}) return true;
+                return false;
+              },
+              20000);
+        };
+        if (!seenFor(DBT_DEVICEARRIVAL)) ::_exit(4);
+        if (::umount(folder.c_str()) != 0) ::_exit(5);
+        const bool removed = seenFor(DBT_DEVICEREMOVECOMPLETE);
+        ::rmdir(folder.c_str());  // the folder this run of the test made
+        ::_exit(removed ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::rmdir(folder.c_str());
 }
 
 }  // namespace
