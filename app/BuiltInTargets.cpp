@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "mediamodel/TargetDecisions.h"
 #include "uikit/storage/PersistStorageUtils.h"
 #include "winkit/DirectoryUtils.h"
@@ -9,8 +11,59 @@
 namespace BuiltInTargets {
 
 namespace {
-constexpr const char* kFileName = "Targets.xml";
+
+// Nothing about the platform differs from a new platform of its name.
+bool IsAsCreated(const CTargetPlatform& platform) {
+  const CTargetPlatform fresh;
+  return platform.GetQuarnelId() == fresh.GetQuarnelId() && platform.GetCanSync() == fresh.GetCanSync() &&
+         platform.GetActive() == fresh.GetActive() && platform.GetQuarnelActive() == fresh.GetQuarnelActive() &&
+         platform.GetLyrafoldActive() == fresh.GetLyrafoldActive() &&
+         platform.GetSyncText() == fresh.GetSyncText() && platform.GetDefaultPlayList() == fresh.GetDefaultPlayList() &&
+         platform.GetNotes() == fresh.GetNotes() && platform.GetRootDir() == fresh.GetRootDir() &&
+         platform.GetVideoDir() == fresh.GetVideoDir() && platform.GetAudioDir() == fresh.GetAudioDir() &&
+         platform.GetPictureDir() == fresh.GetPictureDir() && platform.GetRingtoneDir() == fresh.GetRingtoneDir();
 }
+
+// A catalogue of the run's own: whatever catalogue was current stays so.
+class ScratchCatalogue {
+ public:
+  ScratchCatalogue() : mCurrent(CTargetDecisions::sDecisions) { CTargetDecisions::sDecisions = mCurrent; }
+  ~ScratchCatalogue() {
+    mCatalogue.reset();
+    CTargetDecisions::sDecisions = mCurrent;
+  }
+  CTargetDecisions* operator->() { return mCatalogue.get(); }
+  CTargetDecisions& operator*() { return *mCatalogue; }
+
+ private:
+  CTargetDecisions* mCurrent;
+  std::unique_ptr<CTargetDecisions> mCatalogue = std::make_unique<CTargetDecisions>();
+};
+
+// Gives each built-in player whose platform is missing or still as created
+// its built-in platform; true when one changed. Rules are not touched: one
+// the user switched off or removed stays so.
+bool CompletePlatforms(CTargetDecisions& catalogue) {
+  ScratchCatalogue builtIn;
+  AddDeviceRules(*builtIn);
+  bool changed = false;
+  for (int i = 0; i < builtIn->GetPlatformCount(); ++i) {
+    const CTargetPlatform* wanted = builtIn->GetPlatform(i);
+    CTargetPlatform* platform = catalogue.FindPlatform(wanted->GetName());
+    if (platform && !IsAsCreated(*platform)) continue;
+    if (!platform) {
+      platform = new CTargetPlatform;
+      catalogue.AddPlatform(platform);
+    } else if (IsAsCreated(*wanted)) {
+      continue;
+    }
+    *platform = *wanted;
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
 
 void AddDeviceRules(CTargetDecisions& catalogue) {
   catalogue.AddiPodTarget();
@@ -20,19 +73,26 @@ void AddDeviceRules(CTargetDecisions& catalogue) {
   catalogue.AddZuneTarget();
   catalogue.AddArchosTarget();
   catalogue.Add3GPTarget();
-  catalogue.EnsurePlatforms();
 }
 
-EResult WriteIfMissing(std::string* path) {
-  const std::string file = UPersistStorage::GetSystemPath(kFileName).c_str();
+EResult Install(std::string* path) {
+  const std::string file = UPersistStorage::GetSystemPath(CTargetDecisions::kFileName).c_str();
   if (path) *path = file;
   struct stat st;
-  if (::lstat(file.c_str(), &st) == 0) return EResult::kKept;
+  if (::lstat(file.c_str(), &st) == 0) {
+    // Nothing is written through a link, nor over what cannot be read.
+    if (!S_ISREG(st.st_mode)) return EResult::kKept;
+    ScratchCatalogue catalogue;
+    if (!UPersistStorage::LoadFile(*catalogue, CTargetDecisions::kStoreName, file.c_str()) ||
+        !CompletePlatforms(*catalogue))
+      return EResult::kKept;
+    return catalogue->SaveTargets() ? EResult::kCompleted : EResult::kFailed;
+  }
   if (!UDirectoryUtils::CreateDirectoryIfNotExist(UDirectoryUtils::GetCommonAppDataDirectory()))
     return EResult::kFailed;
-  CTargetDecisions catalogue;
-  AddDeviceRules(catalogue);
-  return catalogue.SaveTargets() ? EResult::kWritten : EResult::kFailed;
+  ScratchCatalogue catalogue;
+  AddDeviceRules(*catalogue);
+  return catalogue->SaveTargets() ? EResult::kWritten : EResult::kFailed;
 }
 
 }  // namespace BuiltInTargets

@@ -8,6 +8,7 @@
 #include "mediamodel/TargetDecisions.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Resources.h"
+#include "platform/win32/devices.h"
 #include "studioui/panels/SyncSettingsDialog.h"
 #include "studioui/runtime/DeviceConversionTask.h"
 #include "studioui/runtime/DeviceFinder.h"
@@ -20,6 +21,7 @@ ON_BN_CLICKED(kRefreshButtonId, OnRefreshButton)
 ON_BN_CLICKED(kSettingsButtonId, OnSettingsButton)
 ON_BN_CLICKED(kFindDeviceButtonId, OnFindDeviceButton)
 ON_COMMAND(kAppExitCommand, OnExit)
+ON_WM_DEVICECHANGE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -103,7 +105,18 @@ BOOL CLyrafoldDialog::OnInitDialog() {
   mConversionList.ShowWindow(SW_HIDE);
   mVideoWindow.ShowWindow(SW_HIDE);
 
-  if (mData.GetDevice().IsEmpty()) Settings();
+  // A document that names no device yet takes a player it finds on the
+  // volumes; the settings open only when there is none.
+  if (mData.GetDevice().IsEmpty()) {
+    CString drive;
+    if (CTargetPlatform* found = UDeviceFinder::FindOffered(drive)) {
+      mData.SetDevice(found->GetName());
+      mData.EnsureDevice(found->GetName());
+      mData.SetDrive(drive);
+    } else {
+      Settings();
+    }
+  }
   FindDevice();
   if (mData.GetPlayListCount() == 0) RefreshPlaylists();
   return TRUE;
@@ -149,6 +162,14 @@ void CLyrafoldDialog::FindDevice() {
   else
     text = WithName(kNotFoundText, name) + kLookElsewhereText;
   if (mStatus.GetSafeHwnd()) mStatus.SetWindowText(text);
+}
+
+BOOL CLyrafoldDialog::OnDeviceChange(UINT event, DWORD_PTR data) {
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  if ((event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) && header &&
+      header->dbch_devicetype == DBT_DEVTYP_VOLUME)
+    FindDevice();
+  return TRUE;
 }
 
 // Playlists.

@@ -95,6 +95,8 @@ class CLyrafoldDialog : public COmbrelleMainDialog {
   afx_msg void OnSettingsButton() { Settings(); }
   afx_msg void OnFindDeviceButton() { FindDevice(); }
   afx_msg void OnExit();
+  // A volume mounted or unmounted: the device is searched again.
+  afx_msg BOOL OnDeviceChange(UINT event, DWORD_PTR data);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -345,11 +345,35 @@ void Apply(CTargetConversion& rule, const AudioRule& r) {
   rule.SetMaxBitrate(r.maxBitrate);
 }
 
-void AddBuiltIn(CTargetDecisions& catalogue, const VideoRule& video, const AudioRule& audio) {
+// Where a player keeps its media on its volume, and whether the sync program
+// offers it. A player that names no folder is never found on a volume.
+struct Folders {
+  const char* video;
+  const char* audio;
+  const char* picture;
+  const char* ringtone;
+  bool lyrafoldActive;
+};
+
+// A player whose media no copy onto a volume reaches: it keeps its media
+// in folders that its own database lists (files copied there are never
+// played, and emptying them would take its library), or it talks only its
+// media-transfer protocol and never shows up as a volume.
+constexpr Folders kNotOffered{"", "", "", "", false};
+
+void AddBuiltIn(CTargetDecisions& catalogue, const VideoRule& video, const AudioRule& audio, const Folders& folders) {
   if (CTargetConversion* rule = catalogue.CreateNewTarget(video.name, video.platform, kMediaTypeVideo))
     Apply(*rule, video);
   if (CTargetConversion* rule = catalogue.CreateNewTarget(audio.name, audio.platform, kMediaTypeAudio))
     Apply(*rule, audio);
+  // A platform already there is the user's, and stays as it is.
+  if (catalogue.FindPlatform(video.platform)) return;
+  CTargetPlatform* platform = catalogue.CreatePlatform(video.platform);
+  platform->SetVideoDir(folders.video);
+  platform->SetAudioDir(folders.audio);
+  platform->SetPictureDir(folders.picture);
+  platform->SetRingtoneDir(folders.ringtone);
+  platform->SetLyrafoldActive(folders.lyrafoldActive);
 }
 
 }  // namespace
@@ -380,7 +404,8 @@ void CTargetDecisions::AddiPodTarget() {
               true,
               false,
               nullptr},
-             {"iPod", "AAC for iPod", kSplitterMpeg4, "AAC-LC", 48000, 2, 8000, 1, 320000});
+             {"iPod", "AAC for iPod", kSplitterMpeg4, "AAC-LC", 48000, 2, 8000, 1, 320000},
+             kNotOffered);
 }
 
 void CTargetDecisions::AddPSPTarget() {
@@ -409,7 +434,10 @@ void CTargetDecisions::AddPSPTarget() {
               true,
               true,
               nullptr},
-             {"PSP", "MP3 for PSP", kSplitterMp3, kLame, 48000, 2, 8000, 1, 320000});
+             {"PSP", "MP3 for PSP", kSplitterMp3, kLame, 48000, 2, 8000, 1, 320000},
+             // Its memory stick's folders; the video folder is the one its
+             // MPEG-4 writer fills. Not offered while that writer is missing.
+             {"MP_ROOT", "MUSIC", "PICTURE", "", false});
 }
 
 void CTargetDecisions::AddPMCTarget() {
@@ -438,7 +466,8 @@ void CTargetDecisions::AddPMCTarget() {
               false,
               false,
               "PMC"},
-             {"PMC", "WMA for PMC", kSplitterWmv, nullptr, 44100, 2, 11025, 1, 320000});
+             {"PMC", "WMA for PMC", kSplitterWmv, nullptr, 44100, 2, 11025, 1, 320000},
+             kNotOffered);
 }
 
 void CTargetDecisions::AddZenVisionTarget() {
@@ -467,7 +496,8 @@ void CTargetDecisions::AddZenVisionTarget() {
               false,
               false,
               "Zen Vision"},
-             {"Zen Vision", "WMA for Zen Vision", kSplitterWmv, nullptr, 44100, 2, 11025, 1, 320000});
+             {"Zen Vision", "WMA for Zen Vision", kSplitterWmv, nullptr, 44100, 2, 11025, 1, 320000},
+             kNotOffered);
 }
 
 void CTargetDecisions::AddZuneTarget() {
@@ -496,7 +526,8 @@ void CTargetDecisions::AddZuneTarget() {
               false,
               false,
               nullptr},
-             {"Zune", "WMA for Zune", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000});
+             {"Zune", "WMA for Zune", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000},
+             kNotOffered);
 }
 
 void CTargetDecisions::AddArchosTarget() {
@@ -525,7 +556,9 @@ void CTargetDecisions::AddArchosTarget() {
               false,
               false,
               nullptr},
-             {"Archos", "WMA for Archos", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000});
+             {"Archos", "WMA for Archos", kSplitterWmv, nullptr, 48000, 2, 8000, 1, 320000},
+             // A disk drive with its own media folders at the root.
+             {"Video", "Music", "Pictures", "", true});
 }
 
 void CTargetDecisions::Add3GPTarget() {
@@ -554,7 +587,9 @@ void CTargetDecisions::Add3GPTarget() {
               false,
               false,
               nullptr},
-             {"Cell Phone", "MP3 for Cell Phones", kSplitterMp3, kLame, 48000, 2, 8000, 1, 800000});
+             {"Cell Phone", "MP3 for Cell Phones", kSplitterMp3, kLame, 48000, 2, 8000, 1, 800000},
+             // The media folders a phone keeps on its memory card.
+             {"Movies", "Music", "Pictures", "Ringtones", true});
 }
 
 void CTargetDecisions::AddFlashTarget() {}

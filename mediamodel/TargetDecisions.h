@@ -190,7 +190,9 @@ class CTargetDecisions : public CPersistObject {
   void EnsurePlatforms();
   void EnsureTargets();
 
-  // The built-in rules of one device: a video rule and an audio rule.
+  // The built-in rules of one device, a video rule and an audio rule, and
+  // its platform (its media folders and whether the sync program offers it)
+  // when the catalogue has no platform of its name.
   void AddiPodTarget();
   void AddPSPTarget();
   void AddPMCTarget();

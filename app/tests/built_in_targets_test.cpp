@@ -1,6 +1,9 @@
 // The device catalogue an installation writes: the built-in players with a
 // video and an audio rule each, every rule's format in the program's format
-// table, written once and never over a catalogue already there.
+// table, the folders each player keeps its media in and whether the sync
+// program offers it; a player volume is found from them. A catalogue already
+// there keeps what the user changed, and an earlier installation's players
+// are completed.
 #include "app/BuiltInTargets.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +11,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/LyrafoldApp.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "mediamodel/TargetConversion.h"
 #include "mediamodel/TargetDecisions.h"
+#include "platform/win32/drives.h"
 #include "platform/win32/testing/TempHome.h"
+#include "studioui/runtime/DeviceFinder.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
 namespace fs = std::filesystem;
@@ -29,37 +35,150 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-TEST(BuiltInTargets, AnInstallationWritesThePlayersOnceAndKeepsWhatIsThere) {
+struct Player {
+  const char* name;
+  const char* video;
+  const char* audio;
+  const char* picture;
+  const char* ringtone;
+  bool offered;  // Lyrafold active
+};
+
+// The players in catalogue order.
+const Player kPlayers[] = {
+    {"iPod", "", "", "", "", false},
+    {"PSP", "MP_ROOT", "MUSIC", "PICTURE", "", false},
+    {"PMC", "", "", "", "", false},
+    {"Zen Vision", "", "", "", "", false},
+    {"Zune", "", "", "", "", false},
+    {"Archos", "Video", "Music", "Pictures", "", true},
+    {"Cell Phone", "Movies", "Music", "Pictures", "Ringtones", true},
+};
+
+class BuiltInTargetsTest : public ::testing::Test {
+ protected:
+  // Installs, then reads the file back as the program does.
+  bool InstallAndLoad(BuiltInTargets::EResult expected) {
+    EXPECT_EQ(BuiltInTargets::Install(&path), expected);
+    catalogue = std::make_unique<CTargetDecisions>();
+    return UPersistStorage::LoadFile(*catalogue, CTargetDecisions::kStoreName, path.c_str());
+  }
+
   win32::testing::TempHome home;
   CLyrafoldApp app;  // the program's application id decides the format table's rows
   std::string path;
-  ASSERT_EQ(BuiltInTargets::WriteIfMissing(&path), BuiltInTargets::EResult::kWritten);
-  ASSERT_TRUE(fs::exists(path));
-  EXPECT_EQ(fs::path(path).filename(), "Targets.xml");
+  std::unique_ptr<CTargetDecisions> catalogue;
+};
 
-  CTargetDecisions catalogue;
-  ASSERT_TRUE(UPersistStorage::LoadFile(catalogue, "Targets", path.c_str()));
-  std::set<std::string> platforms;
-  for (int i = 0; i < catalogue.GetPlatformCount(); ++i) platforms.insert(catalogue.GetPlatform(i)->GetName().c_str());
-  EXPECT_EQ(platforms, (std::set<std::string>{"iPod", "PSP", "PMC", "Zen Vision", "Zune", "Archos", "Cell Phone"}));
+TEST_F(BuiltInTargetsTest, AnInstallationWritesEveryPlayerWithItsFoldersRulesAndOffer) {
+  ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kWritten));
+  EXPECT_EQ(fs::path(path).filename(), "Targets.xml");
+  ASSERT_EQ(catalogue->GetPlatformCount(), static_cast<int>(std::size(kPlayers)));
   CFormatTypes table;
-  for (const std::string& name : platforms) {
-    SCOPED_TRACE(name);
+  for (int i = 0; i < catalogue->GetPlatformCount(); ++i) {
+    const Player& want = kPlayers[i];
+    const CTargetPlatform* platform = catalogue->GetPlatform(i);
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(platform->GetName(), want.name);
+    EXPECT_TRUE(platform->GetActive());
+    EXPECT_EQ(platform->GetLyrafoldActive(), want.offered);
+    EXPECT_EQ(platform->GetRootDir(), "");
+    EXPECT_EQ(platform->GetVideoDir(), want.video);
+    EXPECT_EQ(platform->GetAudioDir(), want.audio);
+    EXPECT_EQ(platform->GetPictureDir(), want.picture);
+    EXPECT_EQ(platform->GetRingtoneDir(), want.ringtone);
+    // A player the sync program offers can be told from a volume.
+    if (want.offered) {
+      EXPECT_FALSE(platform->GetVideoDir().IsEmpty() || platform->GetAudioDir().IsEmpty());
+    }
     for (EMediaType media : {kMediaTypeVideo, kMediaTypeAudio}) {
-      CTargetConversion* rule = catalogue.FindTarget(name.c_str(), media);
+      CTargetConversion* rule = catalogue->FindTarget(want.name, media);
       ASSERT_NE(rule, nullptr) << "an active rule for each kind of media";
       EXPECT_NE(table.FindFileType(rule->GetSplitterType()), nullptr) << rule->GetName().c_str();
     }
   }
+}
 
-  // A catalogue already there, edited or not, is left as it is; so is a link.
+TEST_F(BuiltInTargetsTest, AVolumeCarryingAnOfferedPlayersFoldersIsFoundAsThatPlayer) {
+  ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kWritten));
+  const std::string media = home.Path("media");
+  win32::SetUserMountFolders({media});
+  // A player in disk mode whose media folder its own database keeps, and a
+  // plain stick: neither is taken for a player.
+  fs::create_directories(media + "/IPOD/iPod_Control/Music/F00");
+  fs::create_directories(media + "/STICK/Music");
+  std::ofstream table(home.Path("mounts"));
+  table << "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " << media << "/IPOD vfat rw 0 0\n/dev/sdc1 " << media
+        << "/STICK vfat rw 0 0\n";
+  for (const Player& player : kPlayers) {
+    if (!player.offered) continue;
+    const std::string drive = media + "/" + player.name;
+    for (const char* folder : {player.video, player.audio, player.picture, player.ringtone})
+      if (*folder) fs::create_directories(drive + "/" + folder);
+    std::string escaped = drive;
+    for (size_t at; (at = escaped.find(' ')) != std::string::npos;) escaped.replace(at, 1, "\\040");
+    table << "/dev/sdd1 " << escaped << " vfat rw 0 0\n";
+  }
+  table.close();
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    const CString drive = UDeviceFinder::Find(player.name, "");
+    EXPECT_EQ(drive, player.offered ? CString((media + "/" + player.name).c_str()) : CString());
+  }
+  CString drive;
+  CTargetPlatform* found = UDeviceFinder::FindOffered(drive);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetName(), "Archos") << "the first offered player in catalogue order";
+  EXPECT_EQ(drive, CString((media + "/Archos").c_str()));
+  win32::SetUserMountFolders({});
+}
+
+TEST_F(BuiltInTargetsTest, AnEarlierCatalogueGetsThePlayersItLacksAndKeepsWhatTheUserChanged) {
+  {
+    // As an earlier installation wrote it: the rules and platforms as new
+    // ones are; then the user changed the Archos, added a player of their
+    // own and switched a rule off.
+    CTargetDecisions earlier;
+    earlier.AddiPodTarget();
+    earlier.AddArchosTarget();
+    earlier.Add3GPTarget();
+    for (int i = 0; i < earlier.GetPlatformCount(); ++i) {
+      CTargetPlatform asNew;
+      asNew.SetName(earlier.GetPlatform(i)->GetName());
+      *earlier.GetPlatform(i) = asNew;
+    }
+    earlier.FindPlatform("Archos")->SetNotes("mine");
+    earlier.CreatePlatform("Own")->SetVideoDir("CLIPS");
+    earlier.FindTarget("Cell Phone", kMediaTypeAudio)->SetActive(false);
+    ASSERT_TRUE(earlier.SaveTargets());
+  }
+  ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kCompleted));
+  const CTargetPlatform* phone = catalogue->FindPlatform("Cell Phone");
+  ASSERT_NE(phone, nullptr);
+  EXPECT_EQ(phone->GetVideoDir(), "Movies");
+  EXPECT_TRUE(phone->GetLyrafoldActive());
+  const CTargetPlatform* archos = catalogue->FindPlatform("Archos");
+  EXPECT_EQ(archos->GetNotes(), "mine");
+  EXPECT_EQ(archos->GetVideoDir(), "") << "a platform the user changed stays the user's";
+  EXPECT_EQ(catalogue->FindPlatform("Own")->GetVideoDir(), "CLIPS");
+  ASSERT_NE(catalogue->FindPlatform("PSP"), nullptr) << "a player the catalogue lacked is added";
+  EXPECT_EQ(catalogue->FindPlatform("PSP")->GetVideoDir(), "MP_ROOT");
+  EXPECT_EQ(catalogue->FindTarget("Cell Phone", kMediaTypeAudio), nullptr) << "a rule switched off stays off";
+  EXPECT_EQ(catalogue->FindTarget("PSP", kMediaTypeVideo), nullptr) << "rules are not added to a catalogue";
+  const std::string completed = ReadAll(path);
+  ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kKept));
+  EXPECT_EQ(ReadAll(path), completed) << "nothing left to complete";
+}
+
+TEST_F(BuiltInTargetsTest, ACatalogueThatCannotBeReadOrIsALinkIsLeftAsItIs) {
+  ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kWritten));
   std::ofstream(path, std::ios::trunc) << "<edited/>";
-  EXPECT_EQ(BuiltInTargets::WriteIfMissing(nullptr), BuiltInTargets::EResult::kKept);
+  EXPECT_EQ(BuiltInTargets::Install(nullptr), BuiltInTargets::EResult::kKept);
   EXPECT_EQ(ReadAll(path), "<edited/>");
   const fs::path elsewhere = fs::path(path).parent_path() / "elsewhere.xml";
   fs::remove(path);
   fs::create_symlink(elsewhere, path);
-  EXPECT_EQ(BuiltInTargets::WriteIfMissing(nullptr), BuiltInTargets::EResult::kKept);
+  EXPECT_EQ(BuiltInTargets::Install(nullptr), BuiltInTargets::EResult::kKept);
   EXPECT_FALSE(fs::exists(elsewhere)) << "nothing is written through a link";
 }
 

@@ -187,18 +187,58 @@ TEST_F(Sync, APlaylistOfRejectedFilesWritesNothingAndSaysSo) {
   ExpectUntouched();
 }
 
-TEST_F(Sync, AFirstStartAsksForThePlayerFirstThenFindsItAndReadsThePlaylists) {
+TEST_F(Sync, AFirstStartTakesAPlayerItFindsAndReadsThePlaylists) {
   fs::remove(UPersistStorage::GetDefaultPath(CLyrafoldData::kFileName).c_str());
   ModalAnswer options(CiTunesSyncSettingsDialog::kCaption, "OK");
   auto dialog = Open();
-  EXPECT_GT(options.shown, 0) << "the options dialog came first";
+  EXPECT_EQ(options.shown, 0) << "no question while a player is there";
   EXPECT_EQ(dialog->GetDocument().GetDevice(), "Player") << "the catalogue's one player";
   EXPECT_EQ(dialog->GetDocument().GetDrive(), CString(drive.c_str()));
+  CPortableMediaConversion* profile = dialog->GetDocument().FindDevice("Player");
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->GetVideoTarget(), "Player Video");
+  EXPECT_EQ(profile->GetAudioTarget(), "Player Audio");
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&dialog->GetStatusLine()),
+               ("Player found as drive " + drive + ".").c_str());
   // The user playlists of the library, unticked, in the library's order.
   ASSERT_EQ(dialog->GetDocument().GetPlayListCount(), 2);
   EXPECT_EQ(dialog->GetDocument().GetPlayList(0)->GetName(), "Road");
   EXPECT_EQ(dialog->GetDocument().GetPlayList(1)->GetName(), "Unticked");
   EXPECT_FALSE(dialog->GetPlayListList().IsItemChecked(0));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Sync, AFirstStartWithoutAPlayerAsksForOneFirst) {
+  fs::remove(UPersistStorage::GetDefaultPath(CLyrafoldData::kFileName).c_str());
+  std::ofstream(home.Path("mounts")) << "/dev/sda1 / ext4 rw 0 0\n";
+  ModalAnswer options(CiTunesSyncSettingsDialog::kCaption, "OK");
+  auto dialog = Open();
+  EXPECT_GT(options.shown, 0) << "the options dialog came first";
+  EXPECT_EQ(dialog->GetDocument().GetDevice(), "Player") << "the catalogue's one player, as the options offer it";
+  EXPECT_TRUE(dialog->GetDocument().GetDrive().IsEmpty());
+  EXPECT_STREQ(UWindowsUtils::GetWindowTextA(&dialog->GetStatusLine()),
+               (Format(CLyrafoldDialog::kNotFoundText) + CLyrafoldDialog::kLookElsewhereText).c_str());
+}
+
+TEST_F(Sync, ThePlayerMountedOrUnmountedWhileTheProgramRunsShowsInTheStatusLine) {
+  auto dialog = Open();
+  const std::string found = "Player found as drive " + drive + ".";
+  const std::string missing = Format(CLyrafoldDialog::kNotFoundText) + CLyrafoldDialog::kLookElsewhereText;
+  auto status = [&] { return std::string(UWindowsUtils::GetWindowTextA(&dialog->GetStatusLine())); };
+  auto until = [&](const std::string& text) { return mfc::RunToolkitLoopUntil([&] { return status() == text; }, 20000); };
+  ASSERT_EQ(status(), found);
+  // The table written anew and renamed over, as a mount changes it at once.
+  auto mount = [&](bool player) {
+    std::ofstream(home.Path("mounts.new")) << "/dev/sda1 / ext4 rw 0 0\n"
+                                           << (player ? "/dev/sdb1 " + drive + " vfat rw 0 0\n" : "");
+    fs::rename(home.Path("mounts.new"), home.Path("mounts"));
+  };
+  mount(false);
+  ASSERT_TRUE(until(missing));
+  EXPECT_TRUE(dialog->GetDocument().GetDrive().IsEmpty());
+  mount(true);
+  ASSERT_TRUE(until(found));
+  EXPECT_EQ(dialog->GetDocument().GetDrive(), CString(drive.c_str()));
   EXPECT_TRUE(boxes.empty());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WndInternal.h"
+#include "platform/win32/devices.h"
 
 using mfc_internal::Current;
 using mfc_internal::CurrentMessage;
@@ -121,6 +122,7 @@ LRESULT SlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_NCDESTROY) {
+    win32::RemoveTopLevelWindow(window);
     CWnd* wnd = slot->wnd;
     if (wnd != nullptr) {
       MessageScope scope(message, wParam, lParam, nullptr);
@@ -440,6 +442,9 @@ WindowSlot* RegisterWindow(CWnd* object, bool ownsObject, wxWindow* window, cons
     ToolkitWindows()[window] = slot;
     BindWindowEvents(slot);
     BindControlEvents(slot);
+    // The toolkit's top-level windows (frames and dialogs) hear of volumes
+    // coming and going; they all live on the thread that runs the toolkit.
+    if (window->IsTopLevel()) win32::AddTopLevelWindow(hwnd);
   }
   return slot;
 }

@@ -1,12 +1,18 @@
 #include "platform/win32/devices.h"
 
+#include <fcntl.h>
 #include <libudev.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/drives.h"
 #include "platform/win32/message_queue.h"
 
 namespace {
@@ -29,6 +36,8 @@ struct Registry {
   std::vector<std::unique_ptr<Registration>> registrations;
   bool monitorEnabled = true;
   std::shared_ptr<std::atomic<bool>> monitorStop;  // set: the running monitor ends
+  std::vector<HWND> topLevel;
+  std::shared_ptr<std::atomic<bool>> volumeStop;  // set: the running mount-table watch ends
 };
 
 // Never destroyed: the monitor thread may still run while the process exits.
@@ -91,6 +100,165 @@ void UpdateMonitorLocked(Registry& r) {
   } else if (!wanted && r.monitorStop) {
     r.monitorStop->store(true);
     r.monitorStop.reset();
+  }
+}
+
+// The mount table's changes. The kernel's table (a file of the proc file
+// system) reports each change to poll() as POLLPRI and POLLERR; a plain
+// file standing as the table is watched through its folder with inotify, so
+// that a table written anew, renamed over or made later is seen. Without
+// inotify the file's state is compared at each look.
+class MountTableWatch {
+ public:
+  explicit MountTableWatch(const std::string& table) : mTable(table), mStamp(Stamp()) { Open(); }
+  ~MountTableWatch() { Close(); }
+  MountTableWatch(const MountTableWatch&) = delete;
+  MountTableWatch& operator=(const MountTableWatch&) = delete;
+
+  // Waits at most `milliseconds`; true when the table may have changed.
+  bool Wait(int milliseconds) {
+    if (mFd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+      if (mKernel) return false;
+      // A table that could not be watched is tried again; meanwhile its
+      // state tells.
+      const bool watched = Open();
+      const std::string stamp = Stamp();
+      const bool changed = watched || stamp != mStamp;
+      mStamp = stamp;
+      return changed;
+    }
+    pollfd p{mFd, static_cast<short>(mKernel ? POLLPRI : POLLIN), 0};
+    if (::poll(&p, 1, milliseconds) <= 0) return false;
+    if (mKernel) return (p.revents & (POLLPRI | POLLERR)) != 0;
+    return ReadEvents();
+  }
+
+ private:
+  bool Open() {
+    Close();
+    struct statfs fs {};
+    mKernel = ::statfs(mTable.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    if (mKernel) {
+      mFd = ::open(mTable.c_str(), O_RDONLY | O_CLOEXEC);
+      return mFd >= 0;
+    }
+    const size_t slash = mTable.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTable.substr(0, slash);
+    mName = slash == std::string::npos ? mTable : mTable.substr(slash + 1);
+    mFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (mFd < 0) return false;
+    if (::inotify_add_watch(mFd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
+      Close();
+      return false;
+    }
+    return true;
+  }
+
+  void Close() {
+    if (mFd >= 0) ::close(mFd);
+    mFd = -1;
+  }
+
+  // Drains the events; true when one names the table.
+  bool ReadEvents() {
+    bool named = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(mFd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && mName == event->name) named = true;
+        if ((event->mask & IN_Q_OVERFLOW) != 0) named = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return named;
+  }
+
+  std::string Stamp() const {
+    struct stat st {};
+    if (::stat(mTable.c_str(), &st) != 0) return std::string();
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+
+  std::string mTable, mName, mStamp;
+  bool mKernel = false;
+  int mFd = -1;
+};
+
+std::vector<std::string> VolumeRoots() {
+  std::vector<std::string> roots;
+  for (const win32::Volume& volume : win32::ListVolumes()) roots.push_back(volume.root);
+  return roots;
+}
+
+void SendVolumeEvent(DWORD event, const std::string& root) {
+  const size_t size = offsetof(DEV_BROADCAST_VOLUME, dbcv_root) + root.size() + 1;
+  std::vector<DWORD> storage((std::max(size, sizeof(DEV_BROADCAST_VOLUME)) + 3) / 4, 0);
+  auto* record = reinterpret_cast<DEV_BROADCAST_VOLUME*>(storage.data());
+  record->dbcv_size = static_cast<DWORD>(size);
+  record->dbcv_devicetype = DBT_DEVTYP_VOLUME;
+  std::memcpy(record->dbcv_root, root.c_str(), root.size() + 1);
+  std::vector<HWND> windows;
+  {
+    Registry& r = Devices();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    windows = r.topLevel;
+  }
+  // Sent without the registry lock: a window may go while it handles it.
+  for (HWND window : windows) SendMessage(window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(record));
+}
+
+// What the watch knows: the table it watches and the volumes it listed last.
+struct VolumeWatch {
+  // The watch is open before the list is read, so no change falls between.
+  VolumeWatch() : table(win32::MountTable()), watch(std::make_unique<MountTableWatch>(table)), known(VolumeRoots()) {}
+  std::string table;
+  std::unique_ptr<MountTableWatch> watch;
+  std::vector<std::string> known;
+};
+
+void RunVolumeWatch(std::shared_ptr<VolumeWatch> state, std::shared_ptr<std::atomic<bool>> stop) {
+  while (!stop->load()) {
+    bool changed = false;
+    const std::string wanted = win32::MountTable();
+    if (wanted != state->table) {
+      state->table = wanted;
+      state->watch = std::make_unique<MountTableWatch>(wanted);
+      changed = true;
+    } else {
+      changed = state->watch->Wait(250);
+    }
+    if (!changed || stop->load()) continue;
+    const std::vector<std::string> now = VolumeRoots();
+    const std::vector<std::string>& known = state->known;
+    for (const std::string& root : known)
+      if (std::find(now.begin(), now.end(), root) == now.end() && !stop->load())
+        SendVolumeEvent(DBT_DEVICEREMOVECOMPLETE, root);
+    for (const std::string& root : now)
+      if (std::find(known.begin(), known.end(), root) == known.end() && !stop->load())
+        SendVolumeEvent(DBT_DEVICEARRIVAL, root);
+    state->known = now;
+  }
+}
+
+// Called with the registry locked: starts or stops the watch to match.
+void UpdateVolumeWatchLocked(Registry& r) {
+  bool wanted = !r.topLevel.empty();
+  if (wanted && !r.volumeStop) {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    try {
+      // The volumes are listed here, so that a change made once the first
+      // window is there is reported. Detached, as the udev monitor is.
+      std::thread(RunVolumeWatch, std::make_shared<VolumeWatch>(), stop).detach();
+      r.volumeStop = stop;
+    } catch (const std::system_error&) {}
+  } else if (!wanted && r.volumeStop) {
+    r.volumeStop->store(true);
+    r.volumeStop.reset();
   }
 }
 
@@ -166,6 +334,23 @@ void SetDeviceMonitorEnabled(bool enabled) {
   std::lock_guard<std::mutex> lock(r.mutex);
   r.monitorEnabled = enabled;
   UpdateMonitorLocked(r);
+}
+
+void AddTopLevelWindow(HWND window) {
+  if (!IsWindow(window)) return;
+  Registry& r = Devices();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (std::find(r.topLevel.begin(), r.topLevel.end(), window) == r.topLevel.end()) r.topLevel.push_back(window);
+  UpdateVolumeWatchLocked(r);
+}
+
+void RemoveTopLevelWindow(HWND window) {
+  Registry& r = Devices();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = std::find(r.topLevel.begin(), r.topLevel.end(), window);
+  if (it == r.topLevel.end()) return;
+  r.topLevel.erase(it);
+  UpdateVolumeWatchLocked(r);
 }
 
 }  // namespace win32

@@ -1,7 +1,10 @@
-// Device-interface notification: windows register for a class of device
-// interfaces and receive WM_DEVICECHANGE when one arrives or goes away. The
-// events come from the udev monitor (video capture and sound capture devices,
-// both reported in the capture category) or from InjectDeviceEvent.
+// Device notification. Device interfaces: windows register for a class of
+// device interfaces and receive WM_DEVICECHANGE when one arrives or goes
+// away; the events come from the udev monitor (video capture and sound
+// capture devices, both reported in the capture category) or from
+// InjectDeviceEvent. Volumes: every top-level window receives
+// WM_DEVICECHANGE, unasked, when a volume is mounted or unmounted; the
+// events come from a watch of the mount table.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -10,6 +13,7 @@
 #define DBT_DEVICEQUERYREMOVE 0x8001u
 #define DBT_DEVICEREMOVEPENDING 0x8003u
 #define DBT_DEVICEREMOVECOMPLETE 0x8004u
+#define DBT_DEVTYP_VOLUME 2u
 #define DBT_DEVTYP_DEVICEINTERFACE 5u
 #define DEVICE_NOTIFY_WINDOW_HANDLE 0u
 
@@ -27,6 +31,15 @@ struct DEV_BROADCAST_DEVICEINTERFACE_A {
   char dbcc_name[1];
 };
 static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32);
+
+// A volume that was mounted or unmounted, named by its root folder (a
+// drive); the structure is as long as its size field says.
+struct DEV_BROADCAST_VOLUME {
+  DWORD dbcv_size;
+  DWORD dbcv_devicetype;
+  DWORD dbcv_reserved;
+  char dbcv_root[1];
+};
 
 typedef void* HDEVNOTIFY;
 
@@ -55,5 +68,15 @@ void InjectDeviceEvent(DWORD event, const GUID& category, const char* name);
 // The udev monitor runs while windows are registered and it is enabled (the
 // default). Tests switch it off so that only injected events arrive.
 void SetDeviceMonitorEnabled(bool enabled);
+
+// The window layer names its top-level windows (and forgets them when they
+// go). While there is one, the mount table (MountTable in drives.h) is
+// watched: after each change, every volume that left the list and then every
+// volume that joined it is sent to each top-level window as WM_DEVICECHANGE
+// with DBT_DEVICEREMOVECOMPLETE or DBT_DEVICEARRIVAL and a
+// DEV_BROADCAST_VOLUME, valid while the window handles it. Pointing the mount
+// table elsewhere while the watch runs counts as a change of the list.
+void AddTopLevelWindow(HWND window);
+void RemoveTopLevelWindow(HWND window);
 
 }  // namespace win32

@@ -61,6 +61,20 @@ CString UDeviceFinder::Find(CTargetPlatform* platform, const char* drive) {
   return CString();
 }
 
+CTargetPlatform* UDeviceFinder::FindOffered(CString& drive) {
+  CTargetDecisions* catalogue = CTargetDecisions::sDecisions;
+  if (!catalogue) return nullptr;
+  for (int i = 0; i < catalogue->GetPlatformCount(); ++i) {
+    CTargetPlatform* platform = catalogue->GetPlatform(i);
+    if (!platform || !platform->GetActive() || !platform->GetLyrafoldActive()) continue;
+    CString found = Find(platform, nullptr);
+    if (found.IsEmpty()) continue;
+    drive = found;
+    return platform;
+  }
+  return nullptr;
+}
+
 bool UDeviceFinder::Check(CTargetPlatform* platform, const char* drive) {
   if (!platform || !drive || !*drive) return false;
   return platform->IsOnDrive(drive);

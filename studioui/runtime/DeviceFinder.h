@@ -19,6 +19,10 @@ class UDeviceFinder {
   // `drive` when it is one of the offered volumes and carries the platform;
   // otherwise the first offered volume that does; otherwise empty.
   static CString Find(CTargetPlatform* platform, const char* drive);
+  // The first platform of the catalogue that the sync program offers (active
+  // and Lyrafold active) and that an offered volume carries, in catalogue
+  // order; `drive` receives its drive. Null when none is found.
+  static CTargetPlatform* FindOffered(CString& drive);
   // Whether the drive carries every folder the platform names.
   static bool Check(CTargetPlatform* platform, const char* drive);
   // The drive joined with the root folder (when there is one) and the

@@ -106,6 +106,26 @@ TEST_F(DeviceFinderTest, TheFirstActivePlatformOfTheNameDecides) {
   EXPECT_EQ(UDeviceFinder::Find("Player", ""), "");
 }
 
+TEST_F(DeviceFinderTest, AnyPlayerTheSyncProgramOffersIsFoundInCatalogueOrder) {
+  CString drive;
+  EXPECT_EQ(UDeviceFinder::FindOffered(drive), nullptr) << "a platform the sync program does not offer";
+  EXPECT_TRUE(drive.IsEmpty());
+  // One the volumes do not carry, then two they do: the inactive one and the
+  // one not found are passed over.
+  CTargetPlatform* absent = AddPlatform("Absent", true);
+  absent->SetLyrafoldActive(true);
+  absent->SetVideoDir("NOWHERE");
+  CTargetPlatform* inactive = AddPlatform("Inactive", false);
+  inactive->SetLyrafoldActive(true);
+  CTargetPlatform* offered = AddPlatform("Offered", true);
+  offered->SetLyrafoldActive(true);
+  fs::remove_all(mFirst + "/DEV");
+  EXPECT_EQ(UDeviceFinder::FindOffered(drive), offered);
+  EXPECT_EQ(drive, mSecond.c_str());
+  mPlatform->SetLyrafoldActive(true);
+  EXPECT_EQ(UDeviceFinder::FindOffered(drive), mPlatform);
+}
+
 TEST_F(DeviceFinderTest, ChecksAndPaths) {
   EXPECT_FALSE(UDeviceFinder::Check(mPlatform, ""));
   EXPECT_FALSE(UDeviceFinder::Check(nullptr, mFirst.c_str()));
