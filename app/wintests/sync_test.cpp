@@ -58,7 +58,8 @@ TEST_F(Sync, YesEmptiesThePlayerCopiesAndConvertsAndTheTicksAreSavedOnClose) {
   ASSERT_NE(dialog->GetTask(), nullptr);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, Format(CLyrafoldDialog::kConfirmText));
-  EXPECT_EQ((boxes[0].type & MB_TYPEMASK), UINT(MB_YESNO));
+  // A destructive question: the warning icon, and No answers Return.
+  EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
   EXPECT_EQ(boxes.size(), 1u) << "no other message: " << boxes.back().text;
 
   // The protected file of the other letter case was probed and rejected; the
