@@ -41,9 +41,10 @@ constexpr DWORD kEllipsis = 0x4000u | 0x8000u | 0xC000u;
 
 inline std::string TextOf(wxWindow* w) {
   std::string text;
-  if (WindowSlot* slot = WindowSlot::Of(w); slot == nullptr || !mfc_internal::GetControlText(slot, text))
-    text = mfc_internal::Std(w->GetLabel());
-  return text;
+  WindowSlot* slot = WindowSlot::Of(w);
+  if (slot == nullptr) return mfc_internal::Std(w->GetLabel());
+  // Windows that draw their text themselves keep it in their record.
+  return mfc_internal::GetControlText(slot, text) ? text : slot->text;
 }
 
 // "check box 7175 "Sync Video"".
