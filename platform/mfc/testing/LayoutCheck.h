@@ -205,6 +205,32 @@ inline std::string TextFault(wxWindow* w, wxSize size) {
   return out.str();
 }
 
+// Where a label's text is drawn in its parent: its first line's width (at
+// most the label's), placed by the label's alignment, its lines' height.
+inline wxRect InkOf(wxWindow* w) {
+  const wxRect r = w->GetRect();
+  const std::string text = Shown(TextOf(w));
+  if (text.empty()) return wxRect();
+  wxCoord width = 0, height = 0;
+  const wxFont font = FontOf(w);
+  w->GetTextExtent(mfc_internal::Wx(text), &width, &height, nullptr, nullptr, &font);
+  int lines = width > r.width && r.width > 0 ? (width + r.width - 1) / r.width : 1;
+  width = std::min(width, r.width);
+  DWORD type = SS_LEFT;
+  if (WindowSlot* slot = WindowSlot::Of(w)) type = slot->style & SS_TYPEMASK;
+  int x = type == SS_RIGHT ? r.GetRight() + 1 - width : type == SS_CENTER ? r.x + (r.width - width) / 2 : r.x;
+  return wxRect(x, r.y, width, std::min(r.height, lines * height));
+}
+
+// Two labels side by side clash only where their texts do.
+inline bool LabelsClash(wxWindow* a, wxWindow* b) {
+  if (dynamic_cast<wxCheckBox*>(a) != nullptr || dynamic_cast<wxRadioButton*>(a) != nullptr ||
+      dynamic_cast<wxCheckBox*>(b) != nullptr || dynamic_cast<wxRadioButton*>(b) != nullptr)
+    return true;
+  const wxRect inkA = InkOf(a), inkB = InkOf(b);
+  return !inkA.IsEmpty() && !inkB.IsEmpty() && inkA.Intersects(inkB);
+}
+
 inline void Walk(wxWindow* parent, const std::string& path, std::vector<std::string>& faults) {
   std::vector<wxWindow*> shown;
   for (wxWindow* child : parent->GetChildren())
@@ -227,6 +253,7 @@ inline void Walk(wxWindow* parent, const std::string& path, std::vector<std::str
       const wxRect rb = b->GetRect();
       if (!ra.Intersects(rb)) continue;
       if ((Encloses(a) && ra.Contains(rb)) || (Encloses(b) && rb.Contains(ra))) continue;
+      if (ShowsOnlyText(a) && ShowsOnlyText(b) && !LabelsClash(a, b)) continue;
       faults.push_back(name + " " + Rect(ra) + " overlaps " + Describe(b) + " " + Rect(rb));
     }
     if (std::string fault = TextFault(a, shownSize); !fault.empty()) faults.push_back(name + ": " + fault);
