@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/wintests/sync_fixture.h"
+#include "platform/mfc/testing/LayoutCheck.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "studioui/panels/SyncSettingsDialog.h"
 #include "uikit/storage/PersistStorageUtils.h"
@@ -49,8 +50,7 @@ TEST_F(Sync, YesEmptiesThePlayerCopiesAndConvertsAndTheTicksAreSavedOnClose) {
   EXPECT_FALSE(lists.IsItemChecked(1));
   EXPECT_FALSE(dialog->GetConversionList().IsWindowVisible());
   EXPECT_FALSE(dialog->GetVideoWindow().IsWindowVisible());
-  const std::string shot = mfc::testing::SaveScreenshot(dialog.get(), "lyrafold_main_dialog");
-  EXPECT_FALSE(shot.empty());
+  mfc::testing::ExpectGoodLayout(dialog.get(), "lyrafold_main_dialog");
 
   FailedFilesCloser closer;
   mfc::testing::Click(&dialog->GetSyncButton());

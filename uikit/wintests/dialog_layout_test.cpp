@@ -1,7 +1,7 @@
-// The layout of the shared dialogs as the sync program shows them: the About
-// box and both progress dialogs, each shown at the default font, leave a
-// screenshot and have no control outside its window, none over another and
-// no text cut.
+// The layout of the About box as the sync program shows it (the progress
+// dialogs are checked where they are run): shown at the default font, it
+// leaves a screenshot and has no control outside its window, none over
+// another and no text cut.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +11,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/dialogs/CommonDialogs.h"
-#include "uikit/dialogs/ProgressDialogs.h"
 #include "winkit/ApplicationUtils.h"
-#include "winkit/WindowsProgressAction.h"
 
 namespace {
 
@@ -34,33 +32,6 @@ TEST_F(DialogLayout, AboutBox) {
   about.ShowWindow(SW_SHOW);
   ExpectGoodLayout(&about, "layout-about-box");
   about.DestroyWindow();
-}
-
-class HalfwayRun : public CWindowsProgressAction {
- public:
-  char* GetText() override { return const_cast<char*>("Converting track 2 of 5"); }
-  double GetProgress() override { return 0.4; }
-  double GetPassedTime() override { return 125; }
-  double GetEstimateTime() override { return 187; }
-  char* GetDetailText() override { return const_cast<char*>("Song.m4a"); }
-  double GetDetailProgress() override { return 0.75; }
-};
-
-TEST_F(DialogLayout, ProgressDialogs) {
-  HalfwayRun run;
-  for (bool skip : {false, true}) {
-    CProgressDialog first(20);
-    first.SetAction(&run, skip);
-    first.Start("Sync");
-    CProgressDialog2 second(20);
-    second.SetAction(&run, skip);
-    second.Start("Sync");
-    mfc::testing::Settle(200);
-    ExpectGoodLayout(&first, skip ? "layout-progress-skip" : "layout-progress");
-    ExpectGoodLayout(&second, skip ? "layout-progress2-skip" : "layout-progress2");
-    first.End();
-    second.End();
-  }
 }
 
 }  // namespace
