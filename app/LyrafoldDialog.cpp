@@ -222,7 +222,8 @@ void CLyrafoldDialog::Sync() {
     AfxMessageBox(WithName(CLyrafoldData::kDeviceNotFoundText, mData.GetDevice()), MB_OK);
     return;
   }
-  if (AfxMessageBox(WithName(kConfirmText, mData.GetDevice()), MB_YESNO) != IDYES) return;
+  if (AfxMessageBox(WithName(kConfirmText, mData.GetDevice()), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    return;
 
   CiTuneContent content;
   if (!content.ObtainInterface()) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/wintests/sync_fixture.h"
+#include "platform/mfc/testing/LayoutCheck.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "studioui/panels/SyncSettingsDialog.h"
 #include "uikit/storage/PersistStorageUtils.h"
@@ -49,8 +50,7 @@ TEST_F(Sync, YesEmptiesThePlayerCopiesAndConvertsAndTheTicksAreSavedOnClose) {
   EXPECT_FALSE(lists.IsItemChecked(1));
   EXPECT_FALSE(dialog->GetConversionList().IsWindowVisible());
   EXPECT_FALSE(dialog->GetVideoWindow().IsWindowVisible());
-  const std::string shot = mfc::testing::SaveScreenshot(dialog.get(), "lyrafold_main_dialog");
-  EXPECT_FALSE(shot.empty());
+  mfc::testing::ExpectGoodLayout(dialog.get(), "lyrafold_main_dialog");
 
   FailedFilesCloser closer;
   mfc::testing::Click(&dialog->GetSyncButton());
@@ -58,7 +58,8 @@ TEST_F(Sync, YesEmptiesThePlayerCopiesAndConvertsAndTheTicksAreSavedOnClose) {
   ASSERT_NE(dialog->GetTask(), nullptr);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, Format(CLyrafoldDialog::kConfirmText));
-  EXPECT_EQ((boxes[0].type & MB_TYPEMASK), UINT(MB_YESNO));
+  // A destructive question: the warning icon, and No answers Return.
+  EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
   EXPECT_EQ(boxes.size(), 1u) << "no other message: " << boxes.back().text;
 
   // The protected file of the other letter case was probed and rejected; the

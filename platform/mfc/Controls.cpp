@@ -61,6 +61,12 @@ void ClipToShape(WindowSlot* slot, wxDC& dc) {
   if (slot->region != nullptr) dc.SetDeviceClippingRegion(CRgn::ToolkitRegion(slot->region));
 }
 
+// A push button whose style asks for an image in place of its text.
+bool ShowsImageOnly(const WindowSlot* slot) {
+  return slot->className == "button" && (slot->style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON &&
+         (slot->style & (BS_ICON | BS_BITMAP)) != 0;
+}
+
 // An owner-drawn push button: its parent draws it (WM_DRAWITEM); a click
 // is a press and release over it, or the space key.
 class OwnerDrawButton : public wxWindow {
@@ -538,6 +544,10 @@ void BindControlEvents(WindowSlot* slot) {
 
 bool GetControlText(WindowSlot* slot, std::string& text) {
   wxWindow* wx = slot->wx;
+  if (ShowsImageOnly(slot) && slot->image != nullptr) {
+    text = slot->text;
+    return true;
+  }
   if (GetRichText(wx, text)) return true;
   if (auto* t = dynamic_cast<wxTextCtrl*>(wx)) {
     text = Std(t->GetValue());
@@ -569,6 +579,10 @@ bool GetControlText(WindowSlot* slot, std::string& text) {
 
 bool SetControlText(WindowSlot* slot, const char* text) {
   wxWindow* wx = slot->wx;
+  if (ShowsImageOnly(slot) && slot->image != nullptr) {
+    slot->text = text != nullptr ? text : "";
+    return true;
+  }
   if (SetRichText(wx, text)) return true;
   if (auto* t = dynamic_cast<wxTextCtrl*>(wx)) {
     t->SetValue(Wx(text));
@@ -666,7 +680,15 @@ bool ControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam
         slot->imageType = static_cast<int>(wParam);
         if (auto* b = dynamic_cast<wxButton*>(wx)) {
           wxBitmap bitmap = CBitmap::ToolkitBitmap(slot->image);
-          if (bitmap.IsOk()) b->SetBitmap(bitmap);
+          if (bitmap.IsOk()) {
+            // A button made to show an image (BS_ICON, BS_BITMAP) shows it in
+            // place of its text, which it keeps as its window text.
+            b->SetBitmap(bitmap);
+            if (ShowsImageOnly(slot) && !b->GetLabel().empty()) {
+              slot->text = Std(b->GetLabel());
+              b->SetLabel(wxEmptyString);
+            }
+          }
         }
         wx->Refresh(false);
         *result = reinterpret_cast<LRESULT>(old);

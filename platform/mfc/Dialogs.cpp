@@ -1,11 +1,15 @@
 #include "platform/mfc/Dialogs.h"
 
+#include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include <map>
 #include <memory>
@@ -194,7 +198,12 @@ BOOL CDialog::Build(const DialogTemplate& t, CWnd* parent, bool modal) {
     if ((t.style & WS_THICKFRAME) != 0) style |= wxRESIZE_BORDER;
     if ((t.style & WS_MINIMIZEBOX) != 0 && (t.style & WS_SYSMENU) != 0) style |= wxMINIMIZE_BOX;
     if ((t.style & WS_CAPTION) != WS_CAPTION) style &= ~wxCAPTION;
-    wxWindow* owner = parentWx != nullptr ? wxGetTopLevelParent(parentWx) : nullptr;
+    // A modal dialog stays above the window it belongs to (the given one, else
+    // the program's active or main window), as a box the user must answer.
+    // The program's main window run as a modal dialog belongs to nobody.
+    wxWindow* owner = modal && AfxGetMainWnd() != this ? mfc_internal::ModalOwner(parent)
+                      : parentWx != nullptr            ? wxGetTopLevelParent(parentWx)
+                                                       : nullptr;
     window = new DialogWindow(owner, wxString::FromUTF8(t.caption.c_str()), style);
     window->SetClientSize(client.Width(), client.Height());
   }
@@ -249,6 +258,9 @@ BOOL CDialog::Build(const DialogTemplate& t, CWnd* parent, bool modal) {
     DestroyWindow();
     return FALSE;
   }
+  // A control of the toolkit keeps its natural height (a combo its field, not
+  // the dropped list the template counts): the dialog grows to hold it.
+  int bottom = client.Height();
   for (const DialogItemTemplate& item : t.items) {
     // Position and size each in units, as the dialog manager maps them.
     int left = MulDiv(item.x, m_baseUnits.cx, 4);
@@ -281,7 +293,17 @@ BOOL CDialog::Build(const DialogTemplate& t, CWnd* parent, bool modal) {
     }
     if ((item.style & WS_DISABLED) != 0) control->Enable(false);
     control->Show((item.style & WS_VISIBLE) != 0);
+    wxRect placed = control->GetRect();
+    if (placed.height != r.Height() && placed.y < client.Height()) bottom = std::max(bottom, placed.GetBottom() + 1);
   }
+  if (bottom > client.Height()) {
+    if (child)
+      window->SetSize(client.Width(), bottom);
+    else
+      window->SetClientSize(client.Width(), bottom);
+  }
+  // A resizable dialog is never made smaller than its template.
+  if (!child && (t.style & WS_THICKFRAME) != 0) window->SetMinSize(window->GetSize());
   if (SendMessage(WM_INITDIALOG, 0, 0) != 0) {
     if (CWnd* first = GetNextDlgTabItem(nullptr)) {
       if ((t.style & WS_VISIBLE) != 0 || modal) first->SetFocus();
@@ -297,9 +319,8 @@ INT_PTR CDialog::DoModal() {
   const DialogTemplate* t = m_templateId != 0 ? FindDialogTemplate(m_templateId) : nullptr;
   if (t == nullptr) return -1;
   CWnd* parent = m_pParentWnd;
-  if (parent == nullptr) {
-    if (CWinApp* app = AfxGetApp()) parent = app->m_pMainWnd;
-  }
+  if (parent == nullptr) parent = AfxGetMainWnd();
+  if (parent == this) parent = nullptr;  // the main window itself run as a modal dialog
   if (!Build(*t, parent, true)) return -1;
   auto* dialog = dynamic_cast<wxDialog*>(GetWx());
   if (!m_ended && dialog != nullptr) dialog->ShowModal();
@@ -387,6 +408,166 @@ MessageBoxHook& BoxHook() {
 
 void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
 
+namespace {
+
+struct BoxButton {
+  int id;
+  const char* label;
+};
+
+// The buttons of a box kind, in the order the platform shows them.
+std::vector<BoxButton> BoxButtons(UINT kind) {
+  switch (kind) {
+    case MB_OKCANCEL:
+      return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+      return {{IDOK, "OK"}};
+  }
+}
+
+// The answer of Escape and of the close box: Cancel when the box has one, OK
+// for a box with OK alone; a Yes/No or Abort/Retry/Ignore question must be
+// answered with one of its buttons.
+int EscapeAnswer(UINT kind) {
+  switch (kind) {
+    case MB_OK:
+      return IDOK;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    default:
+      return 0;
+  }
+}
+
+// The icon of a box type and the name its picture carries.
+bool BoxIcon(UINT type, wxArtID& art, const char*& name) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+      art = wxART_ERROR;
+      name = "error";
+      return true;
+    case MB_ICONQUESTION:
+      art = wxART_QUESTION;
+      name = "question";
+      return true;
+    case MB_ICONEXCLAMATION:
+      art = wxART_WARNING;
+      name = "warning";
+      return true;
+    case MB_ICONASTERISK:
+      art = wxART_INFORMATION;
+      name = "information";
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A message box: the icon of its type beside the text, its buttons below;
+// the default button (MB_DEFBUTTONn) has the focus and answers Return.
+class MessageBoxWindow : public wxDialog {
+ public:
+  MessageBoxWindow(wxWindow* owner, const char* text, const char* caption, UINT type)
+      : wxDialog(owner, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | (EscapeAnswer(type & MB_TYPEMASK) != 0 ? wxCLOSE_BOX : 0)),
+        m_escape(EscapeAnswer(type & MB_TYPEMASK)) {
+    SetName("messagebox");
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    wxArtID art;
+    const char* iconName = nullptr;
+    if (BoxIcon(type, art, iconName)) {
+      auto* icon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX));
+      icon->SetName(iconName);
+      body->Add(icon, 0, wxALL | wxALIGN_TOP, 10);
+    }
+    auto* message = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text));
+    message->Wrap(FromDIP(420));
+    body->Add(message, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    std::vector<BoxButton> buttons = BoxButtons(type & MB_TYPEMASK);
+    size_t defaultIndex = ((type & MB_DEFMASK) >> 8);
+    if (defaultIndex >= buttons.size()) defaultIndex = 0;
+    row->AddStretchSpacer();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      auto* button = new wxButton(this, buttons[i].id, wxString::FromUTF8(buttons[i].label));
+      button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { EndModal(e.GetId()); });
+      row->Add(button, 0, wxLEFT | wxRIGHT, 4);
+      if (i == defaultIndex) m_default = button;
+    }
+    row->AddStretchSpacer();
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
+    column->Add(row, 0, wxEXPAND | wxALL, 10);
+    SetSizerAndFit(column);
+    m_default->SetDefault();
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, &MessageBoxWindow::OnKey, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+      if (m_escape != 0)
+        EndModal(m_escape);
+      else
+        e.Veto();
+    });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+      if (e.IsShown()) m_default->SetFocus();
+      e.Skip();
+    });
+    if (owner != nullptr)
+      CentreOnParent();
+    else
+      CentreOnScreen();
+  }
+
+ private:
+  void OnKey(wxKeyEvent& e) {
+    if (e.GetKeyCode() == WXK_ESCAPE) {
+      if (m_escape != 0) EndModal(m_escape);
+      return;
+    }
+    if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) {
+      // Return presses the button with the focus, else the default one.
+      auto* focused = dynamic_cast<wxButton*>(wxWindow::FindFocus());
+      EndModal(focused != nullptr && focused->GetParent() == this ? focused->GetId() : m_default->GetId());
+      return;
+    }
+    e.Skip();
+  }
+
+  wxButton* m_default = nullptr;
+  int m_escape;
+};
+
+// When nobody can be asked: the default button answers.
+int UnaskedAnswer(UINT type) {
+  std::vector<BoxButton> buttons = BoxButtons(type & MB_TYPEMASK);
+  size_t index = (type & MB_DEFMASK) >> 8;
+  return buttons[index < buttons.size() ? index : 0].id;
+}
+
+}  // namespace
+
+wxWindow* mfc_internal::ModalOwner(CWnd* owner, const wxWindow* self) {
+  auto usable = [self](wxWindow* w) -> wxWindow* {
+    w = w != nullptr ? wxGetTopLevelParent(w) : nullptr;
+    if (w == nullptr || w == self || w->IsBeingDeleted() || !w->IsShown()) return nullptr;
+    return w;
+  };
+  if (wxWindow* w = usable(owner != nullptr ? owner->GetWx() : nullptr)) return w;
+  CWnd* main = AfxGetMainWnd();
+  if (wxWindow* w = usable(main != nullptr ? main->GetWx() : nullptr)) return w;
+  return usable(wxGetActiveWindow());
+}
+
 int ShowMessageBox(CWnd* owner, const char* text, const char* caption, UINT type) {
   if (caption == nullptr) {
     CWinApp* app = AfxGetApp();
@@ -394,74 +575,16 @@ int ShowMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
   }
   if (text == nullptr) text = "";
   if (BoxHook()) return BoxHook()(text, caption, type);
-  UINT kind = type & MB_TYPEMASK;
-  if (!mfc_internal::ToolkitRunning()) {
-    // Nobody to ask: the first button answers.
-    switch (kind) {
-      case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-      case MB_YESNO:
-      case MB_YESNOCANCEL:
-        return IDYES;
-      case MB_RETRYCANCEL:
-        return IDRETRY;
-      default:
-        return IDOK;
-    }
-  }
-  long style = 0;
-  switch (kind) {
-    case MB_OKCANCEL:
-      style = wxOK | wxCANCEL;
-      break;
-    case MB_YESNO:
-      style = wxYES_NO;
-      break;
-    case MB_YESNOCANCEL:
-      style = wxYES_NO | wxCANCEL;
-      break;
-    case MB_RETRYCANCEL:
-    case MB_ABORTRETRYIGNORE:
-      style = wxOK | wxCANCEL;
-      break;
-    default:
-      style = wxOK;
-      break;
-  }
-  switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-      style |= wxICON_ERROR;
-      break;
-    case MB_ICONQUESTION:
-      style |= wxICON_QUESTION;
-      break;
-    case MB_ICONEXCLAMATION:
-      style |= wxICON_WARNING;
-      break;
-    case MB_ICONASTERISK:
-      style |= wxICON_INFORMATION;
-      break;
-    default:
-      break;
-  }
-  wxWindow* parent = owner != nullptr ? owner->GetWx() : nullptr;
-  wxMessageDialog box(parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), style);
-  if (kind == MB_RETRYCANCEL || kind == MB_ABORTRETRYIGNORE) box.SetOKCancelLabels("&Retry", "&Cancel");
-  switch (box.ShowModal()) {
-    case wxID_OK:
-      return kind == MB_RETRYCANCEL ? IDRETRY : kind == MB_ABORTRETRYIGNORE ? IDRETRY : IDOK;
-    case wxID_YES:
-      return IDYES;
-    case wxID_NO:
-      return IDNO;
-    default:
-      return kind == MB_ABORTRETRYIGNORE ? IDABORT : IDCANCEL;
-  }
+  if (!mfc_internal::ToolkitRunning()) return UnaskedAnswer(type);
+  MessageBoxWindow box(mfc_internal::ModalOwner(owner), text, caption, type);
+  int answer = box.ShowModal();
+  return answer > 0 ? answer : UnaskedAnswer(type);
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
-  CWinApp* app = AfxGetApp();
-  return ShowMessageBox(app != nullptr ? app->m_pMainWnd : nullptr, text, nullptr, type);
+  // The box belongs to the active window of the program, else its main one.
+  CWnd* active = mfc_internal::ToolkitRunning() ? CWnd::GetActiveWindow() : nullptr;
+  return ShowMessageBox(active != nullptr ? active : AfxGetMainWnd(), text, nullptr, type);
 }
 
 int AfxMessageBox(UINT stringId, UINT type, UINT helpId) {
@@ -532,8 +655,7 @@ INT_PTR CFileDialog::DoModal() {
     if (m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0) style |= wxFD_FILE_MUST_EXIST;
     if (m_open && (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0) style |= wxFD_MULTIPLE;
     if (!m_open && (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0) style |= wxFD_OVERWRITE_PROMPT;
-    wxWindow* parent = m_pParentWnd != nullptr ? m_pParentWnd->GetWx() : nullptr;
-    wxFileDialog box(parent, wxString::FromUTF8(request.title.c_str()),
+    wxFileDialog box(mfc_internal::ModalOwner(m_pParentWnd), wxString::FromUTF8(request.title.c_str()),
                      wxString::FromUTF8(request.initialFolder.c_str()), wxString::FromUTF8(request.fileName.c_str()),
                      wxString::FromUTF8(wildcard.c_str()), style);
     if (index > 0) box.SetFilterIndex(static_cast<int>(index) - 1);
@@ -606,7 +728,7 @@ CString BrowseForFolder(CWnd* owner, const char* title, const char* initialFolde
   if (FolderHook())
     return CString(FolderHook()(title != nullptr ? title : "", initialFolder != nullptr ? initialFolder : ""));
   if (!mfc_internal::ToolkitRunning()) return CString();
-  wxDirDialog box(owner != nullptr ? owner->GetWx() : nullptr, wxString::FromUTF8(title != nullptr ? title : ""),
+  wxDirDialog box(mfc_internal::ModalOwner(owner), wxString::FromUTF8(title != nullptr ? title : ""),
                   wxString::FromUTF8(initialFolder != nullptr ? initialFolder : ""));
   if (box.ShowModal() != wxID_OK) return CString();
   return CString(box.GetPath().ToStdString(wxConvUTF8));

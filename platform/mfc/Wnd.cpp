@@ -1312,6 +1312,13 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
     r.height = std::max(cy, 0);
   }
   const bool sized = r.GetSize() != wx->GetSize();
+  if (sized && wx->IsTopLevel()) {
+    // The program may make its window smaller than its template: that size is
+    // the least the user can make it too.
+    wxSize least = wx->GetMinSize();
+    if (least.x > r.width || least.y > r.height)
+      wx->SetMinSize(wxSize(std::min(least.x, r.width), std::min(least.y, r.height)));
+  }
   wx->SetSize(r, wxSIZE_ALLOW_MINUS_ONE);
   if ((flags & SWP_SHOWWINDOW) != 0) wx->Show(true);
   if ((flags & SWP_HIDEWINDOW) != 0) wx->Show(false);

@@ -102,6 +102,10 @@ bool ControlDefault(WindowSlot* slot, UINT message, WPARAM wParam, LPARAM lParam
 
 // A hidden top-level window that holds child dialogs made without a parent.
 wxWindow* ParkingWindow();
+// The top-level window a modal box or dialog belongs to (it stays above it):
+// the owner's, else the program's main window, else the active one; null when
+// none of them is shown. `self` (the box being made) is never its own owner.
+wxWindow* ModalOwner(CWnd* owner, const wxWindow* self = nullptr);
 // Whether the toolkit runs (an application object is up).
 bool ToolkitRunning();
 

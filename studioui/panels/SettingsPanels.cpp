@@ -37,13 +37,14 @@ bool RegisterTemplates() {
                          EditText(kPlayListNameId, 94, 12, 120, 13, ES_AUTOHSCROLL | WS_TABSTOP)});
 
   // The user-playlist, podcast and photo boxes are kept but not shown.
-  RegisterPanelTemplate(kiTunesSyncPanelTemplate, 285, 54,
-                        {AutoCheckBox("Show User Play Lists Only", kUserPlayListOnlyId, 0, 0, 140, 10, WS_TABSTOP),
-                         AutoCheckBox("Sync Video", kSyncVideoId, 0, 0, 140, 10, WS_TABSTOP | WS_VISIBLE),
-                         AutoCheckBox("Sync Audio", kSyncAudioId, 0, 13, 140, 10, WS_TABSTOP | WS_VISIBLE),
-                         AutoCheckBox("Sync Podcasts", kSyncPodcastsId, 0, 26, 140, 10, WS_TABSTOP),
-                         AutoCheckBox("Sync Photos", kSyncPhotosId, 0, 39, 140, 10, WS_TABSTOP),
-                         AutoCheckBox("Random Fill", kRandomFillId, 0, 26, 140, 10, WS_TABSTOP | WS_VISIBLE)});
+  RegisterPanelTemplate(
+      kiTunesSyncPanelTemplate, 285, 54,
+      {HiddenItem(AutoCheckBox("Show User Play Lists Only", kUserPlayListOnlyId, 0, 0, 140, 10, WS_TABSTOP)),
+       AutoCheckBox("Sync Video", kSyncVideoId, 0, 0, 140, 10, WS_TABSTOP),
+       AutoCheckBox("Sync Audio", kSyncAudioId, 0, 13, 140, 10, WS_TABSTOP),
+       HiddenItem(AutoCheckBox("Sync Podcasts", kSyncPodcastsId, 0, 26, 140, 10, WS_TABSTOP)),
+       HiddenItem(AutoCheckBox("Sync Photos", kSyncPhotosId, 0, 39, 140, 10, WS_TABSTOP)),
+       AutoCheckBox("Random Fill", kRandomFillId, 0, 26, 140, 10, WS_TABSTOP)});
   return true;
 }
 

@@ -1,5 +1,10 @@
 #include "studioui/panels/SlicePanels.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Resources.h"
@@ -39,14 +44,83 @@ constexpr int kDurationButtonCount = CSliceEditController::kCaptureFrame + 1;
 constexpr short kButtonWidth = 16;
 constexpr short kButtonHeight = 14;
 
+// The buttons' icons, drawn as 16 by 16 glyphs: a pixel is ink where the
+// glyph's shape says so.
+using Shape = bool (*)(int x, int y);
+constexpr int kGlyph = 16;
+
+bool Box(int x, int y, int left, int top, int right, int bottom) {
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
+// A triangle with its point at `tip`, its base at `base`, centred on row 7.5.
+bool Triangle(int x, int y, int base, int tip, int half) {
+  const int lo = std::min(base, tip), hi = std::max(base, tip);
+  if (x < lo || x > hi) return false;
+  const double reach = half * static_cast<double>(std::abs(tip - x)) / std::max(1, hi - lo);
+  return std::abs(y - 7.5) <= reach + 0.5;
+}
+bool Mirror(Shape shape, int x, int y) { return shape(kGlyph - 1 - x, y); }
+
+bool PlayShape(int x, int y) { return Triangle(x, y, 4, 12, 5); }
+bool PauseShape(int x, int y) { return Box(x, y, 4, 3, 6, 12) || Box(x, y, 9, 3, 11, 12); }
+bool StopShape(int x, int y) { return Box(x, y, 4, 4, 11, 11); }
+bool StepForwardShape(int x, int y) { return Triangle(x, y, 3, 10, 5) || Box(x, y, 11, 3, 12, 12); }
+bool SkipForwardShape(int x, int y) {
+  return Triangle(x, y, 2, 7, 4) || Triangle(x, y, 7, 12, 4) || Box(x, y, 13, 3, 14, 12);
+}
+bool MoveForwardShape(int x, int y) {
+  return Box(x, y, 1, 2, 2, 13) || Box(x, y, 3, 7, 9, 8) || Triangle(x, y, 9, 14, 4);
+}
+bool TrimRightShape(int x, int y) {
+  return Triangle(x, y, 2, 8, 4) || Box(x, y, 11, 2, 12, 13) || Box(x, y, 9, 2, 12, 3) || Box(x, y, 9, 12, 12, 13);
+}
+bool CaptureShape(int x, int y) {
+  const int dx = x - 8, dy = y - 8;
+  const bool lens = dx * dx + dy * dy <= 6;
+  return (Box(x, y, 1, 4, 14, 13) && !lens) || Box(x, y, 5, 2, 10, 3);
+}
+bool VolumeShape(int x, int y) {
+  return Box(x, y, 2, 6, 4, 9) || Triangle(x, y, 10, 4, 6) || Box(x, y, 12, 5, 12, 10) || Box(x, y, 14, 3, 14, 12);
+}
+bool SplitShape(int x, int y) { return Box(x, y, 1, 4, 6, 11) || Box(x, y, 9, 4, 14, 11) || Box(x, y, 7, 1, 8, 14); }
+bool AddShape(int x, int y) { return Box(x, y, 7, 3, 8, 12) || Box(x, y, 3, 7, 12, 8); }
+bool RemoveShape(int x, int y) { return Box(x, y, 3, 7, 12, 8); }
+
+Picture Glyph(const std::function<bool(int, int)>& ink) {
+  Picture picture;
+  picture.width = picture.height = kGlyph;
+  picture.bgra.assign(kGlyph * kGlyph * 4, 0);
+  for (int y = 0; y < kGlyph; ++y)
+    for (int x = 0; x < kGlyph; ++x)
+      if (ink(x, y)) {
+        BYTE* p = picture.Pixel(x, y);
+        p[0] = 0x40, p[1] = 0x30, p[2] = 0x20, p[3] = 0xFF;
+      }
+  return picture;
+}
+
+void RegisterIcons() {
+  const std::pair<UINT, std::function<bool(int, int)>> icons[] = {
+      {11063, PlayShape},        {11064, PauseShape},
+      {11065, StopShape},        {11066, [](int x, int y) { return Mirror(StepForwardShape, x, y); }},
+      {11067, StepForwardShape}, {11068, [](int x, int y) { return Mirror(MoveForwardShape, x, y); }},
+      {11069, MoveForwardShape}, {11070, [](int x, int y) { return Mirror(SkipForwardShape, x, y); }},
+      {11071, SkipForwardShape}, {11078, [](int x, int y) { return Mirror(TrimRightShape, x, y); }},
+      {11079, TrimRightShape},   {1027, CaptureShape},
+      {1028, VolumeShape},       {11074, SplitShape},
+      {11075, AddShape},         {11076, RemoveShape},
+  };
+  for (const auto& [id, shape] : icons) RegisterIconResource(id, Glyph(shape));
+}
+
 std::vector<DialogItemTemplate> ButtonRow(int count, short width) {
   using namespace dlg;
   std::vector<DialogItemTemplate> items;
   for (int i = 0; i < count; ++i)
     items.push_back(PushButton(kButtonRows[i].text, kButtonRows[i].id, static_cast<short>(2 + i * (kButtonWidth + 1)),
-                               2, kButtonWidth, kButtonHeight, WS_TABSTOP));
+                               2, kButtonWidth, kButtonHeight, WS_TABSTOP | BS_ICON));
   items.push_back(PushButton(kVolumeRow.text, kVolumeRow.id, static_cast<short>(width - 2 - kButtonWidth), 2,
-                             kButtonWidth, kButtonHeight, WS_TABSTOP));
+                             kButtonWidth, kButtonHeight, WS_TABSTOP | BS_ICON));
   return items;
 }
 
@@ -61,6 +135,7 @@ std::vector<DialogItemTemplate> TimeItems(short fieldWidth) {
 
 bool RegisterTemplates() {
   using namespace dlg;
+  RegisterIcons();
   RegisterPanelTemplate(kDurationPanelTemplate, 190, 14, TimeItems(58));
   // The wide layout of the sync program.
   RegisterPanelTemplate(7058, 285, 14, TimeItems(100));

@@ -13,6 +13,7 @@
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Shell.h"
+#include "platform/mfc/testing/LayoutCheck.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/app/MainWindows.h"
@@ -512,7 +513,14 @@ TEST_F(AppDialog, ProgressDialogShowsTheRunAndAnnouncesCancel) {
   EXPECT_EQ(static_cast<CProgressCtrl*>(progress.GetDlgItem(kProgressMainBarId))->GetPos(), 40);
   EXPECT_EQ(static_cast<CProgressCtrl*>(progress.GetDlgItem(kProgressDetailBarId))->GetPos(), 75);
   mfc::testing::Settle(300);
-  EXPECT_FALSE(mfc::testing::SaveScreenshot(&progress, "progress-dialog").empty());
+  mfc::testing::ExpectGoodLayout(&progress, "progress-dialog");
+  // The dialog around the progress panel shows the same run.
+  CProgressDialog2 around(50);
+  around.SetAction(&action, true);
+  around.Start("Sync");
+  mfc::testing::Settle(300);
+  mfc::testing::ExpectGoodLayout(&around, "progress-dialog-2");
+  around.End();
 
   progress.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_EQ(recorder.cancels, 1);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -20,6 +21,7 @@
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -205,8 +207,7 @@ inline std::string OutputFolder() {
 
 // Saves what the screen shows of a top-level window as <name>.png; gives the
 // path, empty on failure.
-inline std::string SaveScreenshot(CWnd* window, const char* name) {
-  wxWindow* wx = window != nullptr ? window->GetWx() : nullptr;
+inline std::string SaveScreenshot(wxWindow* wx, const char* name) {
   if (wx == nullptr) return {};
   wx->Raise();
   wx->Update();
@@ -215,10 +216,23 @@ inline std::string SaveScreenshot(CWnd* window, const char* name) {
   wxBitmap shot(r.width, r.height, 24);
   wxMemoryDC memory(shot);
   wxScreenDC screen;
+  // The drawing library keeps a copy of what it last read of the screen until
+  // it is told the screen changed: tell it, or every shot shows the first.
+  if (wxGraphicsContext* gc = screen.GetGraphicsContext(); gc != nullptr && gc->GetNativeContext() != nullptr) {
+    using Target = void* (*)(void*);
+    using MarkDirty = void (*)(void*);
+    static auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
+    static auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+    if (target != nullptr && markDirty != nullptr) markDirty(target(gc->GetNativeContext()));
+  }
   memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
   memory.SelectObject(wxNullBitmap);
   std::string path = OutputFolder() + "/" + name + ".png";
   return shot.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+
+inline std::string SaveScreenshot(CWnd* window, const char* name) {
+  return SaveScreenshot(window != nullptr ? window->GetWx() : nullptr, name);
 }
 
 }  // namespace mfc::testing

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "corekit/persist/ApplicationId.h"
+#include "platform/mfc/testing/LayoutCheck.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/waveout.h"
 #include "studioui/panels/MediaDetailsDialog.h"
@@ -145,7 +146,7 @@ TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheB
     // first picture.
     EXPECT_NE(d.GetPlayer().GetGraph(), nullptr) << d.GetPlayer().GetErrorText().c_str();
     EXPECT_EQ(d.GetPlayer().GetCropRight(), 192);
-    EXPECT_FALSE(mfc::testing::SaveScreenshot(&d, "media-details-video").empty());
+    mfc::testing::ExpectGoodLayout(&d, "media-details-video");
 
     // 120 pixels wider and 90 higher.
     const CRect timeline = InParent(d.GetTimeline()), input = InParent(d.GetInputPanel());
