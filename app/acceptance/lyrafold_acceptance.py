@@ -40,6 +40,7 @@ import world  # noqa: E402
 from world import StepFailed, wait_for  # noqa: E402
 
 PROGRAM_NAME = "Lyrafold"
+MAIN_TITLE = re.compile(r"^Ombrelle Lyrafold( [0-9.]+)?$")
 FOUND_TEXT = re.compile(r"^(.+) found as drive (.+)\.$")
 CONFIRM_TEXT = "This will remove all the media files on your %s. Would you like to continue?"
 # What the menu and the buttons offer: (step, menu path or button, what closes it).
@@ -72,6 +73,7 @@ class Run:
         self.program = None
         self.main_window = None
         self.log_file = open(os.path.join(self.out, "run.log"), "w", encoding="utf-8")
+        self.faults = []
 
     def log(self, text):
         line = "[%s] %s" % (self.scenario.name, text)
@@ -181,7 +183,7 @@ class Run:
         shown = {}
         app = self.desktop.application(PROGRAM_NAME)
         for node in world.children(app) if app is not None else []:
-            if "showing" in world.states(node):
+            if world.role(node) in ("frame", "dialog", "alert") and node.name and "showing" in world.states(node):
                 shown[node.name] = node
         return shown
 
@@ -196,8 +198,49 @@ class Run:
     def press_button(self, frame, name):
         button = self.node_in(frame, "push button", name)
         if button is None:
-            raise StepFailed("no button %r in %r" % (name, frame.name))
+            button = self.button_by_tool_tip(frame, name)
         self.desktop.click_centre(button)
+
+    def button_by_tool_tip(self, frame, name):
+        """A button the accessibility tree does not name (a drawn one shows
+        as a bare panel): a fault a screen reader's user meets, recorded; with
+        --keep-going the button is found by the tool tip the pointer shows
+        over it."""
+        self.soft_fail("the button %r of %r has no accessible name" % (name, frame.name))
+        tips = {"Settings...": "Settings...", "Sync": "Sync..."}
+        wanted = tips.get(name, name)
+        x0, y0, w0, h0 = world.extents(frame)
+        for node in world.find_all(frame, lambda n: world.role(n) == "panel" and not n.name and
+                                   "showing" in world.states(n) and len(world.children(n)) == 0):
+            x, y, w, h = world.extents(node)
+            if not (30 <= w <= 90 and 30 <= h <= 90):
+                continue
+            self.desktop.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
+            try:
+                tip = wait_for(lambda: self.tool_tip(), 3, "a tool tip")
+            except StepFailed:
+                continue
+            self.desktop.run(["xdotool", "mousemove", "--sync", str(x0 + 2), str(y0 + h0 - 2)])
+            if tip == wanted:
+                return node
+        raise StepFailed("no button %r in %r, by name or tool tip" % (name, frame.name))
+
+    def tool_tip(self):
+        app = self.a11y()
+        tip = world.find(app, lambda n: world.role(n) == "tool tip" and "showing" in world.states(n))
+        if tip is None:
+            return None
+        label = world.find(tip, lambda n: world.text_of(n) and n is not tip)
+        return world.text_of(tip) or (world.text_of(label) if label is not None else None)
+
+    def soft_fail(self, text):
+        """A fault the run can go on past: fails the run at once, or with
+        --keep-going at its end."""
+        if not self.args.keep_going:
+            raise StepFailed(text)
+        self.log("FAULT at %s: %s" % (self.step_name, text))
+        self.faults.append("%s: %s" % (self.step_name, text))
+        self.shot("-FAULT%d" % len(self.faults))
 
     def alive(self):
         if self.program.poll() is not None:
@@ -215,7 +258,7 @@ class Run:
         self.shot()
 
     def wait_main_window(self):
-        """The main dialog (the window with the Sync button); a first-run
+        """The main dialog (titled with the program's name and version); a first-run
         question about codecs is answered as a user would, and shown."""
         self.step("main-window")
         answered = set()
@@ -223,7 +266,7 @@ class Run:
         def main():
             self.alive()
             for title, frame in self.frames().items():
-                if self.node_in(frame, "push button", "Sync") is not None:
+                if MAIN_TITLE.match(title):
                     return title, frame
                 if title.startswith("Load new") and title not in answered:
                     self.shot("-" + slug(title))
@@ -250,7 +293,10 @@ class Run:
             text = wait_for(found, START_BOUND, "the status line to name the player")
         except StepFailed:
             labels = [world.text_of(n) for n in world.find_all(self.main_frame, lambda n: world.role(n) == "label")]
-            raise StepFailed("the status line never named the player; labels shown: %s" % labels)
+            self.soft_fail("the status line never named the player in the accessibility tree; labels shown: %s" %
+                           labels)
+            self.shot()
+            return
         name, drive = FOUND_TEXT.match(text).groups()
         self.log("status line: %s" % text)
         if name != self.platform.name or drive.rstrip("/") != self.volume:
@@ -292,6 +338,16 @@ class Run:
         self.shot()
         self.close_window(title)
 
+    def dismiss_others(self):
+        """After a failed dialog step: closes whatever the program shows
+        besides its main window, so the run can go on (Escape on the main
+        window would close the program)."""
+        if not self.frames().get(self.main_title):
+            self.alive()
+        for title in list(self.frames()):
+            if title != self.main_title:
+                self.close_window(title)
+
     def close_window(self, title):
         """Escape, else the window's Close, Cancel or OK button."""
         wid = self.desktop.window_titled(title)
@@ -314,15 +370,18 @@ class Run:
 
     def playlist_rows(self):
         """The rows of the playlist list on the screen: [(centre y, ticked)],
-        from the check box column of a screenshot of the list."""
+        from the check box column of a screenshot of the list's rows (the
+        lower of the two panels the list shows: header, rows)."""
         lists = world.find_all(self.main_frame, lambda n: world.role(n) == "scroll pane" and
                                "showing" in world.states(n))
         if not lists:
             raise StepFailed("no list shown in the main window")
-        x, y, w, h = world.extents(lists[0])
+        panels = [world.extents(n) for n in world.find_all(lists[0], lambda n: world.role(n) == "panel" and
+                                                            "showing" in world.states(n))]
+        rows_area = max(panels, key=lambda e: e[1]) if panels else world.extents(lists[0])
         grab = os.path.join(self.scratch, "list.png")
         self.desktop.screenshot(grab)
-        return check_box_rows(grab, x, y, w, h), (x, y, w, h)
+        return check_box_rows(grab, *rows_area), rows_area
 
     def tick_playlists(self):
         self.step("tick-playlists")
@@ -331,9 +390,15 @@ class Run:
                              START_BOUND, "%d playlist rows" % len(wanted))
         if any(t for _, t in rows):
             raise StepFailed("playlists are ticked before the user ticked any: %s" % rows)
-        # Keyboard focus in the list, on its first row.
+        # A click below the rows puts the keyboard in the list and selects
+        # nothing; Up goes to the first row, Down to the next, Space ticks.
+        # A last click there takes the selection away, so that the ticks read
+        # from the screen are not hidden under the selected row's colour.
+        empty = (box[0] + box[2] // 2, box[1] + box[3] - 6)
+        if empty[1] <= rows[-1][0] + 12:
+            raise StepFailed("the playlist list has no room below its rows")
         self.focus_main()
-        self.desktop.click(box[0] + box[2] // 2, rows[0][0])
+        self.desktop.click(*empty)
         for _ in rows:
             self.desktop.key("Up")
         for i, tick in enumerate(wanted):
@@ -341,6 +406,7 @@ class Run:
                 self.desktop.key("space")
             if i + 1 < len(wanted):
                 self.desktop.key("Down")
+        self.desktop.click(*empty)
         ticks = wait_for(lambda: (lambda r: r if [t for _, t in r[0]] == wanted else None)(self.playlist_rows()),
                          DIALOG_BOUND, "the ticks %s" % wanted)
         self.log("rows and ticks: %s" % ticks[0])
@@ -434,12 +500,16 @@ class Run:
             self.wait_main_window()
             self.wait_player_found()
             for name, how in DIALOGS:
-                self.open_and_close(name, how)
+                try:
+                    self.open_and_close(name, how)
+                except StepFailed as error:
+                    self.soft_fail(str(error))
+                    self.dismiss_others()
             self.tick_playlists()
             self.sync()
             self.close_program()
             self.check_player()
-            ok = True
+            ok = not self.faults
         except StepFailed as error:
             self.fail_report(error)
         except Exception as error:  # a fault of the driver: still shown as a failed step
@@ -454,6 +524,8 @@ class Run:
                     os.killpg(self.program.pid, 9)
                     self.program.wait()
             self.desktop.stop()
+        for fault in self.faults:
+            self.log("fault: %s" % fault)
         self.log("PASSED" if ok else "screenshots in %s" % self.out)
         return 0 if ok else 1
 
@@ -477,32 +549,32 @@ def checksums(folder):
 
 def check_box_rows(picture, x, y, w, h):
     """The check boxes drawn at the left of a list's rows: [(centre y on the
-    screen, ticked)]. A box is a square outline in the first 30 pixels of a
-    row; a ticked one is filled with the theme's selected colour."""
-    crop = subprocess.run(["convert", picture, "-crop", "%dx%d+%d+%d" % (min(30, w), h, x, y), "+repage",
+    screen, ticked)]. A box is a run of lines with an outline in the first
+    pixels of the rows; a ticked one is filled with the theme's colour
+    (blue), an unticked one is white inside a grey outline."""
+    width = min(22, w)
+    crop = subprocess.run(["convert", picture, "-crop", "%dx%d+%d+%d" % (width, h, x, y), "+repage",
                            "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, timeout=30).stdout
-    width = min(30, w)
-    rows = []
-    line = 0
-    runs = []  # (first line, last line, ticked)
-    while line < h:
+    runs = []  # [first line, last line, blue lines]
+    for line in range(h):
         pixels = crop[line * width * 3:(line + 1) * width * 3]
-        dark = ticked = 0
+        blue = marked = 0
         for i in range(0, len(pixels), 3):
             r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
             if b > 150 and b - r > 60:
-                ticked += 1
-            elif r < 200 and g < 200 and b < 200:
-                dark += 1
-        if ticked >= 4 or dark >= 8:
+                blue += 1
+            elif min(r, g, b) < 225:
+                marked += 1
+        if blue + marked >= 2:
             if runs and runs[-1][1] == line - 1:
-                runs[-1] = (runs[-1][0], line, runs[-1][2] or ticked >= 4)
+                runs[-1][1] = line
+                runs[-1][2] += blue >= 6
             else:
-                runs.append((line, line, ticked >= 4))
-        line += 1
-    for first, last, ticked in runs:
-        if 8 <= last - first + 1 <= 24:  # a box, not the header or a border
-            rows.append((y + (first + last) // 2, ticked))
+                runs.append([line, line, int(blue >= 6)])
+    rows = []
+    for first, last, blue_lines in runs:
+        if 8 <= last - first + 1 <= 24:  # a box, not a border of the list
+            rows.append((y + (first + last) // 2, blue_lines >= (last - first + 1) // 2))
     return rows
 
 
@@ -512,6 +584,8 @@ def arguments():
     parser.add_argument("--build", help="the build tree holding bin/Lyrafold")
     parser.add_argument("--source", help="the source tree (scripts/setup-machine.sh)")
     parser.add_argument("--scenario", choices=[s.name for s in scenarios.SCENARIOS])
+    parser.add_argument("--keep-going", action="store_true",
+                        help="record faults the run can go past and go on; the run still fails")
     parser.add_argument("--out", help="the output folder (default <build>/acceptance/<scenario>)")
     args = parser.parse_args()
     if args.list:

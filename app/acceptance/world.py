@@ -38,6 +38,8 @@ def wait_for(condition, bound, what, interval=0.1):
     while True:
         try:
             value = condition()
+        except StepFailed:
+            raise
         except Exception:  # a window or node that went away while read
             value = None
         if value:
@@ -173,7 +175,13 @@ class Desktop:
         self.run(argv + list(keys))
 
     def activate(self, wid):
-        self.run(["xdotool", "windowactivate", "--sync", wid])
+        """Raises and focuses a window; False when the window manager does
+        not make it active (an unmapped window, a box behind its owner)."""
+        try:
+            self.run(["xdotool", "windowactivate", "--sync", wid], timeout=5)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
 
     def click(self, x, y, button=1):
         self.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", str(button)])
