@@ -13,6 +13,7 @@ PACKAGES=(
   libmp3lame-dev libjpeg-dev libgif-dev libfreetype-dev libpugixml-dev libxml2-dev libyuv-dev
   ffmpeg
   xvfb xauth fonts-dejavu-core python3-pyftpdlib python3-openssl openssl
+  xdotool x11-utils imagemagick openbox dbus dbus-x11 at-spi2-core python3-pyatspi python3
 )
 
 missing=()

@@ -1,0 +1,602 @@
+#!/usr/bin/python3
+"""Runs the shipped bin/Lyrafold as a user does, for one scenario.
+
+    lyrafold_acceptance.py --build <build dir> --source <source dir> --scenario <name> [--out <folder>]
+
+The machine: scratch machine-wide folders (LYRA_MACHINE_REGISTRY_DIR,
+LYRA_COMMON_DATA_DIR) filled by scripts/setup-machine.sh, the same script an
+installation runs; a temporary HOME with the music-library file where the
+music program leaves it; a folder as the player's volume, below a user mount
+folder (LYRA_USER_MOUNT_FOLDERS) and named in a private mount table
+(LYRA_MOUNT_TABLE), carrying the folders the catalogue gives the player; a
+desktop of its own (see world.py).
+
+The program is driven with X input only (xdotool) and read only from the
+screen: window titles, screenshots and the accessibility tree. Every step
+waits for a condition with a bound and leaves <out>/NN-step.png; a step that
+times out leaves NN-step-FAILED.png, the windows then shown and the
+program's accessibility tree, and the run fails. The player's files are
+checked with ffprobe once the program has closed.
+
+The list of playlists is the toolkit's own drawn list, which shows no rows to
+the accessibility tree: its rows are found on the screenshot (the check box
+column) and ticked with the keyboard (Down, Space), and their ticks read back
+from the screenshot.
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import scenarios  # noqa: E402
+import world  # noqa: E402
+from world import StepFailed, wait_for  # noqa: E402
+
+PROGRAM_NAME = "Lyrafold"
+MAIN_TITLE = re.compile(r"^Ombrelle Lyrafold( [0-9.]+)?$")
+FOUND_TEXT = re.compile(r"^(.+) found as drive (.+)\.$")
+CONFIRM_TEXT = "This will remove all the media files on your %s. Would you like to continue?"
+# What the menu and the buttons offer: (step, menu path or button, what closes it).
+DIALOGS = [
+    ("settings", ("button", "Settings...")),
+    ("options", ("menu", ["File", "Options..."])),
+    ("file-parsers", ("menu", ["Advanced", "File Parsers..."])),
+    ("video-decoders", ("menu", ["Advanced", "Video Decoders..."])),
+    ("audio-decoders", ("menu", ["Advanced", "Audio Decoders..."])),
+    ("help-contents", ("menu", ["Help", "Contents"])),
+    ("about", ("menu", ["Help", "About Ombrelle Lyrafold..."])),
+]
+START_BOUND, DIALOG_BOUND, SYNC_BOUND, EXIT_BOUND = 60, 15, 150, 30
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.scenario = scenarios.by_name(args.scenario)
+        self.out = os.path.abspath(args.out)
+        self.build = os.path.abspath(args.build)
+        self.source_dir = os.path.abspath(args.source)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.scratch = os.path.join(self.out, "scratch")
+        os.makedirs(self.scratch)
+        self.step_number = 0
+        self.step_name = ""
+        self.desktop = world.Desktop(self.scratch, self.log)
+        self.program = None
+        self.main_window = None
+        self.log_file = open(os.path.join(self.out, "run.log"), "w", encoding="utf-8")
+        self.faults = []
+
+    def log(self, text):
+        line = "[%s] %s" % (self.scenario.name, text)
+        print(line, flush=True)
+        self.log_file.write(line + "\n")
+        self.log_file.flush()
+
+    # --- steps ----------------------------------------------------------------
+
+    def step(self, name):
+        """Starts a step: later screenshots and failures carry its number."""
+        self.step_number += 1
+        self.step_name = "%02d-%s" % (self.step_number, name)
+        self.log("step %s" % self.step_name)
+
+    def shot(self, suffix=""):
+        path = os.path.join(self.out, self.step_name + suffix + ".png")
+        self.desktop.screenshot(path)
+        return path
+
+    def fail_report(self, error):
+        self.log("FAILED at %s: %s" % (self.step_name, error))
+        if self.desktop.display is None:
+            return
+        self.log("screenshot: %s" % self.shot("-FAILED"))
+        try:
+            self.log("windows shown: %s" % [t for _, t in self.desktop.windows()])
+            app = self.desktop.application(PROGRAM_NAME)
+            if app is not None:
+                tree = os.path.join(self.out, self.step_name + "-tree.txt")
+                with open(tree, "w", encoding="utf-8") as f:
+                    f.write(world.dump(app) + "\n")
+                self.log("accessibility tree: %s" % tree)
+        except Exception as e:  # the screen may be gone with the program
+            self.log("could not read the screen: %s" % e)
+        if self.program is not None and self.program.poll() is not None:
+            self.log("the program ended with status %s" % self.program.returncode)
+        self.log("program output: %s" % os.path.join(self.scratch, "program.log"))
+
+    # --- the machine ------------------------------------------------------------
+
+    def prepare_machine(self):
+        self.step("machine")
+        s = self.scratch
+        home = os.path.join(s, "home")
+        self.music = os.path.join(home, "Music")
+        self.media = os.path.join(s, "media")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "LYRA_", "DBUS_", "AT_SPI", "GTK_", "LD_PRELOAD", "ASAN", "LSAN"))
+               and k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "NO_AT_BRIDGE", "SESSION_MANAGER")}
+        env.update(HOME=home, LYRA_MACHINE_REGISTRY_DIR=os.path.join(s, "machine", "registry"),
+                   LYRA_COMMON_DATA_DIR=os.path.join(s, "machine", "data"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        for folder in (home, self.music, env["LYRA_MACHINE_REGISTRY_DIR"], env["LYRA_COMMON_DATA_DIR"]):
+            os.makedirs(folder, exist_ok=True)
+        # The install: modules registered and the catalogue written, as
+        # start.sh has it done.
+        setup = subprocess.run(["bash", os.path.join(self.source_dir, "scripts", "setup-machine.sh"), self.build],
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        self.log(setup.stdout.decode("utf-8", "replace").strip())
+        if setup.returncode != 0:
+            raise StepFailed("setup-machine.sh failed with status %d" % setup.returncode)
+        catalogues = glob.glob(os.path.join(env["LYRA_COMMON_DATA_DIR"], "*", "Targets.xml"))
+        if len(catalogues) != 1:
+            raise StepFailed("the install wrote %d device catalogues: %s" % (len(catalogues), catalogues))
+        self.platform, why = scenarios.choose_player(self.scenario, scenarios.read_catalogue(catalogues[0]))
+        if self.platform is None:
+            raise StepFailed(why)
+        self.log("player %s: folders %s, active %s, active for the program %s, rules %s" % (
+            self.platform.name, self.platform.folders, self.platform.active, self.platform.program_active,
+            self.platform.rules))
+
+        # The player's volume with the folders the catalogue names.
+        self.volume = os.path.join(self.media, "PLAYER")
+        os.makedirs(self.volume)
+        named = [self.platform.location(k) for k in ("video", "audio", "picture", "ringtone")]
+        for location in filter(None, named):
+            os.makedirs(os.path.join(self.volume, location), exist_ok=True)
+        table = os.path.join(s, "mounts")
+        with open(table, "w") as f:
+            f.write("/dev/sda1 / ext4 rw,relatime 0 0\n")
+            f.write("/dev/sdb1 %s vfat rw,nosuid,nodev,relatime 0 0\n" % mount_escape(self.volume))
+        env.update(LYRA_MOUNT_TABLE=table, LYRA_USER_MOUNT_FOLDERS=self.media)
+
+        # The sources and the library file where the music program leaves it.
+        self.paths = {}
+        for key in sorted({k for p in self.scenario.playlists for k in p.sources}):
+            self.paths[key] = scenarios.SOURCES[key].make(self.music)
+        library = os.path.join(self.music, "iTunes", "iTunes Music Library.xml")
+        os.makedirs(os.path.dirname(library), exist_ok=True)
+        with open(library, "w", encoding="utf-8") as f:
+            f.write(scenarios.library_xml(self.scenario, self.paths))
+        self.sums_before = checksums(self.music)
+        self.env = env
+        if not any(named):
+            raise StepFailed("the catalogue names no folders for %s, so no volume can carry it" % self.platform.name)
+
+    # --- the program ------------------------------------------------------------
+
+    def a11y(self):
+        app = self.desktop.application(PROGRAM_NAME)
+        if app is None:
+            raise StepFailed("the program is not in the accessibility tree")
+        return app
+
+    def frames(self):
+        """The program's showing top-level windows: {title: node}."""
+        shown = {}
+        app = self.desktop.application(PROGRAM_NAME)
+        for node in world.children(app) if app is not None else []:
+            if world.role(node) in ("frame", "dialog", "alert") and node.name and "showing" in world.states(node):
+                shown[node.name] = node
+        return shown
+
+    def node_in(self, frame, role, name=None, pattern=None):
+        def match(node):
+            if world.role(node) != role or "showing" not in world.states(node):
+                return False
+            text = world.text_of(node)
+            return (name is None or text == name) and (pattern is None or re.search(pattern, text))
+        return world.find(frame, match)
+
+    def press_button(self, frame, name):
+        button = self.node_in(frame, "push button", name)
+        if button is None:
+            button = self.button_by_tool_tip(frame, name)
+        self.desktop.click_centre(button)
+
+    def button_by_tool_tip(self, frame, name):
+        """A button the accessibility tree does not name (a drawn one shows
+        as a bare panel): a fault a screen reader's user meets, recorded; with
+        --keep-going the button is found by the tool tip the pointer shows
+        over it."""
+        self.soft_fail("the button %r of %r has no accessible name" % (name, frame.name))
+        tips = {"Settings...": "Settings...", "Sync": "Sync..."}
+        wanted = tips.get(name, name)
+        x0, y0, w0, h0 = world.extents(frame)
+        for node in world.find_all(frame, lambda n: world.role(n) == "panel" and not n.name and
+                                   "showing" in world.states(n) and len(world.children(n)) == 0):
+            x, y, w, h = world.extents(node)
+            if not (30 <= w <= 90 and 30 <= h <= 90):
+                continue
+            self.desktop.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
+            try:
+                tip = wait_for(lambda: self.tool_tip(), 3, "a tool tip")
+            except StepFailed:
+                continue
+            self.desktop.run(["xdotool", "mousemove", "--sync", str(x0 + 2), str(y0 + h0 - 2)])
+            if tip == wanted:
+                return node
+        raise StepFailed("no button %r in %r, by name or tool tip" % (name, frame.name))
+
+    def tool_tip(self):
+        app = self.a11y()
+        tip = world.find(app, lambda n: world.role(n) == "tool tip" and "showing" in world.states(n))
+        if tip is None:
+            return None
+        label = world.find(tip, lambda n: world.text_of(n) and n is not tip)
+        return world.text_of(tip) or (world.text_of(label) if label is not None else None)
+
+    def soft_fail(self, text):
+        """A fault the run can go on past: fails the run at once, or with
+        --keep-going at its end."""
+        if not self.args.keep_going:
+            raise StepFailed(text)
+        self.log("FAULT at %s: %s" % (self.step_name, text))
+        self.faults.append("%s: %s" % (self.step_name, text))
+        self.shot("-FAULT%d" % len(self.faults))
+
+    def alive(self):
+        if self.program.poll() is not None:
+            raise StepFailed("the program ended with status %d" % self.program.returncode)
+        return True
+
+    def start_program(self):
+        self.step("start")
+        program = os.path.join(self.build, "bin", PROGRAM_NAME)
+        self.program = subprocess.Popen([program], env=self.desktop.env, cwd=self.env["HOME"],
+                                        stdout=open(os.path.join(self.scratch, "program.log"), "wb"),
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        self.started = time.monotonic()
+        wait_for(lambda: self.alive() and self.frames(), START_BOUND, "a window of the program")
+        self.shot()
+
+    def wait_main_window(self):
+        """The main dialog (titled with the program's name and version); a first-run
+        question about codecs is answered as a user would, and shown."""
+        self.step("main-window")
+        answered = set()
+
+        def main():
+            self.alive()
+            for title, frame in self.frames().items():
+                if MAIN_TITLE.match(title):
+                    return title, frame
+                if title.startswith("Load new") and title not in answered:
+                    self.shot("-" + slug(title))
+                    self.press_button(frame, "Load Checked Codecs")
+                    answered.add(title)
+                if title == "Lyrafold Options":
+                    raise StepFailed("the options opened by themselves at start, though a %s volume is mounted" %
+                                     self.platform.name)
+            return None
+
+        self.main_title, self.main_frame = wait_for(main, START_BOUND, "the main window")
+        self.log("main window %r after %.1fs" % (self.main_title, time.monotonic() - self.started))
+        self.main_window = self.desktop.window_titled(self.main_title)
+        self.shot()
+
+    def wait_player_found(self):
+        self.step("player-found")
+
+        def found():
+            label = self.node_in(self.main_frame, "label", pattern=FOUND_TEXT.pattern)
+            return world.text_of(label) if label is not None else None
+
+        try:
+            text = wait_for(found, START_BOUND, "the status line to name the player")
+        except StepFailed:
+            labels = [world.text_of(n) for n in world.find_all(self.main_frame, lambda n: world.role(n) == "label")]
+            self.soft_fail("the status line never named the player in the accessibility tree; labels shown: %s" %
+                           labels)
+            self.shot()
+            return
+        name, drive = FOUND_TEXT.match(text).groups()
+        self.log("status line: %s" % text)
+        if name != self.platform.name or drive.rstrip("/") != self.volume:
+            raise StepFailed("the status line reads %r, not %s on %s" % (text, self.platform.name, self.volume))
+        self.shot()
+
+    def focus_main(self):
+        if self.main_window:
+            self.desktop.activate(self.main_window)
+
+    def open_menu_item(self, path):
+        """F10 on the main dialog opens its menu; each entry of the path is
+        clicked where the accessibility tree shows it."""
+        self.focus_main()
+        self.desktop.key("F10")
+        for entry in path:
+            item = wait_for(lambda: self.showing_menu_item(entry), DIALOG_BOUND, "the menu item %r" % entry)
+            self.desktop.click_centre(item)
+
+    def showing_menu_item(self, text):
+        app = self.a11y()
+        return world.find(app, lambda n: world.role(n) == "menu item" and n.name.replace("_", "") == text and
+                          "showing" in world.states(n))
+
+    def open_and_close(self, name, how):
+        self.step(name)
+        before = set(self.frames())
+        kind, what = how
+        if kind == "button":
+            self.focus_main()
+            self.press_button(self.main_frame, what)
+        else:
+            self.open_menu_item(what)
+        label = what if kind == "button" else " > ".join(what)
+        opened = wait_for(lambda: self.alive() and (set(self.frames()) - before), DIALOG_BOUND,
+                          "a window opened by %r" % label)
+        title = sorted(opened)[0]
+        self.log("%s opened %r" % (label, title))
+        self.shot()
+        self.close_window(title)
+
+    def dismiss_others(self):
+        """After a failed dialog step: closes whatever the program shows
+        besides its main window, so the run can go on (Escape on the main
+        window would close the program)."""
+        if not self.frames().get(self.main_title):
+            self.alive()
+        for title in list(self.frames()):
+            if title != self.main_title:
+                self.close_window(title)
+
+    def close_window(self, title):
+        """Escape, else the window's Close, Cancel or OK button."""
+        wid = self.desktop.window_titled(title)
+        if wid:
+            self.desktop.activate(wid)
+        self.desktop.key("Escape")
+        try:
+            wait_for(lambda: self.alive() and title not in self.frames(), 5, "%r to close on Escape" % title)
+            return
+        except StepFailed:
+            pass
+        frame = self.frames().get(title)
+        for button in ("Close", "Cancel", "OK"):
+            if frame is not None and self.node_in(frame, "push button", button) is not None:
+                self.press_button(frame, button)
+                break
+        wait_for(lambda: self.alive() and title not in self.frames(), DIALOG_BOUND, "%r to close" % title)
+
+    # --- the playlists ------------------------------------------------------------
+
+    def playlist_rows(self):
+        """The rows of the playlist list on the screen: [(centre y, ticked)],
+        from the check box column of a screenshot of the list's rows (the
+        lower of the two panels the list shows: header, rows)."""
+        lists = world.find_all(self.main_frame, lambda n: world.role(n) == "scroll pane" and
+                               "showing" in world.states(n))
+        if not lists:
+            raise StepFailed("no list shown in the main window")
+        panels = [world.extents(n) for n in world.find_all(lists[0], lambda n: world.role(n) == "panel" and
+                                                            "showing" in world.states(n))]
+        rows_area = max(panels, key=lambda e: e[1]) if panels else world.extents(lists[0])
+        grab = os.path.join(self.scratch, "list.png")
+        self.desktop.screenshot(grab)
+        return check_box_rows(grab, *rows_area), rows_area
+
+    def tick_playlists(self):
+        self.step("tick-playlists")
+        wanted = [p.ticked for p in self.scenario.playlists]
+        rows, box = wait_for(lambda: (lambda r: r if len(r[0]) == len(wanted) else None)(self.playlist_rows()),
+                             START_BOUND, "%d playlist rows" % len(wanted))
+        if any(t for _, t in rows):
+            raise StepFailed("playlists are ticked before the user ticked any: %s" % rows)
+        # A click below the rows puts the keyboard in the list and selects
+        # nothing; Up goes to the first row, Down to the next, Space ticks.
+        # A last click there takes the selection away, so that the ticks read
+        # from the screen are not hidden under the selected row's colour.
+        empty = (box[0] + box[2] // 2, box[1] + box[3] - 6)
+        if empty[1] <= rows[-1][0] + 12:
+            raise StepFailed("the playlist list has no room below its rows")
+        self.focus_main()
+        self.desktop.click(*empty)
+        for _ in rows:
+            self.desktop.key("Up")
+        for i, tick in enumerate(wanted):
+            if tick:
+                self.desktop.key("space")
+            if i + 1 < len(wanted):
+                self.desktop.key("Down")
+        self.desktop.click(*empty)
+        ticks = wait_for(lambda: (lambda r: r if [t for _, t in r[0]] == wanted else None)(self.playlist_rows()),
+                         DIALOG_BOUND, "the ticks %s" % wanted)
+        self.log("rows and ticks: %s" % ticks[0])
+        self.shot()
+
+    # --- the sync ------------------------------------------------------------------
+
+    def sync(self):
+        self.step("sync-question")
+        before = set(self.frames())
+        self.focus_main()
+        self.press_button(self.main_frame, "Sync")
+        question = CONFIRM_TEXT % self.platform.name
+
+        def asked():
+            self.alive()
+            for title, frame in self.frames().items():
+                if title in before:
+                    continue
+                label = world.find(frame, lambda n: world.text_of(n) == question)
+                if label is not None:
+                    return frame
+            return None
+
+        frame = wait_for(asked, DIALOG_BOUND, "the question %r" % question)
+        self.shot()
+        self.press_button(frame, "Yes")
+
+        self.step("sync-running")
+        seen = set()
+        boxes = []
+        quiet_since = [None]
+
+        def ended():
+            self.alive()
+            others = {t: f for t, f in self.frames().items() if t != self.main_title}
+            for title, frame in others.items():
+                if title not in seen:
+                    seen.add(title)
+                    self.log("window during the sync: %r" % title)
+                    self.shot("-" + slug(title))
+                ok = self.node_in(frame, "push button", "OK")
+                if ok is not None and len([n for n in world.walk(frame)]) < 40:
+                    texts = [world.text_of(n) for n, _ in world.walk(frame) if world.role(n) == "label"]
+                    boxes.append((title, [t for t in texts if t]))
+                    self.log("box %r: %s" % (title, boxes[-1][1]))
+                    self.desktop.click_centre(ok)
+                    return None
+            if others:
+                quiet_since[0] = None
+                return None
+            # The sync has ended once only the main window has been left for a
+            # while after its progress windows came (and went).
+            now = time.monotonic()
+            quiet_since[0] = quiet_since[0] or now
+            return seen and now - quiet_since[0] >= 2
+
+        wait_for(ended, SYNC_BOUND, "the sync to end (its progress windows to close)", interval=0.25)
+        self.sync_boxes = boxes
+        self.shot()
+
+    def close_program(self):
+        self.step("close")
+        if self.main_window:
+            self.desktop.activate(self.main_window)
+        # Openbox's close key, the same request as the close box.
+        self.desktop.key("alt+F4")
+        wait_for(lambda: self.program.poll() is not None, EXIT_BOUND, "the program to end")
+        self.log("the program ended with status %d" % self.program.returncode)
+        if self.program.returncode != 0:
+            raise StepFailed("the program ended with status %d" % self.program.returncode)
+
+    def check_player(self):
+        self.step("player-files")
+        listing = sorted(os.path.relpath(os.path.join(top, n), self.volume)
+                         for top, _, names in os.walk(self.volume) for n in names)
+        self.log("the player holds: %s" % listing)
+        faults = scenarios.check_player(self.scenario, self.platform, self.volume, self.paths)
+        if checksums(self.music) != self.sums_before:
+            faults.append("the music folder changed during the sync")
+        if faults:
+            raise StepFailed("; ".join(faults))
+
+    def main(self):
+        ok = False
+        try:
+            self.prepare_machine()
+            self.step("desktop")
+            self.desktop.start(self.env)
+            self.start_program()
+            self.wait_main_window()
+            self.wait_player_found()
+            for name, how in DIALOGS:
+                try:
+                    self.open_and_close(name, how)
+                except StepFailed as error:
+                    self.soft_fail(str(error))
+                    self.dismiss_others()
+            self.tick_playlists()
+            self.sync()
+            self.close_program()
+            self.check_player()
+            ok = not self.faults
+        except StepFailed as error:
+            self.fail_report(error)
+        except Exception as error:  # a fault of the driver: still shown as a failed step
+            self.fail_report("%s: %s" % (type(error).__name__, error))
+            raise
+        finally:
+            if self.program is not None and self.program.poll() is None:
+                os.killpg(self.program.pid, 15)
+                try:
+                    self.program.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(self.program.pid, 9)
+                    self.program.wait()
+            self.desktop.stop()
+        for fault in self.faults:
+            self.log("fault: %s" % fault)
+        self.log("PASSED" if ok else "screenshots in %s" % self.out)
+        return 0 if ok else 1
+
+
+# --- helpers -----------------------------------------------------------------------
+
+
+def slug(text):
+    return re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")[:40]
+
+
+def mount_escape(path):
+    return "".join("\\%03o" % ord(c) if c in " \t\n\\" else c for c in path)
+
+
+def checksums(folder):
+    out = subprocess.run(["bash", "-c", 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r md5sum', "-",
+                          folder], stdout=subprocess.PIPE, timeout=60)
+    return out.stdout
+
+
+def check_box_rows(picture, x, y, w, h):
+    """The check boxes drawn at the left of a list's rows: [(centre y on the
+    screen, ticked)]. A box is a run of lines with an outline in the first
+    pixels of the rows; a ticked one is filled with the theme's colour
+    (blue), an unticked one is white inside a grey outline."""
+    width = min(22, w)
+    crop = subprocess.run(["convert", picture, "-crop", "%dx%d+%d+%d" % (width, h, x, y), "+repage",
+                           "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, timeout=30).stdout
+    runs = []  # [first line, last line, blue lines]
+    for line in range(h):
+        pixels = crop[line * width * 3:(line + 1) * width * 3]
+        blue = marked = 0
+        for i in range(0, len(pixels), 3):
+            r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+            if b > 150 and b - r > 60:
+                blue += 1
+            elif min(r, g, b) < 225:
+                marked += 1
+        if blue + marked >= 2:
+            if runs and runs[-1][1] == line - 1:
+                runs[-1][1] = line
+                runs[-1][2] += blue >= 6
+            else:
+                runs.append([line, line, int(blue >= 6)])
+    rows = []
+    for first, last, blue_lines in runs:
+        if 8 <= last - first + 1 <= 24:  # a box, not a border of the list
+            rows.append((y + (first + last) // 2, blue_lines >= (last - first + 1) // 2))
+    return rows
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--list", action="store_true", help="print the scenarios' names and stop")
+    parser.add_argument("--build", help="the build tree holding bin/Lyrafold")
+    parser.add_argument("--source", help="the source tree (scripts/setup-machine.sh)")
+    parser.add_argument("--scenario", choices=[s.name for s in scenarios.SCENARIOS])
+    parser.add_argument("--keep-going", action="store_true",
+                        help="record faults the run can go past and go on; the run still fails")
+    parser.add_argument("--out", help="the output folder (default <build>/acceptance/<scenario>)")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(s.name for s in scenarios.SCENARIOS))
+        sys.exit(0)
+    if not (args.build and args.source and args.scenario):
+        parser.error("--build, --source and --scenario are needed")
+    if not args.out:
+        args.out = os.path.join(args.build, "acceptance", args.scenario)
+    return args
+
+
+if __name__ == "__main__":
+    sys.exit(Run(arguments()).main())
