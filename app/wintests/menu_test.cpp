@@ -3,8 +3,6 @@
 // does not: every item opens what it names, and what the program binds to
 // nothing is greyed.
 #include <unistd.h>
-#include <wx/debug.h>
-#include <wx/dialog.h>
 
 #include <fstream>
 #include <set>
@@ -71,10 +69,7 @@ class MainMenu : public SyncFixture {
  protected:
   void SetUp() override {
     SyncFixture::SetUp();
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-      ADD_FAILURE() << "toolkit assertion " << cond.ToStdString() << " (" << msg.ToStdString() << ") at "
-                    << file.ToStdString() << ":" << line;
-    });
+    mfc::testing::FailOnToolkitAssertions();
     // What the desktop is asked to open is written down instead.
     opened = home.Path("opened.txt");
     const std::string opener = home.Path("opener.sh");
@@ -108,23 +103,16 @@ TEST_F(MainMenu, EveryItemOpensWhatItNamesAndWhatNothingAnswersIsGreyed) {
   mfc::testing::MenuInput input;
   ASSERT_TRUE(input.HasInput());
   std::unique_ptr<CLyrafoldDialog> dialog = Open();
-  wxWindow* main = dialog->GetWx();
-  auto f10 = [main] {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_F10;
-    main->ProcessWindowEvent(key);
-  };
+  auto f10 = mfc::testing::MenuKeyOn(dialog.get());
 
   // The menu as it shows: the edit commands (no field to edit) and the
   // update check are greyed.
   input.Start(f10, {});
   ASSERT_TRUE(mfc::RunToolkitLoopUntil([&] { return input.Finished(); }, kMenuGuardMs));
-  std::vector<std::string> greyed, items;
-  for (const mfc::testing::MenuInput::Item& item : input.Items()) {
-    items.push_back(item.path.front() + ">" + item.path.back());
+  std::vector<std::string> greyed;
+  for (const mfc::testing::MenuInput::Item& item : input.Items())
     if (!item.sensitive) greyed.push_back(item.path.back());
-  }
-  EXPECT_EQ(items.size(), 18u);
+  EXPECT_EQ(input.Items().size(), 18u);
   EXPECT_EQ(greyed,
             (std::vector<std::string>{"Undo", "Redo", "Cut", "Copy", "Paste", "Clear", "Select All", "Auto Update..."}));
 
@@ -175,11 +163,7 @@ TEST_F(MainMenu, EveryItemOpensWhatItNamesAndWhatNothingAnswersIsGreyed) {
   // "Exit" ends the dialog as the program runs it: modal, as the main window.
   CLyrafoldDialog modal;
   app.m_pMainWnd = &modal;
-  input.Start([&modal] {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_F10;
-    modal.GetWx()->ProcessWindowEvent(key);
-  }, {"&File", "E&xit"});
+  input.Start(mfc::testing::MenuKeyOn(&modal), {"&File", "E&xit"});
   EXPECT_EQ(modal.DoModal(), IDCANCEL);
   app.m_pMainWnd = nullptr;
   ASSERT_TRUE(mfc::RunToolkitLoopUntil([&] { return input.Finished(); }, kMenuGuardMs));

@@ -12,6 +12,8 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/event.h>
+#include <wx/window.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
 
 // Last: the X11 headers define names (None, Bool, Status) the others use.
 #include <X11/Xlib.h>
@@ -33,6 +36,17 @@ inline std::string ShownMenuText(const std::string& text) {
   for (char c : text.substr(0, text.find('\t')))
     if (c != '&' && c != '_') shown += c;
   return shown;
+}
+
+// F10 as the window's key handling gets it: opens the window's menu. Reads
+// the window's toolkit window when called, so a modal dialog may be named
+// before it runs.
+inline std::function<void()> MenuKeyOn(CWnd* window) {
+  return [window] {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_F10;
+    window->GetWx()->ProcessWindowEvent(key);
+  };
 }
 
 class MenuInput {

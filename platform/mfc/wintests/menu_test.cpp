@@ -1,7 +1,6 @@
 // A dialog's menu as the toolkit shows it, and where its commands go: the
 // dialog, then its owner, then the application object.
 #include <gtest/gtest.h>
-#include <wx/debug.h>
 
 #include <string>
 #include <vector>
@@ -26,20 +25,6 @@ constexpr UINT kOwnerOnly = 32790;
 constexpr UINT kLink = 0xD000;
 constexpr UINT kExit = 0xE141u;
 constexpr DWORD kGuardMs = 20000;  // failure guard only
-
-// Every assertion of the toolkit fails the test that caused it.
-class ToolkitAssertions : public ::testing::Environment {
- public:
-  void SetUp() override {
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-      ADD_FAILURE() << "toolkit assertion " << cond.ToStdString() << " (" << msg.ToStdString() << ") in "
-                    << func.ToStdString() << " at " << file.ToStdString() << ":" << line;
-    });
-  }
-};
-::testing::Environment* const assertions [[maybe_unused]] =
-    ::testing::AddGlobalTestEnvironment(new ToolkitAssertions);
 
 void RegisterResources() {
   DialogTemplate t;
@@ -127,10 +112,14 @@ END_MESSAGE_MAP()
 class Menus : public ::testing::Test {
  protected:
   void SetUp() override {
+    mfc::testing::FailOnToolkitAssertions();
     RegisterResources();
     gLog.clear();
   }
-  void TearDown() override { gLog.clear(); }
+  void TearDown() override {
+    wxSetDefaultAssertHandler();
+    gLog.clear();
+  }
   App app;
 };
 
@@ -198,11 +187,7 @@ TEST_F(Menus, TheMenuOpensWithTheProgramsIdsAndEachChoiceReachesItsHandler) {
   main.SetMenu(&menu);
   main.ShowWindow(SW_SHOW);
   Settle();
-  auto f10 = [&main] {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_F10;
-    main.GetWx()->ProcessWindowEvent(key);
-  };
+  auto f10 = mfc::testing::MenuKeyOn(&main);
 
   struct Case {
     std::vector<std::string> path;
