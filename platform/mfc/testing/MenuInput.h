@@ -142,7 +142,8 @@ class MenuInput {
   }
   void Fail(std::string why) {
     mFailure = std::move(why);
-    if (!ShownMenus().empty()) Press(XK_Escape), Press(XK_Escape), Press(XK_Escape);
+    // Escape closes one menu level a press; one more would reach the window.
+    for (size_t shown = ShownMenus().size(); shown > 0; --shown) Press(XK_Escape);
     Finish();
   }
   void Finish() {
