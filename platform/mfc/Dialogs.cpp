@@ -11,10 +11,12 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Resources.h"
 #include "platform/mfc/WinApp.h"
@@ -380,8 +382,56 @@ DWORD CDialog::GetDefID() const {
   return MAKELONG(static_cast<WORD>(id), 0x534B);  // DC_HASDEFID
 }
 
+namespace {
+
+// The targets a command has been offered to on its way from a dialog along
+// its owners, so that each is asked once however the owners are linked.
+thread_local std::vector<const CCmdTarget*>* gAsked = nullptr;
+
+bool Asked(const CCmdTarget* target) {
+  return std::find(gAsked->begin(), gAsked->end(), target) != gAsked->end();
+}
+
+// Menu and accelerator commands and their update queries travel on; control
+// notifications and the system menu's commands stay with their window.
+bool TravelsOn(UINT id, int code) {
+  const UINT c = static_cast<UINT>(code);
+  return (c == CN_COMMAND || c == CN_UPDATE_COMMAND_UI) && id >= 0x8000 && id < 0xF000;
+}
+
+}  // namespace
+
 BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  return CWnd::OnCmdMsg(id, code, extra, info);
+  if (CWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (!TravelsOn(id, code)) return FALSE;
+  if (info == nullptr) {
+    // The handler is found along the way first and called once the search
+    // is over, so that what it runs (a modal dialog with a menu of its own)
+    // routes its commands afresh.
+    AFX_CMDHANDLERINFO found;
+    if (!OnCmdMsg(id, code, extra, &found) || found.pTarget == nullptr) return FALSE;
+    return found.pTarget->OnCmdMsg(id, code, extra, nullptr);
+  }
+  // The dialog, then its owner (a dialog owner looking along its own), then
+  // the application object; each asked once however the owners are linked.
+  std::vector<const CCmdTarget*> asked;
+  const bool first = gAsked == nullptr;
+  if (first) gAsked = &asked;
+  struct Reset {
+    bool first;
+    ~Reset() {
+      if (first) gAsked = nullptr;
+    }
+  } reset{first};
+  gAsked->push_back(this);
+  CWnd* owner = m_hWnd != nullptr ? GetOwner() : m_pParentWnd;
+  if (owner != nullptr && !Asked(owner)) {
+    gAsked->push_back(owner);
+    if (owner->OnCmdMsg(id, code, extra, info)) return TRUE;
+  }
+  if (!first) return FALSE;
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && !Asked(app) && app->OnCmdMsg(id, code, extra, info) ? TRUE : FALSE;
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -70,24 +70,42 @@ MenuData* Build(const std::vector<MenuItemTemplate>& items) {
   return d;
 }
 
-void Fill(wxMenu& menu, MenuData* d) {
+// The toolkit takes command ids below 32767 only, and gives those of its
+// stock range their own labels and pictures; the platform's ids go up to
+// 0xFFFF (the class library's commands from 0xE000). A shown menu numbers its
+// items with toolkit ids of its own, above the stock range, and maps the
+// chosen one back.
+class ToolkitIds {
+ public:
+  int Add(UINT command) {
+    mCommands.push_back(command);
+    return wxID_HIGHEST + static_cast<int>(mCommands.size());
+  }
+  // The command of a toolkit id; 0 for none.
+  UINT CommandOf(int id) const {
+    const int index = id - wxID_HIGHEST - 1;
+    return index >= 0 && index < static_cast<int>(mCommands.size()) ? mCommands[static_cast<size_t>(index)] : 0;
+  }
+
+ private:
+  std::vector<UINT> mCommands;
+};
+
+void Fill(wxMenu& menu, MenuData* d, ToolkitIds& ids) {
   for (const MenuItem& i : d->items) {
     if ((i.flags & MF_SEPARATOR) != 0) {
       menu.AppendSeparator();
       continue;
     }
-    std::string label = i.text;
-    for (char& c : label)
-      if (c == '\t') c = '\t';
-    wxString text = wxString::FromUTF8(label.c_str());
-    text.Replace("&", "&");
+    // "&" marks the mnemonic and a tab the shortcut's text, as the toolkit reads them.
+    wxString text = wxString::FromUTF8(i.text.c_str());
     if (i.popup != nullptr) {
       auto* sub = new wxMenu;
-      Fill(*sub, i.popup);
+      Fill(*sub, i.popup, ids);
       menu.AppendSubMenu(sub, text);
       continue;
     }
-    wxMenuItem* item = menu.Append(static_cast<int>(i.id), text, wxEmptyString,
+    wxMenuItem* item = menu.Append(ids.Add(i.id), text, wxEmptyString,
                                    (i.flags & MF_CHECKED) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
     if ((i.flags & MF_CHECKED) != 0) item->Check(true);
     if ((i.flags & (MF_GRAYED | MF_DISABLED)) != 0) item->Enable(false);
@@ -290,10 +308,10 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT) {
     chosen = Hook()(*this);
   } else if (owner != nullptr && owner->GetWx() != nullptr) {
     wxMenu menu;
-    Fill(menu, d);
+    ToolkitIds ids;
+    Fill(menu, d, ids);
     wxWindow* wx = owner->GetWx();
-    int id = wx->GetPopupMenuSelectionFromUser(menu, wx->ScreenToClient(wxPoint(x, y)));
-    chosen = id == wxID_NONE ? 0 : static_cast<UINT>(id);
+    chosen = ids.CommandOf(wx->GetPopupMenuSelectionFromUser(menu, wx->ScreenToClient(wxPoint(x, y))));
   }
   // Disabled items cannot be chosen.
   if (chosen != 0) {

@@ -358,6 +358,8 @@ bool RunToolkitLoopUntil(const std::function<bool()>& done, DWORD timeout) {
   bool satisfied = false;
   wxTimer check;
   check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    // While a nested loop runs (a modal dialog, a shown menu), this one waits for it to end.
+    if (!loop.IsRunning()) return;
     if (done()) {
       satisfied = true;
       loop.Exit();

@@ -42,25 +42,35 @@ bool IsRouted(UINT message) {
 
 }  // namespace
 
-bool CCmdTarget::DispatchMessageMap(UINT message, UINT code, UINT id, const MessageCall& call, LRESULT* result) {
+const MessageMapEntry* CCmdTarget::FindMessageMapEntry(UINT message, UINT code, UINT id) const {
   bool routed = IsRouted(message);
   code = static_cast<WORD>(code);
   for (const MessageMap* map = GetMessageMap(); map != nullptr; map = map->base ? map->base() : nullptr) {
     for (const MessageMapEntry* e = map->entries; e->thunk != nullptr; ++e) {
       if (e->message != message) continue;
       if (routed && (e->code != code || id < e->firstId || id > e->lastId)) continue;
-      if (e->thunk(this, call, result)) return true;
-      // An entry that declined (a reflected _EX handler) lets the search end
-      // as unhandled, as the class library does.
-      return false;
+      return e;
     }
   }
-  return false;
+  return nullptr;
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO*) {
+bool CCmdTarget::DispatchMessageMap(UINT message, UINT code, UINT id, const MessageCall& call, LRESULT* result) {
+  // An entry that declines (a reflected _EX handler) lets the search end as
+  // unhandled, as the class library does.
+  const MessageMapEntry* e = FindMessageMapEntry(message, code, id);
+  return e != nullptr && e->thunk(this, call, result);
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   UINT c = static_cast<UINT>(code);
   LRESULT result = 0;
+  if (info != nullptr) {
+    const bool notify = HIWORD(c) == WM_NOTIFY;
+    if (FindMessageMapEntry(notify ? WM_NOTIFY : WM_COMMAND, LOWORD(c), id) == nullptr) return FALSE;
+    info->pTarget = this;
+    return TRUE;
+  }
   if (HIWORD(c) == WM_NOTIFY) {
     auto* call = static_cast<NotifyCall*>(extra);
     if (call == nullptr) return FALSE;
@@ -701,12 +711,41 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 namespace {
 
+// Each command of a window's menu takes the state its update handler gives,
+// asked along the window's command routing; a command that nothing along
+// the routing handles is greyed, so that no item of the menu does nothing.
+void UpdateMenuStates(CMenu& menu, CWnd* wnd) {
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    const UINT position = static_cast<UINT>(i);
+    if (CMenu* popup = menu.GetSubMenu(i)) {
+      UpdateMenuStates(*popup, wnd);
+      continue;
+    }
+    const UINT id = menu.GetMenuItemID(i);
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    const UINT now = menu.GetMenuState(position, MF_BYPOSITION);
+    CCmdUI state(id);
+    state.Enable((now & (MF_GRAYED | MF_DISABLED)) == 0 ? TRUE : FALSE);
+    state.SetCheck((now & MF_CHECKED) != 0 ? 1 : 0);
+    bool enabled = false;
+    if (state.DoUpdate(wnd)) {
+      enabled = state.IsEnabled();
+      menu.CheckMenuItem(position, MF_BYPOSITION | (state.GetCheck() != 0 ? MF_CHECKED : MF_UNCHECKED));
+    } else {
+      AFX_CMDHANDLERINFO handler;
+      enabled = state.IsEnabled() && wnd->OnCmdMsg(id, CN_COMMAND, nullptr, &handler) != FALSE;
+    }
+    menu.EnableMenuItem(position, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+  }
+}
+
 // The toolkit draws no menu bar on a dialog: the menu of a top-level window
 // opens as a popup (its top entries as submenus) at a screen point, or at
 // the client area's corner for (-1, -1); the choice comes as WM_COMMAND.
 bool ShowWindowMenu(CWnd* wnd, CPoint at) {
   WindowSlot* slot = wnd != nullptr ? WindowSlot::Of(wnd->GetSafeHwnd()) : nullptr;
   if (slot == nullptr || slot->menu == nullptr || (slot->style & WS_CHILD) != 0) return false;
+  UpdateMenuStates(*slot->menu, wnd);
   if (at.x == -1 && at.y == -1) {
     at = CPoint(0, 0);
     wnd->ClientToScreen(&at);

@@ -412,6 +412,15 @@ struct NotifyCall {
 
 #define afx_msg
 
+// The notification code of a command from a menu, an accelerator or a button bar.
+#define CN_COMMAND 0
+
+// Given to OnCmdMsg, asks only whether a handler is there: the target that
+// has it is filled in and nothing is called.
+struct AFX_CMDHANDLERINFO {
+  CCmdTarget* pTarget = nullptr;
+};
+
 class CCmdTarget {
  public:
   CCmdTarget() = default;
@@ -420,11 +429,14 @@ class CCmdTarget {
   virtual ~CCmdTarget() = default;
 
   // Routes a command (code: the notification code; MAKELONG(code, WM_NOTIFY)
-  // with extra = NotifyCall* for a notification) to this object's map.
+  // with extra = NotifyCall* for a notification) to this object's map. With
+  // handlerInfo, only looks whether the map has a handler.
   virtual BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo);
 
   // Finds the handler of a message in this object's maps and calls it.
   bool DispatchMessageMap(UINT message, UINT code, UINT id, const MessageCall& call, LRESULT* result);
+  // The entry that would handle a message; null for none.
+  const MessageMapEntry* FindMessageMapEntry(UINT message, UINT code, UINT id) const;
 
  protected:
   static const MessageMap* GetThisMessageMap();

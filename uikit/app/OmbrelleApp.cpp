@@ -127,8 +127,12 @@ void COmbrelleApp::TryApplication(unsigned long id) {
 void COmbrelleApp::OnAppAbout() { About(); }
 
 void COmbrelleApp::OnHelpFinder() {
-  std::string help = std::string("\"") + UDirectoryUtils::GetAppDirectory() + "help.chm\"";
-  UShellUtils::Open(help.c_str());
+  // The help is a web page in the program folder, shown by the desktop's browser.
+  const std::string help = std::string(UDirectoryUtils::GetAppDirectory()) + "help.html";
+  if (UShellUtils::Open(("\"" + help + "\"").c_str())) return;
+  CString text;
+  text.Format("The help file \"%s\" could not be opened.", help.c_str());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool COmbrelleApp::IsEditCommandEnabled(UINT command) {

@@ -19,6 +19,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/debug.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/graphics.h>
@@ -93,6 +94,16 @@ class ToolkitEnvironment : public ::testing::Environment {
 #define LYRA_TOOLKIT_TEST_ENVIRONMENT()                                          \
   static ::testing::Environment* const lyraToolkitEnvironment [[maybe_unused]] = \
       ::testing::AddGlobalTestEnvironment(new ::mfc::testing::ToolkitEnvironment)
+
+// Every assertion of the toolkit from now on fails the test that caused it
+// (the toolkit's own handler would show a box and go on).
+inline void FailOnToolkitAssertions() {
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+    ADD_FAILURE() << "toolkit assertion " << condition.ToStdString() << " (" << message.ToStdString() << ") in "
+                  << function.ToStdString() << " at " << file.ToStdString() << ":" << line;
+  });
+}
 
 // Lets the toolkit work for a moment (layout, paints, posted messages).
 inline void Settle(int milliseconds = 30) {

@@ -307,7 +307,13 @@ class MenuDialog : public SettingsDialog {
     if (lParam == 0) commands.push_back(LOWORD(wParam));
     return SettingsDialog::OnCommand(wParam, lParam);
   }
+  void OnOptions() {}
+  DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(MenuDialog, SettingsDialog)
+ON_COMMAND(40001, OnOptions)
+END_MESSAGE_MAP()
 
 TEST_F(Dialogs, ADialogsMenuOpensWithF10OrARightClickOnTheDialog) {
   CMenu bar;
