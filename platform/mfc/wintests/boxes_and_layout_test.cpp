@@ -136,6 +136,12 @@ TEST_F(BoxesAndLayout, AMessageBoxShowsItsIconFocusesItsDefaultButtonAndBelongsT
     WhenShown look("Question", [&](wxTopLevelWindow* box) {
       parent = box->GetParent();
       for (wxStaticBitmap* picture : ChildrenOf<wxStaticBitmap>(box)) icon = picture->GetName().ToStdString();
+      // The focus comes with the window's activation, which a busy display may deliver late.
+      const auto focusInBox = [box] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus != nullptr && wxGetTopLevelParent(focus) == box;
+      };
+      for (int i = 0; i < 250 && !focusInBox(); ++i) Settle(20);
       if (auto* button = dynamic_cast<wxButton*>(wxWindow::FindFocus())) focused = button->GetLabel().ToStdString();
       if (shot++ == 0) mfc::testing::ExpectGoodLayout(box, "message-box");
       Key(box, c.key);
