@@ -19,18 +19,10 @@ function(lyra_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
 endfunction()
 
-# Under the sanitizers, every test (and every program it starts) runs with
-# the runtime's tracking of dynamic thread-local blocks turned off. The leak
-# checker of this toolchain guesses where the thread-local block of a loaded
-# module (dlopen) lies and how long it is from the sixteen bytes before it;
-# when the block is a heap chunk that happens to start sixteen bytes into a
-# page, those bytes are the allocator's own header, and the checker scans a
-# made-up range at exit and dies ("Tracer caught signal 11") after the test
-# has passed. Without the tracking the blocks are found as what they are,
-# heap chunks reached from the thread's block table, so what they point to
-# still counts as reachable. Appended, so options given by the caller stay.
+# Under the sanitizers every test, and every program it starts, runs with the
+# run-time options of the sanitizer build appended to the caller's.
 if(LYRA_SANITIZE)
-  set(LYRA_SANITIZER_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+  set(LYRA_SANITIZER_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${LYRA_SANITIZER_RUN_OPTIONS}")
 endif()
 
 # lyra_tests(DIR <folder> PREFIX <name> LIBS <libs...>)
