@@ -19,6 +19,12 @@ function(lyra_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
 endfunction()
 
+# Under the sanitizers every test, and every program it starts, runs with the
+# run-time options of the sanitizer build appended to the caller's.
+if(LYRA_SANITIZE)
+  set(LYRA_SANITIZER_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${LYRA_SANITIZER_RUN_OPTIONS}")
+endif()
+
 # lyra_tests(DIR <folder> PREFIX <name> LIBS <libs...>)
 # Every <folder>/*_test.cpp becomes one GoogleTest program registered with
 # CTest; other .cpp files in the folder are shared helpers linked into each.
@@ -47,7 +53,7 @@ function(lyra_tests)
     target_compile_definitions(${exe} PRIVATE LYRA_TEST_SOURCE_DIR="${dir}")
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests
-      PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX})
+      PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX} ${LYRA_SANITIZER_TEST_PROPERTIES})
   endforeach()
 endfunction()
 

@@ -243,4 +243,26 @@ TEST_F(ModuleTest, DefaultToolIsBesideTheLibrary) {
   EXPECT_EQ(fs::canonical(com::RegistrationToolPath()), fs::canonical(LYRA_REGSVR));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under the sanitizers a loaded module's thread-local block is a heap chunk,
+// found at exit by the leak check. The probe places the block where the
+// checker once took the allocator's header for the block's bounds, unloads the
+// module and exits: the process still ends cleanly.
+TEST(ModuleThreadLocals, LeakCheckAtExitWalksTheBlockOfAnUnloadedModule) {
+  if (!kAddressSanitizer) GTEST_SKIP() << "the block is placed in the sanitizer's heap";
+  int pid = win32::StartProcess({LYRA_TLS_PROBE, LYRA_TEST_TLS_LIBRARY});
+  ASSERT_GT(pid, 0);
+  int exit = -1;
+  ASSERT_EQ(win32::WaitProcess(pid, kWait, &exit), win32::ProcessEnd::kExited);
+  EXPECT_NE(exit, 3) << "the block was not placed sixteen bytes into a page";
+  EXPECT_EQ(exit, 0);
+}
+
 }  // namespace
