@@ -180,6 +180,10 @@ void COmbrelleDirectShowApp2::LoadSkippedCodecs() {
 }
 
 void COmbrelleDirectShowApp2::WaitForTesters() {
+  // Nothing to wait for: the thread's message queue is left alone (the
+  // destructor runs while the program's statics are being torn down, when
+  // that queue may be gone already).
+  if (!mAudioTester && !mVideoTester) return;
   // A running tester must not outlive the catalogues it writes into.
   win32::WaitServingSentMessages([this] { return !mAudioTester && !mVideoTester; }, kTesterEndTimeoutMs);
 }
