@@ -1,7 +1,7 @@
 // The compressor test administrators: they choose the compressors of the
 // audio or video codec catalogue that need a trial, ask the user which of the
-// untested ones may be loaded (the untested-codecs dialog), and try each in
-// the codec test graph. Loading a compressor that was never tried can crash
+// untested ones may be loaded (the untested-codecs dialog; the system's own
+// codecs are tried without asking), and try each in the codec test graph. Loading a compressor that was never tried can crash
 // the process, so every trial is guarded by a "blocked" mark in "codecs.ini"
 // (see UTestGuard): a mark left behind by a crash keeps the codec out of
 // every later run.
