@@ -85,8 +85,12 @@ void SetSizeStep(CFilterPin* pin, BYTE step) {
 
 namespace UTestGuard {
 
+std::string GetPath(const char* fileName) {
+  return std::string(UDirectoryUtils::GetUserAppDataDirectory()) + (fileName ? fileName : "");
+}
+
 void Open(CIniProfile& profile, const char* fileName) {
-  std::string path = std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + fileName;
+  std::string path = GetPath(fileName);
   UDirectoryUtils::EstablishPath(path.c_str());
   profile.SetIniFile(path.c_str());
 }

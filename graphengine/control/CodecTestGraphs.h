@@ -12,6 +12,8 @@
 // thread of the testers, or the user-interface thread), without locks.
 #pragma once
 
+#include <string>
+
 #include "graphengine/graph/InputFilters.h"
 #include "graphengine/graph/OutputSets.h"
 
@@ -31,10 +33,14 @@ enum ESplitterType : int32_t;
 
 // The "blocked" crash guard of one device or codec in "codecs.ini" or
 // "devices.ini": 1 while its trial runs (and after a crash), 0 after it.
+// The guard is written while the program runs, so it lives in the running
+// user's data folder: a desktop user can always write it.
 namespace UTestGuard {
 inline constexpr const char* kCodecsFile = "codecs.ini";
 inline constexpr const char* kDevicesFile = "devices.ini";
-// Points the profile at the file in the common application-data folder.
+// The file in the user's application-data folder.
+std::string GetPath(const char* fileName);
+// Points the profile at that file.
 void Open(CIniProfile& profile, const char* fileName);
 bool IsBlocked(CIniProfile& profile, const char* displayName);
 // Writes the mark; false when it could not be written.

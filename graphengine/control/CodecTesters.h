@@ -41,10 +41,13 @@ class CCodecTester : public CWorkerThread {
 class CAudioCodecTester : public CCodecTester {
  public:
   CAudioCodecTester();
+  // A tester over the administrator given (owned; made with the full check).
+  explicit CAudioCodecTester(CAudioCompressorTestAdministrator2* administrator) : CCodecTester(administrator) {}
   void SetPrompt(bool prompt) { GetAdministrator().SetPrompt(prompt); }
 };
 
 class CVideoCodecTester : public CCodecTester {
  public:
   CVideoCodecTester();
+  explicit CVideoCodecTester(CVideoCompressorTestAdministrator2* administrator) : CCodecTester(administrator) {}
 };

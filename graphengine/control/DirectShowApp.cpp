@@ -17,11 +17,15 @@ namespace {
 // A tester still running at the end is waited for this long at most.
 constexpr DWORD kTesterEndTimeoutMs = 120000;
 
-void SaveCatalogue(CCodecsInfo* catalogue, const char* file, const char* root) {
+// The results go where the system keeps that catalogue: the user's copy of
+// the cache, left alone when the copy there could not be read at start.
+void SaveCatalogue(CDirectShowSystem2* system, CCodecsInfo* catalogue, const char* file, const char* key) {
   if (!catalogue) return;
-  CString path = UPersistStorage::GetSystemPath(file);
-  if (!UPersistStorage::SaveFile(*catalogue, root, path.c_str()))
-    CTracer::Prompt((std::string("The codec catalogue could not be saved: ") + path.c_str()).c_str());
+  CStoredFile own(key, file, CStoredFile::kCommonUserCopy);
+  CStoredFile* stored = system ? system->GetCodecsFile(*catalogue) : nullptr;
+  if (!stored) stored = &own;
+  if (!stored->IsKept() && !stored->Save(*catalogue))
+    CTracer::Prompt((std::string("The codec catalogue could not be saved: ") + stored->GetPath().c_str()).c_str());
   // Told on the user-interface thread, once the results are stored.
   catalogue->Broadcast(1, nullptr, nullptr);
 }
@@ -154,11 +158,13 @@ bool COmbrelleDirectShowApp2::ListenToMessage(LONG message, const void* p, const
 }
 
 void COmbrelleDirectShowApp2::EndAudioTester() {
-  SaveCatalogue(CAudioCodecsInfo::sInfo, "Audio Codecs.xml", "Audio Compressors");
+  SaveCatalogue(mSystem, CAudioCodecsInfo::sInfo, CDirectShowSystem2::kAudioCodecsFileName,
+                CDirectShowSystem2::kAudioCodecsKey);
 }
 
 void COmbrelleDirectShowApp2::EndVideoTester() {
-  SaveCatalogue(CVideoCodecsInfo::sInfo, "Video Codecs.xml", "Video Compressors");
+  SaveCatalogue(mSystem, CVideoCodecsInfo::sInfo, CDirectShowSystem2::kVideoCodecsFileName,
+                CDirectShowSystem2::kVideoCodecsKey);
 }
 
 bool COmbrelleDirectShowApp2::HasSkippedCodecs() {
@@ -174,6 +180,10 @@ void COmbrelleDirectShowApp2::LoadSkippedCodecs() {
 }
 
 void COmbrelleDirectShowApp2::WaitForTesters() {
+  // Nothing to wait for: the thread's message queue is left alone (the
+  // destructor runs while the program's statics are being torn down, when
+  // that queue may be gone already).
+  if (!mAudioTester && !mVideoTester) return;
   // A running tester must not outlive the catalogues it writes into.
   win32::WaitServingSentMessages([this] { return !mAudioTester && !mVideoTester; }, kTesterEndTimeoutMs);
 }

@@ -10,6 +10,7 @@
 #include "graphengine/graph/CaptureFilters.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/DirectShowUtils.h"
+#include "graphengine/system/DirectShowSystem.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/base/mtype.h"
 
@@ -61,7 +62,8 @@ CCompressorTestAdministrator2::CCompressorTestAdministrator2(bool audio, bool fu
 CCompressorTestAdministrator2::~CCompressorTestAdministrator2() { CDirectShowAdministrator2::Release(); }
 
 void CCompressorTestAdministrator2::CheckCodecs() {
-  if (LoadAndPrompt()) TestCodecs();
+  // Without candidates no test graph is built: nothing would be tried in it.
+  if (LoadAndPrompt() && mCandidates.GetCount() > 0) TestCodecs();
 }
 
 bool CCompressorTestAdministrator2::LoadAndPrompt() {
@@ -96,22 +98,29 @@ bool CCompressorTestAdministrator2::NeedTestingCommon(CCodecInfo* codec, CFormat
 bool CCompressorTestAdministrator2::PromptTest() {
   if (!mFullCheck) return true;
   if (mCandidates.GetCount() == 0) return false;
-  if (RunCodecsPrompter() == IDOK) {
-    for (int i = mCandidates.GetCount() - 1; i >= 0; --i) {
-      auto* codec = static_cast<CCodecInfo*>(mCandidates.GetAt(i));
+  // The system's own codecs are tried without a question; the user chooses
+  // among the others only.
+  CTestCandidateList asked;
+  for (int i = 0; i < mCandidates.GetCount(); ++i)
+    if (!CDirectShowSystem2::IsSystemCodec(static_cast<CCodecInfo*>(mCandidates.GetAt(i))))
+      asked.AddCandidate(mCandidates.GetAt(i));
+  if (asked.GetCount() > 0) {
+    // "Load Checked Codecs" leaves out the unchecked ones, "Skip All" every one listed.
+    const bool load = RunCodecsPrompter(asked) == IDOK;
+    for (int i = asked.GetCount() - 1; i >= 0; --i) {
+      auto* codec = static_cast<CCodecInfo*>(asked.GetAt(i));
+      if (!load) codec->SetSkipped(true);
       if (codec->GetSkipped()) mCandidates.RemoveCandidate(codec);
     }
-    mCodecCount = mCandidates.GetCount();
-    return mCandidates.GetCount() > 0;
   }
-  for (int i = 0; i < mCandidates.GetCount(); ++i) static_cast<CCodecInfo*>(mCandidates.GetAt(i))->SetSkipped(true);
-  return false;
+  mCodecCount = mCandidates.GetCount();
+  return mCandidates.GetCount() > 0;
 }
 
-INT_PTR CCompressorTestAdministrator2::RunCodecsPrompter() {
+INT_PTR CCompressorTestAdministrator2::RunCodecsPrompter(CTestCandidateList& asked) {
   CCheckCodecsDialog dialog(nullptr);
   InitializeCodecsPrompter(dialog);
-  dialog.SetCodecs(&mCandidates);
+  dialog.SetCodecs(&asked);
   return dialog.DoModal();
 }
 
@@ -244,7 +253,9 @@ CCaptureTestAdministrator2::~CCaptureTestAdministrator2() { CDirectShowAdministr
 void CCaptureTestAdministrator2::Test() {
   Reset();
   Release();
-  if (CreateGraph()) LoopDevices();
+  // The candidates first: without any no graph is built.
+  LoadDevices();
+  if (mCandidates.GetCount() > 0 && CreateGraph()) LoopDevices();
   Release();
 }
 
@@ -258,7 +269,6 @@ void CCaptureTestAdministrator2::LoadFrom(CPersistList& devices) {
 void CCaptureTestAdministrator2::LoopDevices() {
   CIniProfile profile;
   UTestGuard::Open(profile, UTestGuard::kDevicesFile);
-  LoadDevices();
   for (int i = 0; i < mCandidates.GetCount(); ++i) {
     auto* device = static_cast<CCaptureDevice2*>(mCandidates.GetAt(i));
     if (!NeedTest(device)) continue;

@@ -1,7 +1,7 @@
 // The compressor test administrators: they choose the compressors of the
 // audio or video codec catalogue that need a trial, ask the user which of the
-// untested ones may be loaded (the untested-codecs dialog), and try each in
-// the codec test graph. Loading a compressor that was never tried can crash
+// untested ones may be loaded (the untested-codecs dialog; the system's own
+// codecs are tried without asking), and try each in the codec test graph. Loading a compressor that was never tried can crash
 // the process, so every trial is guarded by a "blocked" mark in "codecs.ini"
 // (see UTestGuard): a mark left behind by a crash keeps the codec out of
 // every later run.
@@ -53,20 +53,24 @@ class CCompressorTestAdministrator2 : public CDirectShowAdministrator2 {
   CCompressorTestAdministrator2(bool audio, bool fullCheck);
   ~CCompressorTestAdministrator2() override;
 
-  // LoadAndPrompt; when it answers true, TestCodecs.
+  // LoadAndPrompt; when it answers true and there are candidates, TestCodecs.
   virtual void CheckCodecs();
   // Loads the candidates; with the prompt switch on, the user decides.
   virtual bool LoadAndPrompt();
   // The trials, then the catalogue's notification (when switched on).
   virtual void TestCodecs();
+  // With the full check: asks the user about the candidates that are not
+  // the system's own (those are tried without asking); true when
+  // candidates remain.
   virtual bool PromptTest();
   virtual void InitializeCodecsPrompter(CCheckCodecsDialog& dialog) = 0;
   virtual void TestEachCodec(CFormatTypes* formats);
   virtual void LoadCodecs(CFormatTypes* formats, CIniProfile* profile);
   virtual bool NeedTestFileType(CCodecInfo* codec, CFormatType* format);
   virtual bool NeedTesting(CCodecInfo* codec, CFormatTypes* formats, CIniProfile* profile) = 0;
-  // The dialog over the candidates, run modally: IDOK or IDCANCEL.
-  virtual INT_PTR RunCodecsPrompter();
+  // The dialog over the candidates the user is asked about, run modally:
+  // IDOK or IDCANCEL.
+  virtual INT_PTR RunCodecsPrompter(CTestCandidateList& asked);
 
   void SetPrompt(bool prompt) { mPrompt = prompt; }
   bool GetPrompt() const { return mPrompt; }
@@ -132,8 +136,10 @@ class CCaptureTestAdministrator2 : public CDirectShowAdministrator2 {
   explicit CCaptureTestAdministrator2(bool unused = true);
   ~CCaptureTestAdministrator2() override;
 
-  // Reset, Release; with a graph, LoopDevices; Release.
+  // Reset, Release, LoadDevices; with candidates and a graph, LoopDevices;
+  // Release.
   virtual void Test();
+  // Probes the candidates loaded.
   virtual void LoopDevices();
   virtual void LoadDevices() = 0;
   virtual bool NeedTest(CCaptureDevice2* device) = 0;

@@ -1,6 +1,7 @@
 #include "graphengine/system/DirectShowSystem.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "corekit/persist/ApplicationId.h"
 #include "corekit/persist/GuidUtils.h"
@@ -328,6 +329,22 @@ bool CDirectShowSystem2::LoadLameFrom(const char* path, bool startUp, bool tryLi
   codec->Activate(loaded);
   Support(codec, {350, 500, 100, 1200, 1100});
   return loaded;
+}
+
+bool CDirectShowSystem2::IsSystemCodec(const CCodecInfo* codec) {
+  if (!codec || !codec->GetVirtual()) return false;
+  if (codec->GetDisplayName() != sLameDllText || codec->GetDeviceName() != kLameDeviceName) return true;
+  if (!CGlobalSetting::sSettings) return true;  // no setting: the installed library
+  const CString& configured = CGlobalSetting::sSettings->GetLameDll().GetFilePath();
+  if (configured.IsEmpty()) return true;
+  const std::string chosen = CLameDll::ResolvePath(configured.c_str());
+  return !chosen.empty() && chosen == CLameDll::ResolvePath("");
+}
+
+CStoredFile* CDirectShowSystem2::GetCodecsFile(const CCodecsInfo& catalogue) {
+  if (&catalogue == &mAudioCodecs) return &mAudioCodecsFile;
+  if (&catalogue == &mVideoCodecs) return &mVideoCodecsFile;
+  return nullptr;
 }
 
 // Back-end codec lists

@@ -33,6 +33,11 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   static constexpr LONG kDevicesChangedMessage = 5677432;
   static constexpr const char* sLameDllText = "Lame_enc.dll";
   static constexpr const char* kLameDeviceName = "Ombrelle lame_enc.dll";
+  // The codec catalogues' caches: file names and keys.
+  static constexpr const char* kVideoCodecsFileName = "Video Codecs.xml";
+  static constexpr const char* kVideoCodecsKey = "Video Compressors";
+  static constexpr const char* kAudioCodecsFileName = "Audio Codecs.xml";
+  static constexpr const char* kAudioCodecsKey = "Audio Compressors";
   static CDirectShowSystem2* sSystem;
   // The answer of SupportSubtitle, once it was tested.
   static bool sHasSubtitleFilter;
@@ -83,6 +88,15 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   // (Re)creates the LAME entry from the machine-wide setting's path;
   // whether the library loaded.
   bool LoadLame(bool startUp);
+  // Whether a codec entry is one of the system's own, which the codec tests
+  // try without asking the user: a built-in entry served by the system's own
+  // filters. The LAME entry is one while the machine-wide LAME setting names
+  // the encoder library installed with the system (or nothing, which means
+  // that library); a library the user chose elsewhere is not.
+  static bool IsSystemCodec(const CCodecInfo* codec);
+  // The cache file of one of this system's codec catalogues; null for any
+  // other catalogue.
+  CStoredFile* GetCodecsFile(const CCodecsInfo& catalogue);
   void LoadFlac() {}
 
   // The QuickTime codec lists into the catalogues, "QuickTime.xml" and the
@@ -154,10 +168,12 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
 
   CStoredFile mSharedPreferenceFile{"Settings", "Shared Preference.xml", CStoredFile::kCommon};
   CStoredFile mAppPreferenceFile{"Settings", "App Preference.xml", CStoredFile::kPerUser};
-  CStoredFile mVideoDevicesFile{"Video Devices", "Video Devices.xml", CStoredFile::kCommon};
-  CStoredFile mAudioDevicesFile{"Audio Devices", "Audio Devices.xml", CStoredFile::kCommon};
-  CStoredFile mVideoCodecsFile{"Video Compressors", "Video Codecs.xml", CStoredFile::kCommon};
-  CStoredFile mAudioCodecsFile{"Audio Compressors", "Audio Codecs.xml", CStoredFile::kCommon};
+  // The test results of this machine's devices and codecs: an installation
+  // may leave machine-wide ones, each user's runs keep their own copies.
+  CStoredFile mVideoDevicesFile{"Video Devices", "Video Devices.xml", CStoredFile::kCommonUserCopy};
+  CStoredFile mAudioDevicesFile{"Audio Devices", "Audio Devices.xml", CStoredFile::kCommonUserCopy};
+  CStoredFile mVideoCodecsFile{kVideoCodecsKey, kVideoCodecsFileName, CStoredFile::kCommonUserCopy};
+  CStoredFile mAudioCodecsFile{kAudioCodecsKey, kAudioCodecsFileName, CStoredFile::kCommonUserCopy};
   CStoredFile mQuickTimeFile{"QuickTime Data", "QuickTime.xml", CStoredFile::kCommon};
 
  private:

@@ -152,9 +152,12 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     EXPECT_EQ(video.GetCodecInfoCount(), 45);
   }
   EXPECT_EQ(CDirectShowSystem2::sSystem, nullptr);
-  for (const char* name : {"Shared Preference.xml", "Video Codecs.xml", "Audio Codecs.xml", "File Types.xml"})
-    EXPECT_TRUE(fs::exists(Common(name))) << name;
-  EXPECT_TRUE(fs::exists(PerUser("App Preference.xml")));
+  for (const char* name : {"Shared Preference.xml", "File Types.xml"}) EXPECT_TRUE(fs::exists(Common(name))) << name;
+  // The codec caches hold this user's test results: written to the user's copy only.
+  for (const char* name : {"App Preference.xml", "Video Codecs.xml", "Audio Codecs.xml"})
+    EXPECT_TRUE(fs::exists(PerUser(name))) << name;
+  EXPECT_FALSE(fs::exists(Common("Video Codecs.xml")));
+  EXPECT_FALSE(fs::exists(Common("Audio Codecs.xml")));
   EXPECT_FALSE(fs::exists(Common("Video Devices.xml")));
   EXPECT_FALSE(fs::exists(Common("Audio Devices.xml")));
 
@@ -173,7 +176,7 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     EXPECT_TRUE(still->IsActivated());
   }
   // Written back at exit although it is no longer installed.
-  EXPECT_NE(ReadText(Common("Video Codecs.xml")).find("H.264 Encoder"), std::string::npos);
+  EXPECT_NE(ReadText(PerUser("Video Codecs.xml")).find("H.264 Encoder"), std::string::npos);
 }
 
 TEST_F(EngineSystem, LamePathRules) {
@@ -229,6 +232,33 @@ TEST_F(EngineSystem, ChangedLamePathRebindsTheEntryAndSaysSo) {
   system.RemoveListener(&log);
 }
 
+// The codecs the tests try without asking: the built-in entries, the LAME
+// entry only while it is bound to the library installed with the system.
+TEST_F(EngineSystem, TheSystemsOwnCodecsAreThoseItServesWithItsOwnFilters) {
+  CDirectShowSystem2 system;
+  CAudioCodecsInfo& audio = system.GetAudioCodecs();
+  CAudioCodecInfo* lame = audio.Find(CDirectShowSystem2::sLameDllText, CDirectShowSystem2::kLameDeviceName);
+  ASSERT_NE(lame, nullptr);
+  const fs::path chosen = mHome.Path("chosen/lame_enc.so");
+  fs::create_directories(chosen.parent_path());
+  fs::copy_file(CLameDll::DefaultPath(), chosen);
+  fs::permissions(chosen, fs::perms(0755));
+  struct Case {
+    std::string lamePath;
+    bool own;
+  } cases[] = {{"", true}, {CLameDll::DefaultPath(), true}, {chosen.string(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lamePath);
+    ASSERT_TRUE(CGlobalSetting::sSettings->GetLameDll().SetFilePath(c.lamePath.c_str()) || c.lamePath.empty());
+    EXPECT_TRUE(lame->IsActivated());
+    EXPECT_EQ(CDirectShowSystem2::IsSystemCodec(lame), c.own);
+  }
+  EXPECT_TRUE(CDirectShowSystem2::IsSystemCodec(audio.Find("DV Audio", "Dummy DV Audio")));
+  EXPECT_FALSE(CDirectShowSystem2::IsSystemCodec(audio.Find("AAC Encoder", CompressorName(kAudioCategory, "aac").c_str())))
+      << "an installed compressor";
+  EXPECT_FALSE(CDirectShowSystem2::IsSystemCodec(nullptr));
+}
+
 // After a run that died while reading a file, or with a file cut short, the
 // engine starts from defaults and leaves those files as they were.
 TEST_F(EngineSystem, FilesThatWereNotReadAreNotSavedOver) {
@@ -239,9 +269,9 @@ TEST_F(EngineSystem, FilesThatWereNotReadAreNotSavedOver) {
   }
   const std::string shared = ReadText(Common("Shared Preference.xml"));
   const std::string app = ReadText(PerUser("App Preference.xml"));
-  const std::string codecs = ReadText(Common("Video Codecs.xml"));
+  const std::string codecs = ReadText(PerUser("Video Codecs.xml"));
   const std::string cut = codecs.substr(0, codecs.size() / 2);
-  std::ofstream(Common("Video Codecs.xml"), std::ios::binary | std::ios::trunc) << cut;
+  std::ofstream(PerUser("Video Codecs.xml"), std::ios::binary | std::ios::trunc) << cut;
 
   CRegistry(StCrashGuard::kSection, StCrashGuard::kRunningValue).SetValue(1);
   CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue).SetTextValue(Common("Shared Preference.xml").c_str());
@@ -254,7 +284,7 @@ TEST_F(EngineSystem, FilesThatWereNotReadAreNotSavedOver) {
     system.GetLocalSetting().GetffDecoder().SetEnable(false);
   }
   EXPECT_EQ(ReadText(Common("Shared Preference.xml")), shared);
-  EXPECT_EQ(ReadText(Common("Video Codecs.xml")), cut);
+  EXPECT_EQ(ReadText(PerUser("Video Codecs.xml")), cut);
   EXPECT_NE(ReadText(PerUser("App Preference.xml")), app);  // read, so written anew
   {
     CDirectShowSystem2 system;  // the next run reads the skipped file again

@@ -63,9 +63,27 @@ bool COmbrelleEncodingApp::ScheduleCodecPass(bool load) {
   return true;
 }
 
+bool COmbrelleEncodingApp::IsMainWindowShown() const {
+  return m_pMainWnd == nullptr || m_pMainWnd->IsWindowVisible();
+}
+
+bool COmbrelleEncodingApp::WaitForMainWindow(bool load) {
+  auto* delayed = new CDelayedFunction(true);
+  delayed->SetFunction(&COmbrelleEncodingApp::RunCodecPass, load ? 1 : 0, 0);
+  if (delayed->Activate(kMainWindowWaitMs)) return true;
+  delete delayed;
+  return false;
+}
+
 LONG COmbrelleEncodingApp::RunCodecPass(LONG load, LONG) {
   // The application may have ended between queueing and running.
-  if (auto* app = dynamic_cast<COmbrelleEncodingApp*>(AfxGetApp())) app->LoopCodecs(load != 0);
+  auto* app = dynamic_cast<COmbrelleEncodingApp*>(AfxGetApp());
+  if (!app) return 0;
+  // A pass that comes due while the main window is still to show (a dialog
+  // of the start-up is open) waits for it: the first window is never held
+  // back by the pass, nor covered by its questions.
+  if (!app->IsMainWindowShown() && app->WaitForMainWindow(load != 0)) return 0;
+  app->LoopCodecs(load != 0);
   return 0;
 }
 

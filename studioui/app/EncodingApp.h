@@ -5,7 +5,8 @@
 //
 // The catalogue is read at start; only the application that edits it
 // (id 10001) writes it back at its end. Codec passes are never run inside a
-// handler of this class: they are queued and run from the message loop.
+// handler of this class: they are queued and run from the message loop, and
+// only once the main window shows (a pass that comes due before waits).
 #pragma once
 
 #include "graphengine/control/DirectShowApp.h"
@@ -40,6 +41,8 @@ class COmbrelleEncodingApp : public COmbrelleDirectShowApp2 {
 
   // How many codec passes were queued (each runs once from the message loop).
   int GetScheduledCodecPasses() const { return mScheduledCodecPasses; }
+  // No main window, or one that shows: a queued pass may run.
+  bool IsMainWindowShown() const;
 
  protected:
   // Queues LoopCodecs(load) for the message loop; false when it could not.
@@ -50,7 +53,11 @@ class COmbrelleEncodingApp : public COmbrelleDirectShowApp2 {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // How often a due pass looks again for the main window.
+  static constexpr DWORD kMainWindowWaitMs = 100;
   static LONG RunCodecPass(LONG load, LONG);
+  // Queues the pass again, to run once the main window shows.
+  bool WaitForMainWindow(bool load);
 
   bool mUsesTargets = false;
   CTargetDecisions* mTargets = nullptr;

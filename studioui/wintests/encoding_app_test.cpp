@@ -10,6 +10,8 @@
 #include "graphengine/catalog/EngineSwitches.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/dshow/runtime.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/win32/testing/TempHome.h"
 #include "studioui/app/EncodingApp.h"
 #include "uikit/storage/CrashGuard.h"
@@ -82,6 +84,34 @@ TEST_F(EncodingApp, TheCatalogueIsWrittenBackOnlyByItsEditor) {
     EXPECT_EQ(CTargetDecisions::sDecisions, nullptr);
     EXPECT_EQ(fs::exists(Catalogue()), c.written);
   }
+}
+
+// The engine's pass as queued: only when its testers would start is looked at.
+class CPassTimingApp : public COmbrelleEncodingApp {
+ public:
+  CPassTimingApp() {
+    mApplicationId.SetId(34921);
+    SetUsesWindowsMedia(false);
+  }
+  void StartTester(bool load) override { started.push_back(load); }
+  std::vector<bool> started;
+};
+
+TEST_F(EncodingApp, APassThatComesDueBeforeTheMainWindowShowsWaitsForIt) {
+  CPassTimingApp app;
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  app.m_pMainWnd = &main;
+  ASSERT_TRUE(app.InitInstance());
+  // A dialog of the start-up keeps the main window from showing meanwhile.
+  mfc::RunToolkitLoopUntil([] { return false; }, 500);
+  EXPECT_TRUE(app.started.empty()) << "nothing of the pass before the main window";
+  main.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(mfc::RunToolkitLoopUntil([&] { return !app.started.empty(); }, 10000));
+  EXPECT_EQ(app.started, std::vector<bool>{true});
+  app.m_pMainWnd = nullptr;
+  app.ExitInstance();
+  main.DestroyWindow();
 }
 
 TEST_F(EncodingApp, EveryCodecEnumerationRequestQueuesAPass) {

@@ -123,8 +123,8 @@ CString CStoredFile::GetPath() const {
 }
 
 bool CStoredFile::Load(CPersistObject& obj) {
-  bool loaded = mFolder == kCommon ? UPersistStorage::SystemLoad(obj, mKey, mFileName)
-                                   : UPersistStorage::DefaultLoad(obj, mKey, mFileName);
+  bool loaded = mFolder == kPerUser ? UPersistStorage::DefaultLoad(obj, mKey, mFileName)
+                                    : UPersistStorage::SystemLoad(obj, mKey, mFileName);
   mKept = !loaded && UFileUtils::FileExist(GetPath());
   return loaded;
 }

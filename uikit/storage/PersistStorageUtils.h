@@ -72,9 +72,17 @@ class UPersistStorage {
 // (skipped after a crash, cut short, no document of ours) is kept as it is:
 // Save then leaves it alone, so that an object still at its defaults never
 // replaces what the user had.
+//
+// kCommonUserCopy is a machine-wide file that an installation may write once
+// and that the program keeps up to date for each user: it is read by the
+// per-user copy rule (the user's copy when there is one, else the common
+// file) and always written to the user's copy, never to the common file, so
+// that a program run by a desktop user writes only that user's folders. Only
+// the user's copy is kept when it could not be read; a common file that
+// could not be read stays as it is and the user's copy is written beside it.
 class CStoredFile {
  public:
-  enum EFolder { kPerUser, kCommon };
+  enum EFolder { kPerUser, kCommon, kCommonUserCopy };
   CStoredFile(const char* key, const char* fileName, EFolder folder);
 
   bool Load(CPersistObject& obj);
@@ -83,6 +91,7 @@ class CStoredFile {
   bool IsKept() const { return mKept; }
   // The file is the object's to write again (the user chose a document).
   void Release() { mKept = false; }
+  // The file Save writes.
   CString GetPath() const;
 
  private:

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -120,6 +121,49 @@ TEST_F(StorageFiles, APerUserCopyIsReadFirstAndNeverHidesLaterSaves) {
   std::filesystem::create_directories(common);
   std::filesystem::create_directories(user);
   EXPECT_FALSE(UPersistStorage::SystemSave(four, "Settings", "Targets.xml"));
+}
+
+// A machine-wide file an installation wrote, kept up to date in the user's
+// copy: read by the per-user copy rule, written to the copy only.
+TEST_F(StorageFiles, AStoredFileWithAUserCopyNeverWritesTheCommonFile) {
+  std::string common = CommonPath("Results.xml");
+  std::string user = UserPath("Results.xml");
+  WriteFile(common, TagFile(1));
+  {
+    CStoredFile file("Settings", "Results.xml", CStoredFile::kCommonUserCopy);
+    EXPECT_EQ(std::string(file.GetPath()), user);
+    CTaggedHandle h;
+    ASSERT_TRUE(file.Load(h));
+    EXPECT_EQ(h.GetTag(), 1u) << "the installation's file while the user has no copy";
+    h.SetTag(2);
+    ASSERT_TRUE(file.Save(h));
+  }
+  EXPECT_EQ(ReadFile(common), TagFile(1));
+  EXPECT_EQ(ReadFile(user), TagFile(2));
+  EXPECT_EQ(LoadedTag(true, "Results.xml"), 2u);
+
+  // Files that could not be read: the user's copy is kept as it was; a
+  // common file that could not be read stays, and the copy is written.
+  struct Case {
+    bool userCopyCut;
+    bool saved;
+  } cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.userCopyCut);
+    const std::string cut = "<Settings><obj_ver>2500</obj_ver>";
+    std::remove(user.c_str());
+    WriteFile(c.userCopyCut ? user : common, cut);
+    CStoredFile file("Settings", "Results.xml", CStoredFile::kCommonUserCopy);
+    CTaggedHandle h;
+    EXPECT_FALSE(file.Load(h));
+    EXPECT_EQ(file.IsKept(), !c.saved);
+    h.SetTag(3);
+    EXPECT_EQ(file.Save(h), c.saved);
+    EXPECT_EQ(ReadFile(c.userCopyCut ? user : common), cut);
+    if (c.saved) {
+      EXPECT_EQ(ReadFile(user), TagFile(3));
+    }
+  }
 }
 
 TEST_F(StorageFiles, TheCounterpartRuleComparesTheWholeCommonFolder) {

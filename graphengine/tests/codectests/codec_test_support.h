@@ -65,7 +65,7 @@ class CodecTests : public ::testing::Test {
 
   // The "blocked" value of a codec in "codecs.ini"; -1 when it has none.
   static int Blocked(const char* name) {
-    std::string path = std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + UTestGuard::kCodecsFile;
+    std::string path = UTestGuard::GetPath(UTestGuard::kCodecsFile);
     return std::stoi(CIniProfile::ReallyRead(path.c_str(), name, "blocked", "-1"));
   }
   static void SetBlocked(const char* name, bool blocked) {

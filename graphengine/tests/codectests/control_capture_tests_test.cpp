@@ -11,7 +11,7 @@ namespace {
 class Recorder : public CAudioCaptureTestAdministrator2 {
  public:
   void TestDevice(CCaptureDevice2* device) override {
-    std::string path = std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + UTestGuard::kDevicesFile;
+    std::string path = UTestGuard::GetPath(UTestGuard::kDevicesFile);
     probed.push_back(device);
     guards.push_back(
         std::stoi(CIniProfile::ReallyRead(path.c_str(), device->GetDisplayName().c_str(), "blocked", "-1")));

@@ -17,7 +17,7 @@ class GuardWatch : public CVideoCodecTestOutputFilters2 {
  public:
   GuardWatch(CDirectShowGraph* graph, int* seen) : CVideoCodecTestOutputFilters2(graph), mSeen(seen) {}
   bool TestFormats(CFilterPin* source, CCodecInfo* codec, CFormatTypes* formats) override {
-    std::string path = std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + UTestGuard::kCodecsFile;
+    std::string path = UTestGuard::GetPath(UTestGuard::kCodecsFile);
     *mSeen = std::stoi(CIniProfile::ReallyRead(path.c_str(), codec->GetDisplayName().c_str(), "blocked", "-1"));
     return CVideoCodecTestOutputFilters2::TestFormats(source, codec, formats);
   }
@@ -40,13 +40,13 @@ class WatchedVideoAdministrator : public CVideoCompressorTestAdministrator2 {
 class PromptedVideoAdministrator : public CVideoCompressorTestAdministrator2 {
  public:
   explicit PromptedVideoAdministrator(INT_PTR answer) : CVideoCompressorTestAdministrator2(true), mAnswer(answer) {}
-  INT_PTR RunCodecsPrompter() override {
+  INT_PTR RunCodecsPrompter(CTestCandidateList& asked) override {
     ++shown;
     CCheckCodecsDialog dialog;
     InitializeCodecsPrompter(dialog);
     title = dialog.GetTitle().str();
-    for (int i = 0; i < GetCandidates().GetCount(); ++i) {
-      auto* codec = static_cast<CCodecInfo*>(GetCandidates().GetAt(i));
+    for (int i = 0; i < asked.GetCount(); ++i) {
+      auto* codec = static_cast<CCodecInfo*>(asked.GetAt(i));
       listed.push_back(codec->GetDisplayName().str());
       if (codec->GetDisplayName() == clear) dialog.GetList().CheckObject(codec, false);
     }
