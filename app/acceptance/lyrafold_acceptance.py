@@ -59,9 +59,10 @@ DIALOGS = [
     ("website", ("menu", ["Help", "Go to Ombrelle Website"]), WEB_SITE),
     ("about", ("menu", ["Help", "About Ombrelle Lyrafold..."]), "window"),
 ]
-# The main dialog's drawn buttons, left to right, as the screen shows them,
-# named by their tool tips.
-MAIN_BUTTONS = ["Settings...", "Refresh Playlists", "Find Device", "Sync..."]
+# The main dialog's drawn buttons, left to right as the screen shows them:
+# their tool tips, and the names they read as (their window texts).
+MAIN_BUTTONS = [("Settings...", "Settings..."), ("Refresh Playlists", "Refresh"), ("Find Device", "Find Device"),
+                ("Sync...", "Sync")]
 START_BOUND, DIALOG_BOUND, SYNC_BOUND, EXIT_BOUND, QUIET_BOUND = 60, 15, 150, 30, 10
 
 
@@ -224,8 +225,10 @@ class Run:
         name is a fault a screen reader's user meets: recorded, and with
         --keep-going the button is taken by its place in the main dialog's
         row of drawn buttons."""
-        button = self.node_in(frame, "push button", name)
-        if button is not None or frame is not self.main_frame or name not in MAIN_BUTTONS:
+        tips = [tip for tip, _ in MAIN_BUTTONS]
+        names = {name, dict(MAIN_BUTTONS).get(name, name)}
+        button = next(filter(None, (self.node_in(frame, "push button", n) for n in sorted(names))), None)
+        if button is not None or frame is not self.main_frame or name not in tips:
             if button is None:
                 raise StepFailed("no button %r in %r" % (name, frame.name))
             return button
@@ -236,7 +239,7 @@ class Run:
         row.sort(key=lambda n: world.extents(n)[0])
         if len(row) != len(MAIN_BUTTONS):
             raise StepFailed("the main dialog shows %d drawn buttons, not %d" % (len(row), len(MAIN_BUTTONS)))
-        return row[MAIN_BUTTONS.index(name)]
+        return row[tips.index(name)]
 
     def soft_fail(self, text):
         """A fault the run can go on past: fails the run at once, or with
