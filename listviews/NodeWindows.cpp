@@ -1,5 +1,6 @@
 #include "listviews/NodeWindows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -291,6 +292,20 @@ void CTimelineWindow::Initialize() {
     mTimeLabel.ShowWindow(SW_SHOW);
   }
   ReflectTime();
+}
+
+int CTimelineWindow::GetLeastHeight() const {
+  const int below = mYOrigin + mBarHeight + 1;
+  if (mTimeLabel.m_hWnd == nullptr) return below;
+  CRect label;
+  mTimeLabel.GetWindowRect(&label);
+  ScreenToClient(&label);
+  CClientDC dc(nullptr);
+  CFont* font = mTimeLabel.GetFont();
+  CFont* old = font != nullptr ? dc.SelectObject(font) : nullptr;
+  const int line = dc.GetTextExtent("0", 1).cy;
+  if (old != nullptr) dc.SelectObject(old);
+  return std::max(below, static_cast<int>(label.top)) + line + 1;
 }
 
 void CTimelineWindow::Deinitialize() {

@@ -182,6 +182,9 @@ class CTimelineWindow : public CObjectNodeWindow {
   void SetThumbBitmap(UINT id) { mThumbBitmap = id; }
   void SetOrigins(int x, int y) { mXOrigin = x, mYOrigin = y; }
   WORD GetBarHeight() const { return mBarHeight; }
+  // The least height that shows the row and a line of the time text under
+  // it, the label ending a pixel above the bottom edge.
+  int GetLeastHeight() const;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -160,11 +160,16 @@ class Updater : public ::testing::Test {
   bool WaitForDownload(COmbrelleUpdater& updater) {
     return mfc::RunToolkitLoopUntil([&] { return !updater.IsDownloading(); }, kGuardMs);
   }
-  // The opener runs on its own: give it a moment before looking.
+  // The opener runs on its own: wait until it has written its whole line
+  // (the file may be there and still empty), for a busy machine too.
   std::string Opened() {
-    for (int i = 0; i < 200 && !fs::exists(root + "/opened"); ++i)
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+      text = fs::exists(root + "/opened") ? ReadFile(root + "/opened") : std::string();
+      if (!text.empty() && text.back() == '\n') break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ReadFile(root + "/opened");
+    }
+    return text;
   }
 
   std::unique_ptr<win32::testing::TempHome> home;

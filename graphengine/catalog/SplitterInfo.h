@@ -62,6 +62,6 @@ class CSplitterInfo : public CPersistObject {
   CFileFilterData mData;
   // The extensions the loaded file held, whose candidates stay as stored.
   std::vector<CString> mStoredExtensions;
-  CStoredFile mFile{kKey, kFileName, CStoredFile::kCommon};
+  CStoredFile mFile{kKey, kFileName, CStoredFile::kCommonUserCopy};
   bool mCopy = false;
 };

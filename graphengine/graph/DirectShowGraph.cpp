@@ -381,8 +381,12 @@ void CDirectShowGraph::ReleaseAspectRatio() {
 void CDirectShowGraph::Resize() {
   if (!mGraphBuilder || !mDisplayWindow) return;
   if (!mVideoWindow) QueryHeld(mGraphBuilder, IID_IVideoWindow, mVideoWindow);
+  // The video fills the display window's client area as the window is now
+  // (a window of no toolkit: its whole rectangle).
   RECT rect{};
-  if (mVideoWindow && GetWindowRect(mDisplayWindow, &rect))
+  CWnd* display = CWnd::FromHandle(mDisplayWindow);
+  if (display) display->GetClientRect(&rect);
+  if (mVideoWindow && (display || GetWindowRect(mDisplayWindow, &rect)))
     mVideoWindow->SetWindowPosition(0, 0, rect.right - rect.left, rect.bottom - rect.top);
   ConfigureAspectRatio();
 }

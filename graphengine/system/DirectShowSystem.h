@@ -166,7 +166,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   std::unique_ptr<CVideoDecoderInfo> mVideoDecoders;
   std::unique_ptr<CAudioDecoderInfo> mAudioDecoders;
 
-  CStoredFile mSharedPreferenceFile{"Settings", "Shared Preference.xml", CStoredFile::kCommon};
+  CStoredFile mSharedPreferenceFile{"Settings", "Shared Preference.xml", CStoredFile::kCommonUserCopy};
   CStoredFile mAppPreferenceFile{"Settings", "App Preference.xml", CStoredFile::kPerUser};
   // The test results of this machine's devices and codecs: an installation
   // may leave machine-wide ones, each user's runs keep their own copies.
@@ -174,7 +174,7 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   CStoredFile mAudioDevicesFile{"Audio Devices", "Audio Devices.xml", CStoredFile::kCommonUserCopy};
   CStoredFile mVideoCodecsFile{kVideoCodecsKey, kVideoCodecsFileName, CStoredFile::kCommonUserCopy};
   CStoredFile mAudioCodecsFile{kAudioCodecsKey, kAudioCodecsFileName, CStoredFile::kCommonUserCopy};
-  CStoredFile mQuickTimeFile{"QuickTime Data", "QuickTime.xml", CStoredFile::kCommon};
+  CStoredFile mQuickTimeFile{"QuickTime Data", "QuickTime.xml", CStoredFile::kCommonUserCopy};
 
  private:
   void CopyCodecs(CThirdPartyFormat* format, ESplitterType type);

@@ -69,7 +69,8 @@ void ExpectSameLines(const std::string& actual, const std::string& expected) {
                 << actual.size() << " bytes, expected " << expected.size() << ")";
 }
 
-std::string FilePath() { return UPersistStorage::GetSystemPath(CSplitterInfo::kFileName).c_str(); }
+// The file the program writes (the user's copy), which it also reads first.
+std::string FilePath() { return UPersistStorage::GetDefaultPath(CSplitterInfo::kFileName).c_str(); }
 
 class FileTypes : public ::testing::Test {
  protected:
@@ -263,7 +264,8 @@ TEST_F(FileTypes, AFileThatWasNotReadIsNotSavedOver) {
   const std::string stored = ReadText(FilePath());
 
   CRegistry(StCrashGuard::kSection, StCrashGuard::kRunningValue).SetValue(1);
-  CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue).SetTextValue(FilePath().c_str());
+  CRegistry(StCrashGuard::kSection, StCrashGuard::kFileValue)
+      .SetTextValue(UPersistStorage::GetSystemPath(CSplitterInfo::kFileName).c_str());
   StCrashGuard::StartRun();
   {
     CSplitterInfo info;

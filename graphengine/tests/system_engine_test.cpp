@@ -152,12 +152,12 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     EXPECT_EQ(video.GetCodecInfoCount(), 45);
   }
   EXPECT_EQ(CDirectShowSystem2::sSystem, nullptr);
-  for (const char* name : {"Shared Preference.xml", "File Types.xml"}) EXPECT_TRUE(fs::exists(Common(name))) << name;
-  // The codec caches hold this user's test results: written to the user's copy only.
-  for (const char* name : {"App Preference.xml", "Video Codecs.xml", "Audio Codecs.xml"})
+  // What the program writes as it runs goes to the user's copies only.
+  for (const char* name :
+       {"App Preference.xml", "Video Codecs.xml", "Audio Codecs.xml", "Shared Preference.xml", "File Types.xml"})
     EXPECT_TRUE(fs::exists(PerUser(name))) << name;
-  EXPECT_FALSE(fs::exists(Common("Video Codecs.xml")));
-  EXPECT_FALSE(fs::exists(Common("Audio Codecs.xml")));
+  for (const char* name : {"Video Codecs.xml", "Audio Codecs.xml", "Shared Preference.xml", "File Types.xml"})
+    EXPECT_FALSE(fs::exists(Common(name))) << name;
   EXPECT_FALSE(fs::exists(Common("Video Devices.xml")));
   EXPECT_FALSE(fs::exists(Common("Audio Devices.xml")));
 
@@ -254,7 +254,8 @@ TEST_F(EngineSystem, TheSystemsOwnCodecsAreThoseItServesWithItsOwnFilters) {
     EXPECT_EQ(CDirectShowSystem2::IsSystemCodec(lame), c.own);
   }
   EXPECT_TRUE(CDirectShowSystem2::IsSystemCodec(audio.Find("DV Audio", "Dummy DV Audio")));
-  EXPECT_FALSE(CDirectShowSystem2::IsSystemCodec(audio.Find("AAC Encoder", CompressorName(kAudioCategory, "aac").c_str())))
+  EXPECT_FALSE(
+      CDirectShowSystem2::IsSystemCodec(audio.Find("AAC Encoder", CompressorName(kAudioCategory, "aac").c_str())))
       << "an installed compressor";
   EXPECT_FALSE(CDirectShowSystem2::IsSystemCodec(nullptr));
 }
@@ -325,10 +326,10 @@ TEST_F(EngineSystem, QuickTimeSettingsFiles) {
   }
   EXPECT_EQ(CQuickTimeExportPersist::sData, nullptr);
   // "QuickTime.xml" is written at the end, the export files never.
-  ASSERT_TRUE(fs::exists(Common("QuickTime.xml")));
-  EXPECT_NE(ReadText(Common("QuickTime.xml")).find("<QuickTime_Data>"), std::string::npos);
+  ASSERT_TRUE(fs::exists(PerUser("QuickTime.xml")));
+  EXPECT_NE(ReadText(PerUser("QuickTime.xml")).find("<QuickTime_Data>"), std::string::npos);
   EXPECT_FALSE(fs::exists(Common("QT71 Export.xml")));
-  const std::string written = ReadText(Common("QuickTime.xml"));
+  const std::string written = ReadText(PerUser("QuickTime.xml"));
   {
     CDirectShowSystem2 system;
     CTaggedHandle* stored = system.GetQuickTimeData().GetVideoData().FindTag(FourCC("avc1"));
@@ -339,7 +340,7 @@ TEST_F(EngineSystem, QuickTimeSettingsFiles) {
     win32::InjectFault(win32::EFault::kFileWrite, 1000);
   }
   win32::InjectFault(win32::EFault::kFileWrite, 0);
-  EXPECT_EQ(ReadText(Common("QuickTime.xml")), written);
+  EXPECT_EQ(ReadText(PerUser("QuickTime.xml")), written);
   {
     CDirectShowSystem2 system;
     EXPECT_NE(system.GetQuickTimeData().GetVideoData().FindTag(FourCC("avc1")), nullptr);
@@ -347,12 +348,12 @@ TEST_F(EngineSystem, QuickTimeSettingsFiles) {
   }
   // A file cut short is not read, and not written over at the end.
   const std::string cut = written.substr(0, written.size() / 2);
-  std::ofstream(Common("QuickTime.xml"), std::ios::binary | std::ios::trunc) << cut;
+  std::ofstream(PerUser("QuickTime.xml"), std::ios::binary | std::ios::trunc) << cut;
   {
     CDirectShowSystem2 system;
     EXPECT_EQ(system.GetQuickTimeData().GetVideoData().GetItemCount(), 0);
   }
-  EXPECT_EQ(ReadText(Common("QuickTime.xml")), cut);
+  EXPECT_EQ(ReadText(PerUser("QuickTime.xml")), cut);
 }
 
 TEST(SubtitleSupport, TestedOncePerProcess) {

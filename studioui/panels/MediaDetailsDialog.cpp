@@ -1,5 +1,8 @@
 #include "studioui/panels/MediaDetailsDialog.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "corekit/persist/ApplicationId.h"
 #include "uikit/app/WindowsUtils.h"
 
@@ -78,6 +81,7 @@ BOOL CVideoDetailDialog::OnInitDialog() {
   UWindowsUtils::ReplaceWindow(&mTimeline, GetDlgItem(kDetailsTimelineAreaId));
   place(mInputPanel, kDetailsInputAreaId);
   place(mDurationEditPanel, kDetailsButtonsAreaId);
+  StackWindows();
 
   mPreviewLocator.SetWindow(&mPreview);
   mTimelineLocator.SetWindow(&mTimeline);
@@ -108,12 +112,46 @@ BOOL CVideoDetailDialog::OnInitDialog() {
   return TRUE;
 }
 
-void CVideoDetailDialog::Shrink(int distance) {
+void CVideoDetailDialog::Lengthen(int distance) {
   CRect r;
   GetWindowRect(&r);
-  SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() - distance, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() + distance, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // The windows follow at once, whenever the toolkit reports the new size.
   MoveWindows();
+}
+
+void CVideoDetailDialog::StackWindows() {
+  // Each place is mapped from dialog units on its own, so two places that
+  // meet in units may overlap by a pixel; a panel is as tall as it was built
+  // and the timeline needs room for its time text under the row. From the top
+  // down each window keeps its place or comes just under the one above, at
+  // least as tall as it needs.
+  const std::pair<CWnd*, int> column[] = {{&mAspectRatioPanel, mAspectRatioPanel.GetNativeRect().Height()},
+                                          {&mCropPanel, mCropPanel.GetNativeRect().Height()},
+                                          {&mTransformationPanel, mTransformationPanel.GetNativeRect().Height()},
+                                          {&mPreview, 0},
+                                          {&mTimeline, mTimeline.GetLeastHeight()},
+                                          {&mDurationEditPanel, mDurationEditPanel.GetNativeRect().Height()},
+                                          {&mInputPanel, mInputPanel.GetNativeRect().Height()}};
+  int bottom = 0, lower = 0;  // the bottom of the window above; how far the column went down
+  for (const auto& [window, least] : column) {
+    CRect r;
+    UWindowsUtils::GetInParentRect(window, r);
+    const int top = std::max<int>(r.top + lower, bottom);
+    const int height = std::max<int>(r.Height(), least);
+    lower = top + height - r.bottom;
+    bottom = top + height;
+    if (top != r.top || height != r.Height()) window->MoveWindow(r.left, top, r.Width(), height, TRUE);
+  }
+  if (lower == 0) return;
+  // OK, Cancel and the dialog's bottom edge go down as far as the column.
+  for (CWnd* button : {static_cast<CWnd*>(&mOk), static_cast<CWnd*>(&mCancel)}) {
+    CRect r;
+    UWindowsUtils::GetInParentRect(button, r);
+    r.OffsetRect(0, lower);
+    button->MoveWindow(&r, TRUE);
+  }
+  Lengthen(lower);
 }
 
 void CVideoDetailDialog::ArrangePanels() {
@@ -130,7 +168,7 @@ void CVideoDetailDialog::ArrangePanels() {
     // The preview moves up with the bottom edge, keeping its height, and its
     // new place is the reference from then on.
     mPreviewLocator.SetTop(kWhole);
-    Shrink(height);
+    Lengthen(-height);
     mPreviewLocator.SetWindow(nullptr);
     mPreviewLocator.SetTop(0);
     mPreviewLocator.SetWindow(&mPreview);
@@ -140,7 +178,7 @@ void CVideoDetailDialog::ArrangePanels() {
   UWindowsUtils::ShowWindow(&mPreview, false);
   CRect preview;
   UWindowsUtils::GetInParentRect(&mPreview, preview);
-  Shrink(preview.bottom);
+  Lengthen(-preview.bottom);
 }
 
 void CVideoDetailDialog::SetStreamChoices() {

@@ -80,8 +80,12 @@ class CVideoDetailDialog : public CDialog, public CListener {
  private:
   // Moves the lower windows, the preview and the buttons by their anchors.
   void MoveWindows();
-  // Makes the dialog shorter by the distance, keeping its top edge.
-  void Shrink(int distance);
+  // Makes the dialog taller by the distance (shorter when it is negative),
+  // keeping its top edge.
+  void Lengthen(int distance);
+  // Puts the windows of the column under one another at the heights they
+  // need, before the locators take their places as the reference.
+  void StackWindows();
   void SetStreamChoices();
 
   CMediaFile2 mFile;

@@ -54,15 +54,18 @@ Picture Tube(SRgb colour, bool cut) {
 }
 
 Picture Thumb() {
+  // As wide as the margins on both sides of the time axis allow: centred on
+  // either end of the axis, it stays within the window.
   Picture p;
-  p.width = 13;
+  p.width = 2 * CMediaSlicesTimelineWindow::kMargin;
   p.height = 7;
   p.bgra.assign(static_cast<size_t>(p.width) * p.height * 4, 0);
+  const int centre = p.width / 2;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
-      // Magenta, the key colour, around the wedge; the top-left corner is
-      // always key.
-      const bool inside = x >= 1 && x <= 11 && std::abs(x - 6) <= 5 - y;
+      // Magenta, the key colour, around the wedge; the left column (with the
+      // top-left corner) is always key.
+      const bool inside = x >= 1 && std::abs(x - centre) <= (centre - 1) - y / 2;
       BYTE* px = p.Pixel(x, y);
       px[0] = inside ? 40 : 255, px[1] = inside ? 40 : 0, px[2] = inside ? 40 : 255, px[3] = 255;
     }

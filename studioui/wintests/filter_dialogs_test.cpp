@@ -292,7 +292,7 @@ TEST_F(FilterDialogs, TheParserDialogShowsTheSelectedExtensionsAlternatives) {
     return true;
   };
   dialog.OnButtonAdd();
-  EXPECT_TRUE(fs::exists(std::string(UPersistStorage::GetSystemPath(CSplitterInfo::kFileName))));
+  EXPECT_TRUE(fs::exists(std::string(UPersistStorage::GetDefaultPath(CSplitterInfo::kFileName))));
   bool found = false;
   for (int i = 0; i < data.GetFileExtensionCount(); ++i)
     found = found || data.GetFileExtension(i)->GetExtension() == "zzs";

@@ -88,10 +88,20 @@ TEST_F(SliceTimelineTest, TheScaleFitsTheFileAndAClickSetsTheTime) {
   CString text;
   timeline.GetTimeLabel().GetWindowText(text);
   EXPECT_EQ(text, "00:00:50.00 / 00:01:40.00");
+  // The thumb, centred on either end of the axis, stays within the window.
+  auto thumbInside = [this] {
+    CRect thumb, client;
+    timeline.GetThumb().GetWindowRect(&thumb);
+    timeline.ScreenToClient(&thumb);
+    timeline.GetClientRect(&client);
+    return thumb.left >= 0 && thumb.right <= client.right && !thumb.IsRectEmpty();
+  };
   Click(1000);
   EXPECT_EQ(timeline.GetTime(), 100) << "not past the end";
+  EXPECT_TRUE(thumbInside());
   Click(0);
   EXPECT_EQ(timeline.GetTime(), 0) << "not before the start";
+  EXPECT_TRUE(thumbInside());
 }
 
 TEST_F(SliceTimelineTest, AFileOfNoLengthKeepsAFiniteScale) {

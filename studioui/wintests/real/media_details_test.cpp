@@ -56,6 +56,28 @@ CRect Units(CDialog& dialog, int left, int top, int width, int height) {
   return CRect(r.left, r.top, r.left + r.right, r.top + r.bottom);
 }
 
+// The preview's place: right under the upper panels (shown or not), as high
+// as the template makes it.
+CRect PreviewPlace(CVideoDetailDialog& dialog) {
+  CRect place = Units(dialog, 0, 81, 312, 174);
+  place.OffsetRect(0, InParent(dialog.GetTransformationPanel()).bottom - place.top);
+  return place;
+}
+
+// The windows of the column lie under one another, the timeline with room for
+// its time text, and OK and Cancel keep the template's margin to the bottom.
+void ExpectStacked(CVideoDetailDialog& dialog) {
+  const CRect timeline = InParent(dialog.GetTimeline());
+  EXPECT_GE(timeline.Height(), dialog.GetTimeline().GetLeastHeight());
+  EXPECT_EQ(InParent(dialog.GetDurationEditPanel()).top, timeline.bottom);
+  EXPECT_EQ(InParent(dialog.GetInputPanel()).top, InParent(dialog.GetDurationEditPanel()).bottom);
+  CRect ok;
+  UWindowsUtils::GetInParentRect(dialog.GetDlgItem(IDOK), ok);
+  EXPECT_GT(ok.top, InParent(dialog.GetInputPanel()).bottom);
+  EXPECT_EQ(Client(dialog).bottom - ok.bottom,
+            Units(dialog, 0, 0, 312, 357).bottom - Units(dialog, 256, 339, 50, 14).bottom);
+}
+
 // What runs inside the modal dialog once it is up, and the button it then
 // leaves with (0: the window is closed from its frame).
 struct SScript {
@@ -139,8 +161,9 @@ TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheB
     EXPECT_EQ(d.GetAspectRatioPanel().GetObjectA(), &track->GetAspectRatio());
     EXPECT_EQ(d.GetCropPanel().GetObjectA(), track);
     EXPECT_EQ(d.GetTransformationPanel().GetObjectA(), &track->GetTransformation());
-    const CRect area = Units(d, 0, 81, 312, 174);
+    const CRect area = PreviewPlace(d);
     EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(area, 16.0 / 9.0));
+    ExpectStacked(d);
     mfc::testing::Settle(800);
     // The monitor built the preview from the track's settings, paused on its
     // first picture.
@@ -151,12 +174,13 @@ TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheB
     // 120 pixels wider and 90 higher.
     const CRect timeline = InParent(d.GetTimeline()), input = InParent(d.GetInputPanel());
     const CRect upper = InParent(d.GetAspectRatioPanel());
+    const CRect before = Client(d);
     CRect window;
     d.GetWindowRect(&window);
     d.SetWindowPos(nullptr, 0, 0, window.Width() + 120, window.Height() + 90, SWP_NOMOVE | SWP_NOZORDER);
     mfc::testing::Settle(100);
-    const int dx = Client(d).Width() - Units(d, 0, 0, 312, 357).Width();
-    const int dy = Client(d).Height() - Units(d, 0, 0, 312, 357).Height();
+    const int dx = Client(d).Width() - before.Width();
+    const int dy = Client(d).Height() - before.Height();
     ASSERT_GT(dx, 0);
     ASSERT_GT(dy, 0);
     CRect grown = area;
@@ -171,6 +195,13 @@ TEST_F(MediaDetails, AVideoFilesPreviewKeepsItsShapeAndTheLowerWindowsFollowTheB
     moved.OffsetRect(0, dy);
     EXPECT_EQ(InParent(d.GetInputPanel()), moved) << "the input panel follows the bottom, keeping its width";
     EXPECT_EQ(InParent(d.GetAspectRatioPanel()), upper) << "the upper panels keep their place";
+    // The picture fills the grown preview's client area.
+    wxWindow* preview = d.GetPreview().GetWx();
+    ASSERT_EQ(preview->GetChildren().size(), 1u);
+    const wxSize picture = preview->GetChildren().front()->GetSize(), client = preview->GetClientSize();
+    EXPECT_EQ(picture.x, client.x);
+    EXPECT_EQ(picture.y, client.y);
+    mfc::testing::ExpectGoodLayout(&d, "media-details-video-grown");
 
     // The picture of another shape: the preview is placed again.
     track->GetAspectRatio().SetOutput(1.0);
@@ -193,15 +224,8 @@ TEST_F(MediaDetails, AFileWithoutVideoOpensShrunkUnderTheCaptionAndPlaysItsAudio
     EXPECT_FALSE(d.GetTransformationPanel().IsWindowVisible());
     EXPECT_FALSE(d.GetPreview().IsWindowVisible());
     // Shorter by everything above the timeline: it follows the caption.
-    const CRect full = Units(d, 0, 0, 312, 357);
-    const CRect timeline = Units(d, 0, 255, 312, 24);
-    EXPECT_EQ(Client(d).Height(), full.Height() - timeline.top);
     EXPECT_EQ(InParent(d.GetTimeline()).top, 0);
-    EXPECT_EQ(InParent(d.GetDurationEditPanel()).top, Units(d, 0, 279, 0, 0).top - timeline.top);
-    EXPECT_EQ(InParent(d.GetInputPanel()).top, Units(d, 0, 302, 0, 0).top - timeline.top);
-    CRect ok;
-    UWindowsUtils::GetInParentRect(d.GetDlgItem(IDOK), ok);
-    EXPECT_EQ(ok.bottom, Units(d, 256, 339, 50, 14).bottom - timeline.top);
+    ExpectStacked(d);
     EXPECT_TRUE(d.GetInputPanel().IsWindowVisible());
     // The audio plays alone: the graph was built and paused.
     EXPECT_NE(d.GetPlayer().GetGraph(), nullptr) << d.GetPlayer().GetErrorText().c_str();
@@ -224,21 +248,21 @@ TEST_F(MediaDetails, AnAudioOnlyApplicationShowsThePreviewWithoutTheUpperPanels)
     EXPECT_FALSE(d.GetCropPanel().IsWindowVisible());
     EXPECT_FALSE(d.GetTransformationPanel().IsWindowVisible());
     EXPECT_TRUE(d.GetPreview().IsWindowVisible());
-    // Shorter by the three panels' heights.
-    const int upper = 3 * Units(d, 0, 0, 312, 27).Height();
-    EXPECT_EQ(Client(d).Height(), Units(d, 0, 0, 312, 357).Height() - upper);
-    // The preview moved up and kept its height.
-    CRect place = Units(d, 0, 81, 312, 174);
-    place.OffsetRect(0, -upper);
+    // Shorter by the three panels' heights: the preview moved up under the
+    // caption and kept its height.
+    CRect place = PreviewPlace(d);
+    place.OffsetRect(0, -place.top);
     EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(place, 4.0 / 3.0));
     EXPECT_EQ(InParent(d.GetTimeline()).top, place.bottom);
+    ExpectStacked(d);
 
     // From then on the preview grows downwards from its new place.
+    const CRect before = Client(d);
     CRect window;
     d.GetWindowRect(&window);
     d.SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + 60, SWP_NOMOVE | SWP_NOZORDER);
     mfc::testing::Settle(100);
-    const int dy = Client(d).Height() - (Units(d, 0, 0, 312, 357).Height() - upper);
+    const int dy = Client(d).Height() - before.Height();
     ASSERT_GT(dy, 0);
     place.bottom += dy;
     EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(place, 4.0 / 3.0));
@@ -264,7 +288,7 @@ TEST_F(MediaDetails, AnotherVideoStreamRebindsTheUpperPanels) {
     EXPECT_EQ(d.GetCropPanel().GetObjectA(), track);
     EXPECT_EQ(d.GetTransformationPanel().GetObjectA(), &track->GetTransformation());
     EXPECT_EQ(d.GetPreviewLocator().GetAspectRatio(), &track->GetAspectRatio());
-    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(Units(d, 0, 81, 312, 174), 1.0));
+    EXPECT_EQ(InParent(d.GetPreview()), CVideoWindowLocator::Fit(PreviewPlace(d), 1.0));
     // Another audio stream restarts the preview but keeps the binding.
     d.GetData().SetSelectAudio(1);
     EXPECT_EQ(d.GetCropPanel().GetObjectA(), track);
