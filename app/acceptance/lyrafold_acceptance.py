@@ -13,15 +13,20 @@ desktop of its own (see world.py).
 
 The program is driven with X input only (xdotool) and read only from the
 screen: window titles, screenshots and the accessibility tree. Every step
-waits for a condition with a bound and leaves <out>/NN-step.png; a step that
-times out leaves NN-step-FAILED.png, the windows then shown and the
-program's accessibility tree, and the run fails. The player's files are
-checked with ffprobe once the program has closed.
+waits for a condition with a bound and leaves <out>/NN-step.png (the steps
+before and after the program's windows a NN-step.txt); a step that times out
+leaves NN-step-FAILED.png, the windows then shown and the program's
+accessibility tree, and the run fails. What the desktop is asked to open
+(help, web site) is noted by the desktop's opener, an xdg-open of the scratch
+machine. The player's files are checked with ffprobe once the program has
+closed.
 
-The list of playlists is the toolkit's own drawn list, which shows no rows to
-the accessibility tree: its rows are found on the screenshot (the check box
-column) and ticked with the keyboard (Down, Space), and their ticks read back
-from the screenshot.
+The playlists are the rows of the main dialog's list, read with their ticks
+from the accessibility tree and ticked with the keyboard (Down, Space). Where
+the tree lacks what a screen reader needs (a control's name, the rows), the
+run fails; with --keep-going it records the fault, takes what it needs from
+the screenshot (the drawn buttons by their place, the ticks from the check
+box column) and goes on, failing at the end.
 """
 
 import argparse
@@ -44,20 +49,20 @@ MAIN_TITLE = re.compile(r"^Ombrelle Lyrafold( [0-9.]+)?$")
 FOUND_TEXT = re.compile(r"^(.+) found as drive (.+)\.$")
 CONFIRM_TEXT = "This will remove all the media files on your %s. Would you like to continue?"
 # What the buttons and the menu offer: (step, button or menu path, what it
-# opens: a window, or an address given to the desktop's opener).
+# opens: the title of a window, or an address given to the desktop's opener).
 HELP_PAGE = re.compile(r"^(file://)?/.*/help\.html$")
 WEB_SITE = re.compile(r"^https?://[^/]+")
 DIALOGS = [
-    ("settings", ("button", "Settings..."), "window"),
-    ("open-settings", ("menu", ["File", "Open Settings..."]), "window"),
-    ("save-settings", ("menu", ["File", "Save Settings..."]), "window"),
-    ("options", ("menu", ["File", "Options..."]), "window"),
-    ("file-parsers", ("menu", ["Advanced", "File Parsers..."]), "window"),
-    ("video-decoders", ("menu", ["Advanced", "Video Decoders..."]), "window"),
-    ("audio-decoders", ("menu", ["Advanced", "Audio Decoders..."]), "window"),
+    ("settings", ("button", "Settings..."), "Lyrafold Options"),
+    ("open-settings", ("menu", ["File", "Open Settings..."]), "Open File"),
+    ("save-settings", ("menu", ["File", "Save Settings..."]), "Save File"),
+    ("options", ("menu", ["File", "Options..."]), "Options"),
+    ("file-parsers", ("menu", ["Advanced", "File Parsers..."]), "File Parsers"),
+    ("video-decoders", ("menu", ["Advanced", "Video Decoders..."]), "Video Decoders"),
+    ("audio-decoders", ("menu", ["Advanced", "Audio Decoders..."]), "Audio Decoders"),
     ("help-contents", ("menu", ["Help", "Contents"]), HELP_PAGE),
     ("website", ("menu", ["Help", "Go to Ombrelle Website"]), WEB_SITE),
-    ("about", ("menu", ["Help", "About Ombrelle Lyrafold..."]), "window"),
+    ("about", ("menu", ["Help", "About Ombrelle Lyrafold..."]), "About Ombrelle Lyrafold"),
 ]
 # The main dialog's drawn buttons, left to right as the screen shows them:
 # their tool tips, and the names they read as (their window texts).
@@ -84,9 +89,10 @@ class Run:
         self.main_window = None
         self.log_file = open(os.path.join(self.out, "run.log"), "w", encoding="utf-8")
         self.faults = []
+        self.begun = time.monotonic()
 
     def log(self, text):
-        line = "[%s] %s" % (self.scenario.name, text)
+        line = "[%s %5.1fs] %s" % (self.scenario.name, time.monotonic() - self.begun, text)
         print(line, flush=True)
         self.log_file.write(line + "\n")
         self.log_file.flush()
@@ -187,6 +193,12 @@ class Run:
         with open(library, "w", encoding="utf-8") as f:
             f.write(scenarios.library_xml(self.scenario, self.paths))
         self.sums_before = checksums(self.music)
+        with open(os.path.join(self.out, self.step_name + ".txt"), "w", encoding="utf-8") as f:
+            f.write("player: %s, volume %s, folders %s\n" % (self.platform.name, self.volume, named))
+            f.write("rules: %s\n" % self.platform.rules)
+            for p in self.scenario.playlists:
+                f.write("playlist %r (%s): %s\n" % (p.name, "ticked" if p.ticked else "not ticked",
+                                                    [scenarios.SOURCES[k].path for k in p.sources]))
         self.env = env
         if not any(named):
             raise StepFailed("the catalogue names no folders for %s, so no volume can carry it" % self.platform.name)
@@ -266,8 +278,9 @@ class Run:
         self.shot()
 
     def wait_main_window(self):
-        """The main dialog (titled with the program's name and version); a first-run
-        question about codecs is answered as a user would, and shown."""
+        """The main dialog (titled with the program's name and version). A
+        question about codecs at start is a fault (the codecs the machine
+        ships are tested without asking), answered as a user would."""
         self.step("main-window")
         answered = set()
 
@@ -277,9 +290,10 @@ class Run:
                 if MAIN_TITLE.match(title):
                     return title, frame
                 if title.startswith("Load new") and title not in answered:
-                    self.shot("-" + slug(title))
-                    self.press_button(frame, "Load Checked Codecs")
+                    # The codecs the machine ships are tested without asking.
                     answered.add(title)
+                    self.soft_fail("the start asks %r about the machine's own codecs" % title)
+                    self.press_button(frame, "Load Checked Codecs")
                 if title == "Lyrafold Options":
                     raise StepFailed("the options opened by themselves at start, though a %s volume is mounted" %
                                      self.platform.name)
@@ -371,7 +385,7 @@ class Run:
         else:
             self.open_menu_item(what)
         label = what if kind == "button" else " > ".join(what)
-        if expect != "window":
+        if not isinstance(expect, str):
             address = wait_for(lambda: self.alive() and self.opened_addresses()[asked_before:], DIALOG_BOUND,
                                "the desktop to be asked to open what %r names" % label)[0]
             self.log("%s asked the desktop to open %r" % (label, address))
@@ -389,6 +403,8 @@ class Run:
         self.log("%s opened %r" % (label, title))
         self.shot()
         self.close_window(title)
+        if title != expect or len(opened) > 1:
+            raise StepFailed("%s opened %s, not %r" % (label, sorted(opened), expect))
 
     def dismiss_others(self):
         """After a failed dialog step: closes whatever the program shows
