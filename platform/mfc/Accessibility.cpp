@@ -158,9 +158,16 @@ std::string LabelOf(wxWindow* w) {
   return text;
 }
 
-void MarkRole(GtkWidget* widget, AtkRole role) {
+// Gives the object of a window its role: always for windows the toolkit
+// leaves to us to draw, else only where the toolkit's own control tells
+// no role of its own (a list box stays the toolkit's table of rows).
+void MarkRole(wxWindow* w, GtkWidget* widget, AtkRole role) {
   AtkObject* object = gtk_widget_get_accessible(widget);
-  if (atk_object_get_role(object) != role) atk_object_set_role(object, role);
+  AtkRole had = atk_object_get_role(object);
+  if (had == role) return;
+  bool generic = had == ATK_ROLE_PANEL || had == ATK_ROLE_FILLER || had == ATK_ROLE_UNKNOWN ||
+                 had == ATK_ROLE_INVALID || had == ATK_ROLE_SCROLL_PANE || had == ATK_ROLE_FRAME;
+  if (w->m_wxwindow != nullptr || generic) atk_object_set_role(object, role);
 }
 
 void SetTexts(AtkObject* object, const std::string& name, const std::string& description) {
@@ -478,7 +485,7 @@ void PublishAccessible(WindowSlot* slot) {
   Kind kind = KindOf(slot);
   if (wx->IsTopLevel()) {
     // Its title is its name, as the toolkit gives it.
-    if (kind.role != ATK_ROLE_INVALID) MarkRole(static_cast<GtkWidget*>(wx->GetHandle()), kind.role);
+    if (kind.role != ATK_ROLE_INVALID) MarkRole(wx, static_cast<GtkWidget*>(wx->GetHandle()), kind.role);
     return;
   }
   GtkWidget* widget = AccessibleWidget(wx);
@@ -486,7 +493,7 @@ void PublishAccessible(WindowSlot* slot) {
   std::string name = kind.namedByText ? ShownText(slot) : std::string();
   if (name.empty()) name = slot->tip;
   if (name.empty() && !kind.namedByText) name = LabelOf(wx);
-  if (kind.role != ATK_ROLE_INVALID) MarkRole(widget, kind.role);
+  if (kind.role != ATK_ROLE_INVALID) MarkRole(wx, widget, kind.role);
   AtkObject* object = gtk_widget_get_accessible(widget);
   SetTexts(object, name, slot->tip != name ? slot->tip : std::string());
   // A label names the control after it.
@@ -499,7 +506,7 @@ void PublishAccessible(WindowSlot* slot) {
 
 void PublishAlert(wxWindow* box) {
   if (box != nullptr && box->GetHandle() != nullptr)
-    MarkRole(static_cast<GtkWidget*>(box->GetHandle()), ATK_ROLE_ALERT);
+    MarkRole(box, static_cast<GtkWidget*>(box->GetHandle()), ATK_ROLE_ALERT);
 }
 
 void SetAccessibleParts(wxWindow* owner, wxWindow* host, AccessibleParts* parts) {

@@ -32,6 +32,8 @@ constexpr int kVolume = 1014;
 constexpr int kDeviceLabel = 1015;
 constexpr int kDevice = 1016;
 constexpr int kIcon = 1017;
+constexpr int kChoicesLabel = 1018;
+constexpr int kChoices = 1019;
 
 void RegisterTemplate() {
   DialogTemplate t;
@@ -59,6 +61,8 @@ void RegisterTemplate() {
       dlg::LText("Device:", kDeviceLabel, 212, 88, 40, 8, WS_VISIBLE),
       dlg::ComboBox(kDevice, 212, 100, 80, 60, CBS_DROPDOWNLIST | WS_VISIBLE),
       dlg::Control("Player", kIcon, "Static", SS_ICON | WS_VISIBLE, 260, 30, 20, 20),
+      dlg::LText("Formats:", kChoicesLabel, 212, 120, 40, 8, WS_VISIBLE),
+      dlg::ListBox(kChoices, 212, 130, 80, 40, WS_VISIBLE),
   };
   RegisterDialogTemplate(t);
 }
@@ -221,6 +225,7 @@ TEST_F(Accessibility, ControlsReadWithTheRoleOfTheirClassAndTheirTextToolTipOrLa
       {ATK_ROLE_SLIDER, "", ""},
       {ATK_ROLE_COMBO_BOX, "Device", ""},
       {ATK_ROLE_ICON, "Player", ""},
+      {ATK_ROLE_TABLE, "Formats", ""},  // the toolkit's own list keeps its role
   };
   for (const Case& c : cases) {
     AtkObject* o = tree.Find(c.role, c.name);
