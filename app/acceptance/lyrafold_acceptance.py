@@ -317,9 +317,11 @@ class Run:
             self.desktop.click_centre(item)
 
     def showing_menu_item(self, text):
+        """An entry of the open menu; one that opens a submenu reads as a
+        menu itself."""
         app = self.a11y()
-        return world.find(app, lambda n: world.role(n) == "menu item" and n.name.replace("_", "") == text and
-                          "showing" in world.states(n))
+        return world.find(app, lambda n: world.role(n) in ("menu item", "menu") and
+                          n.name.replace("_", "") == text and "showing" in world.states(n))
 
     def open_and_close(self, name, how):
         self.step(name)

@@ -40,7 +40,7 @@ void RegisterTemplate() {
   t.id = kTemplate;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.cx = 300;
-  t.cy = 230;
+  t.cy = 240;
   t.caption = "Player";
   const DWORD drawn = BS_OWNERDRAW | WS_VISIBLE | WS_TABSTOP;
   t.items = {
@@ -57,7 +57,7 @@ void RegisterTemplate() {
       dlg::Control("", kList, "SysListView32", LVS_REPORT | WS_BORDER | WS_VISIBLE | WS_TABSTOP, 7, 86, 200, 80),
       dlg::Control("", kTabs, "SysTabControl32", WS_VISIBLE, 7, 170, 200, 20),
       dlg::Control("", kProgress, "msctls_progress32", WS_VISIBLE, 7, 196, 100, 8),
-      dlg::Control("", kVolume, "msctls_trackbar32", WS_VISIBLE, 120, 192, 80, 20),
+      dlg::Control("", kVolume, "msctls_trackbar32", WS_VISIBLE, 120, 190, 80, 30),
       dlg::LText("Device:", kDeviceLabel, 212, 88, 40, 8, WS_VISIBLE),
       dlg::ComboBox(kDevice, 212, 100, 80, 60, CBS_DROPDOWNLIST | WS_VISIBLE),
       dlg::Control("Player", kIcon, "Static", SS_ICON | WS_VISIBLE, 260, 30, 20, 20),
