@@ -317,9 +317,11 @@ class Run:
             self.desktop.click_centre(item)
 
     def showing_menu_item(self, text):
+        """An entry of the open menu; one that opens a submenu reads as a
+        menu itself."""
         app = self.a11y()
-        return world.find(app, lambda n: world.role(n) == "menu item" and n.name.replace("_", "") == text and
-                          "showing" in world.states(n))
+        return world.find(app, lambda n: world.role(n) in ("menu item", "menu") and
+                          n.name.replace("_", "") == text and "showing" in world.states(n))
 
     def open_and_close(self, name, how):
         self.step(name)
@@ -371,13 +373,13 @@ class Run:
     def playlist_rows(self):
         """The rows of the playlist list on the screen: [(centre y, ticked)],
         from the check box column of a screenshot of the list's rows (the
-        lower of the two panels the list shows: header, rows)."""
+        lower of the two parts the list shows: the header panel, the rows)."""
         lists = world.find_all(self.main_frame, lambda n: world.role(n) == "scroll pane" and
                                "showing" in world.states(n))
         if not lists:
             raise StepFailed("no list shown in the main window")
-        panels = [world.extents(n) for n in world.find_all(lists[0], lambda n: world.role(n) == "panel" and
-                                                            "showing" in world.states(n))]
+        panels = [world.extents(n) for n in world.find_all(lists[0], lambda n: world.role(n) in ("panel", "list")
+                                                            and "showing" in world.states(n))]
         rows_area = max(panels, key=lambda e: e[1]) if panels else world.extents(lists[0])
         grab = os.path.join(self.scratch, "list.png")
         self.desktop.screenshot(grab)
