@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/mfc/Accessibility.h"
 #include "platform/mfc/Resources.h"
 #include "platform/mfc/WndInternal.h"
 
@@ -233,11 +234,17 @@ std::string OwnerDataText(WindowSlot* s, int item, int column, LPARAM param) {
   return info.item.pszText != nullptr ? info.item.pszText : "";
 }
 
-// A virtual list of the toolkit that shows a ListModel.
-class ReportView : public wxListCtrl {
+wxWindow* RowsWindow(wxListCtrl* view);
+
+// A virtual list of the toolkit that shows a ListModel; its rows are what a
+// screen reader reads of it.
+class ReportView : public wxListCtrl, public mfc_internal::AccessibleParts {
  public:
   ReportView(wxWindow* parent, int id, const wxRect& r, long style)
-      : wxListCtrl(parent, id, r.GetPosition(), r.GetSize(), style | wxLC_REPORT | wxLC_VIRTUAL) {}
+      : wxListCtrl(parent, id, r.GetPosition(), r.GetSize(), style | wxLC_REPORT | wxLC_VIRTUAL) {
+    mfc_internal::SetAccessibleParts(this, RowsWindow(this), this);
+  }
+  ~ReportView() override { mfc_internal::SetAccessibleParts(this, RowsWindow(this), nullptr); }
   ListModel model;
 
   void Changed() {
@@ -250,6 +257,45 @@ class ReportView : public wxListCtrl {
     }
     model.quiet = false;
     Refresh(false);
+    mfc_internal::AccessiblePartsChanged(RowsWindow(this));
+  }
+
+  bool Checks() const { return (model.exStyle & LVS_EX_CHECKBOXES) != 0; }
+
+  // The rows as a screen reader reads them: the first column's text as the
+  // name, the other columns (with their headings) as the description.
+  Kind PartKind() const override { return Kind::kListItem; }
+  int PartCount() const override { return static_cast<int>(model.rows.size()); }
+  std::string PartName(int row) const override { return Std(OnGetItemText(row, 0)); }
+  std::string PartDescription(int row) const override {
+    std::string out;
+    for (size_t c = 1; c < model.columns.size(); ++c) {
+      std::string text = Std(OnGetItemText(row, static_cast<long>(c)));
+      if (text.empty()) continue;
+      if (!out.empty()) out += ", ";
+      out += model.columns[c].title.empty() ? text : model.columns[c].title + ": " + text;
+    }
+    return out;
+  }
+  State PartState(int row) const override {
+    UINT state = model.rows[static_cast<size_t>(row)].state;
+    return {Checks(), OnGetItemIsChecked(row), (state & LVIS_SELECTED) != 0, (state & LVIS_FOCUSED) != 0};
+  }
+  wxRect PartScreenRect(int row) const override {
+    wxRect r;
+    if (!const_cast<ReportView*>(this)->GetItemRect(row, r, wxLIST_RECT_BOUNDS)) return {};
+    r.SetPosition(ClientToScreen(r.GetPosition()));
+    return r;
+  }
+  const char* PartAction(int) const override { return Checks() ? "toggle" : "click"; }
+  // A click on the row's check box, or on its text, as the user gives it.
+  void DoPartAction(int row) override {
+    WindowSlot* s = WindowSlot::Of(this);
+    wxRect r;
+    if (s == nullptr || !GetItemRect(row, r, wxLIST_RECT_BOUNDS)) return;
+    LPARAM at = MAKELPARAM(r.x + (Checks() ? 4 : std::min(r.width / 2, 40)), r.y + r.height / 2);
+    ::SendMessage(s->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessage(s->hwnd, WM_LBUTTONUP, 0, at);
   }
 
   CListCtrl* Owner() const {
@@ -403,15 +449,18 @@ void ClickRows(CListCtrl* list, ReportView* view, UINT message, LPARAM lParam) {
   if (code != 0) list->Notify(code, item, hit.iSubItem, 0, 0, 0, p);
 }
 
-// A strip of tabs drawn by us: the platform's tab control has no pages.
-class TabStrip : public wxWindow {
+// A strip of tabs drawn by us: the platform's tab control has no pages. A
+// screen reader reads its tabs.
+class TabStrip : public wxWindow, public mfc_internal::AccessibleParts {
  public:
   TabStrip(wxWindow* parent, int id, const wxRect& r)
       : wxWindow(parent, id, r.GetPosition(), r.GetSize(), wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &TabStrip::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &TabStrip::OnDown, this);
+    mfc_internal::SetAccessibleParts(this, this, this);
   }
+  ~TabStrip() override { mfc_internal::SetAccessibleParts(this, this, nullptr); }
   struct Tab {
     std::string text;
     int image = -1;
@@ -441,13 +490,31 @@ class TabStrip : public wxWindow {
       if (mfc_internal::NotifyParent(s->hwnd, &h) != 0) return false;
     }
     selected = index;
-    Refresh(false);
+    Changed();
     if (notify && s != nullptr) {
       NMHDR h{nullptr, 0, TCN_SELCHANGE};
       mfc_internal::NotifyParent(s->hwnd, &h);
     }
     return true;
   }
+  void Changed() {
+    Refresh(false);
+    mfc_internal::AccessiblePartsChanged(this);
+  }
+
+  Kind PartKind() const override { return Kind::kPageTab; }
+  int PartCount() const override { return static_cast<int>(tabs.size()); }
+  std::string PartName(int tab) const override {
+    return mfc_internal::WithoutMnemonics(tabs[static_cast<size_t>(tab)].text);
+  }
+  State PartState(int tab) const override { return {false, false, tab == selected, tab == selected}; }
+  wxRect PartScreenRect(int tab) const override {
+    wxRect r = TabRect(tab);
+    r.SetPosition(ClientToScreen(r.GetPosition()));
+    return r;
+  }
+  const char* PartAction(int) const override { return "click"; }
+  void DoPartAction(int tab) override { Select(tab, true); }
 
  private:
   void OnDown(wxMouseEvent& e) {
@@ -1395,7 +1462,7 @@ LONG CTabCtrl::InsertItem(int index, TCITEM* item) {
     t->selected = 0;
   else if (t->selected >= index && t->tabs.size() > 1)
     ++t->selected;
-  t->Refresh(false);
+  t->Changed();
   return index;
 }
 
@@ -1420,7 +1487,7 @@ BOOL CTabCtrl::SetItem(int index, TCITEM* item) {
   if ((item->mask & TCIF_TEXT) != 0 && item->pszText != nullptr) tab.text = item->pszText;
   if ((item->mask & TCIF_IMAGE) != 0) tab.image = item->iImage;
   if ((item->mask & TCIF_PARAM) != 0) tab.param = item->lParam;
-  t->Refresh(false);
+  t->Changed();
   return TRUE;
 }
 
@@ -1432,7 +1499,7 @@ BOOL CTabCtrl::DeleteItem(int index) {
     t->selected = t->tabs.empty() ? -1 : std::min(index, static_cast<int>(t->tabs.size()) - 1);
   else if (t->selected > index)
     --t->selected;
-  t->Refresh(false);
+  t->Changed();
   return TRUE;
 }
 
@@ -1441,7 +1508,7 @@ BOOL CTabCtrl::DeleteAllItems() {
   if (t == nullptr) return FALSE;
   t->tabs.clear();
   t->selected = -1;
-  t->Refresh(false);
+  t->Changed();
   return TRUE;
 }
 
@@ -1526,6 +1593,10 @@ void CToolTipCtrl::DelTool(CWnd* window, UINT_PTR id) {
       std::remove_if(m_tools.begin(), m_tools.end(), [&](const Tool& t) { return t.window == h && t.id == id; }),
       m_tools.end());
   if (window != nullptr && window->GetWx() != nullptr) window->GetWx()->UnsetToolTip();
+  if (WindowSlot* s = window != nullptr ? window->Slot() : nullptr) {
+    s->tip.clear();
+    mfc_internal::PublishAccessible(s);
+  }
   Apply();
 }
 
@@ -1566,6 +1637,11 @@ void CToolTipCtrl::Apply() {
     CWnd* w = CWnd::FromHandle(t.window);
     wxWindow* wx = w != nullptr ? w->GetWx() : nullptr;
     if (wx == nullptr) continue;
+    // The tip tells a screen reader what the window is, shown or not.
+    if (WindowSlot* s = w->Slot(); s != nullptr && s->tip != t.text) {
+      s->tip = t.text;
+      mfc_internal::PublishAccessible(s);
+    }
     if (m_active && !t.text.empty()) {
       wx->SetToolTip(Wx(t.text.c_str()));
     } else {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/mfc/Accessibility.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Resources.h"
@@ -532,6 +533,7 @@ class MessageBoxWindow : public wxDialog {
                  wxCAPTION | wxSYSTEM_MENU | (EscapeAnswer(type & MB_TYPEMASK) != 0 ? wxCLOSE_BOX : 0)),
         m_escape(EscapeAnswer(type & MB_TYPEMASK)) {
     SetName("messagebox");
+    mfc_internal::PublishAlert(this);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     wxArtID art;
     const char* iconName = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/mfc/Accessibility.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Gdi.h"
@@ -455,6 +456,7 @@ WindowSlot* RegisterWindow(CWnd* object, bool ownsObject, wxWindow* window, cons
     // The toolkit's top-level windows (frames and dialogs) hear of volumes
     // coming and going; they all live on the thread that runs the toolkit.
     if (window->IsTopLevel()) win32::AddTopLevelWindow(hwnd);
+    mfc_internal::PublishAccessible(slot);
   }
   return slot;
 }
@@ -771,7 +773,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (slot != nullptr) {
         const char* text = reinterpret_cast<const char*>(lParam);
         slot->text = text != nullptr ? text : "";
-        if (slot->wx != nullptr) mfc_internal::SetControlText(slot, slot->text.c_str());
+        if (slot->wx != nullptr) {
+          mfc_internal::SetControlText(slot, slot->text.c_str());
+          mfc_internal::PublishAccessible(slot);
+        }
       }
       return TRUE;
     case WM_GETTEXT: {

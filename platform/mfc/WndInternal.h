@@ -44,6 +44,7 @@ struct WindowSlot {
   bool quiet = false;     // a change the program makes: no notification
   bool toolTips = false;  // EnableToolTips
   INT_PTR toolId = -1;    // the tool the mouse is over
+  std::string tip;        // the text of its tool tip, shown or not
 
   static WindowSlot* Of(HWND window);
   static WindowSlot* Of(const wxWindow* window);
