@@ -566,8 +566,10 @@ class Run:
 
         wait_for(ended, SYNC_BOUND, "the sync to end (its progress windows to close and its files to be there)",
                  interval=0.25)
-        self.sync_boxes = boxes
         self.shot()
+        # Every ticked file fits the player: a box at the end lists failures.
+        for title, texts in boxes:
+            self.soft_fail("the sync ended with the box %r: %s" % (title, " ".join(" ".join(texts).split())))
 
     def summary_box(self, frame):
         """A message box (an alert, or a small window with only an OK
