@@ -43,17 +43,27 @@ PROGRAM_NAME = "Lyrafold"
 MAIN_TITLE = re.compile(r"^Ombrelle Lyrafold( [0-9.]+)?$")
 FOUND_TEXT = re.compile(r"^(.+) found as drive (.+)\.$")
 CONFIRM_TEXT = "This will remove all the media files on your %s. Would you like to continue?"
-# What the menu and the buttons offer: (step, menu path or button, what closes it).
+# What the buttons and the menu offer: (step, button or menu path, what it
+# opens: a window, or an address given to the desktop's opener).
+HELP_PAGE = re.compile(r"^(file://)?/.*/help\.html$")
+WEB_SITE = re.compile(r"^https?://[^/]+")
 DIALOGS = [
-    ("settings", ("button", "Settings...")),
-    ("options", ("menu", ["File", "Options..."])),
-    ("file-parsers", ("menu", ["Advanced", "File Parsers..."])),
-    ("video-decoders", ("menu", ["Advanced", "Video Decoders..."])),
-    ("audio-decoders", ("menu", ["Advanced", "Audio Decoders..."])),
-    ("help-contents", ("menu", ["Help", "Contents"])),
-    ("about", ("menu", ["Help", "About Ombrelle Lyrafold..."])),
+    ("settings", ("button", "Settings..."), "window"),
+    ("open-settings", ("menu", ["File", "Open Settings..."]), "window"),
+    ("save-settings", ("menu", ["File", "Save Settings..."]), "window"),
+    ("options", ("menu", ["File", "Options..."]), "window"),
+    ("file-parsers", ("menu", ["Advanced", "File Parsers..."]), "window"),
+    ("video-decoders", ("menu", ["Advanced", "Video Decoders..."]), "window"),
+    ("audio-decoders", ("menu", ["Advanced", "Audio Decoders..."]), "window"),
+    ("help-contents", ("menu", ["Help", "Contents"]), HELP_PAGE),
+    ("website", ("menu", ["Help", "Go to Ombrelle Website"]), WEB_SITE),
+    ("about", ("menu", ["Help", "About Ombrelle Lyrafold..."]), "window"),
 ]
-START_BOUND, DIALOG_BOUND, SYNC_BOUND, EXIT_BOUND = 60, 15, 150, 30
+# The main dialog's drawn buttons, left to right as the screen shows them:
+# their tool tips, and the names they read as (their window texts).
+MAIN_BUTTONS = [("Settings...", "Settings..."), ("Refresh Playlists", "Refresh"), ("Find Device", "Find Device"),
+                ("Sync...", "Sync")]
+START_BOUND, DIALOG_BOUND, SYNC_BOUND, EXIT_BOUND, QUIET_BOUND = 60, 15, 150, 30, 10
 
 
 class Run:
@@ -157,6 +167,17 @@ class Run:
             f.write("/dev/sdb1 %s vfat rw,nosuid,nodev,relatime 0 0\n" % mount_escape(self.volume))
         env.update(LYRA_MOUNT_TABLE=table, LYRA_USER_MOUNT_FOLDERS=self.media)
 
+        # The desktop's opener of addresses and documents (xdg-open on the
+        # path, as a desktop has it), which notes what it is asked to open.
+        self.opened = os.path.join(s, "opened.txt")
+        opener_bin = os.path.join(s, "desktop", "bin")
+        os.makedirs(opener_bin)
+        opener = os.path.join(opener_bin, "xdg-open")
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % self.opened)
+        os.chmod(opener, 0o755)
+        env["PATH"] = opener_bin + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+
         # The sources and the library file where the music program leaves it.
         self.paths = {}
         for key in sorted({k for p in self.scenario.playlists for k in p.sources}):
@@ -183,7 +204,7 @@ class Run:
         shown = {}
         app = self.desktop.application(PROGRAM_NAME)
         for node in world.children(app) if app is not None else []:
-            if world.role(node) in ("frame", "dialog", "alert") and node.name and "showing" in world.states(node):
+            if world.role(node) in ("frame", "dialog", "alert", "file chooser") and node.name and "showing" in world.states(node):
                 shown[node.name] = node
         return shown
 
@@ -196,42 +217,29 @@ class Run:
         return world.find(frame, match)
 
     def press_button(self, frame, name):
-        button = self.node_in(frame, "push button", name)
-        if button is None:
-            button = self.button_by_tool_tip(frame, name)
-        self.desktop.click_centre(button)
+        self.desktop.click_centre(self.button(frame, name))
 
-    def button_by_tool_tip(self, frame, name):
-        """A button the accessibility tree does not name (a drawn one shows
-        as a bare panel): a fault a screen reader's user meets, recorded; with
-        --keep-going the button is found by the tool tip the pointer shows
-        over it."""
+    def button(self, frame, name):
+        """The button `name` of a window, by its accessible name (a drawn
+        button is named by its tool tip). A drawn button the tree does not
+        name is a fault a screen reader's user meets: recorded, and with
+        --keep-going the button is taken by its place in the main dialog's
+        row of drawn buttons."""
+        tips = [tip for tip, _ in MAIN_BUTTONS]
+        names = {name, dict(MAIN_BUTTONS).get(name, name)}
+        button = next(filter(None, (self.node_in(frame, "push button", n) for n in sorted(names))), None)
+        if button is not None or frame is not self.main_frame or name not in tips:
+            if button is None:
+                raise StepFailed("no button %r in %r" % (name, frame.name))
+            return button
         self.soft_fail("the button %r of %r has no accessible name" % (name, frame.name))
-        tips = {"Settings...": "Settings...", "Sync": "Sync..."}
-        wanted = tips.get(name, name)
-        x0, y0, w0, h0 = world.extents(frame)
-        for node in world.find_all(frame, lambda n: world.role(n) == "panel" and not n.name and
-                                   "showing" in world.states(n) and len(world.children(n)) == 0):
-            x, y, w, h = world.extents(node)
-            if not (30 <= w <= 90 and 30 <= h <= 90):
-                continue
-            self.desktop.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
-            try:
-                tip = wait_for(lambda: self.tool_tip(), 3, "a tool tip")
-            except StepFailed:
-                continue
-            self.desktop.run(["xdotool", "mousemove", "--sync", str(x0 + 2), str(y0 + h0 - 2)])
-            if tip == wanted:
-                return node
-        raise StepFailed("no button %r in %r, by name or tool tip" % (name, frame.name))
-
-    def tool_tip(self):
-        app = self.a11y()
-        tip = world.find(app, lambda n: world.role(n) == "tool tip" and "showing" in world.states(n))
-        if tip is None:
-            return None
-        label = world.find(tip, lambda n: world.text_of(n) and n is not tip)
-        return world.text_of(tip) or (world.text_of(label) if label is not None else None)
+        row = [n for n in world.find_all(frame, lambda n: world.role(n) == "panel" and not n.name and
+                                         "showing" in world.states(n) and not world.children(n))
+               if 30 <= world.extents(n)[2] <= 90 and 30 <= world.extents(n)[3] <= 90]
+        row.sort(key=lambda n: world.extents(n)[0])
+        if len(row) != len(MAIN_BUTTONS):
+            raise StepFailed("the main dialog shows %d drawn buttons, not %d" % (len(row), len(MAIN_BUTTONS)))
+        return row[tips.index(name)]
 
     def soft_fail(self, text):
         """A fault the run can go on past: fails the run at once, or with
@@ -308,24 +316,54 @@ class Run:
             self.desktop.activate(self.main_window)
 
     def open_menu_item(self, path):
-        """F10 on the main dialog opens its menu; each entry of the path is
-        clicked where the accessibility tree shows it."""
+        """F10 on the main dialog opens its menu (a popup window of the
+        program); each entry of the path is clicked where the accessibility
+        tree shows it: a submenu, then the item."""
         self.focus_main()
         self.desktop.key("F10")
-        for entry in path:
-            item = wait_for(lambda: self.showing_menu_item(entry), DIALOG_BOUND, "the menu item %r" % entry)
-            self.desktop.click_centre(item)
+        for n, entry in enumerate(path):
+            wanted = "menu item" if n + 1 == len(path) else "menu"
+            item = wait_for(lambda: self.showing_menu_entry(wanted, entry), DIALOG_BOUND,
+                            "the %s %r" % (wanted, entry))
+            if "enabled" not in world.states(item):
+                raise StepFailed("the %s %r is greyed" % (wanted, entry))
+            if wanted == "menu item":
+                self.desktop.click_centre(item)
+                break
+            # A submenu opens under the pointer; a click on its entry would
+            # close it again once open, so it is clicked only when resting
+            # there does not open it.
+            x, y, w, h = world.extents(item)
+            self.desktop.move(x + w // 2, y + h // 2)
+            following = path[n + 1]
+            last = n + 2 == len(path)
+            try:
+                wait_for(lambda: self.showing_menu_entry("menu item" if last else "menu", following), 2,
+                         "the submenu %r" % entry)
+            except StepFailed:
+                self.desktop.click_centre(item)
 
-    def showing_menu_item(self, text):
-        """An entry of the open menu; one that opens a submenu reads as a
-        menu itself."""
-        app = self.a11y()
-        return world.find(app, lambda n: world.role(n) in ("menu item", "menu") and
-                          n.name.replace("_", "") == text and "showing" in world.states(n))
+    def showing_menu_entry(self, kind, text):
+        def match(n):
+            return (world.role(n) == kind and n.name.replace("_", "") == text and "showing" in world.states(n)
+                    and world.extents(n)[2] > 1)
+        for top in world.children(self.a11y()):
+            if world.role(top) == "window":  # a popup
+                found = world.find(top, match)
+                if found is not None:
+                    return found
+        return None
 
-    def open_and_close(self, name, how):
+    def opened_addresses(self):
+        if not os.path.exists(self.opened):
+            return []
+        with open(self.opened, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def open_and_close(self, name, how, expect):
         self.step(name)
         before = set(self.frames())
+        asked_before = len(self.opened_addresses())
         kind, what = how
         if kind == "button":
             self.focus_main()
@@ -333,6 +371,18 @@ class Run:
         else:
             self.open_menu_item(what)
         label = what if kind == "button" else " > ".join(what)
+        if expect != "window":
+            address = wait_for(lambda: self.alive() and self.opened_addresses()[asked_before:], DIALOG_BOUND,
+                               "the desktop to be asked to open what %r names" % label)[0]
+            self.log("%s asked the desktop to open %r" % (label, address))
+            self.shot()
+            if not expect.match(address):
+                raise StepFailed("%s asked to open %r, not what it names" % (label, address))
+            if expect is HELP_PAGE and not os.path.isfile(re.sub(r"^file://", "", address)):
+                raise StepFailed("%s asked to open %r, which is no file" % (label, address))
+            if set(self.frames()) - before:
+                raise StepFailed("%s opened %s besides" % (label, sorted(set(self.frames()) - before)))
+            return
         opened = wait_for(lambda: self.alive() and (set(self.frames()) - before), DIALOG_BOUND,
                           "a window opened by %r" % label)
         title = sorted(opened)[0]
@@ -370,27 +420,49 @@ class Run:
 
     # --- the playlists ------------------------------------------------------------
 
-    def playlist_rows(self):
-        """The rows of the playlist list on the screen: [(centre y, ticked)],
-        from the check box column of a screenshot of the list's rows (the
-        lower of the two parts the list shows: the header panel, the rows)."""
+    def playlist_list(self):
         lists = world.find_all(self.main_frame, lambda n: world.role(n) == "scroll pane" and
                                "showing" in world.states(n))
         if not lists:
             raise StepFailed("no list shown in the main window")
-        panels = [world.extents(n) for n in world.find_all(lists[0], lambda n: world.role(n) in ("panel", "list")
-                                                            and "showing" in world.states(n))]
-        rows_area = max(panels, key=lambda e: e[1]) if panels else world.extents(lists[0])
+        return lists[0]
+
+    def playlist_rows(self):
+        """The rows of the playlist list: [(centre y, ticked, name)], as the
+        accessibility tree shows them, else (name None) from the check box
+        column of a screenshot of the list's rows (the lower of the two
+        panels the list shows: header, rows). Also the rows' area."""
+        shown = self.playlist_list()
+        items = world.find_all(shown, lambda n: world.role(n) in ("list item", "table cell", "check box") and
+                               "showing" in world.states(n) and world.text_of(n))
+        panels = [world.extents(n) for n in world.find_all(shown, lambda n: world.role(n) in ("panel", "list") and
+                                                            "showing" in world.states(n))]
+        rows_area = max(panels, key=lambda e: e[1]) if panels else world.extents(shown)
+        if items:
+            rows = []
+            for item in items:
+                x, y, w, h = world.extents(item)
+                rows.append((y + h // 2, "checked" in world.states(item), world.text_of(item)))
+            return sorted(rows), rows_area
         grab = os.path.join(self.scratch, "list.png")
         self.desktop.screenshot(grab)
-        return check_box_rows(grab, *rows_area), rows_area
+        return [(y, ticked, None) for y, ticked in check_box_rows(grab, *rows_area)], rows_area
 
     def tick_playlists(self):
         self.step("tick-playlists")
-        wanted = [p.ticked for p in self.scenario.playlists]
-        rows, box = wait_for(lambda: (lambda r: r if len(r[0]) == len(wanted) else None)(self.playlist_rows()),
-                             START_BOUND, "%d playlist rows" % len(wanted))
-        if any(t for _, t in rows):
+        lists = self.scenario.playlists
+        rows, box = wait_for(lambda: (lambda r: r if len(r[0]) == len(lists) else None)(self.playlist_rows()),
+                             START_BOUND, "%d playlist rows" % len(lists))
+        names = [name for _, _, name in rows]
+        if names[0] is None:
+            self.soft_fail("the playlist rows are not in the accessibility tree (read from the screenshot)")
+            wanted = [p.ticked for p in lists]
+        else:
+            if sorted(names) != sorted(p.name for p in lists):
+                raise StepFailed("the list shows the playlists %s, not %s" % (names, [p.name for p in lists]))
+            ticked = {p.name: p.ticked for p in lists}
+            wanted = [ticked[name] for name in names]
+        if any(t for _, t, _ in rows):
             raise StepFailed("playlists are ticked before the user ticked any: %s" % rows)
         # A click below the rows puts the keyboard in the list and selects
         # nothing; Up goes to the first row, Down to the next, Space ticks.
@@ -409,7 +481,7 @@ class Run:
             if i + 1 < len(wanted):
                 self.desktop.key("Down")
         self.desktop.click(*empty)
-        ticks = wait_for(lambda: (lambda r: r if [t for _, t in r[0]] == wanted else None)(self.playlist_rows()),
+        ticks = wait_for(lambda: (lambda r: r if [t for _, t, _ in r[0]] == wanted else None)(self.playlist_rows()),
                          DIALOG_BOUND, "the ticks %s" % wanted)
         self.log("rows and ticks: %s" % ticks[0])
         self.shot()
@@ -420,7 +492,7 @@ class Run:
         self.step("sync-question")
         before = set(self.frames())
         self.focus_main()
-        self.press_button(self.main_frame, "Sync")
+        self.press_button(self.main_frame, "Sync...")
         question = CONFIRM_TEXT % self.platform.name
 
         def asked():
@@ -428,19 +500,24 @@ class Run:
             for title, frame in self.frames().items():
                 if title in before:
                     continue
-                label = world.find(frame, lambda n: world.text_of(n) == question)
+                label = world.find(frame, lambda n: " ".join(world.text_of(n).split()) == question)
                 if label is not None:
                     return frame
             return None
 
         frame = wait_for(asked, DIALOG_BOUND, "the question %r" % question)
         self.shot()
+        # The question defaults to No (Return would answer No): Yes is clicked.
         self.press_button(frame, "Yes")
 
         self.step("sync-running")
         seen = set()
         boxes = []
         quiet_since = [None]
+
+        def files_present():
+            return all(outputs for _, _, outputs in
+                       scenarios.expected_outputs(self.scenario, self.platform, self.volume, self.paths))
 
         def ended():
             self.alive()
@@ -450,34 +527,55 @@ class Run:
                     seen.add(title)
                     self.log("window during the sync: %r" % title)
                     self.shot("-" + slug(title))
-                ok = self.node_in(frame, "push button", "OK")
-                if ok is not None and len([n for n in world.walk(frame)]) < 40:
-                    texts = [world.text_of(n) for n, _ in world.walk(frame) if world.role(n) == "label"]
-                    boxes.append((title, [t for t in texts if t]))
-                    self.log("box %r: %s" % (title, boxes[-1][1]))
-                    self.desktop.click_centre(ok)
+                box = self.summary_box(frame)
+                if box is not None:
+                    boxes.append((title, box[0]))
+                    self.log("box %r: %s" % (title, box[0]))
+                    self.shot("-box%d" % len(boxes))
+                    self.desktop.click_centre(box[1])
+                    wait_for(lambda: title not in self.frames(), DIALOG_BOUND, "the box %r to close" % title)
+                    quiet_since[0] = None
                     return None
             if others:
                 quiet_since[0] = None
                 return None
-            # The sync has ended once only the main window has been left for a
-            # while after its progress windows came (and went).
+            # Only the main window is left: the sync has ended once its files
+            # are all there (or, when some never come, once nothing has shown
+            # for a while; the check of the player then says what is missing).
             now = time.monotonic()
             quiet_since[0] = quiet_since[0] or now
-            return seen and now - quiet_since[0] >= 2
+            if not seen:
+                return None
+            return files_present() or now - quiet_since[0] >= QUIET_BOUND
 
-        wait_for(ended, SYNC_BOUND, "the sync to end (its progress windows to close)", interval=0.25)
+        wait_for(ended, SYNC_BOUND, "the sync to end (its progress windows to close and its files to be there)",
+                 interval=0.25)
         self.sync_boxes = boxes
         self.shot()
 
-    def close_program(self):
-        self.step("close")
+    def summary_box(self, frame):
+        """A message box (an alert, or a small window with only an OK
+        button): (its texts, its OK button), else None."""
+        ok = self.node_in(frame, "push button", "OK")
+        nodes = [n for n, _ in world.walk(frame)]
+        if ok is None or (world.role(frame) != "alert" and len(nodes) >= 40):
+            return None
+        if any(world.role(n) in ("progress bar", "list", "table") for n in nodes):
+            return None
+        texts = [world.text_of(n) for n in nodes if world.role(n) == "label"]
+        return [t for t in texts if t], ok
+
+    def close_program(self, step=True):
+        if step:
+            self.step("close")
         if self.main_window:
             self.desktop.activate(self.main_window)
         # Openbox's close key, the same request as the close box.
         self.desktop.key("alt+F4")
         wait_for(lambda: self.program.poll() is not None, EXIT_BOUND, "the program to end")
         self.log("the program ended with status %d" % self.program.returncode)
+        if step:
+            self.shot()
         if self.program.returncode != 0:
             raise StepFailed("the program ended with status %d" % self.program.returncode)
 
@@ -486,6 +584,9 @@ class Run:
         listing = sorted(os.path.relpath(os.path.join(top, n), self.volume)
                          for top, _, names in os.walk(self.volume) for n in names)
         self.log("the player holds: %s" % listing)
+        self.shot()
+        with open(os.path.join(self.out, self.step_name + ".txt"), "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in listing))
         faults = scenarios.check_player(self.scenario, self.platform, self.volume, self.paths)
         if checksums(self.music) != self.sums_before:
             faults.append("the music folder changed during the sync")
@@ -498,12 +599,13 @@ class Run:
             self.prepare_machine()
             self.step("desktop")
             self.desktop.start(self.env)
+            self.shot()
             self.start_program()
             self.wait_main_window()
             self.wait_player_found()
-            for name, how in DIALOGS:
+            for name, how, expect in DIALOGS:
                 try:
-                    self.open_and_close(name, how)
+                    self.open_and_close(name, how, expect)
                 except StepFailed as error:
                     self.soft_fail(str(error))
                     self.dismiss_others()
@@ -518,6 +620,14 @@ class Run:
             self.fail_report("%s: %s" % (type(error).__name__, error))
             raise
         finally:
+            # The program is closed while its display is still there (the
+            # toolkit ends a program whose display goes with SIGTERM).
+            if self.program is not None and self.program.poll() is None:
+                try:
+                    self.dismiss_others()
+                    self.close_program(step=False)
+                except Exception as error:
+                    self.log("the program did not close on Alt+F4: %s" % error)
             if self.program is not None and self.program.poll() is None:
                 os.killpg(self.program.pid, 15)
                 try:

@@ -8,15 +8,26 @@ source must become is its `expect` entry, checked by the functions at the
 end, so that per-file checks can grow here without touching the driver.
 """
 
+import filecmp
 import json
 import os
 import subprocess
 import xml.etree.ElementTree as ET
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from urllib.parse import quote
 
-# Splitter types of the catalogue's rules (what the writer produces).
-SPLITTER_MP3 = 350
+# Splitter types of the catalogue's rules (what the writer produces), and what
+# ffprobe reads of each writer's files: the container (its format name and, for
+# the ISO family, the brands its major brand starts with), the extension and
+# the codecs of the streams the rule writes.
+SPLITTER_MP3, SPLITTER_3GP, SPLITTER_MPEG4 = 350, 630, 640
+WRITTEN = {
+    SPLITTER_MP3: {"format": "mp3", "brands": (), "extension": ".mp3", "audio": "mp3", "video": None},
+    SPLITTER_3GP: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("3gp", "3g2"), "extension": ".3gp",
+                   "audio": "aac", "video": "mpeg4"},
+    SPLITTER_MPEG4: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("isom", "mp4", "M4V", "avc1"),
+                     "extension": ".mp4", "audio": "aac", "video": "mpeg4"},
+}
 MEDIA_TYPE_VIDEO, MEDIA_TYPE_AUDIO = 1, 2
 
 
@@ -29,6 +40,7 @@ class Source:
     artist: str = ""
     album: str = ""
     seconds: float = 2.0
+    fits: tuple = ()  # the writers (splitter types) whose files it already is: copied as it is
 
     def make(self, music):
         target = os.path.join(music, self.path)
@@ -55,7 +67,6 @@ class Scenario:
     playlists: list
     player: str = ""  # the platform's name in the catalogue
     audio_splitter: int = 0  # else: the first program-active platform whose audio rule writes this
-    extra: dict = field(default_factory=dict)
 
 
 _TONE = ["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"]
@@ -63,32 +74,38 @@ _TONE_LOW = ["-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100"]
 _CLIP = ["-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
          "sine=frequency=550:sample_rate=44100", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast",
          "-c:a", "aac", "-b:a", "96k", "-shortest"]
+_CLIP_AVI = ["-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25", "-f", "lavfi", "-i",
+             "sine=frequency=660:sample_rate=44100", "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-q:v", "5",
+             "-c:a", "libmp3lame", "-b:a", "128k", "-shortest"]
 
 SOURCES = {
     "mp3": Source("Chansons/Été à Noël.mp3", _TONE + ["-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "3"],
-                  "audio", "Été à Noël", "Zoë Ångström", "Ünïcödé ♫"),
+                  "audio", "Été à Noël", "Zoë Ångström", "Ünïcödé ♫", fits=(SPLITTER_MP3,)),
     "mp3-b": Source("Chansons/Straße nach Łódź.mp3", _TONE_LOW + ["-c:a", "libmp3lame", "-b:a", "160k"], "audio",
-                    "Straße nach Łódź", "Jürgen Ñúñez", "Ünïcödé ♫"),
+                    "Straße nach Łódź", "Jürgen Ñúñez", "Ünïcödé ♫", fits=(SPLITTER_MP3,)),
     "mp3-c": Source("Chansons/Señor Ørsted.mp3", _TONE + ["-c:a", "libmp3lame", "-b:a", "96k"], "audio",
-                    "Señor Ørsted", "Jürgen Ñúñez"),
+                    "Señor Ørsted", "Jürgen Ñúñez", fits=(SPLITTER_MP3,)),
     "wav": Source("Chansons/Déjà vu – ça.wav", _TONE_LOW + ["-c:a", "pcm_s16le"], "audio", "Déjà vu – ça",
                   "Chloé Dvořák"),
     "mp4": Source("Vidéos/Caméra à Kraków.mp4", _CLIP, "video", "Caméra à Kraków", "Ærøskøbing Film"),
+    "avi": Source("Vidéos/Fête foraine – Łeba.avi", _CLIP_AVI, "video", "Fête foraine – Łeba", "Ærøskøbing Film"),
 }
 
 SCENARIOS = [
-    # A player whose audio rule writes MP3: the MP3 is copied, the WAV converted.
+    # A player whose audio rule writes MP3: the MP3s are copied, the WAV
+    # converted, the clip written by its video rule (3GP) into its movies.
     Scenario("mp3-player", audio_splitter=SPLITTER_MP3, playlists=[
         Playlist("Route du Soleil ☀", ["mp3", "wav"], True),
         Playlist("Inutilisée", ["mp3-c"], False),
-        Playlist("Nuit à Kraków", ["mp3-b"], True),
+        Playlist("Nuit à Kraków", ["mp3-b", "mp4"], True),
     ]),
-    # A player with a video rule: the clip goes to its video folder, the song
-    # to its audio folder.
-    Scenario("ipod-video", player="iPod", playlists=[
+    # Another player, whose video rule writes MPEG-4: both clips go to its
+    # video folder. Its audio rule writes Windows Media audio, which cannot
+    # be written yet, so only the unticked playlist holds a song.
+    Scenario("video-player", player="Archos", playlists=[
         Playlist("Clips d'été", ["mp4"], True),
         Playlist("Pas celle-ci", ["wav"], False),
-        Playlist("Musique à emporter", ["mp3"], True),
+        Playlist("Films à emporter", ["avi"], True),
     ]),
 ]
 
@@ -220,19 +237,46 @@ def choose_player(scenario, platforms):
 
 
 def probe(path):
-    """The stream kinds of a file as ffprobe reads it, None when it cannot."""
-    result = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name:"
-                             "stream_disposition=attached_pic", "-of", "json", path], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, timeout=30)
+    """What ffprobe reads of a file: {"format", "brand", "streams": [(kind,
+    codec)]} (cover pictures left out), None when it cannot read it."""
+    result = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name:format_tags=major_brand:"
+                             "stream=codec_type,codec_name:stream_disposition=attached_pic", "-of", "json", path],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
     if result.returncode != 0:
         return None
-    streams = json.loads(result.stdout or b"{}").get("streams", [])
-    kinds = []
-    for s in streams:
-        if s.get("codec_type") == "video" and s.get("disposition", {}).get("attached_pic"):
-            continue
-        kinds.append(s.get("codec_type"))
-    return kinds
+    found = json.loads(result.stdout or b"{}")
+    streams = [(s.get("codec_type"), s.get("codec_name")) for s in found.get("streams", [])
+               if not (s.get("codec_type") == "video" and s.get("disposition", {}).get("attached_pic"))]
+    container = found.get("format", {})
+    return {"format": container.get("format_name", ""), "brand": container.get("tags", {}).get("major_brand", ""),
+            "streams": streams}
+
+
+def written_faults(path, kind, splitter):
+    """What is wrong with `path` as a `kind` file written by the rule whose
+    splitter type is `splitter`: [] when nothing."""
+    read = probe(path)
+    if read is None:
+        return ["ffprobe cannot open it"]
+    faults = []
+    kinds = [k for k, _ in read["streams"]]
+    if kind not in kinds or (kind == "audio" and "video" in kinds):
+        faults.append("streams %s, not a %s file" % (read["streams"], kind))
+    wanted = WRITTEN.get(splitter)
+    if wanted is None:
+        return faults + ["no expectation for the rule's writer %d" % splitter]
+    if os.path.splitext(path)[1].lower() != wanted["extension"]:
+        faults.append("not a %s file by its name" % wanted["extension"])
+    if read["format"] != wanted["format"]:
+        faults.append("container %r, not %r" % (read["format"], wanted["format"]))
+    elif wanted["brands"] and not read["brand"].startswith(wanted["brands"]):
+        faults.append("major brand %r, not one of %s" % (read["brand"], wanted["brands"]))
+    for stream_kind in ("video", "audio"):
+        codec = wanted[stream_kind]
+        codecs = [c for k, c in read["streams"] if k == stream_kind]
+        if codec and stream_kind in kinds and codec not in codecs:
+            faults.append("%s codec %s, not %s" % (stream_kind, codecs, codec))
+    return faults
 
 
 def _stem(name):
@@ -252,6 +296,18 @@ def find_output(folder, source_path):
     return sorted(found)
 
 
+def expected_outputs(scenario, platform, volume, paths):
+    """For each ticked source: (key, folder on the player, files made from
+    it there)."""
+    ticked = sorted({k for p in scenario.playlists if p.ticked for k in p.sources})
+    out = []
+    for key in ticked:
+        location = platform.location(SOURCES[key].kind)
+        folder = os.path.join(volume, location) if location else ""
+        out.append((key, location, find_output(folder, paths[key]) if folder else []))
+    return out
+
+
 def check_player(scenario, platform, volume, paths):
     """The faults of what the player holds: one line per ticked source that
     is missing or wrong, and per source of an unticked playlist only that
@@ -259,23 +315,26 @@ def check_player(scenario, platform, volume, paths):
     faults = []
     ticked = {k for p in scenario.playlists if p.ticked for k in p.sources}
     unticked = {k for p in scenario.playlists if not p.ticked for k in p.sources} - ticked
-    for key in sorted(ticked):
+    rules = {"video": platform.video_rule(), "audio": platform.audio_rule()}
+    for key, location, outputs in expected_outputs(scenario, platform, volume, paths):
         source = SOURCES[key]
-        location = platform.location(source.kind)
         if not location:
             faults.append("%s: the player names no %s folder" % (source.path, source.kind))
             continue
-        outputs = find_output(os.path.join(volume, location), paths[key])
         if not outputs:
             faults.append("%s: nothing made from it in %s/" % (source.path, location))
             continue
         if len(outputs) > 1:
             faults.append("%s: more than one file made from it: %s" % (source.path, outputs))
-        kinds = probe(outputs[0])
-        if kinds is None:
-            faults.append("%s: ffprobe cannot open %s" % (source.path, outputs[0]))
-        elif source.kind not in kinds or (source.kind == "audio" and "video" in kinds):
-            faults.append("%s: %s has streams %s, not a %s file" % (source.path, outputs[0], kinds, source.kind))
+        rule = rules[source.kind]
+        if rule is None:
+            faults.append("%s: the player has no %s rule" % (source.path, source.kind))
+            continue
+        faults += ["%s: %s: %s" % (source.path, os.path.relpath(outputs[0], volume), fault)
+                   for fault in written_faults(outputs[0], source.kind, rule[2])]
+        if rule[2] in source.fits and not filecmp.cmp(paths[key], outputs[0], shallow=False):
+            faults.append("%s: already fits the %s rule, yet %s is not a copy of it" %
+                          (source.path, rule[0], os.path.relpath(outputs[0], volume)))
     for key in sorted(unticked):
         source = SOURCES[key]
         for kind in ("audio", "video"):

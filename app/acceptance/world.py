@@ -183,8 +183,23 @@ class Desktop:
         except subprocess.TimeoutExpired:
             return False
 
+    def pointer(self):
+        """Where the pointer is: (x, y)."""
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        place = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(place.get("X", -1)), int(place.get("Y", -1))
+
+    def move(self, x, y):
+        """Moves the pointer and waits until the server has it there
+        (xdotool's own --sync waits for a motion, which never comes when the
+        pointer already is there)."""
+        x, y = int(x), int(y)
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+        wait_for(lambda: self.pointer() == (x, y), 5, "the pointer to reach %d,%d" % (x, y), interval=0.02)
+
     def click(self, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", str(button)])
+        self.move(x, y)
+        self.run(["xdotool", "click", str(button)])
 
     def click_centre(self, node, button=1):
         x, y, w, h = extents(node)
