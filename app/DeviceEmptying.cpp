@@ -77,6 +77,8 @@ bool UDeviceEmptying::IsSafeLocation(const char* drive, const char* location) {
   if (folder.compare(0, root.size(), root) != 0 || (root != "/" && folder[root.size()] != '/')) return false;
   const std::string resolvedRoot = Resolved(root), resolvedFolder = Resolved(folder);
   if (resolvedRoot.empty() || resolvedFolder.empty()) return false;
+  // Whoever asks: never the root file system nor the home.
+  if (win32::IsRootOrHome(resolvedRoot)) return false;
   const std::string below = folder.substr(root == "/" ? 0 : root.size());
   if (resolvedFolder != (resolvedRoot == "/" ? below : resolvedRoot + below)) return false;
   if (resolvedFolder == resolvedRoot) return false;

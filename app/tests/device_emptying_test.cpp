@@ -104,6 +104,25 @@ TEST_F(DeviceEmptyingTest, LocationsNotStrictlyBelowTheVolumeOrReachedThroughALi
       << "a drive that is no volume's root";
 }
 
+// Whoever calls it, the emptying never takes the root file system or the
+// home for a player's drive, also when the home is reached through a link.
+TEST_F(DeviceEmptyingTest, TheRootFileSystemAndTheHomeAreNeverADrive) {
+  Mounts({drive});
+  EXPECT_FALSE(UDeviceEmptying::EmptyFolder("/", outside.c_str(), {}));
+  EXPECT_TRUE(fs::exists(outside + "/precious.txt"));
+
+  const std::string link = home.Path("home-link");
+  fs::create_directory_symlink(drive, link);
+  const char* saved = std::getenv("HOME");
+  const std::string before = saved ? saved : "";
+  ::setenv("HOME", link.c_str(), 1);
+  EXPECT_FALSE(UDeviceEmptying::EmptyFolder(drive.c_str(), (drive + "/VIDEO/").c_str(), {}));
+  EXPECT_TRUE(Has("VIDEO/a.mp4"));
+  ::setenv("HOME", before.c_str(), 1);
+  EXPECT_TRUE(UDeviceEmptying::EmptyFolder(drive.c_str(), (drive + "/VIDEO/").c_str(), {}));
+  EXPECT_FALSE(Has("VIDEO/a.mp4"));
+}
+
 TEST_F(DeviceEmptyingTest, AnotherVolumeMountedInsideIsLeftAloneAndAFolderOnOneIsRefused) {
   const std::string inner = drive + "/VIDEO/Clips";
   Mounts({drive, inner});

@@ -1,10 +1,15 @@
 #include "platform/win32/drives.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
+
+#include "platform/win32/folders.h"
 
 namespace win32 {
 
@@ -128,6 +133,16 @@ std::string VolumeRootOf(const std::string& path) {
       best = v.root;
   }
   return best;
+}
+
+bool IsRootOrHome(const std::string& folder) {
+  char resolved[PATH_MAX];
+  if (folder.empty() || ::realpath(folder.c_str(), resolved) == nullptr) return true;
+  const std::string path = resolved;
+  if (path == "/") return true;
+  const std::string home = HomeFolder();
+  char resolvedHome[PATH_MAX];
+  return !home.empty() && ::realpath(home.c_str(), resolvedHome) != nullptr && path == resolvedHome;
 }
 
 }  // namespace win32

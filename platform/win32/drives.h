@@ -32,6 +32,12 @@ void SetUserMountFolders(const std::vector<std::string>& folders);
 // user-mounted ones first, then the others, each group in table order.
 std::vector<Volume> ListVolumes();
 
+// Whether the folder is the root file system or the user's home folder,
+// compared once every link on either side is resolved: never a player's
+// volume, whatever the mount table says. A folder that cannot be resolved
+// counts as one of them.
+bool IsRootOrHome(const std::string& folder);
+
 // The root of the volume that holds the path (longest mount point that is a
 // folder prefix of it), "/" when none matches.
 std::string VolumeRootOf(const std::string& path);

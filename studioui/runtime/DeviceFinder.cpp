@@ -1,9 +1,5 @@
 #include "studioui/runtime/DeviceFinder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "mediamodel/DeviceFolders.h"
@@ -11,13 +7,6 @@
 #include "platform/win32/drives.h"
 
 namespace {
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "";
-}
 
 std::string Trimmed(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -28,10 +17,9 @@ std::string Trimmed(std::string path) {
 
 std::vector<CString> UDeviceFinder::GetDrives() {
   std::vector<CString> drives;
-  const std::string home = Trimmed(HomeFolder());
   for (const win32::Volume& volume : win32::ListVolumes()) {
     const std::string root = Trimmed(volume.root);
-    if (!volume.userMounted || root == "/" || root == home || !UDeviceFolders::IsDriveRoot(root.c_str())) continue;
+    if (!volume.userMounted || win32::IsRootOrHome(root) || !UDeviceFolders::IsDriveRoot(root.c_str())) continue;
     drives.emplace_back(root.c_str());
   }
   return drives;

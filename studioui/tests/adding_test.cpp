@@ -3,6 +3,7 @@
 // choice of panel templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,18 @@ TEST_F(DeviceFinderTest, OffersOnlyUserMountedVolumesAndTriesTheStoredOneFirst) 
   EXPECT_EQ(UDeviceFinder::Find("Player", ""), mSecond.c_str());
   fs::remove_all(mSecond + "/DEV");
   EXPECT_EQ(UDeviceFinder::Find("Player", mSecond.c_str()), "");
+}
+
+// A home that is a mounted volume, reached through a link, is still the home.
+TEST_F(DeviceFinderTest, AHomeReachedThroughALinkIsNeverOffered) {
+  const std::string link = mHome.Path("home-link");
+  fs::create_directory_symlink(mFirst, link);
+  const std::string before = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", link.c_str(), 1);
+  auto drives = UDeviceFinder::GetDrives();
+  ::setenv("HOME", before.c_str(), 1);
+  for (const CString& drive : drives) EXPECT_NE(drive, mFirst.c_str());
+  EXPECT_NE(std::find(drives.begin(), drives.end(), CString(mSecond.c_str())), drives.end());
 }
 
 TEST_F(DeviceFinderTest, TheFirstActivePlatformOfTheNameDecides) {
