@@ -157,8 +157,7 @@ def library_xml(scenario, paths):
     for p in scenario.playlists:
         lists += playlist(p.name, p.sources)
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" '
-            '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
+            '<!DOCTYPE plist SYSTEM "http://127.0.0.1:9/PropertyList-1.0.dtd">\n'
             '<plist version="1.0">\n<dict>\n\t<key>Major Version</key><integer>1</integer>\n'
             '\t<key>Minor Version</key><integer>1</integer>\n\t<key>Tracks</key>\n\t<dict>\n' + tracks +
             '\t</dict>\n\t<key>Playlists</key>\n\t<array>\n' + lists + '\t</array>\n</dict>\n</plist>\n')
