@@ -21,18 +21,16 @@
 #include <vector>
 
 #include "app/LyrafoldDialog.h"
+#include "app/MediaRuntime.h"
 #include "graphengine/system/WindowsMediaSystem.h"
 #include "mediamodel/TargetDecisions.h"
-#include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/com/registration.h"
-#include "platform/dshow/runtime.h"
 #include "platform/itunes/itunes.h"
 #include "platform/itunes/testing/LibraryXml.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/testing/TempHome.h"
-#include "platform/wmf/writer/Register.h"
 #include "studioui/runtime/DeviceConversionTask.h"
 #include "uikit/storage/CrashGuard.h"
 #include "winkit/DirectoryUtils.h"
@@ -47,9 +45,8 @@ class SyncWorld {
  public:
   // The engine, the registered module, the catalogue and the volume.
   bool Start() {
-    if (!dshow::LinkRuntime()) return false;
-    codecs::RegisterFilters();
-    wmf::RegisterAsfWriter();
+    // The program's own start of its runtime, filters and library reader.
+    if (!LyrafoldRuntime::Start()) return false;
     StCrashGuard::StartRun();
     const fs::path modules = UDirectoryUtils::GetProgramFilesCommonDirectory();
     std::error_code error;
