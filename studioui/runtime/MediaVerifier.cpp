@@ -169,6 +169,7 @@ CMediaFileCheckThread::~CMediaFileCheckThread() { CMediaFileCheckThread::DeleteO
 void CMediaFileCheckThread::DeleteOutputs() {
   for (int i = mOutputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CMediaFile2*>(mOutputs.GetAt(i));
   mOutputs.RemoveAll();
+  mGivenPaths.clear();
 }
 
 void CMediaFileCheckThread::ExecuteSelf(LONG parameter) {
@@ -180,7 +181,12 @@ void CMediaFileCheckThread::ExecuteSelf(LONG parameter) {
 void CMediaFileCheckThread::CheckPath(const char* path) {
   auto* file = new CMediaFile2;
   file->GetFilePath().SetFilePath(path);
-  if (mProbe) mProbe(*file);
+  // A path the media file would read as another one is never opened; the
+  // file ends without tracks and its diagnosis names it as it was given.
+  if (UMediaDiagnosis::HasUnusableName(path))
+    mGivenPaths[file] = path;
+  else if (mProbe)
+    mProbe(*file);
   mOutputs.Add(file);
 }
 
@@ -378,11 +384,12 @@ void CMediaFileVerifier::PromptFailedFiles() {
   if (mDialog) {
     CFailedFilesDialog dialog(mAddAudio, mAddVideo, mRequireAudio, nullptr);
     dialog.SetFailList(&mFailList);
+    dialog.SetGivenPaths(&mThread.GetGivenPaths());
     dialog.DoModal();
     return;
   }
-  const CString text =
-      UMediaDiagnosis::GetText(static_cast<CMediaFile2*>(mFailList.GetAt(0)), mAddAudio, mAddVideo, mRequireAudio);
+  const CString text = UMediaDiagnosis::GetText(static_cast<CMediaFile2*>(mFailList.GetAt(0)), mAddAudio, mAddVideo,
+                                                mRequireAudio, &mThread.GetGivenPaths());
   AfxMessageBox(text, MB_OK);
 }
 

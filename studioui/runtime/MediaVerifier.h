@@ -15,6 +15,7 @@
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/PointerList.h"
 #include "platform/mfc/CString.h"
+#include "studioui/runtime/MediaDiagnosis.h"
 #include "uikit/dialogs/ProgressDialogs.h"
 #include "uikit/threads/WorkerThread.h"
 
@@ -74,6 +75,9 @@ class CMediaFileCheckThread : public CFileListCheckThread {
   ~CMediaFileCheckThread() override;
   void SetProbe(Probe probe) { mProbe = std::move(probe); }
   void DeleteOutputs() override;
+  // The results that were given by a path their media file cannot hold
+  // (UMediaDiagnosis::HasUnusableName), with that path; they are not probed.
+  const UMediaDiagnosis::TGivenPaths& GetGivenPaths() const { return mGivenPaths; }
   // With the thread's COM initialisation around the loop.
   void ExecuteSelf(LONG parameter) override;
 
@@ -84,6 +88,7 @@ class CMediaFileCheckThread : public CFileListCheckThread {
 
  private:
   Probe mProbe;
+  UMediaDiagnosis::TGivenPaths mGivenPaths;
 };
 
 // Opens each picture; the ones that open become slides (CSlideInfo2) with
