@@ -67,7 +67,8 @@ class CFileListCheckThread : public CWorkerThread {
 class CMediaFileCheckThread : public CFileListCheckThread {
  public:
   // Probes one media file whose path is set; the default opens it with the
-  // probe graph (protected "m4p" files are not opened at all).
+  // probe graph (protected "m4p" files and files whose ID3v2 tag claims to
+  // reach past their end are not opened at all).
   using Probe = std::function<void(CMediaFile2& file)>;
   static void ProbeWithGraph(CMediaFile2& file);
 
