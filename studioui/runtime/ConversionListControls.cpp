@@ -131,8 +131,7 @@ CPersistList* CMediaConversionListControl::GetList(CPersistObject* object) {
 
 bool CMediaConversionListControl::Holds(const char* path) const {
   const std::string wanted = UFileUtils::GetResolvedPath(path);
-  for (const auto& queued : mQueued)
-    if (UFileUtils::GetResolvedPath(queued.first) == wanted) return true;
+  if (mQueuedResolved.count(wanted)) return true;
   CConversionList* list = GetConversionList();
   for (int i = 0; list && i < list->GetFileCount(); ++i)
     if (UFileUtils::GetResolvedPath(list->GetFile(i)->GetInput().GetFilePath().GetFilePath()) == wanted) return true;
@@ -154,6 +153,7 @@ bool CMediaConversionListControl::QuickAdd(const char* path, double, const char*
   // Queued to be probed ahead of the files given to AddFiles, so that the
   // list still holds the known audio first.
   mQueued.emplace_back(CString(path), CString(album ? album : ""));
+  mQueuedResolved.insert(UFileUtils::GetResolvedPath(path));
   return true;
 }
 
@@ -162,12 +162,12 @@ void CMediaConversionListControl::AddFiles(CPointerList* paths) {
   if (!list || !paths) return;
   std::vector<std::pair<CString, CString>> queued;
   queued.swap(mQueued);
+  std::set<std::string> taken;
+  taken.swap(mQueuedResolved);
   mAlbums.clear();
   CPointerList probe;
-  std::set<std::string> taken;
   for (auto& [path, album] : queued) {
     if (!album.IsEmpty()) mAlbums[path.str()] = album;
-    taken.insert(UFileUtils::GetResolvedPath(path));
     probe.Add(&path);
   }
   for (int i = 0; i < paths->GetItemCount(); ++i) {

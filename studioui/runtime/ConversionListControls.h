@@ -6,6 +6,7 @@
 #include "platform/mfc/Shell.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,8 +126,10 @@ class CMediaConversionListControl : public CFastObjectListControl {
 
   CMediaFileVerifier mVerifier;
   bool mAllowDuplicates = true;
-  // Known audio files queued by QuickAdd with the album the caller named.
+  // Known audio files queued by QuickAdd with the album the caller named,
+  // and their resolved paths.
   std::vector<std::pair<CString, CString>> mQueued;
+  std::set<std::string> mQueuedResolved;
   // The albums of the files in the probe, by path.
   std::map<std::string, CString> mAlbums;
 };
