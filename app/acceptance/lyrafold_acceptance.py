@@ -34,6 +34,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -300,6 +301,25 @@ class Run:
             raise StepFailed("the main dialog shows %d drawn buttons, not %d" % (len(row), len(MAIN_BUTTONS)))
         return row[tips.index(name)]
 
+    def on_top(self, frame):
+        """Whether the window's centre shows the window itself (no other
+        window of the program covers it)."""
+        x, y, w, h = world.extents(frame)
+        cx, cy = x + w // 2, y + h // 2
+        for title, other in self.frames().items():
+            if other is frame or title == frame.name:
+                continue
+            ox, oy, ow, oh = world.extents(other)
+            if ox <= cx < ox + ow and oy <= cy < oy + oh and self.desktop.stacked_above(title, frame.name):
+                return False
+        return True
+
+    def note_fault(self, text):
+        """A fault the run goes on past; the run fails at its end."""
+        self.log("FAULT at %s: %s" % (self.step_name, text))
+        self.faults.append("%s: %s" % (self.step_name, text))
+        self.shot("-FAULT%d" % len(self.faults))
+
     def soft_fail(self, text):
         """A fault the run can go on past: fails the run at once, or with
         --keep-going at its end."""
@@ -475,7 +495,7 @@ class Run:
         except StepFailed:
             pass
         frame = self.frames().get(title)
-        for button in ("Close", "Cancel", "OK"):
+        for button in ("Close", "Cancel", "OK", "No"):
             if frame is not None and self.node_in(frame, "push button", button) is not None:
                 self.press_button(frame, button)
                 break
@@ -577,8 +597,28 @@ class Run:
                     self.shot("-" + slug(title))
                 if not state["asked"] and asked(frame):
                     self.shot("-question")
+                    if not self.on_top(frame):
+                        self.note_fault("the question %r came up behind another window; brought to the front" %
+                                        question)
+                        self.desktop.activate(self.desktop.window_titled(title))
                     # The question defaults to No (Return would answer No): Yes is clicked.
                     self.press_button(frame, "Yes")
+                    try:
+                        wait_for(lambda: self.alive() and not any(asked(f) for f in self.frames().values()), 3,
+                                 "the question to close")
+                    except StepFailed:
+                        # The click went elsewhere: as a user would, the question
+                        # is brought forward and answered again.
+                        covered = not self.on_top(frame)
+                        self.note_fault("Yes did not close the question%s" % (
+                            " (the main window covered it and could not be put behind it)" if covered else ""))
+                        if covered:  # the user's way out: the main window out of the way
+                            self.desktop.minimize(self.main_window)
+                            wait_for(lambda: self.on_top(frame), DIALOG_BOUND, "the question to show")
+                        self.press_button(frame, "Yes")
+                        wait_for(lambda: self.alive() and not any(asked(f) for f in self.frames().values()),
+                                 DIALOG_BOUND, "the question to close")
+                        self.focus_main()
                     state["asked"] = True
                     self.step(label + "-running")
                     return None
@@ -972,4 +1012,7 @@ def arguments():
 
 
 if __name__ == "__main__":
+    # A time-out of the test runner ends the run through its clean-up: the
+    # program, the desktop and a mounted volume go with it.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     sys.exit(Run(arguments()).main())

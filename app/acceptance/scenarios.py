@@ -519,6 +519,8 @@ def expectation(key, platform):
     if source.outcome == "unreadable":
         return "summary", CAUSE_UNREADABLE
     rule = platform.rule(source.kind)
+    if source.kind == A and SPLITTER_MP3 in source.fits and rule is not None:
+        return "copied", ""  # an MP3 goes to any player's music folder as it is
     if rule is None or rule.splitter not in WRITTEN:
         return "summary", CAUSE_NO_ENCODER
     return ("copied" if rule.splitter in source.fits else "converted"), ""
