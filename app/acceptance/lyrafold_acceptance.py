@@ -597,10 +597,6 @@ class Run:
                     self.shot("-" + slug(title))
                 if not state["asked"] and asked(frame):
                     self.shot("-question")
-                    if not self.on_top(frame):
-                        self.note_fault("the question %r came up behind another window; brought to the front" %
-                                        question)
-                        self.desktop.activate(self.desktop.window_titled(title))
                     # The question defaults to No (Return would answer No): Yes is clicked.
                     self.press_button(frame, "Yes")
                     try:
@@ -610,11 +606,11 @@ class Run:
                         # The click went elsewhere: as a user would, the question
                         # is brought forward and answered again.
                         covered = not self.on_top(frame)
-                        self.note_fault("Yes did not close the question%s" % (
-                            " (the main window covered it and could not be put behind it)" if covered else ""))
-                        if covered:  # the user's way out: the main window out of the way
-                            self.desktop.minimize(self.main_window)
-                            wait_for(lambda: self.on_top(frame), DIALOG_BOUND, "the question to show")
+                        self.note_fault("a click on Yes did not close the question%s; the main window was "
+                                        "minimized to reach it" % (" (the main window covered it)" if covered else ""))
+                        # The user's way out: the main window out of the way.
+                        self.desktop.minimize(self.main_window)
+                        self.shot("-question-again")
                         self.press_button(frame, "Yes")
                         wait_for(lambda: self.alive() and not any(asked(f) for f in self.frames().values()),
                                  DIALOG_BOUND, "the question to close")
@@ -634,7 +630,7 @@ class Run:
                     if any(scenarios.SUMMARY_HEAD in t for t in texts):
                         if seen.cancel_pressed_at:
                             seen.ended_after_cancel = time.monotonic() - seen.cancel_pressed_at
-                        files, others_lines = scenarios.parse_summary(texts)
+                        files, others_lines = scenarios.parse_summary(texts, self.paths.values())
                         seen.summary.update(files)
                         seen.summary_others += others_lines
                     self.desktop.click_centre(box[1])

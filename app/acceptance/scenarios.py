@@ -269,7 +269,7 @@ AUDIO_TABLE = ["mp3-v23-cover", "mp3-v24", "mp3-v1", "mp3-vbr", "m4a-aac", "m4a-
                "wav-16-mono", "wav-24-stereo", "wav-24-mono", "aiff", "flac", "ogg", "wma"]
 BROKEN_AUDIO = ["m4p", "mp3-empty", "mp3-noise", "m4a-noise", "mp3-big-tag"]
 VIDEO_TABLE = ["mp4-4x3", "mp4-16x9", "mp4-720p", "mpeg2-pal", "dv-pal", "3gp", "mkv", "flv", "wmv", "avi-xvid",
-               "mov-mjpeg", "h264-2x2"]
+               "mov-mjpeg", "h264-2x2"]  # the last one runs on its own
 BROKEN_VIDEO = ["mp4-truncated", "mp4-noise"]
 
 
@@ -304,7 +304,7 @@ SCENARIOS = [
         Playlist("Route du Soleil ☀", AUDIO_TABLE[:8] + BROKEN_AUDIO[:3], True),
         Playlist("Inutilisée", ["mp3-unticked"], False),
         Playlist("Nuit à Kraków", ["wav-16-stereo"] + AUDIO_TABLE[8:] + BROKEN_AUDIO[3:] +
-                 ["mp4-4x3", "mpeg2-pal", "3gp", "h264-2x2"], True),
+                 ["mp4-4x3", "mpeg2-pal", "3gp"], True),
     ]),
     # A player whose video rule writes MPEG-4: every video source of the
     # table. Its audio rule writes Windows Media audio, which the program
@@ -312,7 +312,12 @@ SCENARIOS = [
     Scenario("video-player", player="Archos", playlists=[
         Playlist("Clips d'été", VIDEO_TABLE[:6] + BROKEN_VIDEO, True),
         Playlist("Pas celle-ci", ["wav-16-mono"], False),
-        Playlist("Films à emporter", VIDEO_TABLE[6:] + ["mp3-v24", "wav-16-stereo"], True),
+        Playlist("Films à emporter", VIDEO_TABLE[6:-1] + ["mp3-v24", "wav-16-stereo"], True),
+    ]),
+    # A picture of 2x2 pixels, on its own: a decoder that writes past a
+    # narrow picture's buffer ends the program, and with it every other row.
+    Scenario("tiny-picture", player="Archos", playlists=[
+        Playlist("Minuscule", ["h264-2x2", "mp4-4x3"], True),
     ]),
     # Cancel pressed during the second conversion of five.
     Scenario("cancel", player="Archos", cancel_at=2, playlists=[
@@ -735,28 +740,42 @@ def temporaries(volume):
 # --- judging a run ---------------------------------------------------------------------
 
 
-def parse_summary(texts):
-    """The lines "<path>: <cause>" of the end summary's texts: {path:
-    cause}, and the lines that are neither the head, a file line nor the
-    hints."""
-    lines = [line.strip() for text in texts for line in text.replace("\r", "").split("\n")]
-    files, others, in_list, hints = {}, [], False, False
-    for line in lines:
-        if not line:
-            in_list = False if files else in_list
+def _squeeze(text):
+    return "".join(text.split())
+
+
+def parse_summary(texts, paths):
+    """The end summary's file lines "<path>: <cause>", for the sources'
+    `paths`: {path: cause} ("" for a path listed without a known cause),
+    and what else it says besides its head and the hints. A message box
+    wraps long lines at its own width, so the texts are compared with their
+    white space taken out."""
+    text = _squeeze("\n".join(texts))
+    files, others = {}, []
+    if _squeeze(SUMMARY_HEAD) not in text:
+        return files, others
+    text = text.replace(_squeeze(SUMMARY_HEAD), "", 1)
+    for path in sorted(paths, key=len, reverse=True):
+        needle = _squeeze(path)
+        at = text.find(needle + ":")
+        if at < 0:
             continue
-        if line == SUMMARY_HEAD:
-            in_list = True
-            continue
-        cause = next((c for c in CAUSES if line.endswith(": " + c)), None)
-        if in_list and cause:
-            files[line[:-len(": " + cause)]] = cause
-        elif line in HINTS:
-            hints = True
-        elif in_list:
-            others.append(line)
-    if hints and CAUSE_FAILED not in files.values():
-        others.append("the hints (%r...), though no line's cause is %r" % (HINTS[0], CAUSE_FAILED))
+        rest = text[at + len(needle) + 1:]
+        cause = next((c for c in sorted(CAUSES, key=len, reverse=True) if rest.startswith(_squeeze(c))), "")
+        files[path] = cause
+        text = text[:at] + text[at + len(needle) + 1 + len(_squeeze(cause)):]
+    for path in sorted(paths, key=len, reverse=True):
+        needle = _squeeze(path)
+        if path not in files and needle in text:
+            files[path] = ""
+            text = text.replace(needle, "", 1)
+    hints = _squeeze("\n".join(HINTS))
+    if hints in text:
+        text = text.replace(hints, "", 1)
+        if CAUSE_FAILED not in files.values():
+            others.append("the hints (%r...), though no line's cause is %r" % (HINTS[0], CAUSE_FAILED))
+    if text:
+        others.append("text of no known file: %r" % text)
     return files, others
 
 
@@ -807,12 +826,13 @@ def judge(scenario, platform, volume, paths, seen, durations, reads):
         expected = describe(outcome, cause)
         outputs = outputs_of(scenario, platform, volume, paths, key, durations)
         in_summary = seen.summary.get(path)
+        listed = path in seen.summary
         row = dialog_row_of(seen.dialog_rows, path)
         found, faults = [], []
         if outputs:
             found.append("on the player as %s" % ", ".join(os.path.relpath(o, volume) for o in outputs))
-        if in_summary:
-            found.append("in the summary as %r" % in_summary)
+        if listed:
+            found.append("in the summary as %r" % in_summary if in_summary else "in the summary with no cause")
         if row >= 0:
             found.append("in the %r dialog" % FAILED_FILES_TITLE)
         rule = platform.rule(source.kind)
@@ -821,7 +841,7 @@ def judge(scenario, platform, volume, paths, seen, durations, reads):
                 faults.append("nothing made of it in %s/" % platform.location(source.kind))
             elif len(outputs) > 1:
                 faults.append("more than one file made of it")
-            if in_summary:
+            if listed:
                 faults.append("yet listed in the summary")
             if row >= 0:
                 faults.append("yet listed in the failed-files dialog")
@@ -838,6 +858,7 @@ def judge(scenario, platform, volume, paths, seen, durations, reads):
                 faults.append("yet a file made of it is on the player")
             if outcome == "summary" and in_summary != cause:
                 faults.append("the summary lists it as %r" % in_summary if in_summary else
+                              "the summary lists it with no known cause" if path in seen.summary else
                               "the summary does not list it")
             if outcome == "dialog":
                 if row < 0:
@@ -846,7 +867,7 @@ def judge(scenario, platform, volume, paths, seen, durations, reads):
                     text = seen.descriptions.get(row, "")
                     if os.path.basename(path) not in text:
                         faults.append("its row's description %r does not name it" % text)
-                if in_summary:
+                if listed:
                     faults.append("yet also in the summary")
         results.append((key, expected, "; ".join(found) or "nothing anywhere", faults))
     for key in unticked:
@@ -857,11 +878,8 @@ def judge(scenario, platform, volume, paths, seen, durations, reads):
             faults.append("only in an unticked playlist, yet listed")
         results.append((key, "left at home (unticked)", "on the player" if outputs else "left at home", faults))
     known = {paths[k] for k in all_keys(scenario)}
-    for path, cause in seen.summary.items():
-        if path not in known:
-            general.append("the summary lists %r (%s), which is no source of the scenario" % (path, cause))
     for line in seen.summary_others:
-        general.append("the summary has the line %r, neither a file's line nor the hints" % line)
+        general.append("the summary holds %s" % line)
     for i, cells in enumerate(seen.dialog_rows):
         if not any(dialog_row_of([cells], paths[k]) == 0 for k in all_keys(scenario)):
             general.append("the failed-files dialog lists %s, which is no source of the scenario" % cells)
