@@ -598,23 +598,8 @@ class Run:
                 if not state["asked"] and asked(frame):
                     self.shot("-question")
                     # The question defaults to No (Return would answer No): Yes is clicked.
-                    self.press_button(frame, "Yes")
-                    try:
-                        wait_for(lambda: self.alive() and not any(asked(f) for f in self.frames().values()), 3,
-                                 "the question to close")
-                    except StepFailed:
-                        # The click went elsewhere: as a user would, the question
-                        # is brought forward and answered again.
-                        covered = not self.on_top(frame)
-                        self.note_fault("a click on Yes did not close the question%s; the main window was "
-                                        "minimized to reach it" % (" (the main window covered it)" if covered else ""))
-                        # The user's way out: the main window out of the way.
-                        self.desktop.minimize(self.main_window)
-                        self.shot("-question-again")
-                        self.press_button(frame, "Yes")
-                        wait_for(lambda: self.alive() and not any(asked(f) for f in self.frames().values()),
-                                 DIALOG_BOUND, "the question to close")
-                        self.focus_main()
+                    self.answer(frame, self.button(frame, "Yes"),
+                                lambda: not any(asked(f) for f in self.frames().values()), "the question")
                     state["asked"] = True
                     self.step(label + "-running")
                     return None
@@ -633,8 +618,7 @@ class Run:
                         files, others_lines = scenarios.parse_summary(texts, self.paths.values())
                         seen.summary.update(files)
                         seen.summary_others += others_lines
-                    self.desktop.click_centre(box[1])
-                    wait_for(lambda: title not in self.frames(), DIALOG_BOUND, "the box %r to close" % title)
+                    self.answer(frame, box[1], lambda: title not in self.frames(), "the box %r" % title)
                     state["quiet"] = None
                     return None
                 state["progress"] = True
@@ -670,6 +654,26 @@ class Run:
                  interval=0.2)
         self.shot()
         return seen
+
+    def answer(self, frame, button, closed, what):
+        """Clicks a button of a box and waits for `closed`. When the click
+        does not close it (the main window came over its own box), the user's
+        way out is taken: the main window minimized, the button clicked
+        again, the main window back; the run notes the fault."""
+        self.desktop.click_centre(button)
+        try:
+            wait_for(lambda: self.alive() and closed(), 3, "%s to close" % what)
+            return
+        except StepFailed:
+            pass
+        covered = not self.on_top(frame)
+        self.note_fault("a click on %r did not close %s%s; the main window was minimized to reach it" % (
+            world.text_of(button), what, " (the main window covered it)" if covered else ""))
+        self.desktop.minimize(self.main_window)
+        self.shot("-again")
+        self.desktop.click_centre(button)
+        wait_for(lambda: self.alive() and closed(), DIALOG_BOUND, "%s to close" % what)
+        self.focus_main()
 
     def converting_text(self, frame):
         """The progress window's "Converting N out of M files..." (its title

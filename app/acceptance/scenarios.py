@@ -180,8 +180,9 @@ SOURCES = {
     "mp3-unticked": Source("Chansons/Señor Ørsted.mp3", A, _tone() + ["-c:a", "libmp3lame", "-b:a", "96k"],
                            "Señor Ørsted", "Jürgen Ñúñez", fits=(SPLITTER_MP3,), note="MP3 only in an unticked list"),
     # Other audio: converted by the rule.
-    "m4a-aac": Source("Chansons/Œuvre für Ängste.m4a", A, _tone(channels=2) + ["-c:a", "aac", "-b:a", "128k"],
-                      "Œuvre für Ängste", "Björk Guðmundsdóttir", "Ísland", note="AAC M4A"),
+    "m4a-aac": Source("Chansons/Œuvre für Ängste.m4a", A, _tone(channels=2) + _COVER[:-4] +
+                      ["-disposition:v", "attached_pic", "-c:a", "aac", "-b:a", "128k"], "Œuvre für Ängste",
+                      "Björk Guðmundsdóttir", "Ísland", note="AAC M4A with a cover"),
     "m4a-alac": Source("Chansons/Ἀλφάβητο.m4a", A, _tone(channels=2) + ["-c:a", "alac"], "Ἀλφάβητο",
                        "Σωκράτης", "Ελληνικά", note="ALAC M4A"),
     "wav-8-mono": Source('Chansons/Ça "chante" à 100%.wav', A, _tone(rate=22050) + ["-c:a", "pcm_u8"],
@@ -669,7 +670,7 @@ def converted_faults(output, source_read, kind, rule):
         want = source_read["tags"].get(tag, "")
         if want and read["tags"].get(tag, "") != want:
             faults.append("%s %r, the source's %r" % (tag, read["tags"].get(tag, ""), want))
-    if source_read["covers"] and not read["covers"] and rule.splitter == SPLITTER_MP3:
+    if source_read["covers"] and not read["covers"]:
         faults.append("no cover, though the source has one")
     return faults
 
