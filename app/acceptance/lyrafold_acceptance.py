@@ -21,6 +21,16 @@ accessibility tree, and the run fails. What the desktop is asked to open
 machine. The player's files are checked with ffprobe once the program has
 closed.
 
+The sync is followed window by window: Yes to the emptying question, the
+failed-files dialog's rows read (each clicked for its description) and the
+dialog closed, the progress window's Cancel pressed where the scenario asks
+for it, the end summary read and closed. Then every source of the scenario
+is judged against what it must end as (scenarios.py) and the rows are
+written to <out>/results.txt, a failing row naming the source, what was
+expected and what was found. A scenario with a full player mounts a small
+tmpfs as the volume (as root) and is skipped (status 77) where that is
+refused.
+
 The playlists are the rows of the main dialog's list, read with their ticks
 from the accessibility tree and ticked with the keyboard (Down, Space). Where
 the tree lacks what a screen reader needs (a control's name, the rows), the
@@ -304,14 +314,17 @@ class Run:
     def on_top(self, frame):
         """Whether the window's centre shows the window itself (no other
         window of the program covers it)."""
-        x, y, w, h = world.extents(frame)
-        cx, cy = x + w // 2, y + h // 2
-        for title, other in self.frames().items():
-            if other is frame or title == frame.name:
-                continue
-            ox, oy, ow, oh = world.extents(other)
-            if ox <= cx < ox + ow and oy <= cy < oy + oh and self.desktop.stacked_above(title, frame.name):
-                return False
+        try:
+            x, y, w, h = world.extents(frame)
+            cx, cy = x + w // 2, y + h // 2
+            for title, other in self.frames().items():
+                if other is frame or title == frame.name:
+                    continue
+                ox, oy, ow, oh = world.extents(other)
+                if ox <= cx < ox + ow and oy <= cy < oy + oh and self.desktop.stacked_above(title, frame.name):
+                    return False
+        except Exception:  # a window that went away while read
+            pass
         return True
 
     def note_fault(self, text):
