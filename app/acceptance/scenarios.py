@@ -180,8 +180,8 @@ SOURCES = {
     "mp3-unticked": Source("Chansons/Señor Ørsted.mp3", A, _tone() + ["-c:a", "libmp3lame", "-b:a", "96k"],
                            "Señor Ørsted", "Jürgen Ñúñez", fits=(SPLITTER_MP3,), note="MP3 only in an unticked list"),
     # Other audio: converted by the rule.
-    "m4a-aac": Source("Chansons/Œuvre für Ängste.m4a", A, _tone(channels=2) + _COVER[:-4] +
-                      ["-disposition:v", "attached_pic", "-c:a", "aac", "-b:a", "128k"], "Œuvre für Ängste",
+    "m4a-aac": Source("Chansons/Œuvre für Ängste.m4a", A, _tone()[:4] + _COVER[:-4] +
+                      ["-disposition:v", "attached_pic", "-ac", "2", "-c:a", "aac", "-b:a", "128k"], "Œuvre für Ängste",
                       "Björk Guðmundsdóttir", "Ísland", note="AAC M4A with a cover"),
     "m4a-alac": Source("Chansons/Ἀλφάβητο.m4a", A, _tone(channels=2) + ["-c:a", "alac"], "Ἀλφάβητο",
                        "Σωκράτης", "Ελληνικά", note="ALAC M4A"),
