@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a bounded time from its seeds.
+# Runs every fuzz target of a fuzz build for a bounded time from its seeds;
+# the readers of outside files that change most (the demux, the music
+# library, the tag readers and the MP4 tag writer) get three times as long.
 # Any crash, hang (a run over 10 s), leak or sanitizer report fails the run.
 #   bash fuzz/run.sh build-fuzz [seconds per target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
-seconds="${2:-40}"
+seconds="${2:-30}"
 bin="$build/bin"
-for t in fuzz_xml_reader fuzz_binary_store fuzz_make_seeds fuzz_demux fuzz_tags fuzz_music_library fuzz_rtf; do
+for t in fuzz_xml_reader fuzz_binary_store fuzz_make_seeds fuzz_demux fuzz_tags fuzz_music_library fuzz_rtf \
+  fuzz_mp4_tag_writer; do
   if [ ! -x "$bin/$t" ]; then
     echo "fuzz: $bin/$t is missing; build with CC=clang CXX=clang++ -DLYRA_FUZZ=ON" >&2
     exit 1
@@ -16,7 +19,7 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lyra-fuzz-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/xml" "$work/binary" "$work/demux" "$work/tags" "$work/library" "$work/rtf" "$work/artifacts"
+mkdir -p "$work/xml" "$work/binary" "$work/demux" "$work/tags" "$work/library" "$work/rtf" "$work/mp4" "$work/artifacts"
 cp fuzz/seeds/xml/* "$work/xml/"
 "$bin/fuzz_make_seeds" "$work/binary" "$work/tags"
 # Demux seeds: the start of a few containers (a mono WAV with 8 samples, the
@@ -40,8 +43,16 @@ XML
 # A rich-text document with a font and a colour table and the escapes.
 printf '{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\qc\\f0\\fs24 a {\\b b}\\cf1\\u8364? \\\x27e9\\par}' >"$work/rtf/doc.rtf"
 
+ # Movies for the tag writer: a short one with its movie atom last, one with
+# it first, one with user data of its own.
+ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000" -t 0.2 -c:a aac -b:a 16k "$work/mp4/last.mp4"
+ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000" -t 0.2 -c:a aac -b:a 16k -movflags +faststart \
+  "$work/mp4/first.mp4"
+ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000" -t 0.2 -c:a aac -b:a 16k \
+  -metadata title=old "$work/mp4/tagged.m4a"
+
 run() {
-  local target="$1" corpus="$2"
+  local target="$1" corpus="$2" seconds="${3:-$seconds}"
   echo "fuzz: $target for ${seconds}s"
   "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" "$corpus" 2>"$work/$target.log" || {
@@ -60,8 +71,9 @@ run() {
 
 run fuzz_xml_reader "$work/xml"
 run fuzz_binary_store "$work/binary"
-run fuzz_demux "$work/demux"
-run fuzz_tags "$work/tags"
-run fuzz_music_library "$work/library"
+run fuzz_demux "$work/demux" $((seconds * 3))
+run fuzz_tags "$work/tags" $((seconds * 3))
+run fuzz_music_library "$work/library" $((seconds * 3))
+run fuzz_mp4_tag_writer "$work/mp4" $((seconds * 3))
 run fuzz_rtf "$work/rtf"
 echo "fuzz: all targets ran clean"

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "graphengine/graph/TemporaryFiles.h"
+#include "platform/quicktime/QuickTime.h"
 
 namespace {
 
@@ -56,6 +57,68 @@ uint64_t FileEnd(std::fstream& file) {
 
 // A movie atom larger than this is not read whole.
 constexpr uint64_t kLargestMovie = 256u << 20;
+
+// Whether the children from `at` to `end` fill it exactly, each container
+// among them well formed too. A reader finds its way through a movie whose
+// sizes do not add up only by what happens to follow it, so such a movie is
+// never moved or grown.
+bool WellFormed(const std::vector<uint8_t>& b, size_t at, size_t end, int depth) {
+  if (depth > 16) return false;
+  while (at < end) {
+    if (end - at < 8) return false;
+    const size_t size = Big32(&b[at]);
+    if (size < 8 || size > end - at) return false;
+    const uint32_t type = Big32(&b[at + 4]);
+    const size_t body = at + 8;
+    switch (type) {
+      case Code("trak"): case Code("mdia"): case Code("minf"): case Code("stbl"): case Code("dinf"):
+      case Code("edts"): case Code("mvex"): case Code("tref"):
+        if (!WellFormed(b, body, at + size, depth + 1)) return false;
+        break;
+      case Code("stsd"): {
+        // Version and flags, the entry count, then the entries.
+        if (size < 16) return false;
+        const uint32_t count = Big32(&b[body + 4]);
+        size_t entry = body + 8;
+        for (uint32_t i = 0; i < count; ++i) {
+          if (at + size - entry < 8) return false;
+          const size_t entrySize = Big32(&b[entry]);
+          if (entrySize < 8 || entrySize > at + size - entry) return false;
+          entry += entrySize;
+        }
+        if (entry != at + size) return false;
+        break;
+      }
+      default:
+        break;
+    }
+    at += size;
+  }
+  return at == end;
+}
+
+// Whether the top-level atoms from `at` reach exactly to `end`: the movie
+// atom is moved behind them only then, so that a reader walking the file by
+// its sizes still finds it (an atom "to the end" or one cut short would
+// swallow it).
+bool AtomsReachEnd(std::fstream& file, uint64_t at, uint64_t end) {
+  while (at < end) {
+    if (end - at < 8) return false;
+    uint8_t header[16];
+    if (!ReadAt(file, at, header, 8)) return false;
+    uint64_t size = Big32(header);
+    if (size == 1) {
+      if (end - at < 16 || !ReadAt(file, at + 8, header + 8, 8)) return false;
+      size = (uint64_t(Big32(header + 8)) << 32) | Big32(header + 12);
+      if (size < 16) return false;
+    } else if (size < 8) {
+      return false;
+    }
+    if (size > end - at) return false;
+    at += size;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -109,13 +172,15 @@ void CMp4TagWriter::WriteTags(CLookupList& tags, const char* path) {
     bool isLast = false;
     if (!file || !FindMovie(file, &offset, &size, &isLast) || size > kLargestMovie) return;
   }
-  // The tags go into a copy that replaces the file only when it is complete:
-  // a failed write leaves the file as it was.
+  // The tags go into a copy that replaces the file only when it is complete,
+  // and only when a movie that opened before still opens: a failed write
+  // leaves the file as it was.
   const std::string temp = UTemporaryFiles::Claim(path);
   if (temp.empty()) return;
   std::error_code error;
+  const bool readable = IsReadableMovieFile(path);
   bool ok = std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing, error) &&
-            WriteTagsInPlace(block, temp.c_str());
+            WriteTagsInPlace(block, temp.c_str()) && (!readable || IsReadableMovieFile(temp.c_str()));
   if (ok) {
     std::filesystem::rename(temp, path, error);
     ok = !error;
@@ -133,9 +198,10 @@ bool CMp4TagWriter::WriteTagsInPlace(const std::vector<uint8_t>& block, const ch
   bool isLast = false;
   if (!FindMovie(file, &offset, &size, &isLast) || size > kLargestMovie) return false;
   const uint64_t originalEnd = FileEnd(file);
+  std::vector<uint8_t> movie(static_cast<size_t>(size));
+  if (!ReadAt(file, offset, movie.data(), movie.size()) || !WellFormed(movie, 8, movie.size(), 0)) return false;
   if (!isLast) {
-    std::vector<uint8_t> movie(static_cast<size_t>(size));
-    if (!ReadAt(file, offset, movie.data(), movie.size())) return false;
+    if (!AtomsReachEnd(file, offset + size, originalEnd)) return false;
     if (!WriteAt(file, originalEnd, movie.data(), movie.size())) return false;
     std::vector<uint8_t> free;
     Header(free, uint32_t(size), Code("free"));

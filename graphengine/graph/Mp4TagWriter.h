@@ -3,10 +3,12 @@
 // atom. Earlier 'udta' children become 'free' atoms; a movie atom that is
 // not the last atom of the file is moved to its end first (its old place
 // becomes 'free'). The work is done on a temporary copy beside the file,
-// renamed over it when complete, so a failure leaves the file as it was; a
-// movie atom larger than 256 MiB is not read. Runs on the thread that exported the file, after the file
-// was closed; touches that file only. Compiled into the engine and into the
-// filter modules that export MP4.
+// renamed over it when complete and when a movie that opened before still
+// opens, so a failure leaves the file as it was. A movie atom larger than
+// 256 MiB is not read, and one whose boxes do not add up (the containers down
+// to the sample descriptions) is left as it is. Runs on the thread that
+// exported the file, after the file was closed; touches that file only.
+// Compiled into the engine and into the filter modules that export MP4.
 #pragma once
 
 #include <cstdint>

@@ -284,6 +284,9 @@ OSErr OpenMovieFile(const FSSpec* file, int16_t* refNum, int8_t permission);
 OSErr CloseMovieFile(int16_t refNum);
 OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned char* resName, int16_t flags,
                        Boolean* dataRefWasChanged);
+// Whether a file opens as a movie (OpenMovieFile and NewMovieFromFile would
+// give one): a reader finds its streams.
+bool IsReadableMovieFile(const char* path);
 // An empty movie of no file (time scale 600).
 Movie NewMovie(int32_t flags);
 void DisposeMovie(Movie movie);

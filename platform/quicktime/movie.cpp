@@ -93,6 +93,17 @@ void CloseInput(AVFormatContext** format) {
   delete file;
 }
 
+}  // namespace quicktime
+
+bool IsReadableMovieFile(const char* path) {
+  AVFormatContext* format = nullptr;
+  if (!path || !quicktime::OpenInput(path, &format)) return false;
+  quicktime::CloseInput(&format);
+  return true;
+}
+
+namespace quicktime {
+
 // Atoms are walked by their 32-bit sizes (1: a 64-bit size follows; 0: to
 // the end); a size below the header, or one past its parent, ends the walk.
 bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items) {

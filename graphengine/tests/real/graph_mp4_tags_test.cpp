@@ -3,6 +3,7 @@
 // and the files that must be left exactly as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,32 @@ TEST_F(Mp4Tags, AFailedWriteLeavesTheFileAsItWas) {
     auto b = original;
     for (int i = 0; i < 4; ++i) b[moov.offset + size_t(i)] = 0xFF;
     cases.push_back({"a huge size", b});
+  }
+  {
+    // A sample description whose entry runs past its box: a reader finds
+    // its way through it only by what follows the movie atom.
+    auto b = original;
+    const uint8_t stsd[] = {'s', 't', 's', 'd'};
+    auto found = std::search(b.begin() + long(moov.offset), b.begin() + long(moov.offset + moov.size), stsd, stsd + 4);
+    ASSERT_NE(found, b.begin() + long(moov.offset + moov.size));
+    const size_t entry = size_t(found - b.begin()) + 4 + 8;
+    b[entry + 2] ^= 0x01;
+    cases.push_back({"an entry of the sample description larger than its box", b});
+  }
+  {
+    // A movie atom followed by an atom cut short: moved behind it, a reader
+    // walking by the sizes would jump over it.
+    auto b = original;
+    Save(clip, b);
+    const auto top = Atoms(b, 0, b.size());
+    if (top.back().type == "moov") {
+      // Put the movie first: the media data follows it.
+      std::vector<uint8_t> moved(b.begin(), b.begin() + long(moov.offset));
+      moved.insert(moved.begin() + long(top[0].size), b.begin() + long(moov.offset), b.end());
+      b = moved;
+    }
+    b.resize(b.size() - 16);
+    cases.push_back({"an atom after the movie cut short", b});
   }
   cases.push_back({"no movie atom", std::vector<uint8_t>(original.begin(), original.begin() + long(moov.offset))});
   cases.push_back({"an empty file", {}});
