@@ -491,6 +491,42 @@ TEST_F(MovieReading, TracksPicturesAndSound) {
   CloseMovieFile(ref);
 }
 
+// Pictures of a few pixels drawn into worlds of every rendered format, the
+// caller's rows followed by bytes that must stay as they were.
+TEST_F(TempFolder, TinyPicturesStayInsideTheWorld) {
+  for (const int side : {2, 4}) {
+    const std::string source = (dir / ("tiny" + std::to_string(side) + ".mp4")).string();
+    ASSERT_TRUE(codecs::testing::WriteClip(source, {"mp4", "libx264", "", 0.4, side, side}));
+    for (const OSType format : {QtFourCC("24BG"), QtFourCC("BGRA"), QtFourCC("L565"), QtFourCC("UYVY")}) {
+      SCOPED_TRACE(std::to_string(side) + " in " + std::string(reinterpret_cast<const char*>(&format), 4));
+      FSSpec shape;
+      MakeSpec(source, &shape);
+      int16_t ref = 0;
+      Movie movie = nullptr;
+      ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
+      ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+      const Rect box{0, 0, int16_t(side), int16_t(side)};
+      const int32_t rowBytes = side * (format == QtFourCC("24BG") ? 3 : format == QtFourCC("BGRA") ? 4 : 2);
+      std::vector<uint8_t> pixels(size_t(rowBytes) * side + 256, 0xA5);
+      GWorldPtr world = nullptr;
+      ASSERT_EQ(NewGWorldFromPtr(&world, format, &box, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels.data()),
+                                 rowBytes),
+                noErr);
+      SetMovieGWorld(movie, world, nullptr);
+      SetMovieTimeValue(movie, 0);
+      MoviesTask(movie, 0);
+      EXPECT_EQ(GetMoviesError(), noErr);
+      const size_t used = size_t(rowBytes) * side;
+      EXPECT_TRUE(std::all_of(pixels.begin() + used, pixels.end(), [](uint8_t b) { return b == 0xA5; }));
+      EXPECT_FALSE(std::all_of(pixels.begin(), pixels.begin() + used, [](uint8_t b) { return b == 0xA5; }));
+      SetMovieGWorld(movie, nullptr, nullptr);
+      DisposeGWorld(world);
+      DisposeMovie(movie);
+      CloseMovieFile(ref);
+    }
+  }
+}
+
 // New movies: a track of pictures compressed by the standard compression
 // and a track of PCM through a sound converter, written whole by
 // AddMovieResource with the movie's user data; nothing exists before.
