@@ -274,7 +274,12 @@ void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
     track->samples = int32_t(s->nb_frames);
     track->description = DescriptionOf(s->codecpar);
     if (kind == AVMEDIA_TYPE_VIDEO && !movie->width) {
-      movie->width = s->codecpar->width;
+      // The box is the picture as shown, as a track header gives it: pixels
+      // that are not square (the container's word first) widen or narrow it.
+      const AVRational pixel = av_guess_sample_aspect_ratio(input, s, nullptr);
+      const int64_t shown =
+          pixel.num > 0 && pixel.den > 0 ? av_rescale(s->codecpar->width, pixel.num, pixel.den) : s->codecpar->width;
+      movie->width = shown > 0 && shown <= INT16_MAX ? int(shown) : s->codecpar->width;
       movie->height = s->codecpar->height;
     }
     movie->tracks.push_back(std::move(track));

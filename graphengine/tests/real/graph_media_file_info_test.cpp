@@ -124,4 +124,47 @@ TEST_F(MediaFileInfo, AnAudioOnlyFileHasNoVideoTrackAndPcmKeepsTheDecoderIdsAsGi
                                                      rate, aspect, known, interlaced));
 }
 
+// The display aspect a file check reports: the picture's size times the
+// shape of its pixels, as the stream or the container tells it.
+TEST_F(MediaFileInfo, TheAspectIsTheDisplayAspectOfTheStreamOrTheContainer) {
+  struct Row {
+    const char* name;
+    const char* make;  // ffmpeg's arguments before the output
+    double aspect;
+  };
+  const Row rows[] = {
+      {"square.mp4", "-f lavfi -i testsrc=size=320x240:d=0.4 -c:v libx264", 4.0 / 3},
+      {"pal.mpg", "-f lavfi -i testsrc=size=720x576:d=0.4 -c:v mpeg2video -aspect 4:3", 4.0 / 3},
+      {"dv.avi", "-f lavfi -i testsrc=size=720x576:rate=25:d=0.4 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9",
+       16.0 / 9},
+      {"sar.mp4", "-f lavfi -i testsrc=size=480x360:d=0.4 -c:v libx264 -aspect 16:9", 16.0 / 9},
+      // The container's pixel shape over the stream's square one.
+      {"copied.mkv", "-i $SQUARE -c copy -aspect 16:9", 16.0 / 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = (fs::path(Clip("square.mp4", {"mp4", "libx264", "", 0.4, 320, 240})).parent_path() /
+                              ("aspect-" + std::string(row.name)))
+                                 .string();
+    std::string make = row.make;
+    if (size_t at = make.find("$SQUARE"); at != std::string::npos)
+      make.replace(at, 7, Clip("wide.mp4", {"mp4", "libx264", "", 0.4, 480, 360}));
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y " + make + " " + path).c_str()), 0);
+    std::thread([&] {
+      CFileCheckAdministrator2 admin;
+      admin.SetFilePath(path.c_str());
+      ASSERT_TRUE(admin.Create()) << admin.GetErrorText().c_str();
+      GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = GUID_NULL;
+      DWORD compression = 0;
+      bool raw = true, known = false, interlaced = false;
+      LONG width = 0, height = 0;
+      double rate = 0, aspect = 0;
+      ASSERT_TRUE(UMediaFileInfo::GetVideoTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2, width,
+                                                        height, rate, aspect, known, interlaced));
+      EXPECT_NEAR(aspect, row.aspect, 0.01) << width << "x" << height;
+      admin.Release();
+    }).join();
+  }
+}
+
 }  // namespace
