@@ -135,8 +135,7 @@ TEST_F(MediaFileInfo, TheAspectIsTheDisplayAspectOfTheStreamOrTheContainer) {
   const Row rows[] = {
       {"square.mp4", "-f lavfi -i testsrc=size=320x240:d=0.4 -c:v libx264", 4.0 / 3},
       {"pal.mpg", "-f lavfi -i testsrc=size=720x576:d=0.4 -c:v mpeg2video -aspect 4:3", 4.0 / 3},
-      {"dv.avi", "-f lavfi -i testsrc=size=720x576:rate=25:d=0.4 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9",
-       16.0 / 9},
+      {"dv.avi", "-f lavfi -i testsrc=size=720x576:rate=25:d=0.4 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9", 16.0 / 9},
       {"sar.mp4", "-f lavfi -i testsrc=size=480x360:d=0.4 -c:v libx264 -aspect 16:9", 16.0 / 9},
       // The container's pixel shape over the stream's square one.
       {"copied.mkv", "-i $SQUARE -c copy -aspect 16:9", 16.0 / 9},

@@ -509,9 +509,9 @@ TEST_F(TempFolder, TinyPicturesStayInsideTheWorld) {
       const int32_t rowBytes = side * (format == QtFourCC("24BG") ? 3 : format == QtFourCC("BGRA") ? 4 : 2);
       std::vector<uint8_t> pixels(size_t(rowBytes) * side + 256, 0xA5);
       GWorldPtr world = nullptr;
-      ASSERT_EQ(NewGWorldFromPtr(&world, format, &box, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels.data()),
-                                 rowBytes),
-                noErr);
+      ASSERT_EQ(
+          NewGWorldFromPtr(&world, format, &box, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels.data()), rowBytes),
+          noErr);
       SetMovieGWorld(movie, world, nullptr);
       SetMovieTimeValue(movie, 0);
       MoviesTask(movie, 0);
