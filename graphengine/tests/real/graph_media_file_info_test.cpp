@@ -29,6 +29,19 @@ const GUID kUntouched = dshow::MakeGuid("11111111-2222-3333-4444-555555555555");
 
 using MediaFileInfo = setstest::FileCheckFixture;
 
+// What a file check tells of a video track.
+struct VideoSettings {
+  GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = kUntouched;
+  DWORD compression = 0;
+  bool raw = true, known = false, interlaced = false;
+  LONG width = 0, height = 0;
+  double rate = 0, aspect = 0;
+  bool Read(CFileCheckAdministrator2* admin, int track) {
+    return UMediaFileInfo::GetVideoTrackSettings(admin, track, subtype, compression, raw, decoder, decoder2, width,
+                                                 height, rate, aspect, known, interlaced);
+  }
+};
+
 TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {
   const std::string avi = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0});
   std::thread([&] {
@@ -51,21 +64,18 @@ TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {
     ASSERT_EQ(UMediaFileInfo::GetAudioTrackCount(&admin), 1);
     EXPECT_EQ(UMediaFileInfo::GetSubtitleTrackCount(&admin), 0);
 
+    VideoSettings video;
+    ASSERT_TRUE(video.Read(&admin, 0));
+    EXPECT_EQ(video.compression, MAKEFOURCC('F', 'M', 'P', '4'));
+    EXPECT_FALSE(video.raw);
+    EXPECT_NE(video.decoder, GUID_NULL);
+    EXPECT_EQ(video.decoder2, kUntouched) << "no second decoder: the value stays as given";
+    EXPECT_EQ(video.width, 160);
+    EXPECT_EQ(video.height, 120);
+    EXPECT_FALSE(video.Read(&admin, 1));
     GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = kUntouched;
     DWORD compression = 0;
-    bool raw = true, known = false, interlaced = false;
-    LONG width = 0, height = 0;
-    double rate = 0, aspect = 0;
-    ASSERT_TRUE(UMediaFileInfo::GetVideoTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2, width,
-                                                      height, rate, aspect, known, interlaced));
-    EXPECT_EQ(compression, MAKEFOURCC('F', 'M', 'P', '4'));
-    EXPECT_FALSE(raw);
-    EXPECT_NE(decoder, GUID_NULL);
-    EXPECT_EQ(decoder2, kUntouched) << "no second decoder: the value stays as given";
-    EXPECT_EQ(width, 160);
-    EXPECT_EQ(height, 120);
-    EXPECT_FALSE(UMediaFileInfo::GetVideoTrackSettings(&admin, 1, subtype, compression, raw, decoder, decoder2, width,
-                                                       height, rate, aspect, known, interlaced));
+    bool raw = true;
     DWORD sampleRate = 0;
     WORD channels = 0, bits = 0;
     ASSERT_TRUE(UMediaFileInfo::GetAudioTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2,
@@ -153,14 +163,9 @@ TEST_F(MediaFileInfo, TheAspectIsTheDisplayAspectOfTheStreamOrTheContainer) {
       CFileCheckAdministrator2 admin;
       admin.SetFilePath(path.c_str());
       ASSERT_TRUE(admin.Create()) << admin.GetErrorText().c_str();
-      GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = GUID_NULL;
-      DWORD compression = 0;
-      bool raw = true, known = false, interlaced = false;
-      LONG width = 0, height = 0;
-      double rate = 0, aspect = 0;
-      ASSERT_TRUE(UMediaFileInfo::GetVideoTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2, width,
-                                                        height, rate, aspect, known, interlaced));
-      EXPECT_NEAR(aspect, row.aspect, 0.01) << width << "x" << height;
+      VideoSettings video;
+      ASSERT_TRUE(video.Read(&admin, 0));
+      EXPECT_NEAR(video.aspect, row.aspect, 0.01) << video.width << "x" << video.height;
       admin.Release();
     }).join();
   }
