@@ -44,6 +44,8 @@ const Source kSources[] = {
     {"clip.wmv", CLIP "320x240:rate=25" TONE "-c:v wmv2 -c:a wmav2", 4.0 / 3},
     {"xvid.avi", CLIP "320x240:rate=25" TONE "-c:v mpeg4 -vtag XVID -c:a libmp3lame", 4.0 / 3},
     {"camera.mov", CLIP "320x240:rate=25" TONE "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le", 4.0 / 3},
+    // Narrower than any vector the scaler writes.
+    {"tiny.mp4", CLIP "2x2:rate=25" TONE "-c:v libx264 -c:a aac", 1.0},
 };
 #undef CLIP
 #undef TONE
