@@ -279,6 +279,10 @@ OSErr CQuickTimeAudioExport2::GetData(MovieExportGetDataParams* params) {
 }
 
 OSErr CQuickTimeAudioExport2::GetProperty(OSType property, void* value) {
+  if (property == QtFourCC("brat") && mBitRate > 0) {  // the bitrate the compressed sound keeps to
+    Put<uint32_t>(value, uint32_t(mBitRate));
+    return noErr;
+  }
   if (mUseComponentSettings) {
     if (property == QtFourCC("cvbr") && (mCodecType == QtFourCC("mp4a") || mCodecType == QtFourCC("Qclp"))) {
       Put<uint8_t>(value, 1);

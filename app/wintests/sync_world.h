@@ -1,6 +1,6 @@
 // A world for the main dialog, without a test framework (the window tests
 // and the sync benchmark share it): a temporary home with the engine's
-// system object, the platform's filters, the system's filter module and the
+// system object, the platform's filters, the system's filter modules and the
 // MP3 encoder library in the maker's common program folder (the module
 // registered as an installation registers it), a target catalogue with one
 // player ("Player": video folder "VIDEO", its audio folder "VIDEO/MUSIC"
@@ -9,7 +9,8 @@
 // user keeps there, generated media, a music library with a ticked playlist
 // and the product document naming the player.
 //
-// Needs LYRA_MEDIAFILTERS_MODULE, LYRA_LAME_LIBRARY and LYRA_REGSVR.
+// Needs LYRA_MEDIAFILTERS_MODULE, LYRA_EXPORTFILTERS_MODULE, LYRA_LAME_LIBRARY
+// and LYRA_REGSVR.
 #pragma once
 
 #include <sys/stat.h>
@@ -51,13 +52,16 @@ class SyncWorld {
     const fs::path modules = UDirectoryUtils::GetProgramFilesCommonDirectory();
     std::error_code error;
     fs::create_directories(modules, error);
-    mModule = (modules / "mediafilters.so").string();
-    if (!fs::copy_file(LYRA_MEDIAFILTERS_MODULE, mModule, error)) return false;
-    ::chmod(mModule.c_str(), 0755);
+    for (const char* module : {LYRA_MEDIAFILTERS_MODULE, LYRA_EXPORTFILTERS_MODULE}) {
+      mModules.push_back((modules / fs::path(module).filename()).string());
+      if (!fs::copy_file(module, mModules.back(), error)) return false;
+      ::chmod(mModules.back().c_str(), 0755);
+    }
     if (!fs::copy_file(LYRA_LAME_LIBRARY, modules / "lame_enc.so", error)) return false;
     ::chmod((modules / "lame_enc.so").c_str(), 0755);
     int exit = -1;
-    if (com::RunRegistrationTool(LYRA_REGSVR, mModule, false, 20000, &exit) != S_OK) return false;
+    for (const std::string& module : mModules)
+      if (com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit) != S_OK) return false;
     CEngineSwitches::sNeedsVideoCapture = false;
     CEngineSwitches::sNeedsAudioCapture = false;
     mSystem = std::make_unique<CWindowsMediaSystem2>();
@@ -76,7 +80,7 @@ class SyncWorld {
     CEngineSwitches::sNeedsVideoCapture = true;
     CEngineSwitches::sNeedsAudioCapture = true;
     int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
+    for (const std::string& module : mModules) com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
   }
 
   // A generated file in the music folder.
@@ -186,7 +190,7 @@ class SyncWorld {
 
   std::unique_ptr<CDirectShowSystem2> mSystem;
   std::unique_ptr<CTargetDecisions> mTargets;
-  std::string mModule;
+  std::vector<std::string> mModules;
 };
 
 }  // namespace lyrafold_test

@@ -72,6 +72,10 @@ class UDirectShowUtils {
   static bool HasPcmAudioType(CFilterPin* pin);
   static bool GetVideoSettings(CFilterPin* pin, LONG* width, LONG* height, double* framesPerSecond, double* aspect,
                                bool* interlaceKnown, bool* interlaced);
+  // The display aspect and frame size the first type of the pin with a
+  // picture aspect tells (a VIDEOINFOHEADER2 block, alone or heading an
+  // MPEG-2 block); false when none does.
+  static bool GetPictureAspect(CFilterPin* pin, LONG* width, LONG* height, double* aspect);
   static bool FillDeinterlaceDescription(CFilterPin* pin, VideoDeinterlaceDescription* description);
   static bool GetAudioSettings(CFilterPin* pin, DWORD* rate, WORD* channels, WORD* bits);
 

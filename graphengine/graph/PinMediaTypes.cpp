@@ -47,6 +47,21 @@ bool UDirectShowUtils::GetVideoSettings(CFilterPin* pin, LONG* width, LONG* heig
   });
 }
 
+bool UDirectShowUtils::GetPictureAspect(CFilterPin* pin, LONG* width, LONG* height, double* aspect) {
+  if (!pin) return false;
+  return ForEachType(pin->GetPin(), [&](AM_MEDIA_TYPE* type) {
+    if ((type->formattype != FORMAT_VideoInfo2 && type->formattype != FORMAT_MPEG2Video) || !type->pbFormat ||
+        type->cbFormat < sizeof(VIDEOINFOHEADER2))
+      return false;
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat);
+    if (!info->dwPictAspectRatioX || !info->dwPictAspectRatioY) return false;
+    if (width) *width = info->bmiHeader.biWidth;
+    if (height) *height = std::labs(info->bmiHeader.biHeight);
+    if (aspect) *aspect = static_cast<double>(info->dwPictAspectRatioX) / info->dwPictAspectRatioY;
+    return true;
+  });
+}
+
 bool UDirectShowUtils::FillDeinterlaceDescription(CFilterPin* pin, VideoDeinterlaceDescription* description) {
   if (!pin || !description) return false;
   AM_MEDIA_TYPE type;

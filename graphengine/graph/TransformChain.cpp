@@ -434,6 +434,13 @@ bool CVideoTransformChain::GetVideoSetting(LONG& width, LONG& height, double& fr
     bool known = false, inter = false;
     if (UDirectShowUtils::GetVideoSettings(mInputPin, &w, &h, &rate, &a, &known, &inter)) frameRate = rate;
   }
+  // A plain picture block cannot tell the display aspect (it reads as square
+  // pixels); the stream's type can, and decoding keeps the picture's shape.
+  LONG w = 0, h = 0;
+  double shown = 0;
+  if (height > 0 && aspect == static_cast<double>(width) / height && GetOutputPin() != mInputPin &&
+      UDirectShowUtils::GetPictureAspect(mInputPin, &w, &h, &shown) && w == width && h == height)
+    aspect = shown;
   return true;
 }
 

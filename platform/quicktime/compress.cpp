@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/quicktime/internal.h"
 
 extern "C" {
@@ -318,7 +319,7 @@ ComponentResult SCCompressSequenceBegin(ComponentInstance ci, PixMapHandle src, 
   // Without temporal settings every frame is a key frame.
   k->gop_size = c->temporal.keyFrameRate > 0 ? c->temporal.keyFrameRate : 1;
   if (c->rate.dataRate > 0) {
-    k->bit_rate = int64_t(c->rate.dataRate) * 8;
+    codecs::CapVideoBitRate(k, int64_t(c->rate.dataRate) * 8);
   } else {
     quicktime::ApplyQuality(k, c->spatial.spatialQuality, *e);
   }

@@ -165,6 +165,9 @@ ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Hand
       const auto* d = reinterpret_cast<const SoundDescription*>(*pull.params.desc);
       audio.sampleRate = int(d->sampleRate >> 16);
       audio.channels = std::max<int>(1, d->numChannels);
+      uint32_t bitRate = 0;
+      if (pull.Property(QtFourCC("brat"), &bitRate) == noErr && bitRate > 0 && bitRate < 0x10000000)
+        audio.bitRate = int(bitRate);
     }
   }
   if (settings.videoBitRate > 0) video.bitRate = settings.videoBitRate;

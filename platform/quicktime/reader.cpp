@@ -12,6 +12,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/macros.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -135,23 +137,49 @@ class Renderer {
   }
 
  private:
+  // libswscale writes whole vector blocks, past the end of a narrow row and
+  // of the last one; a world holds exactly its rows. So the picture is
+  // scaled into a padded buffer of our own and its rows copied in.
   void Draw(GWorldRecord* world, const AVFrame* frame) {
     const AVPixelFormat format = PixelFormat(world->pixelFormat);
     const int filter = frame->width == world->width && frame->height == world->height ? SWS_POINT : SWS_BILINEAR;
     mScaler = sws_getCachedContext(mScaler, frame->width, frame->height, AVPixelFormat(frame->format), world->width,
                                    world->height, format, filter, nullptr, nullptr, nullptr);
     if (!mScaler) return;
-    uint8_t* planes[4] = {world->Pixels()};
-    int strides[4] = {world->rowBytes};
+    const int row = world->width * av_get_bits_per_pixel(av_pix_fmt_desc_get(format)) / 8;
+    if (!mPadded.Fit(row, world->height)) return;
+    uint8_t* planes[4] = {mPadded.data};
+    int strides[4] = {mPadded.stride};
     sws_scale(mScaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    for (int y = 0; y < world->height; ++y)
+      std::memcpy(world->Pixels() + size_t(y) * size_t(world->rowBytes), mPadded.data + size_t(y) * mPadded.stride,
+                  size_t(row));
   }
 
  public:
-  ~Renderer() { sws_freeContext(mScaler); }
+  ~Renderer() {
+    sws_freeContext(mScaler);
+    av_free(mPadded.data);
+  }
 
  private:
+  // Rows of a picture with room to spare after each row and after the last.
+  struct PaddedRows {
+    uint8_t* data = nullptr;
+    int stride = 0, rows = 0;
+    bool Fit(int bytes, int height) {
+      const int want = FFALIGN(bytes, 64) + 64;
+      if (data && stride == want && rows == height) return true;
+      av_freep(&data);
+      stride = want;
+      rows = height;
+      data = static_cast<uint8_t*>(av_mallocz(size_t(want) * (size_t(height) + 1)));
+      return data != nullptr;
+    }
+  };
   std::unique_ptr<StreamReader> mReader;
   SwsContext* mScaler = nullptr;
+  PaddedRows mPadded;
   bool mHave = false;
   int64_t mShown = 0;
 };
@@ -246,7 +274,12 @@ void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
     track->samples = int32_t(s->nb_frames);
     track->description = DescriptionOf(s->codecpar);
     if (kind == AVMEDIA_TYPE_VIDEO && !movie->width) {
-      movie->width = s->codecpar->width;
+      // The box is the picture as shown, as a track header gives it: pixels
+      // that are not square (the container's word first) widen or narrow it.
+      const AVRational pixel = av_guess_sample_aspect_ratio(input, s, nullptr);
+      const int64_t shown =
+          pixel.num > 0 && pixel.den > 0 ? av_rescale(s->codecpar->width, pixel.num, pixel.den) : s->codecpar->width;
+      movie->width = shown > 0 && shown <= INT16_MAX ? int(shown) : s->codecpar->width;
       movie->height = s->codecpar->height;
     }
     movie->tracks.push_back(std::move(track));

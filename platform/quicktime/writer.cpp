@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/quicktime/internal.h"
 #include "platform/win32/files.h"
 
@@ -100,7 +101,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     } else {
       FitSize(kind, &width, &height);
       s.video->pix_fmt = AV_PIX_FMT_YUV420P;
-      s.video->bit_rate = video->bitRate > 0 ? video->bitRate : kind.defaultVideoBitRate;
+      codecs::CapVideoBitRate(s.video, video->bitRate > 0 ? video->bitRate : kind.defaultVideoBitRate);
       if (video->keyFrameRate > 0) s.video->gop_size = video->keyFrameRate;
     }
     s.frameRate = av_q2d(rate);
@@ -131,7 +132,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     av_channel_layout_default(&s.audio->ch_layout, channels);
     s.audio->sample_rate = kind.fixedSampleRate ? kind.fixedSampleRate : audio->sampleRate;
     s.audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    s.audio->bit_rate = audio->bitRate > 0 ? audio->bitRate : kind.defaultAudioBitRate;
+    codecs::CapAudioBitRate(s.audio, audio->bitRate > 0 ? audio->bitRate : kind.defaultAudioBitRate);
     s.audio->time_base = {1, s.audio->sample_rate};
     if (globalHeader) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(s.audio, codec, nullptr) < 0) return false;

@@ -345,10 +345,21 @@ void CFormatDecision::ConfigureVideoFormat(CTargetConversion* target, CMediaFile
   info.SetFrameRate(rate);
   video.SetEncoderControl(rule.GetEncoderControl());
   video.SetQuality(rule.GetQuality());
+  // Whatever the quality record allows, the rule's own caps hold: its video
+  // maximum, and its total bitrate with the audio beside the video. A
+  // quality-based rule keeps its own bitrate as the encoder's cap.
+  auto capped = [&](LONGLONG bitrate) {
+    if (rule.GetBitrate() > 0) bitrate = std::min<LONGLONG>(bitrate, rule.GetBitrate());
+    if (target->GetMaxBitrate() > 0) {
+      const LONGLONG audio = output->GetWantsAudio() ? output->GetAudioOutput(0).GetBitrate() : 0;
+      bitrate = std::min<LONGLONG>(bitrate, LONGLONG(target->GetMaxBitrate()) - audio);
+    }
+    return static_cast<ULONG>(std::clamp<LONGLONG>(bitrate, 0, 0xFFFFFFFFll));
+  };
   if (rule.GetEncoderControl() == kEncoderQuality) {
     video.SetQuality(CalculateQuality(target, GetQuality()));
+    video.SetBitrate(capped(video.GetBitrate()));
     return;
   }
-  LONGLONG bitrate = CalculateVideoBitrate(target, width, height, rate, output);
-  video.SetBitrate(static_cast<ULONG>(std::clamp<LONGLONG>(bitrate, 0, 0xFFFFFFFFll)));
+  video.SetBitrate(capped(CalculateVideoBitrate(target, width, height, rate, output)));
 }

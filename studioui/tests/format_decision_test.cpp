@@ -131,6 +131,14 @@ TEST_F(FormatDecisionTest, VideoBitrateFillsTheBudgetLeftBesideTheAudio) {
   EXPECT_EQ(mFile.GetOutputFile().GetFilePath(), "VIDEO/clip.mp4");
 }
 
+TEST_F(FormatDecisionTest, TheRulesOwnVideoMaximumAndTotalHoldOverTheBudget) {
+  MakeFile(mFile, "/media/clip.avi", 320, 240, 30);
+  mVideoRule->CMediaOutput2::GetVideoOutput(0).SetBitrate(500000);
+  EXPECT_EQ(Decide().GetVideoOutput(0).GetBitrate(), 500000u);
+  mVideoRule->SetMaxBitrate(600000);
+  EXPECT_EQ(Decide().GetVideoOutput(0).GetBitrate(), 472000u) << "the total less the 128000 of audio";
+}
+
 TEST_F(FormatDecisionTest, TheDecidedOutputsSizeIsEstimated) {
   auto slice = [](CMediaFile2& file, double seconds) {
     auto* s = new CSliceDuration2;

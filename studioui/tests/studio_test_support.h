@@ -108,6 +108,7 @@ class StudioFixture : public ::testing::Test {
     SetSize(mVideoRule->CMediaOutput2::GetVideoOutput(0), 320, 240, 30);
     SetSize(mVideoRule->GetMinVideoOutput(), 176, 144, 5);
     mVideoRule->CMediaOutput2::GetVideoOutput(0).SetEncoderControl(kEncoderCbr);
+    mVideoRule->CMediaOutput2::GetVideoOutput(0).SetBitrate(2500000);
     mVideoRule->CMediaOutput2::GetVideoOutput(0).SetDisplayName("MPEG-4 Video");
     mVideoRule->SetHorizontalAlignment(16);
     mVideoRule->SetVerticalAlignment(16);

@@ -29,6 +29,19 @@ const GUID kUntouched = dshow::MakeGuid("11111111-2222-3333-4444-555555555555");
 
 using MediaFileInfo = setstest::FileCheckFixture;
 
+// What a file check tells of a video track.
+struct VideoSettings {
+  GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = kUntouched;
+  DWORD compression = 0;
+  bool raw = true, known = false, interlaced = false;
+  LONG width = 0, height = 0;
+  double rate = 0, aspect = 0;
+  bool Read(CFileCheckAdministrator2* admin, int track) {
+    return UMediaFileInfo::GetVideoTrackSettings(admin, track, subtype, compression, raw, decoder, decoder2, width,
+                                                 height, rate, aspect, known, interlaced);
+  }
+};
+
 TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {
   const std::string avi = Clip("clip.avi", {"avi", "mpeg4", "libmp3lame", 1.0});
   std::thread([&] {
@@ -51,21 +64,18 @@ TEST_F(MediaFileInfo, AFileCheckShowsTheFiltersTheDurationAndEachTrack) {
     ASSERT_EQ(UMediaFileInfo::GetAudioTrackCount(&admin), 1);
     EXPECT_EQ(UMediaFileInfo::GetSubtitleTrackCount(&admin), 0);
 
+    VideoSettings video;
+    ASSERT_TRUE(video.Read(&admin, 0));
+    EXPECT_EQ(video.compression, MAKEFOURCC('F', 'M', 'P', '4'));
+    EXPECT_FALSE(video.raw);
+    EXPECT_NE(video.decoder, GUID_NULL);
+    EXPECT_EQ(video.decoder2, kUntouched) << "no second decoder: the value stays as given";
+    EXPECT_EQ(video.width, 160);
+    EXPECT_EQ(video.height, 120);
+    EXPECT_FALSE(video.Read(&admin, 1));
     GUID subtype = GUID_NULL, decoder = GUID_NULL, decoder2 = kUntouched;
     DWORD compression = 0;
-    bool raw = true, known = false, interlaced = false;
-    LONG width = 0, height = 0;
-    double rate = 0, aspect = 0;
-    ASSERT_TRUE(UMediaFileInfo::GetVideoTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2, width,
-                                                      height, rate, aspect, known, interlaced));
-    EXPECT_EQ(compression, MAKEFOURCC('F', 'M', 'P', '4'));
-    EXPECT_FALSE(raw);
-    EXPECT_NE(decoder, GUID_NULL);
-    EXPECT_EQ(decoder2, kUntouched) << "no second decoder: the value stays as given";
-    EXPECT_EQ(width, 160);
-    EXPECT_EQ(height, 120);
-    EXPECT_FALSE(UMediaFileInfo::GetVideoTrackSettings(&admin, 1, subtype, compression, raw, decoder, decoder2, width,
-                                                       height, rate, aspect, known, interlaced));
+    bool raw = true;
     DWORD sampleRate = 0;
     WORD channels = 0, bits = 0;
     ASSERT_TRUE(UMediaFileInfo::GetAudioTrackSettings(&admin, 0, subtype, compression, raw, decoder, decoder2,
@@ -122,6 +132,43 @@ TEST_F(MediaFileInfo, AnAudioOnlyFileHasNoVideoTrackAndPcmKeepsTheDecoderIdsAsGi
   EXPECT_EQ(UMediaFileInfo::GetVideoTrackCount(&unbuilt), 0);
   EXPECT_FALSE(UMediaFileInfo::GetVideoTrackSettings(&unbuilt, 0, subtype, compression, raw, id, id, width, height,
                                                      rate, aspect, known, interlaced));
+}
+
+// The display aspect a file check reports: the picture's size times the
+// shape of its pixels, as the stream or the container tells it.
+TEST_F(MediaFileInfo, TheAspectIsTheDisplayAspectOfTheStreamOrTheContainer) {
+  struct Row {
+    const char* name;
+    const char* make;  // ffmpeg's arguments before the output
+    double aspect;
+  };
+  const Row rows[] = {
+      {"square.mp4", "-f lavfi -i testsrc=size=320x240:d=0.4 -c:v libx264", 4.0 / 3},
+      {"pal.mpg", "-f lavfi -i testsrc=size=720x576:d=0.4 -c:v mpeg2video -aspect 4:3", 4.0 / 3},
+      {"dv.avi", "-f lavfi -i testsrc=size=720x576:rate=25:d=0.4 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9", 16.0 / 9},
+      {"sar.mp4", "-f lavfi -i testsrc=size=480x360:d=0.4 -c:v libx264 -aspect 16:9", 16.0 / 9},
+      // The container's pixel shape over the stream's square one.
+      {"copied.mkv", "-i $SQUARE -c copy -aspect 16:9", 16.0 / 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = (fs::path(Clip("square.mp4", {"mp4", "libx264", "", 0.4, 320, 240})).parent_path() /
+                              ("aspect-" + std::string(row.name)))
+                                 .string();
+    std::string make = row.make;
+    if (size_t at = make.find("$SQUARE"); at != std::string::npos)
+      make.replace(at, 7, Clip("wide.mp4", {"mp4", "libx264", "", 0.4, 480, 360}));
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y " + make + " " + path).c_str()), 0);
+    std::thread([&] {
+      CFileCheckAdministrator2 admin;
+      admin.SetFilePath(path.c_str());
+      ASSERT_TRUE(admin.Create()) << admin.GetErrorText().c_str();
+      VideoSettings video;
+      ASSERT_TRUE(video.Read(&admin, 0));
+      EXPECT_NEAR(video.aspect, row.aspect, 0.01) << video.width << "x" << video.height;
+      admin.Release();
+    }).join();
+  }
 }
 
 }  // namespace

@@ -182,6 +182,21 @@ void FillVideoHeader(VIDEOINFOHEADER& vih, const AVCodecParameters& par, AVRatio
   vih.AvgTimePerFrame = FrameDuration(rate);
 }
 
+bool HasNonSquarePixels(const AVCodecParameters& par) {
+  const AVRational sar = par.sample_aspect_ratio;
+  return sar.num > 0 && sar.den > 0 && sar.num != sar.den;
+}
+
+// The picture's display aspect: its size times the shape of its pixels.
+void FillPictureAspect(VIDEOINFOHEADER2& h, const AVCodecParameters& par) {
+  AVRational aspect{par.width, par.height};
+  if (par.sample_aspect_ratio.num > 0 && par.sample_aspect_ratio.den > 0)
+    aspect = av_mul_q(aspect, par.sample_aspect_ratio);
+  av_reduce(&aspect.num, &aspect.den, aspect.num, aspect.den, 1 << 16);
+  h.dwPictAspectRatioX = static_cast<DWORD>(aspect.num);
+  h.dwPictAspectRatioY = static_cast<DWORD>(aspect.den);
+}
+
 HRESULT VideoType(const CodecRow& row, const AVCodecParameters& par, AVRational rate, AM_MEDIA_TYPE* type) {
   if (par.width <= 0 || par.height <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   const size_t extra = par.extradata && par.extradata_size > 0 ? static_cast<size_t>(par.extradata_size) : 0;
@@ -234,15 +249,23 @@ HRESULT VideoType(const CodecRow& row, const AVCodecParameters& par, AVRational 
     h.rcTarget = h.rcSource;
     h.dwBitRate = static_cast<DWORD>(std::clamp<int64_t>(par.bit_rate, 0, 0xFFFFFFFF));
     h.AvgTimePerFrame = FrameDuration(rate);
-    AVRational aspect{par.width, par.height};
-    if (par.sample_aspect_ratio.num > 0 && par.sample_aspect_ratio.den > 0)
-      aspect = av_mul_q(aspect, par.sample_aspect_ratio);
-    av_reduce(&aspect.num, &aspect.den, aspect.num, aspect.den, 1 << 16);
-    h.dwPictAspectRatioX = static_cast<DWORD>(aspect.num);
-    h.dwPictAspectRatioY = static_cast<DWORD>(aspect.den);
+    FillPictureAspect(h, par);
     FillBitmap(h.bmiHeader, par, code, bits, 0);
     info->cbSequenceHeader = static_cast<DWORD>(extra);
     if (extra) std::memcpy(type->pbFormat + head, par.extradata, extra);
+  } else if (HasNonSquarePixels(par)) {
+    // A picture shown wider or narrower than its pixels: the block that
+    // tells the display aspect, the codec's own data after it.
+    if (!Allocate(type, sizeof(VIDEOINFOHEADER2) + extra)) return E_OUTOFMEMORY;
+    type->formattype = FORMAT_VideoInfo2;
+    auto* h = reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat);
+    h->rcSource = RECT{0, 0, par.width, par.height};
+    h->rcTarget = h->rcSource;
+    h->dwBitRate = static_cast<DWORD>(std::clamp<int64_t>(par.bit_rate, 0, 0xFFFFFFFF));
+    h->AvgTimePerFrame = FrameDuration(rate);
+    FillPictureAspect(*h, par);
+    FillBitmap(h->bmiHeader, par, code, bits, extra);
+    if (extra) std::memcpy(type->pbFormat + sizeof(VIDEOINFOHEADER2), par.extradata, extra);
   } else {
     if (!Allocate(type, sizeof(VIDEOINFOHEADER) + extra)) return E_OUTOFMEMORY;
     auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat);
@@ -372,6 +395,20 @@ HRESULT MediaTypeFromParameters(const AVCodecParameters& par, AVRational frameRa
   return hr;
 }
 
+// The pixel shape a block with a picture aspect tells; 0/1 (unknown) for
+// the others.
+static AVRational SampleAspectOf(const AM_MEDIA_TYPE& type, int width, int height) {
+  const VIDEOINFOHEADER2* h = nullptr;
+  if ((Same(type.formattype, FORMAT_VideoInfo2) && type.cbFormat >= sizeof(VIDEOINFOHEADER2)) ||
+      (Same(type.formattype, FORMAT_MPEG2Video) && type.cbFormat >= offsetof(MPEG2VIDEOINFO, dwSequenceHeader)))
+    h = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat);
+  if (!h || !h->dwPictAspectRatioX || !h->dwPictAspectRatioY || width <= 0 || height <= 0) return AVRational{0, 1};
+  AVRational sar{0, 1};
+  av_reduce(&sar.num, &sar.den, int64_t(h->dwPictAspectRatioX) * height, int64_t(h->dwPictAspectRatioY) * width,
+            1 << 16);
+  return sar;
+}
+
 bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par) {
   if (!par || !type.pbFormat) return false;
   const BYTE* block = type.pbFormat;
@@ -432,6 +469,7 @@ bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* par) 
     par->codec_id = codec;
     par->width = bmi->biWidth;
     par->height = bmi->biHeight < 0 ? -bmi->biHeight : bmi->biHeight;
+    par->sample_aspect_ratio = SampleAspectOf(type, par->width, par->height);
     return SetExtradata(par, extra, extraSize);
   }
 

@@ -314,6 +314,9 @@ HRESULT CFfmpegDemux::OpenFormat() {
     const bool video = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     if (!video && s->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
     if (video && (s->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;  // cover pictures are no stream
+    // The shape of a pixel: the container's word first (a movie's pixel
+    // aspect box, a Matroska display size), else the stream's own.
+    if (video) s->codecpar->sample_aspect_ratio = av_guess_sample_aspect_ratio(m_format, s, nullptr);
     CMediaType type;
     std::unique_ptr<CDecoderCore> decoder;
     if (m_role == DemuxRole::DecodingSource && s->codecpar->codec_id != AV_CODEC_ID_RAWVIDEO) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/base/mapper.h"
 #include "platform/dshow/guids.h"
@@ -346,7 +347,7 @@ AVCodecContext* CFfmpegEncoder::OpenEncoder(const CMediaType& in, HRESULT* resul
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = static_cast<int>(FF_QP2LAMBDA * (31 - quality * 29));
       }
-      if (bitRate > 0) ctx->bit_rate = bitRate;
+      if (bitRate > 0 && !IsDv()) CapVideoBitRate(ctx, bitRate);
     } else {
       int rate = par->sample_rate;
       if (m_codec->supported_samplerates && !Lists(m_codec->supported_samplerates, rate, 0)) {
@@ -359,7 +360,7 @@ AVCodecContext* CFfmpegEncoder::OpenEncoder(const CMediaType& in, HRESULT* resul
       ctx->time_base = {1, rate};
       av_channel_layout_default(&ctx->ch_layout, par->ch_layout.nb_channels);
       ctx->sample_fmt = m_codec->sample_fmts ? m_codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-      if (bitRate > 0) ctx->bit_rate = bitRate;
+      if (bitRate > 0) CapAudioBitRate(ctx, bitRate);
       ctx->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     }
     if (avcodec_open2(ctx, m_codec, nullptr) >= 0) {

@@ -209,6 +209,40 @@ TEST(MediaTypeTable, FormatBlocksOfTheirOwnKind) {
   }
 }
 
+// Pixels that are not square: the block that tells the display aspect, read
+// back as the same pixel shape; square pixels keep the plain block.
+TEST(MediaTypeTable, PixelShapesTravelAsThePictureAspect) {
+  struct Case {
+    AVCodecID codec;
+    AVRational sar;
+    const GUID& format;
+    DWORD x, y;
+  } cases[] = {{AV_CODEC_ID_H264, {4, 3}, FORMAT_VideoInfo2, 16, 9},
+               {AV_CODEC_ID_DVVIDEO, {16, 15}, FORMAT_VideoInfo2, 4, 3},
+               {AV_CODEC_ID_MPEG2VIDEO, {64, 45}, FORMAT_MPEG2Video, 16, 9},
+               {AV_CODEC_ID_H264, {1, 1}, FORMAT_VideoInfo, 0, 0}};
+  for (const Case& c : cases) {
+    Params v;
+    Fill(v.p, *codecs::FindCodecRow(c.codec), true);
+    v.p->width = c.codec == AV_CODEC_ID_H264 ? 480 : 720;
+    v.p->height = c.codec == AV_CODEC_ID_H264 ? 360 : 576;
+    v.p->sample_aspect_ratio = c.sar;
+    AM_MEDIA_TYPE mt;
+    ASSERT_EQ(codecs::MediaTypeFromParameters(*v.p, AVRational{25, 1}, &mt), S_OK);
+    EXPECT_TRUE(Same(mt.formattype, c.format)) << c.sar.num << ":" << c.sar.den;
+    Params b;
+    ASSERT_TRUE(codecs::ParametersFromMediaType(mt, b.p));
+    EXPECT_EQ(b.p->extradata_size, v.p->extradata_size);
+    if (c.x) {
+      const auto* h = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
+      EXPECT_EQ(h->dwPictAspectRatioX, c.x);
+      EXPECT_EQ(h->dwPictAspectRatioY, c.y);
+      EXPECT_EQ(av_cmp_q(b.p->sample_aspect_ratio, c.sar), 0) << b.p->sample_aspect_ratio.num;
+    }
+    FreeMediaType(mt);
+  }
+}
+
 TEST(MediaTypeTable, CodecsOutsideTheTableAndBrokenBlocksAreRefused) {
   Params p;
   p.p->codec_type = AVMEDIA_TYPE_VIDEO;

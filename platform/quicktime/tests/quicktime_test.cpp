@@ -27,6 +27,17 @@ void MakeSpec(const std::string& path, FSSpec* shape) {
   ASSERT_EQ(FSMakeFSSpec(0, 0, pascal, shape), noErr);
 }
 
+// The movie of a file opened as the readers open it; null (with a failure)
+// when it cannot be.
+Movie OpenMovie(const std::string& path, int16_t* ref, int8_t permission = fsRdPerm) {
+  FSSpec shape;
+  MakeSpec(path, &shape);
+  Movie movie = nullptr;
+  EXPECT_EQ(OpenMovieFile(&shape, ref, permission), noErr);
+  EXPECT_EQ(NewMovieFromFile(&movie, *ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  return movie;
+}
+
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -352,12 +363,9 @@ TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
   ASSERT_EQ(ExportFromSources(ci, path, &video, &audio), noErr);
   CloseComponent(ci);
 
-  FSSpec shape;
-  MakeSpec(path, &shape);
   int16_t ref = 0;
-  Movie movie = nullptr;
-  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdWrPerm), noErr);
-  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  Movie movie = OpenMovie(path, &ref, fsRdWrPerm);
+  ASSERT_NE(movie, nullptr);
   UserData ud = GetMovieUserData(movie);
   Handle text = NewHandle(0);
   const char title[] = "Rain Song";
@@ -370,8 +378,8 @@ TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
   EXPECT_EQ(ProbeFile(path).tags["title"], "Rain Song");
   EXPECT_EQ(Files().size(), 1u);
 
-  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
-  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  movie = OpenMovie(path, &ref);
+  ASSERT_NE(movie, nullptr);
   ud = GetMovieUserData(movie);
   ASSERT_EQ(GetUserDataText(ud, text, QtFourCC("\251nam"), 1, 0), noErr);
   EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), "Rain Song");
@@ -412,12 +420,9 @@ class MovieReading : public FileToFile {};
 // pictures at their sample times, sound extracted as 16-bit PCM.
 TEST_F(MovieReading, TracksPicturesAndSound) {
   const std::string source = MakeSource();
-  FSSpec shape;
-  MakeSpec(source, &shape);
   int16_t ref = 0;
-  Movie movie = nullptr;
-  ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
-  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  Movie movie = OpenMovie(source, &ref);
+  ASSERT_NE(movie, nullptr);
   ASSERT_EQ(GetMovieTrackCount(movie), 2);
   OSType types[2] = {};
   for (int i = 0; i < 2; ++i)
@@ -489,6 +494,39 @@ TEST_F(MovieReading, TracksPicturesAndSound) {
   DisposeGWorld(world);
   DisposeMovie(movie);
   CloseMovieFile(ref);
+}
+
+// Pictures of a few pixels drawn into worlds of every rendered format, the
+// caller's rows followed by bytes that must stay as they were.
+TEST_F(TempFolder, TinyPicturesStayInsideTheWorld) {
+  for (const int side : {2, 4}) {
+    const std::string source = (dir / ("tiny" + std::to_string(side) + ".mp4")).string();
+    ASSERT_TRUE(codecs::testing::WriteClip(source, {"mp4", "libx264", "", 0.4, side, side}));
+    for (const OSType format : {QtFourCC("24BG"), QtFourCC("BGRA"), QtFourCC("L565"), QtFourCC("UYVY")}) {
+      SCOPED_TRACE(std::to_string(side) + " in " + std::string(reinterpret_cast<const char*>(&format), 4));
+      int16_t ref = 0;
+      Movie movie = OpenMovie(source, &ref);
+      ASSERT_NE(movie, nullptr);
+      const Rect box{0, 0, int16_t(side), int16_t(side)};
+      const int32_t rowBytes = side * (format == QtFourCC("24BG") ? 3 : format == QtFourCC("BGRA") ? 4 : 2);
+      std::vector<uint8_t> pixels(size_t(rowBytes) * side + 256, 0xA5);
+      GWorldPtr world = nullptr;
+      ASSERT_EQ(
+          NewGWorldFromPtr(&world, format, &box, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels.data()), rowBytes),
+          noErr);
+      SetMovieGWorld(movie, world, nullptr);
+      SetMovieTimeValue(movie, 0);
+      MoviesTask(movie, 0);
+      EXPECT_EQ(GetMoviesError(), noErr);
+      const size_t used = size_t(rowBytes) * side;
+      EXPECT_TRUE(std::all_of(pixels.begin() + used, pixels.end(), [](uint8_t b) { return b == 0xA5; }));
+      EXPECT_FALSE(std::all_of(pixels.begin(), pixels.begin() + used, [](uint8_t b) { return b == 0xA5; }));
+      SetMovieGWorld(movie, nullptr, nullptr);
+      DisposeGWorld(world);
+      DisposeMovie(movie);
+      CloseMovieFile(ref);
+    }
+  }
 }
 
 // New movies: a track of pictures compressed by the standard compression

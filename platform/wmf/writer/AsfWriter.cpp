@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/base/factory.h"
 
@@ -161,7 +162,7 @@ std::unique_ptr<StreamEncoder> OpenEncoder(const StreamData& stream, const AM_ME
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = static_cast<int>(FF_QP2LAMBDA * (31 - quality * 29 / 100));
       } else if (bitrate) {
-        c->bit_rate = bitrate;
+        codecs::CapVideoBitRate(c, bitrate);
       }
       if (stream.keyFrameSpacing > 0)
         c->gop_size = static_cast<int>(std::clamp<LONGLONG>(stream.keyFrameSpacing / frameTime, 1, 600));
@@ -193,7 +194,7 @@ std::unique_ptr<StreamEncoder> OpenEncoder(const StreamData& stream, const AM_ME
       c->time_base = {1, c->sample_rate};
       av_channel_layout_default(&c->ch_layout, wave->nChannels);
       c->sample_fmt = AV_SAMPLE_FMT_FLTP;
-      c->bit_rate = int64_t(wave->nAvgBytesPerSec) * 8;
+      codecs::CapAudioBitRate(c, int64_t(wave->nAvgBytesPerSec) * 8);
       if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&e->ctx);
     }
     if (e->ctx) {
