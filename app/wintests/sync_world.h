@@ -58,6 +58,13 @@ class SyncWorld {
     ::chmod((modules / "lame_enc.so").c_str(), 0755);
     int exit = -1;
     if (com::RunRegistrationTool(LYRA_REGSVR, mModule, false, 20000, &exit) != S_OK) return false;
+#ifdef LYRA_EXPORTFILTERS_MODULE
+    // The movie writers of the MPEG-4 and 3GP rules.
+    mExportModule = (modules / "exportfilters.so").string();
+    if (!fs::copy_file(LYRA_EXPORTFILTERS_MODULE, mExportModule, error)) return false;
+    ::chmod(mExportModule.c_str(), 0755);
+    if (com::RunRegistrationTool(LYRA_REGSVR, mExportModule, false, 20000, &exit) != S_OK) return false;
+#endif
     CEngineSwitches::sNeedsVideoCapture = false;
     CEngineSwitches::sNeedsAudioCapture = false;
     mSystem = std::make_unique<CWindowsMediaSystem2>();
@@ -77,6 +84,7 @@ class SyncWorld {
     CEngineSwitches::sNeedsAudioCapture = true;
     int exit = -1;
     com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
+    if (!mExportModule.empty()) com::RunRegistrationTool(LYRA_REGSVR, mExportModule, true, 20000, &exit);
   }
 
   // A generated file in the music folder.
@@ -186,7 +194,7 @@ class SyncWorld {
 
   std::unique_ptr<CDirectShowSystem2> mSystem;
   std::unique_ptr<CTargetDecisions> mTargets;
-  std::string mModule;
+  std::string mModule, mExportModule;
 };
 
 }  // namespace lyrafold_test

@@ -189,7 +189,8 @@ void CMp4TagWriter::AppendItem(CTextPair& pair, std::vector<uint8_t>& block) {
   const auto type = static_cast<uint32_t>(CTagMaps::sMaps->GetMp4Tag(pair.GetName()));
   if (type == 0) return;
   const char* text = pair.GetValue();
-  if ((type >> 24) == 0xA9) {
+  // Text items: the '\xA9' types and the album artist's 'aART'.
+  if ((type >> 24) == 0xA9 || type == Code("aART")) {
     const auto length = uint32_t(std::strlen(text));
     Header(block, length + 24, type);
     Header(block, length + 16, Code("data"));
