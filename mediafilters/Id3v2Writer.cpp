@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "corekit/persist/CoverPicture.h"
 #include "corekit/persist/TagMaps.h"
 
 namespace mediafilters {
@@ -48,6 +49,9 @@ void CId3v2Writer::WriteFrameContent(const std::pair<std::string, std::string>& 
     case 'C':
       WriteCommentContent(tag, content);
       break;
+    case 'P':
+      if (tag.first == UCoverPicture::kTag) WritePictureContent(tag, content);
+      break;
     default:
       break;
   }
@@ -76,6 +80,20 @@ void CId3v2Writer::WriteCommentContent(const std::pair<std::string, std::string>
   content.insert(content.end(), head, head + 4);
   PutText("", wide, content);  // no description
   PutText(tag.second, wide, content);
+}
+
+// The cover: no text encoding, the three-letter image format, the picture
+// type (3, the front cover), an empty description, the picture's bytes.
+void CId3v2Writer::WritePictureContent(const std::pair<std::string, std::string>& tag, std::vector<BYTE>& content) {
+  std::string mime;
+  std::vector<uint8_t> bytes;
+  if (!UCoverPicture::Decode(tag.second, mime, bytes)) return;
+  const char* format = mime == "image/png" ? "PNG" : "JPG";
+  content.push_back(0);
+  content.insert(content.end(), format, format + 3);
+  content.push_back(3);
+  content.push_back(0);
+  content.insert(content.end(), bytes.begin(), bytes.end());
 }
 
 bool CId3v2Writer::IsAscii(const std::string& text) {

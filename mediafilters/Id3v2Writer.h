@@ -3,7 +3,8 @@
 // size, the content); text, URL and comment frames by the first letter of the
 // tag name. No frame flags, no padding. Numbers are big-endian. Texts come
 // in UTF-8: an ASCII text is written as ISO-8859-1, any other as UTF-16 with
-// a byte-order mark (the only Unicode encoding of this version).
+// a byte-order mark (the only Unicode encoding of this version). The cover
+// picture's tag ("PIC") becomes a picture frame.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ class CId3v2Writer {
   virtual void WriteTextContent(const std::pair<std::string, std::string>& tag, std::vector<BYTE>& content);
   virtual void WriteUrlContent(const std::pair<std::string, std::string>& tag, std::vector<BYTE>& content);
   virtual void WriteCommentContent(const std::pair<std::string, std::string>& tag, std::vector<BYTE>& content);
+  virtual void WritePictureContent(const std::pair<std::string, std::string>& tag, std::vector<BYTE>& content);
   static bool IsAscii(const std::string& text);
   // The text and its terminator in the frame's encoding.
   static void PutText(const std::string& text, bool wide, std::vector<BYTE>& content);

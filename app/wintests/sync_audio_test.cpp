@@ -28,7 +28,7 @@ using namespace lyrafold_test;
 
 // Runs a program found on the path; its standard output, or nothing when it
 // fails.
-bool Run(const std::vector<std::string>& argv, std::string* out = nullptr) {
+bool RunTool(const std::vector<std::string>& argv, std::string* out = nullptr) {
   int pipes[2];
   if (::pipe2(pipes, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -74,7 +74,7 @@ std::string Unquote(std::string value) {
 Probed Probe(const std::string& path) {
   Probed p;
   std::string text;
-  if (!Run({"ffprobe", "-v", "error", "-show_entries",
+  if (!RunTool({"ffprobe", "-v", "error", "-show_entries",
             "stream=codec_type,codec_name,sample_rate,channels:stream_disposition=attached_pic:format=duration:"
             "format_tags",
             "-of", "flat", path},
@@ -109,15 +109,14 @@ Probed Probe(const std::string& path) {
   return p;
 }
 
-// A source of about two seconds made by ffmpeg: a tone with the given
-// output options.
+// A source of two seconds made by ffmpeg: a tone with the given options
+// (further inputs first).
 bool MakeTone(const std::string& path, int rate, int channels, const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {"ffmpeg",  "-nostdin", "-loglevel", "error", "-y", "-f",
-                                   "lavfi",   "-i",       "sine=frequency=440:duration=2:sample_rate=" + std::to_string(rate),
-                                   "-ac",     std::to_string(channels)};
+  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                   "sine=frequency=440:duration=2:sample_rate=" + std::to_string(rate)};
   argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(path);
-  return Run(argv);
+  argv.insert(argv.end(), {"-ac", std::to_string(channels), path});
+  return RunTool(argv);
 }
 
 // The player's rule for audio, as the catalogue's MP3 rules are written.
@@ -238,29 +237,39 @@ TEST_F(SyncAudio, TheSourcesTagsAreWrittenIntoEveryConvertedFile) {
   };
   std::vector<std::string> metadata;
   for (const auto& [key, value] : tags) metadata.insert(metadata.end(), {"-metadata", key + "=" + value});
-  const std::vector<Source> sources = {
-      {"tagged.flac", 44100, 2, {"-c:a", "flac"}},
-      {"tagged.ogg", 44100, 2, {"-c:a", "libvorbis"}},
-      {"tagged-alac.m4a", 44100, 2, {"-c:a", "alac"}},
-      {"tagged.wma", 44100, 2, {"-c:a", "wmav2"}},
+  // The covered ones carry a picture, the MP3 at a bitrate above the rule's.
+  const std::string cover = home.Path("cover.jpg");
+  ASSERT_TRUE(RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=32x32",
+                   "-frames:v", "1", cover}));
+  const std::vector<std::string> picture = {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:v", "mjpeg",
+                                            "-disposition:v", "attached_pic"};
+  const std::vector<std::pair<Source, bool>> sources = {
+      {{"tagged.flac", 44100, 2, {"-c:a", "flac"}}, false},
+      {{"tagged.ogg", 44100, 2, {"-c:a", "libvorbis"}}, false},
+      {{"tagged-alac.m4a", 44100, 2, {"-c:a", "alac"}}, true},
+      {{"tagged.wma", 44100, 2, {"-c:a", "wmav2"}}, false},
+      {{"tagged-320.mp3", 44100, 2, {"-c:a", "libmp3lame", "-b:a", "320k", "-id3v2_version", "3"}}, true},
   };
   std::vector<std::string> names;
-  for (const Source& s : sources) {
-    std::vector<std::string> options = s.options;
+  for (const auto& [s, covered] : sources) {
+    std::vector<std::string> options = covered ? picture : std::vector<std::string>{};
+    options.insert(options.end(), s.options.begin(), s.options.end());
     options.insert(options.end(), metadata.begin(), metadata.end());
     ASSERT_TRUE(MakeTone(music + "/" + s.name, s.rate, s.channels, options)) << s.name;
     names.push_back(s.name);
   }
   for (const auto& [type, codec, extension] :
        {std::tuple{kSplitterMp3, CDirectShowSystem2::sLameDllText, ".mp3"}, {kSplitterMpeg4, "AAC-LC", ".m4a"}}) {
-    SetRule(type, codec, 320000);
+    SetRule(type, codec, 256000);
     boxes.clear();
     Sync(names);
     EXPECT_EQ(boxes.size(), 1u) << "only the question: " << boxes.back();
-    for (const Source& s : sources) {
+    for (const auto& [s, covered] : sources) {
       SCOPED_TRACE(std::string(s.name) + " as " + extension);
       const Probed out = Probe(Output(Stem(s.name) + extension));
       ASSERT_TRUE(out.opened);
+      EXPECT_EQ(out.codec, type == kSplitterMp3 ? "mp3" : "aac");
+      EXPECT_EQ(out.cover, covered);
       for (const auto& [key, value] : tags) {
         // ffprobe leaves the part-of-set frame of ID3v2.2 under its own id.
         const auto found = out.tags.find(key == "disc" && type == kSplitterMp3 ? "tpa" : key);
