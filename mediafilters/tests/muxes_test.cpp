@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekit/media/FilterInterfaces.h"
+#include "corekit/persist/CoverPicture.h"
 #include "mediafilters/AudioFormats.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/Id3v2Writer.h"
@@ -111,8 +112,9 @@ TEST(Mp3Mux, GenreNumberAndNoTags) {
 }
 
 // UTF-8 texts outside ASCII become UTF-16 with a byte-order mark, code
-// points beyond the first plane as surrogate pairs; ASCII stays Latin-1.
-TEST(Id3v2Writer, TextsOutsideAsciiAreWrittenAsUtf16) {
+// points beyond the first plane as surrogate pairs; ASCII stays Latin-1; the
+// cover becomes a picture frame.
+TEST(Id3v2Writer, TextsOutsideAsciiAreUtf16AndTheCoverIsAPictureFrame) {
   struct {
     std::pair<std::string, std::string> tag;
     std::string frame;
@@ -121,6 +123,9 @@ TEST(Id3v2Writer, TextsOutsideAsciiAreWrittenAsUtf16) {
       {{"COM", "\xF0\x9F\x8E\xB5"},
        std::string("COM\x00\x00\x10\x01" "eng" "\xFF\xFE\0\0" "\xFF\xFE\x3C\xD8\xB5\xDF\0\0", 22)},
       {{"TP1", "Band"}, std::string("TP1\x00\x00\x06\x00" "Band\0", 12)},
+      // The cover: no encoding, the image format, a front cover, no description.
+      {{"PIC", UCoverPicture::Encode(reinterpret_cast<const uint8_t*>("\x89PNG\r\n\x1A\n"), 8)},
+       std::string("PIC\x00\x00\x0E\x00" "PNG\x03\x00" "\x89PNG\r\n\x1A\n", 20)},
   };
   for (const auto& c : cases) {
     std::vector<BYTE> out;
