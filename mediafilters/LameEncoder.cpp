@@ -16,25 +16,10 @@
 #include "mediafilters/Filters.h"
 #include "mediafilters/ModuleObjects.h"
 #include "platform/dshow/base/transform.h"
+#include "platform/lame/lame_formats.h"
 
 namespace mediafilters {
 namespace {
-
-// Sample rate, then the mono and the stereo bit rates in kbit/s.
-struct RateRow {
-  uint32_t rate;
-  std::vector<int> mono, stereo;
-};
-const RateRow kBitRates[] = {
-    {8000, {8, 16}, {16, 18, 20, 24, 32}},
-    {11025, {8, 16, 18, 20}, {16, 18, 20, 24, 32}},
-    {16000, {16, 18, 20, 24, 32}, {32, 40, 48, 56, 64}},
-    {22050, {24, 32, 36, 40, 48}, {40, 48, 56, 64, 96}},
-    {24000, {24, 32, 36, 40, 48}, {40, 48, 56, 64, 96}},
-    {32000, {40, 48, 56, 64, 72}, {96, 112, 128, 160, 192, 224, 256, 320}},
-    {44100, {40, 48, 56, 64, 72}, {96, 112, 128, 160, 192, 224, 256, 320}},
-    {48000, {40, 48, 56, 64, 72}, {96, 112, 128, 160, 192, 224, 256, 320}},
-};
 
 // The output buffer holds at least this much: the encoder's flush at the end
 // of the stream can exceed a small input buffer.
@@ -44,7 +29,7 @@ class CLameEncoderFilter final : public CTransformFilter {
  public:
   CLameEncoderFilter(IUnknown* outer, HRESULT* result)
       : CTransformFilter("Lame DLL Interface", outer, CLSID_LameDllInterface, result), m_path(this) {
-    for (const RateRow& row : kBitRates) {
+    for (const lame_formats::RateRow& row : lame_formats::kRows) {
       for (int kbps : row.mono) m_formats.AddFormat(row.rate, 1, 0, kbps * 1000);
       for (int kbps : row.stereo) m_formats.AddFormat(row.rate, 2, 0, kbps * 1000);
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "corekit/persist/CoverPicture.h"
+
 namespace mediafilters {
 namespace {
 
@@ -135,8 +137,16 @@ void CQtMovieTagReader::ReadItemList(CLookupList& tags, const uint8_t* bytes, si
 void CQtMovieTagReader::ReadItem(CLookupList& tags, const uint8_t* item, size_t length) {
   if (length < 24) return;
   const auto type = OSType(Big32(item + 4));
-  const char* name = CTagMaps::sMaps->GetTagFromQt(LONG(type));
-  if (!name || !*name) name = CTagMaps::sMaps->GetTagFromMp4(LONG(type));
+  if (type == QtFourCC("covr")) {
+    if (Big32(item + 12) != QtFourCC("data") || tags.Find(UCoverPicture::kTag)) return;
+    const std::string cover = UCoverPicture::Encode(item + 24, length - 24);
+    if (!cover.empty()) tags.AddLookup(UCoverPicture::kTag, cover.c_str());
+    return;
+  }
+  // The item list is the MPEG-4 form: its types are read as MPEG-4 items
+  // first (a '\xA9ART' item is the artist there).
+  const char* name = CTagMaps::sMaps->GetTagFromMp4(LONG(type));
+  if (!name || !*name) name = CTagMaps::sMaps->GetTagFromQt(LONG(type));
   if (!name || !*name) return;
   if (Big32(item + 12) != QtFourCC("data")) return;
   const uint8_t indicator = item[19];

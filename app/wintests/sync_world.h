@@ -23,6 +23,7 @@
 
 #include "app/LyrafoldDialog.h"
 #include "app/MediaRuntime.h"
+#include "corekit/persist/TagMaps.h"
 #include "graphengine/system/WindowsMediaSystem.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/codecs/testing/ClipMaker.h"
@@ -188,6 +189,7 @@ class SyncWorld {
     win32::SetUserMountFolders({home.Path("media")});
   }
 
+  CTagMaps mTagMaps;  // the program's application holds them
   std::unique_ptr<CDirectShowSystem2> mSystem;
   std::unique_ptr<CTargetDecisions> mTargets;
   std::vector<std::string> mModules;

@@ -97,13 +97,15 @@ struct TagRow {
 };
 
 // Rows in table order; a key that appears twice translates to its first row's names.
+// The MPEG-4 item types are those players read: '\xA9ART' the artist, 'aART'
+// the album artist, 'disk' the disc number.
 const TagRow kTagRows[] = {
-    {"TP1", "Artist", "TPE1", "Author", 0xA9617574, 0xA9617574},
+    {"TP1", "Artist", "TPE1", "Author", 0xA9617574, 0xA9415254},
     {"TCR", "Copyright", "TCOP", "Copyright", 0xA9637079, 0xA9637079},
     {"WCP", "Copyright URL", "WCOP", "CopyrightURL", 0, 0},
     {"COM", "Comments", "COMM", "Description", 0xA9636D74, 0xA9636D74},
     {"TT2", "Title", "TIT2", "Title", 0xA96E616D, 0xA96E616D},
-    {"TP2", "Album Artist", "TPE2", "WM/AlbumArtist", 0xA9415254, 0xA9415254},
+    {"TP2", "Album Artist", "TPE2", "WM/AlbumArtist", 0xA9415254, 0x61415254},
     {"TAL", "Album Title", "TALB", "WM/AlbumTitle", 0xA9616C62, 0xA9616C62},
     {"WAF", "Audio File URL", "WOAF", "WM/AudioFileURL", 0xA975726C, 0xA975726C},
     {"WAS", "Audio Source URL", "WOAS", "WM/AudioSourceURL", 0, 0},
@@ -120,7 +122,7 @@ const TagRow kTagRows[] = {
     {"TOF", "Original File", "TOFN", "WM/OriginalFilename", 0, 0},
     {"TOL", "Original Lyricist", "TOLY", "WM/OriginalLyricist", 0, 0},
     {"TOR", "Original Release Year", "TORY", "WM/OriginalReleaseYear", 0, 0},
-    {"TPA", "Part of Set", "TPOS", "WM/PartOfSet", 0, 0},
+    {"TPA", "Part of Set", "TPOS", "WM/PartOfSet", 0, 0x6469736B},
     {"TPB", "Publisher", "TPUB", "WM/Publisher", 0, 0},
     {"TRN", "Radio Station", "TRSN", "WM/RadioStationName", 0, 0},
     {"TRO", "Radio Station Owner", "TRSO", "WM/RadioStationOwner", 0, 0},

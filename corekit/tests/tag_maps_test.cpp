@@ -29,7 +29,7 @@ const Row kRows[] = {
      "\xA9"
      "aut",
      "\xA9"
-     "aut"},
+     "ART"},
     {"TCR", "Copyright", "TCOP", "Copyright",
      "\xA9"
      "cpy",
@@ -49,8 +49,7 @@ const Row kRows[] = {
     {"TP2", "Album Artist", "TPE2", "WM/AlbumArtist",
      "\xA9"
      "ART",
-     "\xA9"
-     "ART"},
+     "aART"},
     {"TAL", "Album Title", "TALB", "WM/AlbumTitle",
      "\xA9"
      "alb",
@@ -95,7 +94,7 @@ const Row kRows[] = {
     {"TOF", "Original File", "TOFN", "WM/OriginalFilename", nullptr, nullptr},
     {"TOL", "Original Lyricist", "TOLY", "WM/OriginalLyricist", nullptr, nullptr},
     {"TOR", "Original Release Year", "TORY", "WM/OriginalReleaseYear", nullptr, nullptr},
-    {"TPA", "Part of Set", "TPOS", "WM/PartOfSet", nullptr, nullptr},
+    {"TPA", "Part of Set", "TPOS", "WM/PartOfSet", nullptr, "disk"},
     {"TPB", "Publisher", "TPUB", "WM/Publisher", nullptr, nullptr},
     {"TRN", "Radio Station", "TRSN", "WM/RadioStationName", nullptr, nullptr},
     {"TRO", "Radio Station Owner", "TRSO", "WM/RadioStationOwner", nullptr, nullptr},

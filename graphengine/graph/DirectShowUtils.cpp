@@ -392,7 +392,12 @@ AM_MEDIA_TYPE* UDirectShowUtils::FindAudioMediaType(IPin* pin, DWORD rate, WORD 
   return FirstType(pin, [&](AM_MEDIA_TYPE* type) {
     const WAVEFORMATEX* wave = WaveOf(type);
     if (!wave || wave->nSamplesPerSec != rate || wave->nChannels != channels) return false;
-    if (bits != 0 && wave->wBitsPerSample != bits && (wave->wBitsPerSample == 8 || wave->wBitsPerSample == 16))
+    // Another depth is taken only for a compressed type (whose bits say
+    // little): a 24-bit PCM type is no answer to a 16-bit question.
+    const bool pcm = wave->wFormatTag == WAVE_FORMAT_PCM || wave->wFormatTag == WAVE_FORMAT_IEEE_FLOAT ||
+                     wave->wFormatTag == WAVE_FORMAT_EXTENSIBLE;
+    if (bits != 0 && wave->wBitsPerSample != bits &&
+        (pcm || wave->wBitsPerSample == 8 || wave->wBitsPerSample == 16))
       return false;
     if (bitRate != 0 && wave->nAvgBytesPerSec * 8 != bitRate) return false;
     return true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "corekit/persist/CoverPicture.h"
 #include "graphengine/graph/TemporaryFiles.h"
 #include "platform/quicktime/QuickTime.h"
 
@@ -252,10 +253,24 @@ void CMp4TagWriter::AppendItemList(CLookupList& tags, std::vector<uint8_t>& bloc
 
 void CMp4TagWriter::AppendItem(CTextPair& pair, std::vector<uint8_t>& block) {
   if (!CTagMaps::sMaps) return;
+  // The cover: a 'covr' item of JPEG (13) or PNG (14) data.
+  std::string mime;
+  std::vector<uint8_t> picture;
+  if (std::strcmp(pair.GetName(), UCoverPicture::kTag) == 0) {
+    if (!UCoverPicture::Decode(pair.GetValue(), mime, picture)) return;
+    const auto length = uint32_t(picture.size());
+    Header(block, length + 24, Code("covr"));
+    Header(block, length + 16, Code("data"));
+    PutBig32(block, mime == "image/png" ? 14 : 13);
+    PutBig32(block, 0);
+    block.insert(block.end(), picture.begin(), picture.end());
+    return;
+  }
   const auto type = static_cast<uint32_t>(CTagMaps::sMaps->GetMp4Tag(pair.GetName()));
   if (type == 0) return;
   const char* text = pair.GetValue();
-  if ((type >> 24) == 0xA9) {
+  // Text items: the '\xA9' types and the album artist's 'aART'.
+  if ((type >> 24) == 0xA9 || type == Code("aART")) {
     const auto length = uint32_t(std::strlen(text));
     Header(block, length + 24, type);
     Header(block, length + 16, Code("data"));

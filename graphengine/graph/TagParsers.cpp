@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "corekit/persist/CoverPicture.h"
 #include "corekit/persist/TagMaps.h"
 #include "datakit/MediaTags.h"
 #include "platform/com/automation.h"
@@ -103,6 +104,27 @@ std::string FrameValue(const std::string& id, const uint8_t* data, size_t size) 
   }
 }
 
+// The picture of an ID3 picture frame as a cover text: the encoding, the
+// image format (three letters in version 2.2, a NUL-ended MIME type later),
+// the picture type, a description in the frame's encoding, the bytes.
+std::string PictureValue(bool threeLetterFormat, const uint8_t* data, size_t size) {
+  if (size < 2) return std::string();
+  const uint8_t encoding = data[0];
+  size_t at = 1;
+  if (threeLetterFormat) {
+    at += 3;
+  } else {
+    const void* nul = std::memchr(data + at, 0, size - at);
+    if (!nul) return std::string();
+    at = size_t(static_cast<const uint8_t*>(nul) - data) + 1;
+  }
+  ++at;  // picture type
+  size_t next = 0;
+  if (at > size || encoding > 3 || !FindTerminator(encoding, data + at, size - at, next)) return std::string();
+  at += next;
+  return at < size ? UCoverPicture::Encode(data + at, size - at) : std::string();
+}
+
 // An empty text adds nothing: in the tag list it would delete what an
 // earlier frame or the other tag version gave.
 void AddTag(CMediaTags& tags, const std::string& id, const std::string& value) {
@@ -150,7 +172,7 @@ constexpr uint32_t Code(const char (&c)[5]) {
 // One item of the list: its first child must be a 'data' atom; type 1 is
 // UTF-8 text, type 0 the numbers of 'trkn', 'disk' and 'gnre'.
 void ReadMp4Item(const CTagInput& input, uint32_t type, uint64_t body, uint64_t end, CMediaTags& tags) {
-  std::string name = CTagMaps::sMaps->GetTagFromMp4(LONG(type));
+  std::string name = type == Code("covr") ? UCoverPicture::kTag : CTagMaps::sMaps->GetTagFromMp4(LONG(type));
   if (name.empty() || end - body < 16) return;
   uint8_t head[16];
   if (!input.ReadAt(body, head, sizeof head) || BigEndian32(head + 4) != Code("data")) return;
@@ -160,7 +182,10 @@ void ReadMp4Item(const CTagInput& input, uint32_t type, uint64_t body, uint64_t 
   if (!ReadBlock(input, body + 16, dataSize - 16, payload)) return;
   const uint8_t indicator = head[11];
   std::string value;
-  if (indicator == 1) {
+  if (type == Code("covr")) {
+    if (tags.FindValue(UCoverPicture::kTag)) return;
+    value = UCoverPicture::Encode(payload.data(), payload.size());
+  } else if (indicator == 1) {
     value = CleanUtf8(payload.data(), payload.size());
   } else if (indicator == 0) {
     if ((type == Code("trkn") || type == Code("disk")) && payload.size() >= 4)
@@ -239,7 +264,9 @@ void ParseId3v2(const CTagInput& input, CMediaTags& tags) {
       std::string frameId(reinterpret_cast<const char*>(p + at), 3);
       size_t size = BigEndian24(p + at + 3);
       if (size > end - at - 6) break;
-      if (frameId[0] != 0 && *maps->GetId3Text(frameId.c_str()))
+      if (frameId == "PIC" && !tags.FindValue(UCoverPicture::kTag))
+        AddTag(tags, UCoverPicture::kTag, PictureValue(true, p + at + 6, size));
+      else if (frameId[0] != 0 && *maps->GetId3Text(frameId.c_str()))
         AddTag(tags, frameId, FrameValue(frameId, p + at + 6, size));
       at += 6 + size;
     }
@@ -266,7 +293,10 @@ void ParseId3v2(const CTagInput& input, CMediaTags& tags) {
     if (size == 0 || size > end - at - 10) break;
     const uint8_t format = p[at + 9];
     std::string id = frameId[0] ? maps->GetTagFromId3(frameId.c_str()) : "";
-    if (!id.empty() && !(format & skipMask)) AddTag(tags, id, FrameValue(id, p + at + 10, size));
+    if (frameId == "APIC" && !(format & skipMask) && !tags.FindValue(UCoverPicture::kTag))
+      AddTag(tags, UCoverPicture::kTag, PictureValue(false, p + at + 10, size));
+    else if (!id.empty() && !(format & skipMask))
+      AddTag(tags, id, FrameValue(id, p + at + 10, size));
     at += 10 + size;
   }
 }

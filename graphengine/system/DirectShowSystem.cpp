@@ -11,6 +11,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/control/LameDll.h"
+#include "platform/lame/lame_formats.h"
 #include "platform/dshow/guids.h"
 #include "platform/realprofiles/RealProfiles.h"
 
@@ -328,6 +329,12 @@ bool CDirectShowSystem2::LoadLameFrom(const char* path, bool startUp, bool tryLi
   if (!startUp) codec->SetSkipped(false);
   codec->Activate(loaded);
   Support(codec, {350, 500, 100, 1200, 1100});
+  // What the encoding filter writes, so that a rule is fitted to it (16-bit
+  // samples, the frames' bit rates).
+  for (const lame_formats::RateRow& row : lame_formats::kRows) {
+    for (int kbps : row.mono) codec->AddSetting(row.rate, 1, lame_formats::kBitsPerSample, ULONG(kbps) * 1000, 0);
+    for (int kbps : row.stereo) codec->AddSetting(row.rate, 2, lame_formats::kBitsPerSample, ULONG(kbps) * 1000, 0);
+  }
   return loaded;
 }
 

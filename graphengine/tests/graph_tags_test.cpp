@@ -92,6 +92,15 @@ TEST_F(Tags, Id3v2FramesOfEachVersionAndEncodingBecomeUtf8Tags) {
        Tag(4).Frame("TIT2", Latin1Text("Packed"), 0x04).Frame("TPE1", Latin1Text("Kept"), 0x80).Bytes(), "TP1=Kept"},
       {"frames the table does not know are skipped",
        Tag(3).Frame("APIC", std::string(50, 'p')).Frame("TIT2", Latin1Text("After")).Bytes(), "TT2=After"},
+      {"a picture frame of 2.3 is the cover",
+       Tag(3)
+           .Frame("APIC", std::string("\0image/jpeg\0\3\0\xFF\xD8\xFF\xE0" "abc", 21))
+           .Frame("TIT2", Latin1Text("After"))
+           .Bytes(),
+       "PIC=data:image/jpeg;base64,/9j/4GFiYw==|TT2=After"},
+      {"a picture frame of 2.2 with a UTF-16 description is the cover",
+       Tag(2).Frame("PIC", std::string("\1PNG\3\xFF\xFE" "d\0\0\0\x89PNG\r\n\x1A\n", 19)).Bytes(),
+       "PIC=data:image/png;base64,iVBORw0KGgo="},
       {"2.3 extended header: its size does not count itself",
        Tag(3, 0x40).Raw(BigEndian(6, 4) + std::string(6, '\0')).Frame("TIT2", Latin1Text("Ext")).Bytes(), "TT2=Ext"},
       {"2.4 extended header: its size counts itself",

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "corekit/media/FilterInterfaces.h"
+#include "corekit/persist/CoverPicture.h"
 #include "mediafilters/AudioFormats.h"
 #include "mediafilters/Filters.h"
+#include "mediafilters/Id3v2Writer.h"
 #include "mediafilters/tests/MuxRig.h"
 #include "platform/win32/testing/TempHome.h"
 
@@ -107,6 +109,30 @@ TEST(Mp3Mux, GenreNumberAndNoTags) {
   std::string file = rig.Finish();
   EXPECT_NE(file.find(std::string("TCO\x00\x00\x0A\x00(17)Rock\x00", 16)), std::string::npos);
   EXPECT_NE(file.find(std::string("\x00Not A Genre X\x00", 15)), std::string::npos);
+}
+
+// UTF-8 texts outside ASCII become UTF-16 with a byte-order mark, code
+// points beyond the first plane as surrogate pairs; ASCII stays Latin-1; the
+// cover becomes a picture frame.
+TEST(Id3v2Writer, TextsOutsideAsciiAreUtf16AndTheCoverIsAPictureFrame) {
+  struct {
+    std::pair<std::string, std::string> tag;
+    std::string frame;
+  } cases[] = {
+      {{"TT2", "Caf\xC3\xA9"}, std::string("TT2\x00\x00\x0D\x01\xFF\xFE" "C\0a\0f\0\xE9\0\0\0", 19)},
+      {{"COM", "\xF0\x9F\x8E\xB5"},
+       std::string("COM\x00\x00\x10\x01" "eng" "\xFF\xFE\0\0" "\xFF\xFE\x3C\xD8\xB5\xDF\0\0", 22)},
+      {{"TP1", "Band"}, std::string("TP1\x00\x00\x06\x00" "Band\0", 12)},
+      // The cover: no encoding, the image format, a front cover, no description.
+      {{"PIC", UCoverPicture::Encode(reinterpret_cast<const uint8_t*>("\x89PNG\r\n\x1A\n"), 8)},
+       std::string("PIC\x00\x00\x0E\x00" "PNG\x03\x00" "\x89PNG\r\n\x1A\n", 20)},
+  };
+  for (const auto& c : cases) {
+    std::vector<BYTE> out;
+    CId3v2Writer(nullptr).Write({c.tag}, out);
+    ASSERT_GT(out.size(), 10u);
+    EXPECT_EQ(std::string(out.begin() + 10, out.end()), c.frame) << c.tag.first;
+  }
 }
 
 TEST(FlacMux, PassesTheStreamThrough) {

@@ -143,7 +143,15 @@ void CFormatDecision::ConfigureAudioFormat(CTargetConversion* target, CMediaFile
   USHORT channels = source.GetChannel() ? source.GetChannel() : preferred.GetChannel();
   USHORT bits = source.GetBitsPerSample() ? source.GetBitsPerSample() : preferred.GetBitsPerSample();
   FindBestFitAudio(target, rate, channels);
-  ULONG bitrate = mAudioOutputController.FindBestFit(rate, channels, bits, CalculateAudioBitrate(target, GetQuality()));
+  // A rule that names no audio bitrate of its own (its encoder picks its
+  // rates) gets the usual audio share, within the rule's total: an encoder
+  // asked for nothing would write at a rate of its own choosing.
+  ULONG desired = CalculateAudioBitrate(target, GetQuality());
+  if (desired == 0) {
+    desired = CFormatDecision::GetMaxAudioBitrate();
+    if (target->GetMaxBitrate() && target->GetMaxBitrate() < desired) desired = target->GetMaxBitrate();
+  }
+  ULONG bitrate = mAudioOutputController.FindBestFit(rate, channels, bits, desired);
   // The cap is the most the item may spend on audio: the audio share beside
   // a video, the whole budget for audio alone. The codec's bitrates are
   // looked up for the values just fitted, which are the ones stored below.

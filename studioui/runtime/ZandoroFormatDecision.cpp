@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "studioui/runtime/CopyFit.h"
 #include "studioui/runtime/MonitorBinding.h"
 #include "studioui/runtime/OutputFileName.h"
 #include "winkit/FileUtils.h"
@@ -138,18 +139,24 @@ void CZandoroFormatDecision::ConfigureFormat(CMediaFile2* input, CMediaOutput2* 
   CString name = input->GetFilePath().GetFileNameOnly();
   CString extension = LowerExtension(name);
   ESplitterType type = output->GetSplitterType();
+  // A file of the rule's container goes as it is only when its streams are
+  // what the rule would write; an MP3 goes as MP3 whatever the rule writes.
+  CTargetConversion* rule = FindTarget(input, output);
+  auto fits = [&](ESplitterType container) { return rule && UCopyFit::Fits(*input, *rule, container); };
   bool copy = false;
   if (mProfile->GetCopyCompatibleAudio() && output->GetWantsAudio() && !output->GetWantsVideo()) {
     if (extension == "mp3") {
-      output->SetSplitterType(kSplitterMp3);
-      copy = true;
+      copy = fits(kSplitterMp3);
+      if (copy) output->SetSplitterType(kSplitterMp3);
     } else {
-      copy = (extension == "m4a" && type == kSplitterMpeg4) || (extension == "wma" && type == kSplitterWmv);
+      copy = ((extension == "m4a" && type == kSplitterMpeg4) || (extension == "wma" && type == kSplitterWmv)) &&
+             fits(type);
     }
   }
   if (!copy && mProfile->GetCopyCompatibleVideo() && output->GetWantsVideo())
-    copy = ((extension == "m4v" || extension == "mp4") && type == kSplitterMpeg4) ||
-           (extension == "wmv" && type == kSplitterWmv);
+    copy = (((extension == "m4v" || extension == "mp4") && type == kSplitterMpeg4) ||
+            (extension == "wmv" && type == kSplitterWmv)) &&
+           fits(type);
   if (!copy) return;
   input->GetOutputFile().SetFilePath(name);
   copyFile = true;

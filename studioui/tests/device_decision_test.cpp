@@ -1,10 +1,17 @@
 #include "studioui/runtime/ZandoroFormatDecision.h"
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win32/testing/TempHome.h"
 #include "studio_test_support.h"
 
 using namespace studio_test;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Counts the items it decides.
 class CountingDecision : public CZandoroFormatDecision {
@@ -31,10 +38,20 @@ class DeviceDecisionTest : public StudioFixture {
     mProfile->SetCopyCompatibleVideo(true);
   }
 
-  // Adds an item for the file to the document's list.
-  CMediaConversionData* Add(const char* path, USHORT width = 0) {
+  // Adds an item for the file to the document's list, its streams
+  // compressed as a file of that extension usually is.
+  static constexpr ULONG kUsual = 0xFFFFFFFF;
+  CMediaConversionData* Add(const char* path, USHORT width = 0, ULONG audioCode = kUsual, ULONG sampleRate = 44100,
+                            double seconds = 0) {
     auto* item = new CMediaConversionData;
-    MakeFile(item->GetInput(), path, width, width ? width * 3 / 4 : 0);
+    CMediaFile2& input = item->GetInput();
+    MakeFile(input, path, width, width ? width * 3 / 4 : 0, 25, 4.0 / 3.0, sampleRate);
+    std::string extension = fs::path(path).extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (audioCode == kUsual) audioCode = extension == ".mp3" ? 0x55 : extension == ".wma" ? 0x161 : 0xFF;
+    if (CAudioTrack* audio = input.GetSelectedAudio()) audio->SetFourcc(audioCode);
+    if (CVideoTrack* video = input.GetSelectedVideo()) video->SetFourcc(MAKEFOURCC('m', 'p', '4', 'v'));
+    input.SetDuration(seconds);
     mData.GetConversionList().AddFile(item);
     return item;
   }
@@ -75,6 +92,43 @@ TEST_F(DeviceDecisionTest, FilesThatFitTheDeviceAreCopied) {
     EXPECT_EQ(item->GetCopyFile(), c.copy) << c.path << " " << c.audioRule;
     EXPECT_EQ(item->GetMediaOutput().GetSplitterType(), c.type) << c.path << " " << c.audioRule;
     EXPECT_EQ(item->GetInput().GetOutputFile().GetFilePath(), c.outputPath) << c.path << " " << c.audioRule;
+    decision.SetData(nullptr);
+    mData.GetConversionList().RemoveFile(item);
+    delete item;
+  }
+}
+
+// Only a file whose streams are what the rule writes is copied: the codec
+// (AAC, not Apple Lossless), the sample rate and channels within the rule's,
+// the file's bitrate within the rule's total; a stream the probe did not
+// read is never taken as fitting.
+TEST_F(DeviceDecisionTest, AFileOfTheRulesContainerIsCopiedOnlyWhenItsStreamsFitTheRule) {
+  win32::testing::TempHome home;
+  mAudioRule->SetMaxBitrate(320000);
+  struct {
+    const char* name;
+    ULONG code, sampleRate;
+    size_t bytes;  // over 2 s
+    bool copy;
+    ESplitterType type;
+  } cases[] = {
+      {"aac.m4a", 0xFF, 44100, 40000, true, kSplitterMpeg4},      // 160 kb/s
+      {"alac.m4a", 0x6C61, 44100, 40000, false, kSplitterMpeg4},  // Apple Lossless
+      {"unread.m4a", 0, 44100, 40000, false, kSplitterMpeg4},     // the probe gave no codec
+      {"fast.m4a", 0xFF, 44100, 250000, false, kSplitterMpeg4},   // 1 Mb/s
+      {"hires.m4a", 0xFF, 96000, 40000, false, kSplitterMpeg4},   // above the rule's 48 kHz
+      {"song.mp3", 0x55, 44100, 80000, true, kSplitterMp3},       // 320 kb/s
+      {"layer2.mp3", 0x50, 44100, 40000, false, kSplitterMpeg4},  // MPEG audio, but not layer III
+      {"loud.mp3", 0x55, 44100, 100000, false, kSplitterMpeg4},   // 400 kb/s
+  };
+  for (const auto& c : cases) {
+    const std::string path = home.Path(c.name);
+    std::ofstream(path, std::ios::binary) << std::string(c.bytes, 'x');
+    CountingDecision decision;
+    decision.SetData(&mData);
+    CMediaConversionData* item = Add(path.c_str(), 0, c.code, c.sampleRate, 2.0);
+    EXPECT_EQ(item->GetCopyFile(), c.copy) << c.name;
+    EXPECT_EQ(item->GetMediaOutput().GetSplitterType(), c.type) << c.name;
     decision.SetData(nullptr);
     mData.GetConversionList().RemoveFile(item);
     delete item;

@@ -278,3 +278,24 @@ TEST_F(FormatDecisionTest, NarrowingToTheFilesTracksAndMissingRules) {
   EXPECT_EQ(output.GetSplitterType(), kSplitterWav);
   EXPECT_EQ(other.GetOutputFile().GetFilePath(), "other.wav");
 }
+
+// A rule that names no audio bitrate (its encoder has no list of rates in
+// the catalogue) gets the usual audio share, within the rule's own total.
+TEST_F(FormatDecisionTest, AnAudioRuleWithoutBitratesGetsTheUsualShareWithinItsTotal) {
+  struct {
+    ULONG total;
+    ULONG bitrate;
+  } cases[] = {{0, 160000}, {800000, 160000}, {96000, 96000}};
+  for (const auto& c : cases) {
+    mAudioRule->CMediaOutput2::GetAudioOutput(0).SetDisplayName("No Such Encoder");
+    mAudioRule->CMediaOutput2::GetAudioOutput(0).SetBitrate(0);
+    mAudioRule->GetMinAudioOutput().SetBitrate(0);
+    mAudioRule->SetMaxBitrate(c.total);
+    CMediaFile2 file;
+    MakeFile(file, "/music/tone.wav", 0, 0, 25, 4.0 / 3.0, 44100, 2);
+    CMediaOutput2 output;
+    bool copy = false;
+    mDecision.SetFormat(&file, &output, true, copy);
+    EXPECT_EQ(output.GetAudioOutput(0).GetBitrate(), c.bitrate) << c.total;
+  }
+}

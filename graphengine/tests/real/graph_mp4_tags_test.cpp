@@ -79,7 +79,9 @@ class Mp4Tags : public ::testing::Test {
     CLookupList tags;
     tags.AddLookup("TT2", "Rain Song");
     tags.AddLookup("TP1", "The Band");
+    tags.AddLookup("TP2", "Ens\xC3\xA9mble");
     tags.AddLookup("TRK", "7");
+    tags.AddLookup("TPA", "2");
     tags.AddLookup("ZZZ", "no item");
     return tags;
   }
@@ -120,7 +122,9 @@ TEST_F(Mp4Tags, TheItemListIsAppendedToTheMovieAndReadBack) {
   ASSERT_TRUE(probe.opened);
   EXPECT_EQ(probe.tags.at("title"), "Rain Song");
   EXPECT_EQ(probe.tags.at("artist"), "The Band");
+  EXPECT_EQ(probe.tags.at("album_artist"), "Ens\xC3\xA9mble");
   EXPECT_EQ(probe.tags.at("track"), "7");
+  EXPECT_EQ(probe.tags.at("disc"), "2");
   EXPECT_EQ(probe.tags.count("comment"), 0u) << "the old user data is gone";
   ASSERT_EQ(probe.streams.size(), 2u);
   for (const auto& s : probe.streams) EXPECT_EQ(s.decodeErrors, 0);
