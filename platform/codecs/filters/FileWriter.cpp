@@ -37,7 +37,9 @@ HRESULT CWriterInputPin::Receive(IMediaSample* sample) {
   if (offset < 0 || m_writer->m_failed) return E_FAIL;
   if (!m_writer->WriteAt(offset, data, static_cast<size_t>(length))) {
     m_writer->m_failed = true;
-    m_writer->NotifyEvent(EC_ERRORABORT, HRESULT_FROM_WIN32(112), 0);  // ERROR_DISK_FULL
+    // The cause goes with the abort: a full disk, a refused write...
+    const int error = m_writer->m_file.Error() ? m_writer->m_file.Error() : ENOSPC;
+    m_writer->NotifyEvent(EC_ERRORABORT, HRESULT_FROM_WIN32(win32::Win32ErrorOf(error)), 0);
     return E_FAIL;
   }
   return S_OK;
@@ -119,7 +121,7 @@ HRESULT CFileWriter::Pause() {
       ::close(m_committed);
       m_committed = -1;
     }
-    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(errno == ENOENT ? 3 : 5);  // path not found, access denied
+    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
     m_position = 0;
     m_ended = m_failed = false;
   }
