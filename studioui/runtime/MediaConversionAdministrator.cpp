@@ -286,6 +286,7 @@ bool CMediaConversionAdministrator2::CreateAndPlay() {
       SetFailure(EConversionFailure::kNoSpace);
       return false;
     }
+    RememberPriorOutput();
     mCopyThread.Reset();
     mCopyThread.SetPrompter(mFilePrompter);
     mCopyThread.AddJob(mInputFile.GetFilePath().GetFilePath(), mSaveFile.GetFilePath(), mSaveFile.GetFileReplace());
@@ -326,9 +327,19 @@ EConversionFailure CMediaConversionAdministrator2::CopyFailure() const {
 }
 
 void CMediaConversionAdministrator2::DiscardOutput() {
-  if (mSucceeded || mCopyFile) return;  // a copy leaves nothing of a failure itself
-  CString written = GetFinalFilePath();
-  if (written.IsEmpty()) written = mSaveFile.GetFilePath();
+  if (mSucceeded) return;
+  CString written;
+  if (mCopyFile) {
+    // A copy cut short leaves nothing itself; one that completed before the
+    // item ended is taken back.
+    CFileCopyJob* job = mCopyThread.GetJobCount() > 0 ? mCopyThread.GetJob(0) : nullptr;
+    if (!job || mCopyThread.IsRunning()) return;
+    written = job->GetCopiedPath();
+  } else {
+    written = GetFinalFilePath();
+    if (written.IsEmpty()) written = mSaveFile.GetFilePath();
+  }
+  if (written.IsEmpty()) return;
   SFileIdentity now = IdentityOf(written);
   bool prior = mPriorExists && now.exists && now.device == mPriorDevice && now.inode == mPriorInode;
   if (now.exists && !prior && !IsSameFile(written, mInputFile.GetFilePath().GetFilePath()))
@@ -730,9 +741,13 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       // A filter gave up (a full disk, a refused write, a source that could
       // not be read): the graph stops now and the item fails outside the
       // graph's own notification.
-      if (mFinished || mAbortPending) return true;
-      if (p && mErrorCode == S_OK) mErrorCode = *static_cast<const LONG*>(p);
+      if (mFinished) return true;
+      // Filters downstream of the one that failed give up too, with codes of
+      // their own: a code that names a cause wins over one that does not.
+      if (p && (mErrorCode == S_OK || ConversionFailureOf(mErrorCode) == EConversionFailure::kUnknown))
+        if (HRESULT code = *static_cast<const LONG*>(p); FAILED(code)) mErrorCode = code;
       if (mErrorCode == S_OK) mErrorCode = E_FAIL;
+      if (mAbortPending) return true;
       mAbortPending = true;
       Stop();
       mGraphEndTick.Activate(10);

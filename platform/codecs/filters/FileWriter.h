@@ -70,6 +70,9 @@ class CFileWriter final : public CBaseFilter, public IFileSinkFilter {
   // Under m_fileLock: writes at an offset into the open file (or the
   // committed one); false on failure.
   bool WriteAt(long long offset, const void* bytes, size_t length);
+  // Under m_fileLock: the first failed write aborts the graph with its cause
+  // (the file's error, else the errno given).
+  void Fail(int error);
 
   CCritSec m_lock;
   CWriterInputPin m_pin;
