@@ -209,4 +209,18 @@ TEST_F(SyncTask, ASourceThatVanishesOrIsCutFailsWithItsCause) {
   }
 }
 
+// Without the encoder the audio rule names, the WAV's line says so and the
+// rest of the sync goes on.
+TEST_F(SyncTask, WithoutTheRulesEncoderTheLineSaysSo) {
+  fs::remove(fs::path(UDirectoryUtils::GetProgramFilesCommonDirectory()) / "lame_enc.so");
+  auto dialog = Open();
+  FailedFilesCloser closer;
+  SyncActingAt(*dialog, "song.mp3", [] {});
+  EXPECT_EQ(Summary(), SummaryOf({{"long.wav", "no encoder for the player's rule"}}));
+  EXPECT_TRUE(Has("VIDEO/MUSIC/song.mp3"));
+  EXPECT_FALSE(Has("VIDEO/MUSIC/long.mp3"));
+  EXPECT_TRUE(Has("VIDEO/clip.wmv"));
+  ExpectNoLeftovers();
+}
+
 }  // namespace

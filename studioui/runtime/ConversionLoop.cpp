@@ -133,6 +133,7 @@ void CConversionLoop::OnComplete() {
 
 void CConversionLoop::Skip() {
   if (!mAdministrator || !mCurrent) return;
+  StBusy busy(this);
   SetStatus(mCurrent, kProcessSkipped);
   AddFailure(mCurrent, EConversionFailure::kSkipped);
   DropCurrentOutput();
@@ -143,6 +144,8 @@ void CConversionLoop::Skip() {
 // the current one and those after it are listed as cancelled.
 void CConversionLoop::Cancel() {
   if (!mAdministrator) return;
+  // The summary's box runs a loop of its own: a press meanwhile waits.
+  StBusy busy(this);
   if (mList && mCurrent) {
     int from = mList->GetFileIndex(mCurrent);
     for (int i = from < 0 ? mList->GetFileCount() : from; i < mList->GetFileCount(); ++i) {

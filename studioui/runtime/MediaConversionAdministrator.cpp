@@ -338,7 +338,18 @@ void CMediaConversionAdministrator2::DiscardOutput() {
   } else {
     written = GetFinalFilePath();
     if (written.IsEmpty()) written = mSaveFile.GetFilePath();
+    // The graph's half of a format exported afterwards is ours alone.
+    const CString temp = IsPostProcessed() ? GetTempFilePath() : CString();
+    if (!temp.IsEmpty() && Lower(temp) != Lower(written) && UFileUtils::FileExist(temp) &&
+        !IsSameFile(temp, mInputFile.GetFilePath().GetFilePath()))
+      UFileUtils::DeleteFileA(temp);
   }
+  DeleteWritten(written);
+}
+
+// Only an output this run wrote goes; never the input, never a file that
+// was there before.
+void CMediaConversionAdministrator2::DeleteWritten(const CString& written) {
   if (written.IsEmpty()) return;
   SFileIdentity now = IdentityOf(written);
   bool prior = mPriorExists && now.exists && now.device == mPriorDevice && now.inode == mPriorInode;
@@ -627,17 +638,13 @@ void CMediaConversionAdministrator2::StopWithError() {
   if (written.IsEmpty()) written = mSaveFile.GetFilePath();
   Stop();
   if (!mRetry) {
+    DiscardOutput();
     Finish(false, kStalledText);
     return;
   }
   Release();
   ::Sleep(kRetryPause);
-  // Only an output this run wrote goes; never the input, never a file that
-  // was there before.
-  SFileIdentity now = IdentityOf(written);
-  bool prior = mPriorExists && now.exists && now.device == mPriorDevice && now.inode == mPriorInode;
-  if (now.exists && !prior && !IsSameFile(written, mInputFile.GetFilePath().GetFilePath()))
-    UFileUtils::DeleteFileA(written);
+  DeleteWritten(written);
   if (Create() && Play()) return;
   mRetry = false;
   Finish(false, kRetryFailedText);

@@ -186,6 +186,8 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // Notes what lies at the output path before this run writes it: a retry
   // deletes only what this run wrote.
   void RememberPriorOutput();
+  // Deletes the file at the path when this run wrote it.
+  void DeleteWritten(const CString& written);
   bool ExportWritten();
   // The graph's own start and state, which the watchdog follows; tests of
   // the watchdog stand in for the graph here.
