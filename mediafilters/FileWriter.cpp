@@ -32,6 +32,9 @@ HRESULT WriteError(int error) {
       return HRESULT_FROM_WIN32(5L);  // ERROR_ACCESS_DENIED
     case EROFS:
       return HRESULT_FROM_WIN32(19L);  // ERROR_WRITE_PROTECT
+    case ENOENT:
+    case ENOTDIR:
+      return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     case EBADF:
       return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
     default:

@@ -500,7 +500,13 @@ bool CMediaConversionAdministrator2::Play() {
     SetStop(mDuration.GetEnd());
   }
   StartProgress();
-  if (!PlayGraph()) return false;
+  if (!PlayGraph()) {
+    // The graph is built and connected: what refuses to start without a
+    // cause of the file system is the output side, an encoder or writer that
+    // cannot open (its library missing, a format it will not take).
+    if (ConversionFailureOf(mErrorCode) == EConversionFailure::kUnknown) SetFailure(EConversionFailure::kNoEncoder);
+    return false;
+  }
   mStart = ::timeGetTime();
   mStopTime = 0;
   // The position is watched afresh, with the time-out the input set chose.

@@ -147,6 +147,7 @@ TEST_F(FileCopy, FailedCopyLeavesNoPartFileAndKeepsTheOldTarget) {
   EXPECT_FALSE(job.GetReadFailed());
   EXPECT_EQ(job.GetWriteError(), ENOSPC);
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
+  job.SetEnd(job.GetEnd() + 5);  // the cut source again
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
   EXPECT_EQ(Others(dir, {"src.bin", "dst.bin"}), std::vector<std::string>{});
 
@@ -179,6 +180,7 @@ TEST_F(FileCopy, FreeSpaceIsComparedWithTheBytesToCopy) {
   EXPECT_FALSE(job.Copy(nullptr));
   EXPECT_EQ(job.GetWriteError(), ENOSPC);
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
+  job.SetEnd(job.GetEnd() + 5);  // the cut source again
 }
 
 TEST_F(FileCopy, ExistingTargetFollowsTheOption) {
