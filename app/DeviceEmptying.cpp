@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphengine/catalog/FormatTypes.h"
 #include "platform/win32/drives.h"
+#include "platform/win32/files.h"
+#include "uikit/dialogs/FilePrompter.h"
 #include "uikit/transfer/Path.h"
+#include "winkit/FileUtils.h"
 
 namespace {
 
@@ -44,13 +48,17 @@ bool IsSpared(const CString& path, const std::vector<CString>& spared) {
   return false;
 }
 
-// Takes the spared locations and the folders of other file systems out of
-// the tree, so that removing the rest never reaches them.
+// Takes the spared locations, the folders of other file systems and the
+// files that are neither media nor stale temporaries out of the tree, so
+// that removing the rest never reaches them.
 void Prune(CDirectoryPath& folder, const std::string& drive, dev_t driveDevice, const std::vector<CString>& spared) {
   for (int i = folder.GetPathCount() - 1; i >= 0; --i) {
     CPath* child = folder.GetPath(i);
     const bool foreign = child->IsDir() && !OnDriveVolume(drive, Trimmed(child->GetFilePath()), driveDevice);
-    if (foreign || IsSpared(child->GetFilePath(), spared)) {
+    const CString name = UFileUtils::GetFileNameOnly(Trimmed(child->GetFilePath()).c_str());
+    const bool kept =
+        !child->IsDir() && !UDeviceEmptying::IsMediaFileName(name) && !win32::IsStaleTemporaryName(name.str());
+    if (foreign || kept || IsSpared(child->GetFilePath(), spared)) {
       folder.LetLoose(child);
       delete child;
     } else if (child->IsDir()) {
@@ -67,6 +75,22 @@ bool UDeviceEmptying::SameLocation(const char* a, const char* b) {
   for (size_t i = 0; i < x.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i]))) return false;
   return true;
+}
+
+bool UDeviceEmptying::IsMediaFileName(const char* name) {
+  CString extension = UFileUtils::GetFileExtension(name);
+  if (extension.IsEmpty()) return false;
+  if (UFilePrompterTypes::IsOpenableExtension(extension)) return true;
+  extension.MakeLower();
+  const CFormatTypes* table = CFormatTypes::sFormatTypes;
+  for (int i = 0; table && i < table->GetFileTypeCount(); ++i) {
+    const CFormatType* row = table->GetFileType(i);
+    for (CString written : {row->GetAudioExtension(), row->GetVideoExtension(), row->GetVideoExtension(true)}) {
+      written.MakeLower();
+      if (written == extension) return true;
+    }
+  }
+  return false;
 }
 
 bool UDeviceEmptying::IsSafeLocation(const char* drive, const char* location) {

@@ -8,6 +8,9 @@
 // file system mounted below it are left alone, and the spared locations (the
 // device's other media folders) stay with all they hold; they are matched
 // without regard to letter case, as the players' file systems match names.
+// Only media files go (the kinds the suite opens or writes) and the
+// temporary files of writers that are gone; every other file stays, and so
+// do the folders that hold one.
 #pragma once
 
 #include <vector>
@@ -19,12 +22,15 @@ class UDeviceEmptying {
   // Whether the folder may be emptied: a plain location strictly below the
   // drive, reached without a link, on the drive's own volume and file system.
   static bool IsSafeLocation(const char* drive, const char* location);
-  // Deletes every file and folder below the location but the spared ones;
-  // the location itself stays. False, with nothing deleted, when the
+  // Deletes every media file and stale temporary below the location but in
+  // the spared ones, and the folders left empty; the location itself stays. False, with nothing deleted, when the
   // location is not safe. Files that cannot be deleted stay, and so do the
   // folders that hold them.
   static bool EmptyFolder(const char* drive, const char* location, const std::vector<CString>& spared);
   // Whether two locations name one folder when letter case does not count
   // (a trailing '/' does not count either).
   static bool SameLocation(const char* a, const char* b);
+  // Whether the name is that of a media file: an extension that the open
+  // dialogs offer or that the format table writes, letter case aside.
+  static bool IsMediaFileName(const char* name);
 };

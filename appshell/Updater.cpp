@@ -24,6 +24,7 @@
 #include "winkit/ApplicationUtils.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/IniProfile.h"
+#include "winkit/UrlUtils.h"
 #include "winkit/Version.h"
 
 // COmbrelleXmlAppVersion
@@ -231,6 +232,8 @@ bool CUpdateDownloadThread::PrepareSelf(LONG parameter) {
   mSignature = std::make_unique<CHttpDownloadThread>();
   mSignature->SetUrl(mSignatureUrl);
   mSignature->SetOutPath(mSignaturePath);
+  mSignature->SetAllowedHosts(GetAllowedHosts());
+  mSignature->SetSizeLimit(kSignatureSizeLimit);
   return true;
 }
 
@@ -273,6 +276,11 @@ void COmbrelleUpdater::Update() {
   mThread.SetUrl(url);
   mThread.SetOutPath(mInstallerPath);
   mThread.SetSignature(url + ".sig", signaturePath);
+  // Both files come from the hosts the service names (its own and the one
+  // its answer gives), over https:// only, redirects included.
+  std::string service(UUrlUtils::GetServer(UOmbrelleWeb::GetApiUrl().c_str()));
+  mThread.SetAllowedHosts({service, std::string(UUrlUtils::GetServer(url.c_str()))});
+  mThread.SetSizeLimit(CUpdateDownloadThread::kInstallerSizeLimit);
   mQuiet = false;
   if (!mThread.Execute(0)) {
     AfxMessageBox(kDownloadErrorText, MB_OK);

@@ -106,6 +106,10 @@ class UInstallerCheck {
 // The installer and its signature in one run of one worker thread.
 class CUpdateDownloadThread : public CHttpDownloadThread {
  public:
+  // Bytes the installer and its signature may hold.
+  static constexpr ULONGLONG kInstallerSizeLimit = 512ULL << 20;
+  static constexpr ULONGLONG kSignatureSizeLimit = 64 << 10;
+
   CUpdateDownloadThread();
   ~CUpdateDownloadThread() override;
   void SetSignature(const char* url, const char* path);

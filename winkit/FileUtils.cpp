@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "corekit/persist/Handle.h"
@@ -44,6 +46,12 @@ char* UFileUtils::GetFileExtension(const char* path) {
   size_t dot = p.rfind('.');
   if (dot == std::string::npos || p.find('/', dot) != std::string::npos) return UStringBuffer::Text("");
   return UStringBuffer::Text(p.c_str() + dot + 1);
+}
+
+char* UFileUtils::GetResolvedPath(const char* path) {
+  char resolved[PATH_MAX];
+  if (path && *path && ::realpath(path, resolved) != nullptr) return UStringBuffer::Text(resolved);
+  return UStringBuffer::Text(str(path).c_str());
 }
 
 char* UFileUtils::GetFileNameOnly(const char* path) {

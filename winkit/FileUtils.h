@@ -17,6 +17,9 @@ class UFileUtils {
   // Folder and file name followed by the extension (a dot is added when the
   // extension has none; "" removes the extension); "" for an empty path.
   static char* ReplaceExtension(const char* path, const char* extension);
+  // The path with every link and "." or ".." resolved, so that two names of
+  // one file compare equal; the path as given when it cannot be resolved.
+  static char* GetResolvedPath(const char* path);
 
   // Whether the file can be opened for writing; when none existed an empty
   // file is left at the path. An existing file's content is not changed.

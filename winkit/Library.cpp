@@ -1,10 +1,9 @@
 #include "winkit/Library.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "corekit/persist/StringBuffer.h"
+#include "platform/com/module.h"
 #include "platform/win32/library.h"
 
 CLibrary::CLibrary(const char* path) { Load(path); }
@@ -29,9 +28,9 @@ bool CLibrary::LoadLibraryA() {
 char* CLibrary::GetFilePath() const { return UStringBuffer::Text(mPath.c_str()); }
 
 std::string CLibrary::BesideModules(const char* fileName, const void* anchor) {
-  Dl_info info{};
-  std::filesystem::path self;
-  if (::dladdr(anchor, &info) && info.dli_fname) self = std::filesystem::absolute(info.dli_fname);
+  // The file that holds the anchor, also when it was loaded from its open
+  // descriptor (a filter module).
+  std::filesystem::path self = com::ModulePathOf(anchor);
   std::filesystem::path dir = self.parent_path();
   const std::string name = fileName ? fileName : "";
   // A module that lies in the modules folder under another of its names

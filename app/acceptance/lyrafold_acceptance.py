@@ -21,6 +21,16 @@ accessibility tree, and the run fails. What the desktop is asked to open
 machine. The player's files are checked with ffprobe once the program has
 closed.
 
+The sync is followed window by window: Yes to the emptying question, the
+failed-files dialog's rows read (each clicked for its description) and the
+dialog closed, the progress window's Cancel pressed where the scenario asks
+for it, the end summary read and closed. Then every source of the scenario
+is judged against what it must end as (scenarios.py) and the rows are
+written to <out>/results.txt, a failing row naming the source, what was
+expected and what was found. A scenario with a full player mounts a small
+tmpfs as the volume (as root) and is skipped (status 77) where that is
+refused.
+
 The playlists are the rows of the main dialog's list, read with their ticks
 from the accessibility tree and ticked with the keyboard (Down, Space). Where
 the tree lacks what a screen reader needs (a control's name, the rows), the
@@ -34,6 +44,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -47,6 +58,7 @@ from world import StepFailed, wait_for  # noqa: E402
 PROGRAM_NAME = "Lyrafold"
 MAIN_TITLE = re.compile(r"^Ombrelle Lyrafold( [0-9.]+)?$")
 FOUND_TEXT = re.compile(r"^(.+) found as drive (.+)\.$")
+CONVERTING = re.compile(r"Converting (\d+) out of (\d+) files?\.\.\.")
 CONFIRM_TEXT = "This will remove all the media files on your %s. Would you like to continue?"
 # What the buttons and the menu offer: (step, button or menu path, what it
 # opens: the title of a window, or an address given to the desktop's opener).
@@ -68,7 +80,9 @@ DIALOGS = [
 # their tool tips, and the names they read as (their window texts).
 MAIN_BUTTONS = [("Settings...", "Settings..."), ("Refresh Playlists", "Refresh"), ("Find Device", "Find Device"),
                 ("Sync...", "Sync")]
-START_BOUND, DIALOG_BOUND, SYNC_BOUND, EXIT_BOUND, QUIET_BOUND = 60, 15, 150, 30, 10
+START_BOUND, DIALOG_BOUND, SYNC_BOUND, EXIT_BOUND, QUIET_BOUND, CANCEL_BOUND = 60, 15, 150, 30, 10, 5
+SKIPPED = 77  # the exit status CTest reads as a skipped test
+USER_TEXT = "Notes the user keeps on the player.\n"
 
 
 class Run:
@@ -78,6 +92,8 @@ class Run:
         self.out = os.path.abspath(args.out)
         self.build = os.path.abspath(args.build)
         self.source_dir = os.path.abspath(args.source)
+        for left in own_mounts(self.out):  # a volume an earlier run left mounted
+            unmount(left, print)
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
         self.scratch = os.path.join(self.out, "scratch")
@@ -89,6 +105,7 @@ class Run:
         self.main_window = None
         self.log_file = open(os.path.join(self.out, "run.log"), "w", encoding="utf-8")
         self.faults = []
+        self.mounted = None
         self.begun = time.monotonic()
 
     def log(self, text):
@@ -164,6 +181,8 @@ class Run:
         # The player's volume with the folders the catalogue names.
         self.volume = os.path.join(self.media, "PLAYER")
         os.makedirs(self.volume)
+        if self.scenario.full_volume_mb:
+            self.mount_full_volume()
         named = [self.platform.location(k) for k in ("video", "audio", "picture", "ringtone")]
         for location in filter(None, named):
             os.makedirs(os.path.join(self.volume, location), exist_ok=True)
@@ -185,9 +204,12 @@ class Run:
         env["PATH"] = opener_bin + os.pathsep + env.get("PATH", "/usr/bin:/bin")
 
         # The sources and the library file where the music program leaves it.
-        self.paths = {}
-        for key in sorted({k for p in self.scenario.playlists for k in p.sources}):
+        self.paths, self.reads, self.durations = {}, {}, {}
+        for key in scenarios.all_keys(self.scenario):
             self.paths[key] = scenarios.SOURCES[key].make(self.music)
+            read = scenarios.probe(self.paths[key])
+            self.reads[key] = read
+            self.durations[key] = read["duration"] if read else 0.0
         library = os.path.join(self.music, "iTunes", "iTunes Music Library.xml")
         os.makedirs(os.path.dirname(library), exist_ok=True)
         with open(library, "w", encoding="utf-8") as f:
@@ -202,6 +224,37 @@ class Run:
         self.env = env
         if not any(named):
             raise StepFailed("the catalogue names no folders for %s, so no volume can carry it" % self.platform.name)
+        if self.scenario.full_volume_mb:
+            self.fill_volume()
+
+    def mount_full_volume(self):
+        """A small file system of its own as the player's volume (a tmpfs,
+        mounted as root); the scenario is skipped where mounting is refused."""
+        if os.geteuid() != 0:
+            raise Skipped("a small full volume needs a mount, and this run is not root")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0755" % self.scenario.full_volume_mb,
+                                  "lyrafold-full-player", self.volume], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=30)
+        if mounted.returncode != 0:
+            raise Skipped("mounting a %d MB tmpfs as the player's volume was refused: %s" % (
+                self.scenario.full_volume_mb, mounted.stdout.decode("utf-8", "replace").strip()))
+        self.mounted = self.volume
+        self.log("the player's volume is a %d MB tmpfs" % self.scenario.full_volume_mb)
+
+    def fill_volume(self):
+        """Fills the volume to the scenario's share with a file that is no
+        media file, at its root (outside the player's media folders)."""
+        vfs = os.statvfs(self.volume)
+        total, free = vfs.f_blocks * vfs.f_frsize, vfs.f_bavail * vfs.f_frsize
+        keep = int(total * (1 - scenarios.FULL_SHARE))
+        with open(os.path.join(self.volume, "filler.dat"), "wb") as f:
+            chunk = b"\0" * (1 << 20)
+            left = free - keep
+            while left > 0:
+                f.write(chunk[:min(left, len(chunk))])
+                left -= len(chunk)
+        vfs = os.statvfs(self.volume)
+        self.log("volume of %d bytes, %d free" % (total, vfs.f_bavail * vfs.f_frsize))
 
     # --- the program ------------------------------------------------------------
 
@@ -216,8 +269,13 @@ class Run:
         shown = {}
         app = self.desktop.application(PROGRAM_NAME)
         for node in world.children(app) if app is not None else []:
-            if world.role(node) in ("frame", "dialog", "alert", "file chooser") and node.name and "showing" in world.states(node):
-                shown[node.name] = node
+            try:
+                title = node.name
+            except Exception:  # a window that went away while read
+                continue
+            if world.role(node) in ("frame", "dialog", "alert", "file chooser") and title and \
+                    "showing" in world.states(node):
+                shown[title] = node
         return shown
 
     def node_in(self, frame, role, name=None, pattern=None):
@@ -252,6 +310,28 @@ class Run:
         if len(row) != len(MAIN_BUTTONS):
             raise StepFailed("the main dialog shows %d drawn buttons, not %d" % (len(row), len(MAIN_BUTTONS)))
         return row[tips.index(name)]
+
+    def on_top(self, frame):
+        """Whether the window's centre shows the window itself (no other
+        window of the program covers it)."""
+        try:
+            x, y, w, h = world.extents(frame)
+            cx, cy = x + w // 2, y + h // 2
+            for title, other in self.frames().items():
+                if other is frame or title == frame.name:
+                    continue
+                ox, oy, ow, oh = world.extents(other)
+                if ox <= cx < ox + ow and oy <= cy < oy + oh and self.desktop.stacked_above(title, frame.name):
+                    return False
+        except Exception:  # a window that went away while read
+            pass
+        return True
+
+    def note_fault(self, text):
+        """A fault the run goes on past; the run fails at its end."""
+        self.log("FAULT at %s: %s" % (self.step_name, text))
+        self.faults.append("%s: %s" % (self.step_name, text))
+        self.shot("-FAULT%d" % len(self.faults))
 
     def soft_fail(self, text):
         """A fault the run can go on past: fails the run at once, or with
@@ -428,7 +508,7 @@ class Run:
         except StepFailed:
             pass
         frame = self.frames().get(title)
-        for button in ("Close", "Cancel", "OK"):
+        for button in ("Close", "Cancel", "OK", "No"):
             if frame is not None and self.node_in(frame, "push button", button) is not None:
                 self.press_button(frame, button)
                 break
@@ -504,72 +584,154 @@ class Run:
 
     # --- the sync ------------------------------------------------------------------
 
-    def sync(self):
-        self.step("sync-question")
-        before = set(self.frames())
+    def sync(self, label="sync"):
+        """Presses Sync and follows the run to its end with X input: answers
+        Yes to the emptying question, reads and closes the failed-files
+        dialog, presses the progress window's Cancel when the scenario asks
+        for it, reads and closes the end summary. Returns what it saw."""
+        seen = self.seen = scenarios.Seen()
+        self.step(label + "-question")
         self.focus_main()
         self.press_button(self.main_frame, "Sync...")
         question = CONFIRM_TEXT % self.platform.name
+        shown = set()
+        state = {"asked": False, "progress": False, "quiet": None}
 
-        def asked():
-            self.alive()
-            for title, frame in self.frames().items():
-                if title in before:
-                    continue
-                label = world.find(frame, lambda n: " ".join(world.text_of(n).split()) == question)
-                if label is not None:
-                    return frame
-            return None
-
-        frame = wait_for(asked, DIALOG_BOUND, "the question %r" % question)
-        self.shot()
-        # The question defaults to No (Return would answer No): Yes is clicked.
-        self.press_button(frame, "Yes")
-
-        self.step("sync-running")
-        seen = set()
-        boxes = []
-        quiet_since = [None]
-
-        def files_present():
-            return all(outputs for _, _, outputs in
-                       scenarios.expected_outputs(self.scenario, self.platform, self.volume, self.paths))
+        def asked(frame):
+            return world.find(frame, lambda n: " ".join(world.text_of(n).split()) == question) is not None
 
         def ended():
             self.alive()
             others = {t: f for t, f in self.frames().items() if t != self.main_title}
             for title, frame in others.items():
-                if title not in seen:
-                    seen.add(title)
+                if title not in shown:
+                    shown.add(title)
                     self.log("window during the sync: %r" % title)
                     self.shot("-" + slug(title))
+                if not state["asked"] and asked(frame):
+                    self.shot("-question")
+                    # The question defaults to No (Return would answer No): Yes is clicked.
+                    self.answer(frame, self.button(frame, "Yes"),
+                                lambda: not any(asked(f) for f in self.frames().values()), "the question")
+                    state["asked"] = True
+                    self.step(label + "-running")
+                    return None
+                if title == scenarios.FAILED_FILES_TITLE:
+                    self.read_failed_files(frame, seen)
+                    return None
                 box = self.summary_box(frame)
                 if box is not None:
-                    boxes.append((title, box[0]))
-                    self.log("box %r: %s" % (title, box[0]))
-                    self.shot("-box%d" % len(boxes))
-                    self.desktop.click_centre(box[1])
-                    wait_for(lambda: title not in self.frames(), DIALOG_BOUND, "the box %r to close" % title)
-                    quiet_since[0] = None
+                    texts = box[0]
+                    seen.boxes.append((title, texts))
+                    self.log("box %r: %s" % (title, texts))
+                    self.shot("-box%d" % len(seen.boxes))
+                    if any(scenarios.SUMMARY_HEAD in t for t in texts):
+                        if seen.cancel_pressed_at:
+                            seen.ended_after_cancel = time.monotonic() - seen.cancel_pressed_at
+                        files, others_lines = scenarios.parse_summary(texts, self.paths.values())
+                        seen.summary.update(files)
+                        seen.summary_others += others_lines
+                    self.answer(frame, box[1], lambda: title not in self.frames(), "the box %r" % title)
+                    state["quiet"] = None
                     return None
+                state["progress"] = True
+                if self.scenario.cancel_at and not seen.cancel_pressed_at:
+                    text = self.converting_text(frame)
+                    if text and int(CONVERTING.search(text).group(1)) >= self.scenario.cancel_at:
+                        cancel = self.node_in(frame, "push button", "Cancel")
+                        if cancel is not None:
+                            self.log("progress reads %r: Cancel pressed" % text)
+                            self.desktop.click_centre(cancel)
+                            seen.cancel_pressed_at = time.monotonic()
+                            seen.cancel_text = text
+                            self.shot("-cancel")
             if others:
-                quiet_since[0] = None
+                state["quiet"] = None
                 return None
-            # Only the main window is left: the sync has ended once its files
-            # are all there (or, when some never come, once nothing has shown
-            # for a while; the check of the player then says what is missing).
+            # Only the main window is left: the sync has ended once its summary
+            # was shown, or once the files it must make are all there (or, when
+            # some never come, once nothing has shown for a while; the check of
+            # the player then says what is missing).
             now = time.monotonic()
-            quiet_since[0] = quiet_since[0] or now
-            if not seen:
+            state["quiet"] = state["quiet"] or now
+            if not state["asked"]:
                 return None
-            return files_present() or now - quiet_since[0] >= QUIET_BOUND
+            if any(scenarios.SUMMARY_HEAD in t for _, texts in seen.boxes for t in texts):
+                return True
+            if state["progress"] and scenarios.expected_present(self.scenario, self.platform, self.volume,
+                                                                self.paths, self.durations):
+                return True
+            return now - state["quiet"] >= QUIET_BOUND
 
         wait_for(ended, SYNC_BOUND, "the sync to end (its progress windows to close and its files to be there)",
-                 interval=0.25)
+                 interval=0.2)
         self.shot()
-        # Every ticked file fits the player: a box at the end lists failures.
-        for title, texts in boxes:
-            self.soft_fail("the sync ended with the box %r: %s" % (title, " ".join(" ".join(texts).split())))
+        return seen
+
+    def answer(self, frame, button, closed, what):
+        """Clicks a button of a box and waits for `closed`. When the click
+        does not close it (the main window came over its own box), the user's
+        way out is taken: the main window minimized, the button clicked
+        again, the main window back; the run notes the fault."""
+        self.desktop.click_centre(button)
+        try:
+            wait_for(lambda: self.alive() and closed(), 3, "%s to close" % what)
+            return
+        except StepFailed:
+            pass
+        covered = not self.on_top(frame)
+        self.note_fault("a click on %r did not close %s%s; the main window was minimized to reach it" % (
+            world.text_of(button), what, " (the main window covered it)" if covered else ""))
+        self.desktop.minimize(self.main_window)
+        self.shot("-again")
+        self.desktop.click_centre(button)
+        wait_for(lambda: self.alive() and closed(), DIALOG_BOUND, "%s to close" % what)
+        self.focus_main()
+
+    def converting_text(self, frame):
+        """The progress window's "Converting N out of M files..." (its title
+        or one of its texts), else None."""
+        if CONVERTING.search(frame.name or ""):
+            return frame.name
+        node = world.find(frame, lambda n: world.role(n) == "label" and CONVERTING.search(world.text_of(n)))
+        return world.text_of(node) if node is not None else None
+
+    def read_failed_files(self, frame, seen):
+        """The failed-files dialog: each row's cells as the screen reader
+        reads them, each row's description once the row is clicked, then
+        Close."""
+        self.shot("-failed-files")
+        cells = world.find_all(frame, lambda n: world.role(n) in ("table cell", "list item") and
+                               "showing" in world.states(n) and world.text_of(n))
+        rows = {}
+        for cell in cells:
+            x, y, w, h = world.extents(cell)
+            rows.setdefault(y + h // 2, []).append((x, cell))
+        ordered = [sorted(rows[y], key=lambda c: c[0]) for y in sorted(rows)]
+        seen.dialog_rows = [[world.text_of(c) for _, c in row] for row in ordered]
+        self.log("failed-files rows: %s" % seen.dialog_rows)
+        if not ordered:
+            self.soft_fail("the failed-files dialog shows no rows a screen reader reads")
+        for i, row in enumerate(ordered):
+            name = os.path.basename(seen.dialog_rows[i][0])
+            self.desktop.click_centre(row[0][1])
+
+            def described():
+                for n in world.find_all(frame, lambda n: world.role(n) == "label"):
+                    text = world.text_of(n)
+                    if text and name in text:
+                        return text
+                return None
+            try:
+                seen.descriptions[i] = wait_for(described, 3, "a description naming %r" % name)
+            except StepFailed:
+                seen.descriptions[i] = " / ".join(
+                    sorted(world.text_of(n) for n in world.find_all(frame, lambda n: world.role(n) == "label")))
+            self.log("row %d %s: %s" % (i, seen.dialog_rows[i], seen.descriptions[i]))
+        self.shot("-failed-files-read")
+        self.press_button(frame, "Close")
+        wait_for(lambda: self.alive() and scenarios.FAILED_FILES_TITLE not in self.frames(), DIALOG_BOUND,
+                 "the failed-files dialog to close")
 
     def summary_box(self, frame):
         """A message box (an alert, or a small window with only an OK
@@ -597,22 +759,113 @@ class Run:
         if self.program.returncode != 0:
             raise StepFailed("the program ended with status %d" % self.program.returncode)
 
-    def check_player(self):
+    def listing(self):
+        return sorted(os.path.relpath(os.path.join(top, n), self.volume)
+                      for top, _, names in os.walk(self.volume) for n in names)
+
+    def check_player(self, seen, first=None):
+        """Every row against what it must end as; a failing row says which
+        source, what was expected and what was found."""
         self.step("player-files")
-        listing = sorted(os.path.relpath(os.path.join(top, n), self.volume)
-                         for top, _, names in os.walk(self.volume) for n in names)
+        listing = self.listing()
         self.log("the player holds: %s" % listing)
         self.shot()
         with open(os.path.join(self.out, self.step_name + ".txt"), "w", encoding="utf-8") as f:
             f.write("".join(line + "\n" for line in listing))
-        faults = scenarios.check_player(self.scenario, self.platform, self.volume, self.paths)
+        results, general = scenarios.judge(self.scenario, self.platform, self.volume, self.paths, seen,
+                                           self.durations, self.reads)
+        if self.scenario.cancel_at:
+            general += self.cancel_faults(seen)
+        if first is not None:
+            general += self.second_sync_faults(first, listing)
         if checksums(self.music) != self.sums_before:
-            faults.append("the music folder changed during the sync")
-        if faults:
-            raise StepFailed("; ".join(faults))
+            general.append("the music folder changed during the sync")
+        lines = []
+        for key, expected, found, faults in results:
+            source = scenarios.SOURCES[key]
+            lines.append("%s %-14s %s (%s): expected %s; found %s%s" % (
+                "FAIL" if faults else "ok  ", key, source.path, source.note or source.kind, expected, found,
+                "".join("\n       - " + f for f in faults)))
+        lines += ["FAIL run: " + g for g in general]
+        with open(os.path.join(self.out, "results.txt"), "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in lines))
+        for line in lines:
+            self.log(line)
+        failed = [l for l in lines if l.startswith("FAIL")]
+        if failed:
+            raise StepFailed("%d of %d rows failed, and %d faults of the run (see results.txt)" % (
+                sum(1 for r in results if r[3]), len(results), len(general)))
+
+    def cancel_faults(self, seen):
+        faults = []
+        if not seen.cancel_pressed_at:
+            return ["the progress never read \"Converting %d out of M files...\", so Cancel was never pressed" %
+                    self.scenario.cancel_at]
+        if seen.ended_after_cancel < 0:
+            faults.append("no summary after Cancel (pressed at %r)" % seen.cancel_text)
+        elif seen.ended_after_cancel > CANCEL_BOUND:
+            faults.append("the summary came %.1f s after Cancel, not within %d s" % (seen.ended_after_cancel,
+                                                                                   CANCEL_BOUND))
+        cancelled = [p for p, c in seen.summary.items() if c == scenarios.CAUSE_CANCELLED]
+        if not cancelled:
+            faults.append("Cancel pressed at %r, yet the summary lists no file as %r" % (
+                seen.cancel_text, scenarios.CAUSE_CANCELLED))
+        else:
+            order = [self.paths[k] for k in scenarios.ticked_keys(self.scenario)]
+            marks = [p in cancelled for p in order]
+            if marks != sorted(marks):
+                faults.append("the cancelled files are not the current one and those after it: %s" % cancelled)
+            now = int(CONVERTING.search(seen.cancel_text).group(1))
+            if len(cancelled) < len(order) - now:
+                faults.append("Cancel pressed at %r, yet only %d files are cancelled" % (seen.cancel_text,
+                                                                                     len(cancelled)))
+        return faults
+
+    def second_sync_faults(self, first, listing):
+        faults = []
+        user = os.path.join(self.platform.location("audio"), scenarios.USER_FILE)
+        names = [n for n in listing if n != user]
+        if user not in listing:
+            faults.append("the user's %s is gone after the second sync" % user)
+        elif open(os.path.join(self.volume, user), encoding="utf-8").read() != USER_TEXT:
+            faults.append("the user's %s changed" % user)
+        if names != sorted(first):
+            faults.append("the second sync made %s, the first %s" % (sorted(set(names) - set(first)) or "no other",
+                                                                    sorted(set(first) - set(names)) or "no other")
+                          + " (the other names are the same)")
+        for name, (ctime, length) in first.items():
+            path = os.path.join(self.volume, name)
+            if not os.path.exists(path):
+                continue
+            if os.stat(path).st_ctime_ns == ctime:
+                faults.append("%s was not rebuilt by the second sync" % name)
+            read = scenarios.probe(path)
+            if read is not None and abs(read["duration"] - length) > scenarios.DURATION_TOLERANCE:
+                faults.append("%s lasted %.2f s after the first sync, %.2f s after the second: another source "
+                              "took its name" % (name, length, read["duration"]))
+        return faults
+
+    def second_sync(self, seen):
+        """Notes the player's files, puts a file of the user's own into the
+        music folder, and syncs again."""
+        self.step("first-sync-files")
+        first = {}
+        for name in self.listing():
+            read = scenarios.probe(os.path.join(self.volume, name))
+            first[name] = (os.stat(os.path.join(self.volume, name)).st_ctime_ns, read["duration"] if read else -1)
+        self.log("after the first sync: %s" % sorted(first))
+        if seen.boxes:
+            self.log("the first sync's boxes: %s" % seen.boxes)
+        with open(os.path.join(self.out, self.step_name + ".txt"), "w", encoding="utf-8") as f:
+            f.write("".join(n + "\n" for n in sorted(first)))
+        with open(os.path.join(self.volume, self.platform.location("audio"), scenarios.USER_FILE), "w",
+                  encoding="utf-8") as f:
+            f.write(USER_TEXT)
+        time.sleep(0.01)  # the files the second sync makes get another change time
+        return first
 
     def main(self):
-        ok = False
+        ok, skipped = False, False
         try:
             self.prepare_machine()
             self.step("desktop")
@@ -621,17 +874,34 @@ class Run:
             self.start_program()
             self.wait_main_window()
             self.wait_player_found()
-            for name, how, expect in DIALOGS:
+            for name, how, expect in DIALOGS if self.scenario.tour else []:
                 try:
                     self.open_and_close(name, how, expect)
                 except StepFailed as error:
                     self.soft_fail(str(error))
                     self.dismiss_others()
             self.tick_playlists()
-            self.sync()
-            self.close_program()
-            self.check_player()
+            first, broken = None, None
+            try:
+                seen = self.sync()
+                if self.scenario.second_sync:
+                    first = self.second_sync(seen)
+                    seen = self.sync("second-sync")
+                self.close_program()
+            except StepFailed as error:
+                # What the player holds is still judged row by row.
+                self.fail_report(error)
+                broken, seen = error, self.seen
+                if self.program.poll() is None:
+                    self.dismiss_others()
+                    self.close_program(step=False)
+            self.check_player(seen, first)
+            if broken is not None:
+                raise StepFailed("the sync failed: %s" % broken)
             ok = not self.faults
+        except Skipped as why:
+            self.log("SKIPPED: %s" % why)
+            skipped = True
         except StepFailed as error:
             self.fail_report(error)
         except Exception as error:  # a fault of the driver: still shown as a failed step
@@ -654,10 +924,19 @@ class Run:
                     os.killpg(self.program.pid, 9)
                     self.program.wait()
             self.desktop.stop()
+            if self.mounted:
+                unmount(self.mounted, self.log)
         for fault in self.faults:
             self.log("fault: %s" % fault)
+        if skipped:
+            return SKIPPED
         self.log("PASSED" if ok else "screenshots in %s" % self.out)
         return 0 if ok else 1
+
+
+class Skipped(Exception):
+    """The machine cannot give the scenario what it needs."""
+
 
 
 # --- helpers -----------------------------------------------------------------------
@@ -669,6 +948,23 @@ def slug(text):
 
 def mount_escape(path):
     return "".join("\\%03o" % ord(c) if c in " \t\n\\" else c for c in path)
+
+
+def own_mounts(folder):
+    """The mount points below `folder`, deepest first."""
+    found = []
+    with open("/proc/self/mounts", encoding="utf-8") as f:
+        for line in f:
+            point = line.split()[1].encode("latin-1").decode("unicode_escape")
+            if point.startswith(folder.rstrip("/") + "/"):
+                found.append(point)
+    return sorted(found, reverse=True)
+
+
+def unmount(point, log):
+    done = subprocess.run(["umount", point], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+    if done.returncode != 0:
+        log("could not unmount %s: %s" % (point, done.stdout.decode("utf-8", "replace").strip()))
 
 
 def checksums(folder):
@@ -729,4 +1025,7 @@ def arguments():
 
 
 if __name__ == "__main__":
+    # A time-out of the test runner ends the run through its clean-up: the
+    # program, the desktop and a mounted volume go with it.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     sys.exit(Run(arguments()).main())

@@ -162,6 +162,15 @@ class Desktop:
                 return wid
         return None
 
+    def stacked_above(self, title, other):
+        """Whether the window titled `title` is above the one titled `other`
+        in the window manager's stacking order."""
+        order = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).split("#")[-1].replace(",", " ").split()
+        titles = [self.run(["xdotool", "getwindowname", str(int(w, 16))]).strip() for w in order]
+        if title not in titles or other not in titles:
+            return False
+        return len(titles) - 1 - titles[::-1].index(title) > len(titles) - 1 - titles[::-1].index(other)
+
     def active_window_title(self):
         wid = self.run(["xdotool", "getactivewindow"]).strip()
         return self.run(["xdotool", "getwindowname", wid]).strip() if wid else ""
@@ -182,6 +191,10 @@ class Desktop:
             return True
         except subprocess.TimeoutExpired:
             return False
+
+    def minimize(self, wid):
+        """Iconifies a window, as its title bar's button does."""
+        self.run(["xdotool", "windowminimize", "--sync", wid], timeout=5)
 
     def pointer(self):
         """Where the pointer is: (x, y)."""

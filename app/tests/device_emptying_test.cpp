@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/win32/drives.h"
 #include "platform/win32/testing/TempHome.h"
@@ -54,8 +57,8 @@ TEST_F(DeviceEmptyingTest, TheVideoFolderIsEmptiedButTheAudioFolderWhateverItsCa
   ASSERT_TRUE(UDeviceEmptying::EmptyFolder(drive.c_str(), video, {audio, pictures, CString()}));
   EXPECT_FALSE(Has("VIDEO/a.mp4"));
   EXPECT_FALSE(Has("VIDEO/Clips"));
-  EXPECT_FALSE(Has("VIDEO/link")) << "the link goes";
-  EXPECT_TRUE(fs::exists(outside + "/precious.txt")) << "what it pointed to stays";
+  EXPECT_TRUE(Has("VIDEO/link")) << "a link of the user's is no media file";
+  EXPECT_TRUE(fs::exists(outside + "/precious.txt")) << "what it points to is never reached";
   EXPECT_TRUE(Has("VIDEO/Music/c.mp3")) << "\"MUSIC\" spares \"Music\"";
   EXPECT_TRUE(Has("VIDEO/Music/Album/d.mp3"));
   EXPECT_TRUE(Has("PICTURES/e.jpg"));
@@ -69,6 +72,30 @@ TEST_F(DeviceEmptyingTest, TheVideoFolderIsEmptiedButTheAudioFolderWhateverItsCa
   EXPECT_FALSE(Has("VIDEO/Music/Album"));
   EXPECT_TRUE(Has("VIDEO/Music"));
   EXPECT_TRUE(Has("Notes/f.txt"));
+}
+
+TEST_F(DeviceEmptyingTest, OnlyMediaFilesAndStaleTemporariesGoAndFoldersHoldingAnythingElseStay) {
+  // Temporaries of a writer that is gone (no process has the highest pid)
+  // and of one that lives (this process).
+  const std::string gone = ".a.mp4.2147483647.0123456789abcdef.tmp";
+  const std::string live = ".a.mp4." + std::to_string(::getpid()) + ".0123456789abcdef.tmp";
+  for (const std::string& file : std::vector<std::string>{"VIDEO/LOUD.MP3", "VIDEO/clip.M4V", "VIDEO/Clips/user.txt", "VIDEO/readme",
+                                  "VIDEO/Clips/" + gone, "VIDEO/" + live, "VIDEO/.b.mp4.12.0123456789abcdef.tmp.txt"})
+    Put(drive + "/" + file);
+  ASSERT_TRUE(UDeviceEmptying::EmptyFolder(drive.c_str(), (drive + "/VIDEO/").c_str(), {}));
+  for (const std::string& file : std::vector<std::string>{"VIDEO/a.mp4", "VIDEO/LOUD.MP3", "VIDEO/clip.M4V", "VIDEO/Clips/b.mp4",
+                                  "VIDEO/Clips/" + gone, "VIDEO/Music"})
+    EXPECT_FALSE(Has(file.c_str())) << file;
+  for (const std::string& file : std::vector<std::string>{"VIDEO/Clips/user.txt", "VIDEO/readme", "VIDEO/" + live,
+                                  "VIDEO/.b.mp4.12.0123456789abcdef.tmp.txt", "VIDEO/Clips", "VIDEO/link"})
+    EXPECT_TRUE(Has(file.c_str())) << file;
+
+  struct Case {
+    const char* name;
+    bool media;
+  } cases[] = {{"a.mp3", true}, {"A.WMV", true}, {"b.m4a", true}, {"c.jpeg", true}, {"d.mp2", true},
+               {"e.flac", true}, {"notes.txt", false}, {"mp3", false}, {"f.mp3.part", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(UDeviceEmptying::IsMediaFileName(c.name), c.media) << c.name;
 }
 
 TEST_F(DeviceEmptyingTest, LocationsNotStrictlyBelowTheVolumeOrReachedThroughALinkAreRefused) {

@@ -1,7 +1,7 @@
 // The main dialog driven as a user drives it, over a folder standing as the
 // player's volume: a whole sync (the player's folders emptied but the audio
 // folder inside the video folder, an MP3 copied, a WAV and a video converted,
-// a protected file rejected), the document written on close and read back;
+// the protected files rejected), the document written on close and read back;
 // and the syncs that stop before anything is deleted (No, no player, no
 // music library, a cancelled probe, nothing to write), each saying why.
 #include <gtest/gtest.h>
@@ -62,9 +62,8 @@ TEST_F(Sync, YesEmptiesThePlayerCopiesAndConvertsAndTheTicksAreSavedOnClose) {
   EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
   EXPECT_EQ(boxes.size(), 1u) << "no other message: " << boxes.back().text;
 
-  // The protected file of the other letter case was probed and rejected; the
-  // one with the protected extension never went to the probe.
-  EXPECT_EQ(closer.listed, std::vector<std::string>{"Locked.M4P"});
+  // Both protected files are listed, the last rejected first.
+  EXPECT_EQ(closer.listed, (std::vector<std::string>{"locked.m4p", "Locked.M4P"}));
 
   for (const char* gone : {"VIDEO/old.wmv", "VIDEO/Clips", "VIDEO/MUSIC/old.mp3", "VIDEO/MUSIC/Old Album"})
     EXPECT_FALSE(Has(gone)) << gone;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,8 @@
 
 #include "appshell/MainWindows.h"
 #include "appshell/Updater.h"
+#include "uikit/transfer/HttpDownload.h"
+#include "uikit/transfer/WebXml.h"
 #include "corekit/persist/ApplicationId.h"
 #include "platform/mfc/inet.h"
 #include "platform/mfc/testing/InetLoopback.h"
@@ -39,7 +43,8 @@ constexpr UINT kMainTemplate = 30102;
 
 // Answers POST /version/ with the file "answer.xml" of its folder and every
 // GET with the file of that name; "/slow.exe" trickles a large file so that
-// a download is still running when the test stops it. Every request is
+// a download is still running when the test stops it; "/go/<address>"
+// redirects to the address. Every request is
 // appended to "requests" (method, path, user agent, body).
 const char kServer[] = R"(
 import sys, ssl, os, time, http.server, socketserver
@@ -57,6 +62,14 @@ class H(http.server.BaseHTTPRequestHandler):
     self.wfile.write(data)
   def do_GET(self):
     self.log('')
+    if self.path.startswith('/go/'):
+      # "/go/<address, quoted>[.sig]": a redirect to the address (its ".sig" for the signature).
+      import urllib.parse
+      rest = self.path[4:]
+      tail = '.sig' if rest.endswith('.sig') else ''
+      target = urllib.parse.unquote(rest[:len(rest) - len(tail)]) + tail
+      self.send_response(302); self.send_header('Location', target); self.send_header('Content-Length', '0')
+      self.end_headers(); return
     if self.path == '/slow.exe':
       self.send_response(200); self.send_header('Content-Length', '100000000'); self.end_headers()
       try:
@@ -252,6 +265,75 @@ TEST_F(Updater, NoOfferOrNoDownloadForAnswersThatDoNotQualify) {
     EXPECT_EQ(boxes.size(), c.boxes);
   }
   for (const std::string& request : Requests()) EXPECT_EQ(request.rfind("POST", 0), 0u) << request;
+}
+
+TEST_F(Updater, RedirectsAreFollowedOnlyOverTlsToTheServicesHosts) {
+  inet_testing::HttpServer plain([](const inet_testing::HttpRequest&) { return inet_testing::HttpAnswer(200, "x"); });
+  std::string local = "https://localhost:" + std::to_string(port) + "/setup.exe";
+  std::string plainSame = "http://127.0.0.1:" + std::to_string(port) + "/setup.exe";
+  Sign(root + "/setup.exe", root + "/setup.exe.sig");
+  struct Case {
+    const char* name;
+    std::string target;
+    bool kept;
+  } cases[] = {
+      {"over TLS to the service's own host", site + "setup.exe", true},
+      {"to plain HTTP on another host", "http://localhost:" + std::to_string(plain.Port()) + "/setup.exe", false},
+      {"to plain HTTP on the same host", plainSame, false},
+      {"over TLS to a host the service does not name", local, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    std::string quoted;
+    for (char ch : c.target) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+      quoted += std::isalnum(static_cast<unsigned char>(ch)) ? std::string(1, ch) : std::string(hex);
+    }
+    SetAnswer(Answer("2.2", site + "go/" + quoted));
+    COmbrelleUpdater updater;
+    updater.Update();
+    ASSERT_TRUE(WaitForDownload(updater));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1] == COmbrelleUpdater::kDownloadErrorText, !c.kept) << boxes[1];
+    EXPECT_EQ(fs::exists(std::string(updater.GetInstallerPath())), c.kept);
+  }
+  EXPECT_TRUE(plain.Requests().empty()) << "nothing is asked of the plain server";
+}
+
+TEST_F(Updater, AnAnswerOrADownloadLargerThanItsBoundIsRefused) {
+  // The service's answer: an offer padded beyond a megabyte is no answer.
+  std::string offer = Answer("3.0", site + "setup.exe");
+  SetAnswer(offer.substr(0, offer.size() - 8) + std::string(CWebXml::kAnswerSizeLimit, ' ') + "</reply>");
+  answer = IDNO;
+  EXPECT_TRUE(UOmbrelleWebUtils::CheckVersion().IsEmpty());
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+  SetAnswer(offer);
+  UOmbrelleWebUtils::CheckVersion();
+  EXPECT_EQ(boxes.size(), 1u) << "the same offer within the bound is asked";
+  // A download: beyond its bound it fails and leaves no file.
+  inet_testing::HttpServer server([](const inet_testing::HttpRequest& r) {
+    std::string body(5000, 'z');
+    if (r.target == "/unsized") return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body;
+    return inet_testing::HttpAnswer(200, body);
+  });
+  for (const char* path : {"/sized", "/unsized"}) {
+    SCOPED_TRACE(path);
+    CHttpDownloadThread download;
+    download.SetUrl((server.Base() + path).c_str());
+    std::string out = root + "/bounded";
+    download.SetOutPath(out.c_str());
+    download.SetSizeLimit(4096);
+    download.ExecuteSelf(0);
+    EXPECT_FALSE(download.IsOk());
+    EXPECT_FALSE(fs::exists(out));
+    download.SetSizeLimit(5000);
+    download.ExecuteSelf(0);
+    EXPECT_TRUE(download.IsOk());
+    EXPECT_EQ(fs::file_size(out), 5000u);
+    fs::remove(out);
+  }
 }
 
 TEST_F(Updater, AServiceAddressWithoutTlsIsNeverAsked) {

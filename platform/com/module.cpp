@@ -1,13 +1,18 @@
 #include "platform/com/module.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/com/com.h"
 #include "platform/win32/registry.h"
@@ -54,16 +59,105 @@ std::map<std::string, LoadedModule>& Modules() {
   return modules;
 }
 
-bool Resolve(const std::string& path, std::string* resolved, std::string* why) {
+// A folder on the way to a module: owned by root or this user and writable
+// by no one else; a folder of root's with the sticky bit (a shared scratch
+// folder) may be writable by all, since nobody can move another's entry in it.
+bool SafeFolder(const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return false;
+  if (OwnedAndClosed(st)) return true;
+  return st.st_uid == 0 && (st.st_mode & S_ISVTX) != 0;
+}
+
+// Opens the module file: each folder from the root down and the file itself
+// opened without following a link, and judged on what was opened. The open
+// file, or -1 with the reason.
+int OpenModule(const std::string& path, std::string* why) {
   auto refuse = [why](const char* reason) {
     if (why) *why = reason;
-    return false;
+    return -1;
   };
   if (path.empty() || path[0] != '/') return refuse("not an absolute path");
-  char buffer[PATH_MAX];
-  if (!::realpath(path.c_str(), buffer)) return refuse("no such file");
-  *resolved = buffer;
-  return true;
+  std::vector<std::string> parts;
+  for (size_t start = 1; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "." || part == "..") return refuse("a path with \".\" or \"..\" in it");
+    if (!part.empty()) parts.push_back(part);
+    start = end + 1;
+  }
+  if (parts.empty()) return refuse("not a regular file");
+  int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (folder < 0 || ::fstat(folder, &st) != 0 || !SafeFolder(st)) {
+    if (folder >= 0) ::close(folder);
+    return refuse("the folder may be changed by another user");
+  }
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    int next = ::openat(folder, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    ::close(folder);
+    if (next < 0) return refuse(error == ENOTDIR || error == ELOOP ? "a link or a file on the way" : "no such file");
+    folder = next;
+    if (::fstat(folder, &st) != 0 || !SafeFolder(st)) {
+      ::close(folder);
+      return refuse("the folder may be changed by another user");
+    }
+  }
+  int file = ::openat(folder, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int error = errno;
+  ::close(folder);
+  if (file < 0) return refuse(error == ELOOP ? "a link" : error == ENOENT ? "no such file" : "not a regular file");
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(file);
+    return refuse("not a regular file");
+  }
+  if (!OwnedAndClosed(st)) {
+    ::close(file);
+    return refuse("the file may be changed by another user");
+  }
+  return file;
+}
+
+// The paths of the modules this process loaded from their open file: the
+// loader knows them only by the descriptor's name. By the loader's handle
+// once loaded; by the descriptor's name while one is being loaded (its
+// initialisers may ask already).
+struct LoadedPaths {
+  std::mutex lock;
+  std::map<const void*, std::string> byHandle;
+  std::map<std::string, std::string> loading;
+};
+
+LoadedPaths& Paths() {
+  static LoadedPaths* paths = new LoadedPaths;  // asked until the very end of the process
+  return *paths;
+}
+
+constexpr const char kDescriptorFolder[] = "/proc/self/fd/";
+
+// Whether a loaded file has that name: the loader takes a name it knows for
+// the file it loaded under it, so a descriptor's name that an earlier module
+// still carries must not be used for another file.
+bool IsLoadedName(const std::string& name) {
+  struct Search {
+    const std::string* name;
+    bool found;
+  } search{&name, false};
+  ::dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_name && *s->name == info->dlpi_name) s->found = true;
+        return s->found ? 1 : 0;
+      },
+      &search);
+  return search.found;
+}
+
+// One load at a time picks its name; a module's initialisers may load others.
+std::recursive_mutex& LoadLock() {
+  static std::recursive_mutex lock;
+  return lock;
 }
 
 }  // namespace
@@ -72,14 +166,21 @@ namespace com {
 
 std::string ModulePathOf(const void* address) {
   Dl_info info{};
-  if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname) return "";
+  struct link_map* map = nullptr;
+  if (!address || ::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || !info.dli_fname)
+    return "";
   std::string path = info.dli_fname;
-  if (path.empty() || path[0] != '/') {
-    char buffer[PATH_MAX];
-    if (!::realpath(path.c_str(), buffer)) return "";
-    path = buffer;
+  if (path.rfind(kDescriptorFolder, 0) == 0) {
+    LoadedPaths& paths = Paths();
+    std::lock_guard<std::mutex> hold(paths.lock);
+    auto loaded = paths.byHandle.find(map);
+    if (loaded != paths.byHandle.end()) return loaded->second;
+    auto loading = paths.loading.find(path);
+    return loading != paths.loading.end() ? loading->second : "";
   }
-  return path;
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer)) return buffer;
+  return !path.empty() && path[0] == '/' ? path : "";
 }
 
 HRESULT RegisterModuleClass(REFCLSID clsid, const std::string& name, const std::string& modulePath) {
@@ -133,40 +234,50 @@ std::string RegisteredModulePath(REFCLSID clsid) {
 }
 
 bool IsTrustedModuleFile(const std::string& path, std::string* why) {
-  std::string resolved;
-  if (!Resolve(path, &resolved, why)) return false;
-  auto refuse = [why](const char* reason) {
-    if (why) *why = reason;
-    return false;
-  };
-  struct stat file {};
-  if (::stat(resolved.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return refuse("not a regular file");
-  if (!OwnedAndClosed(file)) return refuse("the file may be changed by another user");
-  struct stat folder {};
-  std::string folderPath = resolved.substr(0, std::max<size_t>(resolved.rfind('/'), 1));
-  if (::stat(folderPath.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || !OwnedAndClosed(folder))
-    return refuse("the folder may be changed by another user");
+  int file = OpenModule(path, why);
+  if (file < 0) return false;
+  ::close(file);
   return true;
 }
 
 void* LoadTrustedModule(const std::string& path, std::string* why) {
-  std::string resolved;
-  if (!Resolve(path, &resolved, why) || !IsTrustedModuleFile(resolved, why)) return nullptr;
-  void* handle = ::dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && why) {
-    const char* error = ::dlerror();
-    *why = error ? error : "cannot be loaded";
+  int file = OpenModule(path, why);
+  if (file < 0) return nullptr;
+  // Loaded from the file that was judged, never from the name again, under
+  // a descriptor's name no loaded file carries.
+  std::lock_guard<std::recursive_mutex> one(LoadLock());
+  std::vector<int> spares;
+  int named = file;
+  while (IsLoadedName(kDescriptorFolder + std::to_string(named))) {
+    int next = ::fcntl(file, F_DUPFD_CLOEXEC, named + 1);
+    if (next < 0) break;
+    spares.push_back(next);
+    named = next;
   }
+  const std::string name = kDescriptorFolder + std::to_string(named);
+  LoadedPaths& paths = Paths();
+  {
+    std::lock_guard<std::mutex> hold(paths.lock);
+    paths.loading[name] = path;
+  }
+  void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const char* error = handle ? nullptr : ::dlerror();
+  {
+    std::lock_guard<std::mutex> hold(paths.lock);
+    paths.loading.erase(name);
+    if (handle) paths.byHandle[handle] = path;
+  }
+  for (int spare : spares) ::close(spare);
+  ::close(file);
+  if (!handle && why) *why = error ? error : "cannot be loaded";
   return handle;
 }
 
 HRESULT GetModuleClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  const std::string recorded = RegisteredModulePath(clsid);
-  if (recorded.empty()) return REGDB_E_CLASSNOTREG;
-  std::string resolved;
-  if (!Resolve(recorded, &resolved, nullptr)) return CLASS_E_CLASSNOTAVAILABLE;
+  const std::string resolved = RegisteredModulePath(clsid);
+  if (resolved.empty()) return REGDB_E_CLASSNOTREG;
 
   std::lock_guard<std::recursive_mutex> hold(ModulesLock());
   auto it = Modules().find(resolved);

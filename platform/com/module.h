@@ -55,14 +55,17 @@ HRESULT UnregisterModuleClass(REFCLSID clsid);
 // The module path recorded for the class; "" when none.
 std::string RegisteredModulePath(REFCLSID clsid);
 
-// Whether a module file may be loaded: an absolute path that resolves to a
-// regular file owned by root or by the running user and writable by neither
-// group nor others, in a folder with the same owners and also writable by
-// neither group nor others. `why` (optional) receives the reason of a refusal.
+// Whether a module file may be loaded: an absolute path without links (none
+// is followed, in the folders either), to a regular file owned by root or by
+// the running user and writable by neither group nor others, every folder
+// from the root down with the same owners and writable by neither group nor
+// others (a folder of root's with the sticky bit excepted: nobody can move
+// another's entry in it). `why` (optional) receives the reason of a refusal.
 bool IsTrustedModuleFile(const std::string& path, std::string* why = nullptr);
 
-// Loads a trusted module (RTLD_NOW | RTLD_LOCAL), or gives null with the
-// reason in `why`. The caller closes it with dlclose. Used by the
+// Loads a trusted module (RTLD_NOW | RTLD_LOCAL) from the file that was
+// opened and judged, so that swapping the file behind its name loads
+// nothing else; or gives null with the reason in `why`. The caller closes it with dlclose. Used by the
 // registration tool; class creation keeps its own table of loaded modules.
 void* LoadTrustedModule(const std::string& path, std::string* why = nullptr);
 

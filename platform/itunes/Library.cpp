@@ -390,10 +390,10 @@ std::string LocationToPath(const std::string& url) {
       if (c == '/') return std::string();
       i += 2;
     }
-    if (c < 0x20 || c == 0x7F) return std::string();
+    if (c == 0) return std::string();
     path.push_back(static_cast<char>(c));
   }
-  if (path.empty() || path[0] != '/' || path.find('\\') != std::string::npos) return std::string();
+  if (path.empty() || path[0] != '/') return std::string();
   return path;
 }
 

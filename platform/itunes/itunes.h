@@ -18,8 +18,8 @@
 // - Tracks: a track of type "File" whose location is a local "file:" URL
 //   that decodes strictly to an absolute path naming a regular file (after
 //   links) is a file track; "URL" tracks are of kind URL, "Remote" ones of
-//   kind SharedLibrary, anything else (a missing file, a FIFO, a folder, a
-//   path with a '\', another host) of kind Unknown.
+//   kind SharedLibrary, anything else (a missing file, a FIFO, a folder,
+//   another host) of kind Unknown.
 //
 // The export is read-only: adding files, creating playlists and deleting
 // tracks fail with E_NOTIMPL and change nothing.
@@ -165,8 +165,9 @@ std::vector<std::string> LibraryCandidates();
 
 // A location of the library ("file://localhost/..." or "file:///...") as a
 // local path, each '%' with two hex digits decoded; "" for any other host or
-// scheme, a bad escape, an encoded '/', a control character, or a path holding
-// a '\' (which the system takes for a separator).
+// scheme, a bad escape, an encoded '/' or a NUL. A name holding another
+// control character or a '\' is given as it is: the file is there, and the
+// callers decide whether they can pass such a name on.
 std::string LocationToPath(const std::string& url);
 
 }  // namespace itunes

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -77,6 +79,12 @@ struct CInternetTransfer {
   bool headersDone = false;
   bool followRedirects = false;
   bool hasLocation = false;
+  // Bytes of the answer's body allowed (0: no bound) and received so far.
+  unsigned long long sizeLimit = 0;
+  unsigned long long received = 0;
+  // Hosts every request of the transfer must go to, over https:// (empty:
+  // any host, http or https).
+  std::vector<std::string> hosts;
   // The owner's wish to stop (a cancel); asked while the transfer runs.
   std::function<bool()> abort;
 
@@ -124,6 +132,8 @@ struct CInternetTransfer {
       t->in.clear();
       t->inPos = 0;
     }
+    t->received += size * count;
+    if (t->sizeLimit != 0 && t->received > t->sizeLimit) return 0;  // ends the transfer as failed
     t->in.append(data, size * count);
     t->headersDone = true;
     return size * count;
@@ -157,6 +167,35 @@ struct CInternetTransfer {
     return n;
   }
 
+  // Before each request, the first and every redirect's: its address must
+  // be https:// on one of the hosts.
+  static int OnRequest(void* self, char*, char*, int, int) {
+    auto* t = static_cast<CInternetTransfer*>(self);
+    if (t == nullptr || t->hosts.empty()) return CURL_PREREQFUNC_OK;
+    char* address = nullptr;
+    if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &address) != CURLE_OK || address == nullptr)
+      return CURL_PREREQFUNC_ABORT;
+    return IsAllowedAddress(address, t->hosts) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  static bool IsAllowedAddress(const char* address, const std::vector<std::string>& hosts) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return false;
+    bool allowed = false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, address, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && strcasecmp(scheme, "https") == 0) {
+      for (const std::string& name : hosts)
+        if (strcasecmp(name.c_str(), host) == 0) allowed = true;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return allowed;
+  }
+
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CInternetTransfer*>(self);
     size_t n = size * count;
@@ -182,6 +221,10 @@ struct CInternetTransfer {
           char* end = nullptr;
           long long v = std::strtoll(value, &end, 10);
           t->contentLength = (end != value && v >= 0) ? v : -1;
+          bool body = !(t->followRedirects && t->status >= 300 && t->status < 400);
+          if (body && t->sizeLimit != 0 && t->contentLength > 0 &&
+              static_cast<unsigned long long>(t->contentLength) > t->sizeLimit)
+            return 0;  // announced larger than allowed: not even started
         } else if (name == "location") {
           t->hasLocation = true;
         }
@@ -387,7 +430,16 @@ std::unique_ptr<CInternetTransfer> NewHttpTransfer(const CInternetSession& sessi
   t->abort = session.GetAbortCheck();
   curl_easy_setopt(t->easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(t->easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  t->sizeLimit = session.GetSizeLimit();
+  if (t->sizeLimit != 0) curl_easy_setopt(t->easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->sizeLimit));
+  t->hosts = session.GetAllowedHosts();
+  if (t->hosts.empty()) {
+    curl_easy_setopt(t->easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  } else {
+    curl_easy_setopt(t->easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(t->easy, CURLOPT_PREREQFUNCTION, &CInternetTransfer::OnRequest);
+    curl_easy_setopt(t->easy, CURLOPT_PREREQDATA, t.get());
+  }
   return t;
 }
 
@@ -558,6 +610,12 @@ void CInternetSession::SetTimeouts(LONG connectSeconds, LONG stallSeconds) {
 void CInternetSession::SetSpeedFloor(LONG bytesPerSecond) { mSpeedFloor = bytesPerSecond > 0 ? bytesPerSecond : 1; }
 
 void CInternetSession::SetTimeLimit(LONG seconds) { mTimeLimit = seconds > 0 ? seconds : 0; }
+
+void CInternetSession::SetAllowedHosts(std::vector<std::string> hosts) {
+  mAllowedHosts.clear();
+  for (std::string& host : hosts)
+    if (!host.empty()) mAllowedHosts.push_back(std::move(host));
+}
 
 CHttpFile* CInternetSession::OpenURL(const char* url, DWORD_PTR, DWORD, const char* headers, DWORD headersLength) {
   if (url == nullptr) return nullptr;

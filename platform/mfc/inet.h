@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/mfc/CString.h"
 #include "platform/win32/types.h"
@@ -169,6 +171,15 @@ class CInternetSession {
   // Asked at least ten times a second while a transfer of this session runs
   // (also while it waits for its peer); true ends the transfer as failed.
   void SetAbortCheck(std::function<bool()> check) { mAbort = std::move(check); }
+  // Bytes an answer's body may hold; a larger one fails as soon as it is
+  // known to be larger (its length, or what has arrived). 0: no bound.
+  void SetSizeLimit(ULONGLONG bytes) { mSizeLimit = bytes; }
+  ULONGLONG GetSizeLimit() const { return mSizeLimit; }
+  // The hosts (letter case ignored) that HTTP requests of this session may
+  // go to, redirects included, and then only over https://; a redirect
+  // anywhere else fails the request. Empty: any http:// or https:// address.
+  void SetAllowedHosts(std::vector<std::string> hosts);
+  const std::vector<std::string>& GetAllowedHosts() const { return mAllowedHosts; }
   const std::function<bool()>& GetAbortCheck() const { return mAbort; }
 
  private:
@@ -178,6 +189,8 @@ class CInternetSession {
   LONG mStallTimeout = 60;
   LONG mSpeedFloor = 1;
   LONG mTimeLimit = 0;
+  ULONGLONG mSizeLimit = 0;
+  std::vector<std::string> mAllowedHosts;
   std::function<bool()> mAbort;
 };
 

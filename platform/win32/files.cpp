@@ -78,6 +78,35 @@ bool MakeFolders(const std::string& path) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// Whether the process of a temporary file's pid text is gone.
+bool WriterGone(std::string_view pidText) {
+  if (pidText.empty() || pidText.size() > 10 || pidText.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  long long pid = std::atoll(std::string(pidText).c_str());
+  return pid > 0 && pid != ::getpid() && pid <= 0x7FFFFFFF && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+         errno == ESRCH;
+}
+
+}  // namespace
+
+bool IsStaleTemporaryName(std::string_view name) {
+  constexpr std::string_view kTail = ".tmp";
+  constexpr size_t kHex = 16;
+  if (name.size() <= kTail.size() + kHex + 4 || name[0] != '.' || name.substr(name.size() - kTail.size()) != kTail)
+    return false;
+  std::string_view rest = name.substr(0, name.size() - kTail.size());
+  std::string_view hex = rest.substr(rest.size() - kHex);
+  rest = rest.substr(0, rest.size() - kHex);
+  if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos || rest.back() != '.') return false;
+  rest.remove_suffix(1);
+  size_t dot = rest.rfind('.');
+  // "." and a name of at least one character before the pid.
+  if (dot == std::string_view::npos || dot < 2) return false;
+  return WriterGone(rest.substr(dot + 1));
+}
+
 // Temporary files are "." name "." pid "." 16 hex digits ".tmp": the pid
 // tells whether their writer still lives. Older writers left names without
 // the pid; those count as stale once they are an hour old.
@@ -88,7 +117,6 @@ void RemoveStaleTemporaries(const std::string& path) {
   prefix += '.';
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
-  const pid_t self = ::getpid();
   while (struct dirent* e = ::readdir(dir)) {
     std::string_view n(e->d_name);
     if (n.size() <= prefix.size() + 4 || n.substr(0, prefix.size()) != prefix || n.substr(n.size() - 4) != ".tmp")
@@ -104,10 +132,7 @@ void RemoveStaleTemporaries(const std::string& path) {
       struct stat st {};
       stale = ::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::time(nullptr) - st.st_mtime > 3600;
     } else {
-      if (pidText.empty() || pidText.size() > 10 || pidText.find_first_not_of("0123456789") != std::string_view::npos)
-        continue;
-      long long pid = std::atoll(std::string(pidText).c_str());
-      stale = pid > 0 && pid != self && pid <= 0x7FFFFFFF && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+      stale = WriterGone(pidText);
     }
     if (stale) ::unlink(full.c_str());
   }

@@ -110,6 +110,9 @@ DWORD Win32ErrorOf(int error);
 // Removes the temporary files of the atomic writer for this path that no
 // live process is writing any more (its process is gone).
 void RemoveStaleTemporaries(const std::string& path);
+// Whether a file name is that of an atomic writer's temporary file whose
+// process is gone (of any target).
+bool IsStaleTemporaryName(std::string_view name);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);

@@ -1,5 +1,6 @@
 #include "studioui/runtime/ConversionListControls.h"
 
+#include <set>
 #include <string>
 
 #include "corekit/persist/TimeText.h"
@@ -128,51 +129,58 @@ CPersistList* CMediaConversionListControl::GetList(CPersistObject* object) {
                                                                 : nullptr;
 }
 
-bool CMediaConversionListControl::QuickAdd(const char* path, double duration, const char* album) {
+bool CMediaConversionListControl::Holds(const char* path) const {
+  const std::string wanted = UFileUtils::GetResolvedPath(path);
+  if (mQueuedResolved.count(wanted)) return true;
   CConversionList* list = GetConversionList();
-  if (!list || !path || list->FindFile(path)) return false;
-  // Exact and case-sensitive: "MP3" is probed.
-  const std::string extension = UFileUtils::GetFileExtension(path);
-  const bool quickTime =
-      extension == "m4a" || extension == "m4b" || extension == "aif" || extension == "aiff" || extension == "aifc";
-  const bool mp3 = extension == "mp3";
-  const bool wav = extension == "wav";
-  if (extension == "m4p") return true;  // protected files are skipped silently
-  if (!quickTime && !mp3 && !wav) return false;
-  if (!mVerifier.GetAddAudio()) return true;
+  for (int i = 0; list && i < list->GetFileCount(); ++i)
+    if (UFileUtils::GetResolvedPath(list->GetFile(i)->GetInput().GetFilePath().GetFilePath()) == wanted) return true;
+  return false;
+}
 
-  auto* item = new CMediaConversionData;
-  CMediaFile2& input = item->GetInput();
-  input.GetFilePath().SetFilePath(path);
-  if (quickTime) input.SetFileSourceId(MediaFilterIds::kQuickTimeDecoder);
-  if (mp3) input.SetSplitterId(MediaFilterIds::kMpeg1Splitter, 0);
-  if (wav) input.SetSplitterId(MediaFilterIds::kWavParser, 0);
-  input.SetDuration(duration);
-  input.GetTags().SetAlbum(album ? album : "");
-  auto* track = new CAudioTrack;
-  if (mp3) track->SetDecoder(MediaFilterIds::kMp3Decoder);
-  input.AddAudioTrack(track);
-  auto* slice = new CSliceDuration2;
-  slice->SetMax(duration);
-  slice->SetDuration(duration);
-  input.AddSlice(slice);
-  list->AddFile(item);
+bool CMediaConversionListControl::QuickAdd(const char* path, double, const char* album) {
+  CConversionList* list = GetConversionList();
+  if (!list || !path || !*path || Holds(path)) return false;
+  // Exact and case-sensitive: "MP3" is probed with the other files.
+  const std::string extension = UFileUtils::GetFileExtension(path);
+  const bool audio = extension == "m4a" || extension == "m4b" || extension == "aif" || extension == "aiff" ||
+                     extension == "aifc" || extension == "mp3" || extension == "wav";
+  // A protected file is audio too; when audio is wanted it goes to the probe,
+  // which does not open it and lists it with its diagnosis.
+  if (extension == "m4p") return !mVerifier.GetAddAudio();
+  if (!audio) return false;
+  if (!mVerifier.GetAddAudio()) return true;
+  // Queued to be probed ahead of the files given to AddFiles, so that the
+  // list still holds the known audio first.
+  mQueued.emplace_back(CString(path), CString(album ? album : ""));
+  mQueuedResolved.insert(UFileUtils::GetResolvedPath(path));
   return true;
 }
 
 void CMediaConversionListControl::AddFiles(CPointerList* paths) {
   CConversionList* list = GetConversionList();
   if (!list || !paths) return;
-  if (mAllowDuplicates) {
-    mVerifier.AddFiles(paths);
-    return;
+  std::vector<std::pair<CString, CString>> queued;
+  queued.swap(mQueued);
+  std::set<std::string> taken;
+  taken.swap(mQueuedResolved);
+  mAlbums.clear();
+  CPointerList probe;
+  for (auto& [path, album] : queued) {
+    if (!album.IsEmpty()) mAlbums[path.str()] = album;
+    probe.Add(&path);
   }
-  CPointerList fresh;
   for (int i = 0; i < paths->GetItemCount(); ++i) {
     auto* path = static_cast<CString*>(paths->GetAt(i));
-    if (path && !path->IsEmpty() && !list->FindFile(*path)) fresh.Add(path);
+    if (mAllowDuplicates) {
+      probe.Add(path);
+      continue;
+    }
+    if (!path || path->IsEmpty() || Holds(*path)) continue;
+    if (taken.insert(UFileUtils::GetResolvedPath(*path)).second) probe.Add(path);
   }
-  mVerifier.AddFiles(&fresh);
+  // The verifier copies the paths it is given.
+  mVerifier.AddFiles(&probe);
 }
 
 void CMediaConversionListControl::AddFiles(CMediaVerifier* verifier) {
@@ -184,11 +192,14 @@ void CMediaConversionListControl::AddFiles(CMediaVerifier* verifier) {
     if (file && list) {
       auto* item = new CMediaConversionData;
       item->GetInput() = *file;
+      auto album = mAlbums.find(file->GetFilePath().GetFilePath().str());
+      if (album != mAlbums.end()) item->GetInput().GetTags().SetAlbum(album->second);
       list->AddFile(item);
     }
     delete file;
   }
   accepted.RemoveAll();
+  mAlbums.clear();
   verifier->PromptFailedFiles();
   verifier->Reset();
 }

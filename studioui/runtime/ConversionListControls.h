@@ -5,7 +5,10 @@
 
 #include "platform/mfc/Shell.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listviews/ObjectListControl.h"
@@ -69,11 +72,16 @@ class CMediaConversionListControl : public CFastObjectListControl {
   CMediaFileVerifier& GetVerifier() { return mVerifier; }
   CConversionList* GetConversionList() const;
 
-  // True when the path is taken care of (added, or skipped on purpose) and
-  // must not be probed; false when it must be.
+  // True when the path is taken care of (a known audio file queued to be
+  // probed ahead of the others, or skipped on purpose) and must not be given
+  // to AddFiles; false when it must be. Nothing joins the list unprobed: the
+  // duration given (a music library's) is not the file's and is not used;
+  // the album, when not empty, becomes the file's album once it is probed.
   bool QuickAdd(const char* path, double duration, const char* album);
-  // CString* paths, the caller's: handed to the probe (without those already
-  // listed unless duplicates are allowed).
+  // CString* paths, the caller's: handed to the probe after the files that
+  // QuickAdd queued. Unless duplicates are allowed, empty paths and the files
+  // already listed or queued (the same file by any path, links resolved) are
+  // left out, and so is a second copy of one file.
   void AddFiles(CPointerList* paths);
   // Takes the probe's accepted files, shows the failed ones, resets it.
   void AddFiles(CMediaVerifier* verifier);
@@ -112,8 +120,18 @@ class CMediaConversionListControl : public CFastObjectListControl {
   afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
+  // Whether the list holds the file, or QuickAdd queued it, by its resolved
+  // path.
+  bool Holds(const char* path) const;
+
   CMediaFileVerifier mVerifier;
   bool mAllowDuplicates = true;
+  // Known audio files queued by QuickAdd with the album the caller named,
+  // and their resolved paths.
+  std::vector<std::pair<CString, CString>> mQueued;
+  std::set<std::string> mQueuedResolved;
+  // The albums of the files in the probe, by path.
+  std::map<std::string, CString> mAlbums;
 };
 
 class CPlayListListDisplay : public CObjectListDisplay {

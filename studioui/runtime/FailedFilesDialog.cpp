@@ -4,6 +4,7 @@
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaInfo2.h"
 #include "studioui/runtime/MediaDiagnosis.h"
+#include "winkit/FileUtils.h"
 
 namespace {
 
@@ -84,8 +85,9 @@ UINT CFailedFilesListControl::GetImageListResource(int& width, int& height) {
 CString CFailedFilesListControl::GetObjectText(CPersistObject* object, int column, bool) {
   if (!object) return "-";
   auto* file = static_cast<CMediaFile2*>(object);
-  if (column == 0) return file->GetFilePath().GetFileNameOnly();
-  if (column == 1) return file->GetFilePath().GetFilePath();
+  const CString path = UMediaDiagnosis::GetGivenPath(file, mGiven);
+  if (column == 0) return UFileUtils::GetFileNameOnly(path);
+  if (column == 1) return path;
   return "Error";
 }
 
@@ -145,7 +147,7 @@ void CFailedFilesDialog::UpdateSelection() {
     CObjectDisplay* row = mList.GetSelection();
     CPersistObject* object = row ? row->GetObject() : nullptr;
     if (object && object->IsInstanceOf(CMediaFile2::kType))
-      text = UMediaDiagnosis::GetText(static_cast<CMediaFile2*>(object), mAddAudio, mAddVideo, mRequireAudio);
+      text = UMediaDiagnosis::GetText(static_cast<CMediaFile2*>(object), mAddAudio, mAddVideo, mRequireAudio, mGiven);
   }
   if (mDescription.GetSafeHwnd()) mDescription.SetWindowText(text);
 }

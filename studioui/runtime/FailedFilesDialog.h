@@ -6,6 +6,7 @@
 #include "listviews/ObjectListControl.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialogs.h"
+#include "studioui/runtime/MediaDiagnosis.h"
 
 class CPersistFile2;
 
@@ -29,11 +30,16 @@ class CMediaFileListDisplay : public CObjectListDisplay {
 
 class CFailedFilesListControl : public CFastObjectListControl {
  public:
+  // Files shown by the path they were given by rather than their own.
+  void SetGivenPaths(const UMediaDiagnosis::TGivenPaths* given) { mGiven = given; }
   void CreateListHeaders() override;
   UINT GetImageListResource(int& width, int& height) override;
   CString GetObjectText(CPersistObject* object, int column, bool forToolTip) override;
   int GetObjectImage(CPersistObject* object) override;
   CObjectDisplay* CreateChildDisplay(CPersistObject* object) override;
+
+ private:
+  const UMediaDiagnosis::TGivenPaths* mGiven = nullptr;
 };
 
 class CFailedFilesDialog : public CDialog, public CListener {
@@ -43,6 +49,11 @@ class CFailedFilesDialog : public CDialog, public CListener {
   CFailedFilesDialog(bool addAudio, bool addVideo, bool requireAudio, CWnd* parent = nullptr);
   ~CFailedFilesDialog() override;
   void SetFailList(CPersistList* list) { mFailList = list; }
+  // The paths some of the files were given by (not owned).
+  void SetGivenPaths(const UMediaDiagnosis::TGivenPaths* given) {
+    mGiven = given;
+    mList.SetGivenPaths(given);
+  }
 
   BOOL OnInitDialog() override;
   void UpdateSelection();
@@ -62,6 +73,7 @@ class CFailedFilesDialog : public CDialog, public CListener {
   bool mAddVideo;
   bool mRequireAudio;
   CPersistList* mFailList = nullptr;
+  const UMediaDiagnosis::TGivenPaths* mGiven = nullptr;
   CStatic mHeader;
   CStatic mDescription;
   CFailedFilesListControl mList;

@@ -7,6 +7,7 @@
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/MediaOutput2.h"
 #include "platform/mfc/Dialogs.h"
+#include "winkit/FileUtils.h"
 
 namespace {
 
@@ -238,11 +239,32 @@ CString UMediaDiagnosis::CheckVideoWithoutAudio(const CMediaFile2& file, const c
   return CString();
 }
 
-CString UMediaDiagnosis::GetText(const CMediaFile2* file, bool addAudio, bool addVideo, bool requireAudio) {
+bool UMediaDiagnosis::HasUnusableName(const char* path) {
+  for (const char* c = path; c && *c; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte == '\\') return true;
+  }
+  return false;
+}
+
+CString UMediaDiagnosis::GetGivenPath(const CMediaFile2* file, const TGivenPaths* given) {
+  if (!file) return CString();
+  if (given) {
+    auto found = given->find(file);
+    if (found != given->end()) return CString(found->second.c_str());
+  }
+  return const_cast<CMediaFile2*>(file)->GetFilePath().GetFilePath();
+}
+
+CString UMediaDiagnosis::GetText(const CMediaFile2* file, bool addAudio, bool addVideo, bool requireAudio,
+                                 const TGivenPaths* given) {
   if (!file) return "Unknown error";
   const CString extension = GetExtension(*file);
+  const CString path = GetGivenPath(file, given);
   CString text;
-  if (addAudio && addVideo) {
+  if (HasUnusableName(path)) {
+    text = kUnusableNameText;
+  } else if (addAudio && addVideo) {
     text = GuessByExtension(extension, kGuessAudioAndVideo);
     text = text.IsEmpty() ? CString("%s does not contain recognizable video or audio.")
                           : text + " However, we failed to decode it.";
@@ -262,7 +284,7 @@ CString UMediaDiagnosis::GetText(const CMediaFile2* file, bool addAudio, bool ad
     return "Unexpected error";
   }
   // The template has one "%s"; the name goes in as text, never as a format.
-  const CString name = const_cast<CMediaFile2*>(file)->GetFilePath().GetFileNameOnly();
+  const CString name = UFileUtils::GetFileNameOnly(path);
   std::string out = text.c_str();
   const size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, name.c_str());

@@ -3,16 +3,31 @@
 // found, its tracks and its extension, and what to install.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/mfc/CString.h"
 
 class CMediaFile2;
 
 class UMediaDiagnosis {
  public:
+  static constexpr const char* kUnusableNameText =
+      "%s cannot be read: its name holds a character this system cannot pass on.";
+  // Whether the path holds a character that cannot be passed on: a
+  // backslash, which a media file's path takes for a folder separator, so
+  // that it would name another file. Such a file is never opened; its
+  // diagnosis says why.
+  static bool HasUnusableName(const char* path);
+  // The paths files were given by, where a media file could not hold them.
+  using TGivenPaths = std::map<const CMediaFile2*, std::string>;
+  // The file's path as it was given, else the file's own path.
+  static CString GetGivenPath(const CMediaFile2* file, const TGivenPaths* given);
   // "Unknown error" without a file; otherwise the text chosen by what the
   // verifier wanted (add audio, add video, require audio) with the file's
   // name in it.
-  static CString GetText(const CMediaFile2* file, bool addAudio, bool addVideo, bool requireAudio);
+  static CString GetText(const CMediaFile2* file, bool addAudio, bool addVideo, bool requireAudio,
+                         const TGivenPaths* given = nullptr);
 
   // The parts of the choice, as templates with "%s" for the file name; the
   // empty text where nothing is known.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "corekit/persist/StringBuffer.h"
@@ -29,6 +30,26 @@
 #include "winkit/Registry.h"
 
 namespace {
+
+// Whether the file begins with an ID3v2 tag that claims to reach past the
+// file's end: whatever follows the header is the tag's, by its own word, so
+// no audio is left to read.
+bool TagPassesEnd(const char* path) {
+  unsigned char header[10] = {};
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  if (got != sizeof header || header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] == 0xFF) return false;
+  unsigned long long size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (header[i] & 0x80) return false;  // not a synchsafe size: no tag
+    size = (size << 7) | header[i];
+  }
+  const unsigned long long footer = (header[5] & 0x10) ? 10 : 0;
+  struct stat st {};
+  return ::stat(path, &st) == 0 && sizeof header + size + footer > static_cast<unsigned long long>(st.st_size);
+}
 
 CString LowerExtension(const char* path) {
   std::string extension = UFileUtils::GetFileExtension(path);
@@ -108,8 +129,8 @@ void UApplyMediaFile::ApplyMediaFile(CMediaFile2* file, CFileCheckAdministrator2
 
 void CMediaFileCheckThread::ProbeWithGraph(CMediaFile2& file) {
   const CString path = file.GetFilePath().GetFilePath();
-  // Protected files are never opened.
-  if (LowerExtension(path) == "m4p") return;
+  // Protected files are never opened, nor files whose tag leaves nothing.
+  if (LowerExtension(path) == "m4p" || TagPassesEnd(path)) return;
   CFileCheckAdministrator2 administrator;
   administrator.SetFilePath(path);
   if (administrator.Create()) UApplyMediaFile::ApplyMediaFile(&file, &administrator);
@@ -169,6 +190,7 @@ CMediaFileCheckThread::~CMediaFileCheckThread() { CMediaFileCheckThread::DeleteO
 void CMediaFileCheckThread::DeleteOutputs() {
   for (int i = mOutputs.GetItemCount() - 1; i >= 0; --i) delete static_cast<CMediaFile2*>(mOutputs.GetAt(i));
   mOutputs.RemoveAll();
+  mGivenPaths.clear();
 }
 
 void CMediaFileCheckThread::ExecuteSelf(LONG parameter) {
@@ -180,7 +202,12 @@ void CMediaFileCheckThread::ExecuteSelf(LONG parameter) {
 void CMediaFileCheckThread::CheckPath(const char* path) {
   auto* file = new CMediaFile2;
   file->GetFilePath().SetFilePath(path);
-  if (mProbe) mProbe(*file);
+  // A path the media file would read as another one is never opened; the
+  // file ends without tracks and its diagnosis names it as it was given.
+  if (UMediaDiagnosis::HasUnusableName(path))
+    mGivenPaths[file] = path;
+  else if (mProbe)
+    mProbe(*file);
   mOutputs.Add(file);
 }
 
@@ -378,11 +405,12 @@ void CMediaFileVerifier::PromptFailedFiles() {
   if (mDialog) {
     CFailedFilesDialog dialog(mAddAudio, mAddVideo, mRequireAudio, nullptr);
     dialog.SetFailList(&mFailList);
+    dialog.SetGivenPaths(&mThread.GetGivenPaths());
     dialog.DoModal();
     return;
   }
-  const CString text =
-      UMediaDiagnosis::GetText(static_cast<CMediaFile2*>(mFailList.GetAt(0)), mAddAudio, mAddVideo, mRequireAudio);
+  const CString text = UMediaDiagnosis::GetText(static_cast<CMediaFile2*>(mFailList.GetAt(0)), mAddAudio, mAddVideo,
+                                                mRequireAudio, &mThread.GetGivenPaths());
   AfxMessageBox(text, MB_OK);
 }
 

@@ -15,6 +15,7 @@
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/PointerList.h"
 #include "platform/mfc/CString.h"
+#include "studioui/runtime/MediaDiagnosis.h"
 #include "uikit/dialogs/ProgressDialogs.h"
 #include "uikit/threads/WorkerThread.h"
 
@@ -66,7 +67,8 @@ class CFileListCheckThread : public CWorkerThread {
 class CMediaFileCheckThread : public CFileListCheckThread {
  public:
   // Probes one media file whose path is set; the default opens it with the
-  // probe graph (protected "m4p" files are not opened at all).
+  // probe graph (protected "m4p" files and files whose ID3v2 tag claims to
+  // reach past their end are not opened at all).
   using Probe = std::function<void(CMediaFile2& file)>;
   static void ProbeWithGraph(CMediaFile2& file);
 
@@ -74,6 +76,9 @@ class CMediaFileCheckThread : public CFileListCheckThread {
   ~CMediaFileCheckThread() override;
   void SetProbe(Probe probe) { mProbe = std::move(probe); }
   void DeleteOutputs() override;
+  // The results that were given by a path their media file cannot hold
+  // (UMediaDiagnosis::HasUnusableName), with that path; they are not probed.
+  const UMediaDiagnosis::TGivenPaths& GetGivenPaths() const { return mGivenPaths; }
   // With the thread's COM initialisation around the loop.
   void ExecuteSelf(LONG parameter) override;
 
@@ -84,6 +89,7 @@ class CMediaFileCheckThread : public CFileListCheckThread {
 
  private:
   Probe mProbe;
+  UMediaDiagnosis::TGivenPaths mGivenPaths;
 };
 
 // Opens each picture; the ones that open become slides (CSlideInfo2) with

@@ -1,12 +1,19 @@
 #include "studioui/runtime/OutputFileName.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "graphengine/catalog/FormatTypes.h"
 #include "mediamodel/DeviceFolders.h"
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/ZandoroData.h"
 #include "studioui/runtime/MonitorBinding.h"
+#include "uikit/transfer/FileReplace.h"
 #include "winkit/FileUtils.h"
 
 using UMonitorBinding::ForEachItem;
@@ -22,6 +29,12 @@ CRealOutput* RealOutputOf(COutputType2* type) {
 }
 
 CString Prefix(const char* folder) { return UDataPath::AsFolder(folder ? folder : ""); }
+
+std::string Folded(const char* text) {
+  std::string out = text ? text : "";
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 }  // namespace
 
@@ -55,6 +68,69 @@ CString UOutputFileName::GetAlbumFolder(const char* directory, const char* album
   CString name = UDeviceFolders::SafeComponent(album);
   if (name.IsEmpty()) return folder;
   return UDataPath::Join(folder, name);
+}
+
+namespace {
+
+// The name Apply gives a file from its source's name, in the folder and with
+// the extension its output has now; "" when its name does not come from its
+// source's (a DVD title, a numbered player name).
+CString SourceName(CMediaFile2& file) {
+  const std::string output = file.GetOutputFile().GetFilePath().str();
+  if (file.GetMediaSource() != kMediaSourceFile ||
+      UOutputFileName::IsNumberedMp4Name(UFileUtils::GetFileNameOnly(output.c_str())))
+    return CString();
+  const CString name = file.GetFilePath().GetFileNameOnly();
+  if (name.IsEmpty()) return CString();
+  const size_t slash = output.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+  const std::string extension = UFileUtils::GetFileExtension(output.c_str());
+  return CString(folder.c_str()) +
+         UFileUtils::ReplaceExtension(UOutputFileName::SafeFileName(name), extension.c_str());
+}
+
+// Whether the path is the name with "_" and a number put before its extension.
+bool IsNumbered(const std::string& path, const CString& name) {
+  const std::string base = UFileUtils::ReplaceExtension(name, "");
+  const std::string extension = UFileUtils::GetFileExtension(name);
+  std::string rest = Folded(path.c_str());
+  const std::string head = Folded(base.c_str()) + "_", tail = extension.empty() ? "" : "." + Folded(extension.c_str());
+  if (rest.size() <= head.size() + tail.size() || rest.compare(0, head.size(), head) != 0 ||
+      rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  rest = rest.substr(head.size(), rest.size() - head.size() - tail.size());
+  return std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+void UOutputFileName::NumberSameNames(const std::vector<CMediaFile2*>& files) {
+  // Each file by the name its source gives it, a number it got earlier
+  // taken off, so that the numbers are handed out anew.
+  std::map<std::string, std::vector<std::pair<CMediaFile2*, CString>>> byName;
+  std::set<std::string> taken;
+  for (CMediaFile2* file : files) {
+    if (!file || file->GetOutputFile().GetFilePath().IsEmpty()) continue;
+    CString name = file->GetOutputFile().GetFilePath();
+    const CString source = SourceName(*file);
+    if (!source.IsEmpty() && (Folded(name) == Folded(source) || IsNumbered(name.str(), source))) name = source;
+    taken.insert(Folded(name));
+    byName[Folded(name)].emplace_back(file, name);
+  }
+  for (auto& [key, same] : byName) {
+    std::stable_sort(same.begin(), same.end(), [](const auto& a, const auto& b) {
+      return a.first->GetFilePath().GetFilePath().str() < b.first->GetFilePath().GetFilePath().str();
+    });
+    same.front().first->GetOutputFile().SetFilePath(same.front().second);
+    int n = 2;
+    for (size_t i = 1; i < same.size(); ++i) {
+      CString numbered;
+      do {
+        numbered = UFileReplace::GetRenamedFilePath(same.front().second, n++);
+      } while (!taken.insert(Folded(numbered)).second);
+      same[i].first->GetOutputFile().SetFilePath(numbered);
+    }
+  }
 }
 
 void UOutputFileName::Apply(CMediaFile2* file, const char* folder, ESplitterType type, bool audioOnly, bool vbr) {

@@ -12,6 +12,8 @@
 // album with nothing left adds no folder.
 #pragma once
 
+#include <vector>
+
 #include "corekit/persist/Broadcaster.h"
 #include "corekit/persist/PersistList.h"
 #include "mediamodel/AppDocuments.h"
@@ -39,6 +41,12 @@ class UOutputFileName {
   // below it the album made one folder name when album folders are on and
   // the album leaves a name.
   static CString GetAlbumFolder(const char* directory, const char* album, bool createAlbumFolder);
+  // Gives files whose output paths are the same (letter case ignored, as the
+  // players' file systems compare names) names of their own: the one whose
+  // source path sorts first keeps the name, the others get name_2, name_3...
+  // in the order of their source paths, passing over every name another file
+  // holds. The same files thus get the same names in whatever order.
+  static void NumberSameNames(const std::vector<CMediaFile2*>& files);
 };
 
 // Builds every output path of a device sync; the format decision drives it.

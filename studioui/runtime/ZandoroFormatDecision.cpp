@@ -1,6 +1,9 @@
 #include "studioui/runtime/ZandoroFormatDecision.h"
 
+#include <vector>
+
 #include "studioui/runtime/MonitorBinding.h"
+#include "studioui/runtime/OutputFileName.h"
 #include "winkit/FileUtils.h"
 
 using UMonitorBinding::Rebind;
@@ -104,6 +107,17 @@ void CZandoroFormatDecision::UpdateFormat() {
     if (item && item->IsInstanceOf(CMediaConversionData::kType))
       Decide(static_cast<CMediaConversionData*>(item), false);
   }
+  NumberSameNames();
+}
+
+void CZandoroFormatDecision::NumberSameNames() {
+  std::vector<CMediaFile2*> inputs;
+  for (int i = 0; mFileList && i < mFileList->GetItemCount(); ++i) {
+    CPersistObject* item = static_cast<CPersistObject*>(mFileList->GetAt(i));
+    if (item && item->IsInstanceOf(CMediaConversionData::kType))
+      inputs.push_back(&static_cast<CMediaConversionData*>(item)->GetInput());
+  }
+  UOutputFileName::NumberSameNames(inputs);
 }
 
 CTargetConversion* CZandoroFormatDecision::FindTarget(CMediaFile2* input, CMediaOutput2* output) {
@@ -168,8 +182,10 @@ bool CZandoroFormatDecision::Respond(LONG code, CBroadcaster* sender, LPARAM val
       return true;
     case CPersistList::kItemAddedNotify: {
       CPersistObject* item = reinterpret_cast<CPersistObject*>(value1);
-      if (sender == mFileList && item && item->IsInstanceOf(CMediaConversionData::kType))
+      if (sender == mFileList && item && item->IsInstanceOf(CMediaConversionData::kType)) {
         Decide(static_cast<CMediaConversionData*>(item), true);
+        NumberSameNames();
+      }
       return true;
     }
     default:

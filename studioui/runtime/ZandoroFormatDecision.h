@@ -35,7 +35,8 @@ class CZandoroFormatDecision : public CFormatDecision, public CListener {
   void SetFileList(CPersistList* files);
   void UpdateFileList();
   // Decides every item of the list with the rule's choice narrowed to the
-  // item's tracks.
+  // item's tracks; items whose output paths meet get names of their own,
+  // the same for the same sources in any order.
   void UpdateFormat();
 
   CZandoroData* GetData() const { return mData; }
@@ -46,6 +47,7 @@ class CZandoroFormatDecision : public CFormatDecision, public CListener {
  private:
   // Decides one item and sets its copy flag.
   void Decide(CMediaConversionData* item, bool fromTracks);
+  void NumberSameNames();
 
   CZandoroData* mData;
   CPortableMediaConversion* mProfile;

@@ -230,6 +230,15 @@ TEST(MediaDiagnosis, ChoosesTheTextByFlagsExtensionFiltersAndTracks) {
     EXPECT_EQ(UMediaDiagnosis::GetText(&file, c.audio, c.video, c.require), c.expected) << c.name;
   }
   EXPECT_EQ(UMediaDiagnosis::GetText(nullptr, true, true, false), "Unknown error");
+
+  // A file given by a path that a media file cannot hold: its own name and
+  // why, whatever was wanted.
+  CMediaFile2 file;
+  file.GetFilePath().SetFilePath("/m/back\\slash.mp4");
+  const UMediaDiagnosis::TGivenPaths given = {{&file, "/m/back\\slash.mp4"}};
+  for (bool audio : {false, true})
+    EXPECT_EQ(UMediaDiagnosis::GetText(&file, audio, true, false, &given),
+              "back\\slash.mp4 cannot be read: its name holds a character this system cannot pass on.");
 }
 
 TEST(MediaValidator, WarnsOnceForTheLayer3CodecInAviOutputsOnly) {

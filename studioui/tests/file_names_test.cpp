@@ -1,7 +1,12 @@
 #include "studioui/runtime/OutputFileName.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/ZandoroData.h"
@@ -196,4 +201,40 @@ TEST_F(FileNamesTest, ExportBatchAndOneFileMonitors) {
   CSonquill2Monitor().Update(data);
   EXPECT_EQ(data.GetMediaOutput().GetSplitterType(), kSplitterMp3);
   EXPECT_EQ(data.GetFilePath().GetFilePath(), "/a/b.mp3");
+}
+
+TEST_F(FileNamesTest, SameNamesAreNumberedByTheSourcesPathsWhateverTheirOrder) {
+  struct Source {
+    const char* input;
+    const char* output;
+  };
+  // Three sources meet at VIDEO/camera.wmv, whatever the letter case (the
+  // numbers follow the spelling of the one that keeps the name); a
+  // fourth is already named like a numbered one; a fifth stands alone, with
+  // a number it got in an earlier decision.
+  const Source sources[] = {{"/m/c/camera.mkv", "VIDEO/camera.wmv"}, {"/m/a/Camera.mp4", "VIDEO/Camera.wmv"},
+                            {"/m/b/camera.avi", "VIDEO/camera.wmv"}, {"/m/d/camera_2.mov", "VIDEO/camera_2.wmv"},
+                            {"/m/e/solo.mp4", "VIDEO/solo_3.wmv"}};
+  const std::map<std::string, std::string> expected = {{"/m/a/Camera.mp4", "VIDEO/Camera.wmv"},
+                                                       {"/m/b/camera.avi", "VIDEO/Camera_3.wmv"},
+                                                       {"/m/c/camera.mkv", "VIDEO/Camera_4.wmv"},
+                                                       {"/m/d/camera_2.mov", "VIDEO/camera_2.wmv"},
+                                                       {"/m/e/solo.mp4", "VIDEO/solo.wmv"}};
+  std::vector<int> order = {0, 1, 2, 3, 4};
+  do {
+    std::vector<std::unique_ptr<CMediaFile2>> files;
+    std::vector<CMediaFile2*> inputs;
+    for (int i : order) {
+      files.push_back(std::make_unique<CMediaFile2>());
+      files.back()->GetFilePath().SetFilePath(sources[i].input);
+      files.back()->GetOutputFile().SetFilePath(sources[i].output);
+      inputs.push_back(files.back().get());
+    }
+    UOutputFileName::NumberSameNames(inputs);
+    // Twice gives the same.
+    UOutputFileName::NumberSameNames(inputs);
+    for (const auto& file : files)
+      EXPECT_EQ(file->GetOutputFile().GetFilePath().str(), expected.at(file->GetFilePath().GetFilePath().str()))
+          << file->GetFilePath().GetFilePath();
+  } while (std::next_permutation(order.begin(), order.end()));
 }

@@ -216,73 +216,83 @@ TEST_F(Verifier, DroppedFoldersAreUnwoundAtAnyDepthWithoutFollowingLinks) {
   verifier.RemoveListener(&taker);
 }
 
-TEST_F(Verifier, QuickAddTakesKnownAudioAndLeavesTheRestToTheProbe) {
+// A probe that also gives the file a duration of its own.
+void ProbeDescribedLasting3s(CMediaFile2& file) {
+  ProbeDescribed(file);
+  if (file.HasAudio() || file.HasVideo()) {
+    file.SetDuration(3);
+    file.GetSlice()->SetMax(3);
+  }
+}
+
+TEST_F(Verifier, QuickAddQueuesKnownAudioAheadOfTheProbedFilesAndNothingJoinsUnprobed) {
   CConversionList list;
   CMediaConversionListControl control(true, true, false);
-  control.GetVerifier().GetThread().SetProbe(ProbeDescribed);
+  control.GetVerifier().GetThread().SetProbe(ProbeDescribedLasting3s);
   control.SetObject(&list);
-
-  EXPECT_TRUE(control.QuickAdd("/music/a.mp3", 61.5, "Album"));
-  ASSERT_EQ(list.GetFileCount(), 1);
-  CMediaFile2& mp3 = list.GetFile(0)->GetInput();
-  EXPECT_EQ(mp3.GetSplitterId(0), MediaFilterIds::kMpeg1Splitter);
-  ASSERT_EQ(mp3.GetAudioTrackCount(), 1);
-  EXPECT_EQ(mp3.GetVideoTrackCount(), 0);
-  EXPECT_EQ(mp3.GetAudioTrack(0)->GetDecoder(), MediaFilterIds::kMp3Decoder);
-  EXPECT_EQ(mp3.GetTags().GetAlbum(), "Album");
-  EXPECT_DOUBLE_EQ(mp3.GetDuration(), 61.5);
-  EXPECT_DOUBLE_EQ(mp3.GetSlice()->GetMax(), 61.5);
-
-  EXPECT_TRUE(control.QuickAdd("/music/b.wav", 2, ""));
-  EXPECT_EQ(list.GetFile(1)->GetInput().GetSplitterId(0), MediaFilterIds::kWavParser);
-  EXPECT_EQ(list.GetFile(1)->GetInput().GetAudioTrack(0)->GetDecoder(), GUID_NULL);
-  EXPECT_TRUE(control.QuickAdd("/music/c.m4a", 2, ""));
-  EXPECT_EQ(list.GetFile(2)->GetInput().GetFileSourceId(), MediaFilterIds::kQuickTimeDecoder);
-  EXPECT_FALSE(control.QuickAdd("/music/a.mp3", 61.5, "Album")) << "already listed";
-  EXPECT_FALSE(control.QuickAdd("/music/LOUD.MP3", 1, ""));
-  EXPECT_FALSE(control.QuickAdd("/music/clip.mp4", 1, ""));
-  EXPECT_FALSE(control.QuickAdd("/music/noext", 1, ""));
-  EXPECT_TRUE(control.QuickAdd("/music/locked.m4p", 1, ""));
-  EXPECT_EQ(list.GetFileCount(), 3);
-
-  control.SetWantsAudio(false);
-  for (const char* path : {"/music/d.mp3", "/music/e.wav", "/music/f.aiff", "/music/g.m4p"})
-    EXPECT_TRUE(control.QuickAdd(path, 1, "")) << path;
-  EXPECT_EQ(list.GetFileCount(), 3);
-
-  CMediaConversionListControl detached(true, true, false);
-  EXPECT_FALSE(detached.QuickAdd("/music/a.mp3", 1, ""));
-
-  // Duplicates disallowed: a listed path is neither probed nor added twice;
-  // a list of only empty and listed paths still reports files added.
-  control.SetWantsAudio(true);
   control.SetAllowDuplicates(false);
   Taker taker;
   taker.fromVerifier = false;
   control.AddListener(&taker);
-  CString listed = "/music/a.mp3";
-  CString empty;
-  CString fresh = Make("fresh.mp4", "1 1").c_str();
+
+  const std::string song = Make("music/a.mp3", "0 1"), tone = Make("music/b.wav", "0 1");
+  const std::string clip = Make("music/clip.mp4", "1 1");
+  fs::create_symlink(song, home.Path("music/again.mp3"));
+  EXPECT_TRUE(control.QuickAdd(song.c_str(), 248, "Library Album"));
+  EXPECT_TRUE(control.QuickAdd(tone.c_str(), 248, ""));
+  EXPECT_EQ(list.GetFileCount(), 0) << "nothing joins before the probe has read it";
+  // Queued already, by its own path or through a link: left to AddFiles,
+  // which drops it.
+  EXPECT_FALSE(control.QuickAdd(song.c_str(), 248, ""));
+  EXPECT_FALSE(control.QuickAdd(home.Path("music/again.mp3").c_str(), 248, ""));
+  for (const char* path : {"/music/locked.m4p", "/music/LOUD.MP3", "/music/clip.mp4", "/music/noext", ""})
+    EXPECT_FALSE(control.QuickAdd(path, 1, "")) << path;
+  CMediaConversionListControl detached(true, true, false);
+  EXPECT_FALSE(detached.QuickAdd(song.c_str(), 1, ""));
+
+  // The same clip from two playlists, by two names of one path, and a
+  // queued file again: each file is probed and listed once.
+  CString clipText = clip.c_str(), clipAgain = (home.Path("music/../music/clip.mp4")).c_str();
+  CString songAgain = home.Path("music/again.mp3").c_str(), empty;
   CPointerList paths;
-  paths.Add(&listed);
-  paths.Add(&empty);
+  for (CString* path : {&clipText, &songAgain, &clipAgain, &empty}) paths.Add(path);
   control.AddFiles(&paths);
   ASSERT_TRUE(WaitIdle(control.GetVerifier(), taker, 1));
-  EXPECT_EQ(list.GetFileCount(), 3);
-  paths.Add(&fresh);
-  control.AddFiles(&paths);
+  ASSERT_EQ(list.GetFileCount(), 3);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.GetFileCount(); ++i) names.push_back(Taker::Name(&list.GetFile(i)->GetInput()));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.wav", "clip.mp4"}));
+  // The probe's duration is the file's, whatever the library said.
+  for (int i = 0; i < list.GetFileCount(); ++i) {
+    EXPECT_DOUBLE_EQ(list.GetFile(i)->GetInput().GetDuration(), 3) << names[i];
+    EXPECT_DOUBLE_EQ(list.GetFile(i)->GetInput().GetSlice()->GetMax(), 3) << names[i];
+  }
+  EXPECT_EQ(list.GetFile(0)->GetInput().GetTags().GetAlbum(), "Library Album");
+
+  // A path already listed is neither probed nor added twice, and a list of
+  // only empty and listed paths still reports files added.
+  CPointerList again;
+  again.Add(&clipText);
+  again.Add(&empty);
+  control.AddFiles(&again);
   ASSERT_TRUE(WaitIdle(control.GetVerifier(), taker, 2));
-  ASSERT_EQ(list.GetFileCount(), 4);
-  EXPECT_EQ(list.GetFile(3)->GetInput().GetFilePath().GetFilePath(), fresh);
+  EXPECT_EQ(list.GetFileCount(), 3);
+
+  // Audio not wanted: known audio and protected files are dropped unprobed.
+  control.SetWantsAudio(false);
+  for (const char* path : {"/music/d.mp3", "/music/e.wav", "/music/f.aiff", "/music/g.m4p"})
+    EXPECT_TRUE(control.QuickAdd(path, 1, "")) << path;
+  CPointerList none;
+  control.AddFiles(&none);
+  ASSERT_TRUE(WaitIdle(control.GetVerifier(), taker, 3));
+  EXPECT_EQ(list.GetFileCount(), 3);
 
   list.GetFile(0)->GetInput().SetStatus(kProcessDone);
   list.GetFile(1)->GetInput().SetStatus(kProcessFailed);
-  list.GetFile(2)->GetInput().SetStatus(kProcessSkipped);
   control.RemoveCompleted();
-  EXPECT_EQ(list.GetFileCount(), 3);
+  ASSERT_EQ(list.GetFileCount(), 2);
   EXPECT_EQ(control.GetObjectText(list.GetFile(0), 6, false), "Error");
-  EXPECT_EQ(control.GetObjectText(list.GetFile(1), 6, false), "Canceled");
-  EXPECT_EQ(control.GetObjectText(list.GetFile(2), 6, false), "Ready");
+  EXPECT_EQ(control.GetObjectText(list.GetFile(1), 6, false), "Ready");
   EXPECT_EQ(control.GetObjectText(list.GetFile(0), 9, false), "Error");
   EXPECT_EQ(control.GetObjectText(nullptr, 1, false), "-");
   control.Clear();

@@ -1,5 +1,6 @@
 #include "uikit/dialogs/FilePrompter.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,6 +276,25 @@ void UFilePrompterTypes::FillOpenPrompter(CFilePrompter* prompter, long selector
     default:
       break;
   }
+}
+
+bool UFilePrompterTypes::IsOpenableExtension(const char* extension) {
+  std::string wanted = extension != nullptr ? extension : "";
+  if (wanted.empty()) return false;
+  for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const OpenFilter& filter : kOpenFilters) {
+    // Each pattern "*.ext" (or "*ext") between the ';'.
+    std::string patterns = filter.pattern;
+    for (size_t start = 0; start <= patterns.size();) {
+      size_t end = patterns.find(';', start);
+      if (end == std::string::npos) end = patterns.size();
+      std::string pattern = patterns.substr(start, end - start);
+      const size_t skip = pattern.rfind("*.", 0) == 0 ? 2 : pattern.rfind('*', 0) == 0 ? 1 : 0;
+      if (pattern.substr(skip) == wanted) return true;
+      start = end + 1;
+    }
+  }
+  return false;
 }
 
 void UFilePrompterTypes::FillSavePrompter(CFilePrompter* prompter, long media, long splitterType) {

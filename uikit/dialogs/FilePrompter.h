@@ -82,6 +82,9 @@ class UFilePrompterTypes {
   static void FillOpenPrompter(CFilePrompter* prompter, long selector, long kind);
   // Media 1 video, 2 audio; the one filter of the output format, if known.
   static void FillSavePrompter(CFilePrompter* prompter, long media, long splitterType);
+  // Whether an open filter (audio, video or pictures) offers files of the
+  // extension; letter case does not count.
+  static bool IsOpenableExtension(const char* extension);
 };
 
 class UMediaFileExtension {

@@ -30,17 +30,22 @@ CString UFileReplace::PromptReplaceFile(CReplacePrompter* prompter, const char* 
   return prompter->Prompt(question, true) ? CString(path) : CString();
 }
 
-CString UFileReplace::AutoRenameFilePath(const char* path, int first) {
+CString UFileReplace::GetRenamedFilePath(const char* path, int n) {
   if (path == nullptr || *path == '\0') return CString();
   std::string text(path);
   std::string folder =
       text.find('/') == std::string::npos ? std::string() : std::string(UFileUtils::GetPathOnly(path)) + "/";
-  std::string base = UFileUtils::GetFileNameWithoutExtension(path);
+  std::string candidate = std::string(UFileUtils::GetFileNameWithoutExtension(path)) + "_" + std::to_string(n);
+  // A name without extension gets no trailing dot.
   std::string extension = UFileUtils::GetFileExtension(path);
+  if (!extension.empty()) candidate += "." + extension;
+  return CString((folder + candidate).c_str());
+}
+
+CString UFileReplace::AutoRenameFilePath(const char* path, int first) {
+  if (path == nullptr || *path == '\0') return CString();
   for (int n = first; n <= 9998; ++n) {
-    std::string candidate = folder + base + "_" + std::to_string(n);
-    // A name without extension gets no trailing dot.
-    if (!extension.empty()) candidate += "." + extension;
+    const std::string candidate = GetRenamedFilePath(path, n).str();
     // The empty file claims the name before any other writer can take it.
     if (win32::CreateFileExclusively(candidate)) return CString(candidate.c_str());
     if (errno == EEXIST) continue;

@@ -35,4 +35,7 @@ class UFileReplace {
   // The first free name folder/base_n.extension for n = first .. 9998 (no
   // dot without an extension), claimed at once as an empty file; "" when none.
   static CString AutoRenameFilePath(const char* path, int first = 2);
+  // The name folder/base_n.extension of the path (no dot without an
+  // extension), nothing claimed.
+  static CString GetRenamedFilePath(const char* path, int n);
 };

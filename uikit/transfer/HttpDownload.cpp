@@ -32,6 +32,8 @@ bool CHttpDownloadThread::Download() {
   session.SetSpeedFloor(static_cast<LONG>(std::min<ULONG>(mSpeedFloor, 0x7FFFFFFF)));
   session.SetTimeLimit(static_cast<LONG>(std::min<ULONG>(mTimeLimit, 0x7FFFFFFF)));
   session.SetAbortCheck([this] { return IsCanceled(); });
+  session.SetSizeLimit(mSizeLimit);
+  session.SetAllowedHosts(mAllowedHosts);
   mHttpFile.reset(session.OpenURL(mUrl));
   DWORD status = 0;
   if (!mHttpFile || !mHttpFile->QueryInfoStatusCode(status) || status < 200 || status >= 300) return false;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/mfc/CString.h"
 #include "uikit/threads/WorkerThread.h"
@@ -39,6 +41,13 @@ class CHttpDownloadThread : public CWorkerThread {
     mSpeedWindow = windowSeconds;
   }
   void SetTimeLimit(ULONG seconds) { mTimeLimit = seconds; }
+  // Bytes the answer may hold: a larger one fails as soon as that is known.
+  static constexpr ULONGLONG kDefaultSizeLimit = 1ULL << 30;
+  void SetSizeLimit(ULONGLONG bytes) { mSizeLimit = bytes; }
+  // The hosts the address and every redirect must go to, over https://
+  // only; empty: any http:// or https:// address.
+  void SetAllowedHosts(std::vector<std::string> hosts) { mAllowedHosts = std::move(hosts); }
+  const std::vector<std::string>& GetAllowedHosts() const { return mAllowedHosts; }
 
   // The download. The data goes to a new file beside the output path, which
   // replaces the output only when the whole answer arrived; an answer without
@@ -66,4 +75,6 @@ class CHttpDownloadThread : public CWorkerThread {
   ULONG mSpeedFloor = kDefaultSpeedFloor;
   ULONG mSpeedWindow = kDefaultSpeedWindow;
   ULONG mTimeLimit = kDefaultTimeLimit;
+  ULONGLONG mSizeLimit = kDefaultSizeLimit;
+  std::vector<std::string> mAllowedHosts;
 };

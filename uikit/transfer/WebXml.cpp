@@ -118,6 +118,7 @@ CString CWebXml::RunUrl() {
   CString answer;
   bool answered = false;
   CInternetSession session(kWebAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+  session.SetSizeLimit(kAnswerSizeLimit);
   std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(server, port));
   if (connection) {
     DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);

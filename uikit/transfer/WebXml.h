@@ -35,6 +35,9 @@ class UUrlEncoder {
 
 class CWebXml {
  public:
+  // Bytes a service's answer may hold; a larger one is no answer.
+  static constexpr ULONGLONG kAnswerSizeLimit = 1 << 20;
+
   CWebXml();
   CWebXml(const CWebXml&) = delete;
   CWebXml& operator=(const CWebXml&) = delete;

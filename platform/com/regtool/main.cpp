@@ -1,6 +1,8 @@
 // lyra-regsvr: registers or unregisters one filter module (see
 // platform/com/registration.h for the arguments and exit codes).
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,12 @@ int main(int argc, char** argv) {
     return com::kRegistrationUsage;
   }
 
+  // The path named here is the one recorded: its links are resolved once,
+  // now, so that loading never follows one.
+  if (module[0] == '/') {
+    char resolved[PATH_MAX];
+    if (::realpath(module.c_str(), resolved)) module = resolved;
+  }
   std::string why;
   void* handle = com::LoadTrustedModule(module, &why);
   if (!handle) {

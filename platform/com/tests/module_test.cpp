@@ -167,14 +167,49 @@ TEST_F(ModuleTest, ModulesOthersCanChangeAreNeverLoaded) {
     ASSERT_EQ(com::UnregisterModuleClass(CLSID_LyraTestObject), S_OK);
   }
 
-  // A link in a safe folder to a file others may change is judged by its target.
-  const std::string target = Place("open", LYRA_TEST_MODULE, 0757, 0755);
+  // No link is followed, to the file or on the way, whatever it leads to.
+  const std::string good = Place("good");
+  ASSERT_TRUE(com::IsTrustedModuleFile(good));
   fs::create_directories(home_.Path("links"));
   const std::string link = home_.Path("links/test_module.so");
-  fs::create_symlink(target, link);
-  EXPECT_FALSE(com::IsTrustedModuleFile(link));
+  fs::create_symlink(good, link);
+  fs::create_directory_symlink(home_.Path("good"), home_.Path("linked-folder"));
+  for (const std::string& path : {link, home_.Path("linked-folder/test_module.so")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(com::IsTrustedModuleFile(path));
+    EXPECT_EQ(com::LoadTrustedModule(path), nullptr);
+  }
   EXPECT_FALSE(com::IsTrustedModuleFile(home_.Path("links")));  // not a regular file
   EXPECT_FALSE(com::IsTrustedModuleFile(home_.Path("links/missing.so")));
+  EXPECT_FALSE(com::IsTrustedModuleFile(home_.Path("good/../good/test_module.so")));
+
+  // A folder further up that others may change refuses everything below it.
+  const std::string deep = Place("shared/inner/modules");
+  ASSERT_TRUE(com::IsTrustedModuleFile(deep));
+  ::chmod(home_.Path("shared").c_str(), 0777);
+  std::string why;
+  EXPECT_FALSE(com::IsTrustedModuleFile(deep, &why));
+  EXPECT_EQ(why, "the folder may be changed by another user");
+  ::chmod(home_.Path("shared").c_str(), 0755);
+}
+
+TEST_F(ModuleTest, EachModuleIsLoadedFromTheFileThatWasJudged) {
+  // Two files of the same module, loaded one after the other while the first
+  // stays loaded: each is its own module and knows its own path.
+  const std::string one = Place("one");
+  const std::string two = Place("two");
+  std::string why;
+  void* first = com::LoadTrustedModule(one, &why);
+  ASSERT_NE(first, nullptr) << why;
+  void* second = com::LoadTrustedModule(two, &why);
+  ASSERT_NE(second, nullptr) << why;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(com::ModulePathOf(::dlsym(first, "DllGetClassObject")), one);
+  EXPECT_EQ(com::ModulePathOf(::dlsym(second, "DllGetClassObject")), two);
+  // Loading a file again gives the module already loaded.
+  void* again = com::LoadTrustedModule(one, &why);
+  EXPECT_EQ(again, first);
+  for (void* handle : {again, second, first}) ::dlclose(handle);
 }
 
 TEST_F(ModuleTest, RelativePathsAreRefusedEverywhere) {

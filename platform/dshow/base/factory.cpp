@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/com/automation.h"
+#include "platform/com/module.h"
 #include "platform/dshow/base/mapper.h"
 
 CClassFactory::CClassFactory(const CFactoryTemplate* row) : CBaseObject("CClassFactory"), m_pTemplate(row) {}
@@ -90,12 +91,9 @@ void InitModule(const FactoryTable& table, bool loading) {
 }
 
 std::string ModulePath() {
-  Dl_info info{};
   // An address inside this very module: the base classes are linked into it.
-  if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return {};
-  char resolved[PATH_MAX];
-  if (!realpath(info.dli_fname, resolved)) return info.dli_fname;
-  return resolved;
+  static const int anchor = 0;
+  return com::ModulePathOf(&anchor);
 }
 
 HRESULT RegisterServer(const FactoryTable& table, bool doRegister, const std::string& modulePath) {

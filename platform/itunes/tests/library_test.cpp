@@ -69,8 +69,8 @@ TEST_F(LibraryTest, LocationsDecodeStrictly) {
       {"file://localhost/x/a%zz.mp3", ""},
       {"file://localhost/x/a%00.mp3", ""},
       {"file://localhost/x/a%2Fb.mp3", ""},
-      {"file://localhost/x/a%5Cb.mp3", ""},
-      {"file://localhost/x/a%0Ab.mp3", ""},
+      {"file://localhost/x/a%5Cb.mp3", "/x/a\\b.mp3"},
+      {"file://localhost/x/a%0Ab%09c.mp3", "/x/a\nb\tc.mp3"},
       {"file://localhost/x/a%", ""},
       {"file://localhost", ""},
   };

@@ -79,6 +79,9 @@ TEST(Files, TemporariesOfKilledWritersGoAtTheNextWrite) {
   int status = writeCutShort(file, true);
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(entriesIn(home.Path("home/.config")), 2u);
+  // Its name is known as a stale temporary whatever the target.
+  for (auto& e : std::filesystem::directory_iterator(home.Path("home/.config")))
+    EXPECT_EQ(win32::IsStaleTemporaryName(e.path().filename().string()), e.path().filename() != "doc.txt");
 
   // A writer that is still alive keeps its file, as do the files of other paths.
   pid_t live = fork();
@@ -96,6 +99,10 @@ TEST(Files, TemporariesOfKilledWritersGoAtTheNextWrite) {
                               ".other.txt." + std::to_string(dead) + ".0123456789abcdef.tmp", ".doc.txt.lock",
                               ".doc.txt.fedcba9876543210.tmp"};  // an older writer's name, young
   for (const std::string& n : kept) std::ofstream(folder + n) << "x";
+  EXPECT_EQ(std::count_if(std::begin(kept), std::end(kept), [](const std::string& n) {
+              return win32::IsStaleTemporaryName(n);
+            }),
+            1) << "only the other path's temporary of a writer that is gone";
   const std::string old = folder + ".doc.txt.00000000deadbeef.tmp";  // an older writer's name, hours old
   std::ofstream(old) << "x";
   struct timespec times[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
