@@ -1,7 +1,8 @@
 // File Writer: the Untimed Renderer that appends the bytes of every sample to
 // a file in arrival order (no container, time stamps ignored). The file is
 // created anew by the first sample received while paused or running and closed
-// at Stop, so a graph stopped and run again starts the file over.
+// at Stop, so a graph stopped and run again starts the file over. The first
+// failure to create or write it aborts the graph with its cause.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,7 +25,16 @@ HRESULT WriteError(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return HRESULT_FROM_WIN32(112L);  // ERROR_DISK_FULL
+    case EACCES:
+    case EPERM:
+      return HRESULT_FROM_WIN32(5L);  // ERROR_ACCESS_DENIED
+    case EROFS:
+      return HRESULT_FROM_WIN32(19L);  // ERROR_WRITE_PROTECT
+    case ENOENT:
+    case ENOTDIR:
+      return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     case EBADF:
       return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
     default:
@@ -61,16 +71,19 @@ class CRawFileWriter final : public CUntimedRendererFilter {
     std::lock_guard<std::mutex> file(m_fileMutex);
     if (m_fd < 0) {
       m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (m_fd < 0) Log().Log("cannot create \"%s\": %s", name.c_str(), std::strerror(errno));
+      if (m_fd < 0) {
+        m_openError = errno;
+        Log().Log("cannot create \"%s\": %s", name.c_str(), std::strerror(errno));
+      }
     }
     BYTE* data = nullptr;
     sample->GetPointer(&data);
     LONG length = sample->GetActualDataLength();
-    if (m_fd < 0) return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    if (m_fd < 0) return Abort(m_openError ? WriteError(m_openError) : HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
     for (LONG done = 0; done < length;) {
       ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(length - done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return WriteError(n < 0 ? errno : ENOSPC);
+      if (n <= 0) return Abort(WriteError(n < 0 ? errno : ENOSPC));
       done += static_cast<LONG>(n);
     }
     return S_OK;
@@ -80,6 +93,17 @@ class CRawFileWriter final : public CUntimedRendererFilter {
   void CloseFile() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_aborted = false;
+    m_openError = 0;
+  }
+  // The first failure of a file tells the graph why (a full disk, a refused
+  // write), so that the owner can say so.
+  HRESULT Abort(HRESULT why) {
+    if (!m_aborted) {
+      m_aborted = true;
+      NotifyEvent(EC_ERRORABORT, why, 0);
+    }
+    return why;
   }
 
   class Sink final : public CForwardingInterface<IFileSinkFilter> {
@@ -94,6 +118,8 @@ class CRawFileWriter final : public CUntimedRendererFilter {
   CSinkFileName m_name;
   std::mutex m_fileMutex;  // the file, written by the streaming thread and closed by Stop
   int m_fd = -1;
+  bool m_aborted = false;
+  int m_openError = 0;
   Sink m_sink;
 };
 

@@ -84,6 +84,7 @@ void CDirectShowAdministrator2::StopAndRelease() {
 bool CDirectShowAdministrator2::Create() {
   Scope scope(this);
   mErrorText.Empty();
+  mErrorCode = S_OK;
   Release();
   if (!scope.Alive()) return false;
   if (CreateGraph() && CreateInputFilters() && Connect()) {
@@ -283,6 +284,7 @@ bool CDirectShowAdministrator2::Play() {
     mMonitor.SetTimeOut(mStallTimeOut);
     return true;
   }
+  if (mErrorCode == S_OK) mErrorCode = result;
   SetErrorText(FormatPlayError(result).c_str());
   PromptPlayFailure();
   return false;
@@ -338,6 +340,7 @@ bool CDirectShowAdministrator2::ListenToMessage(LONG message, const void* p, con
       Broadcast(kAdministratorStateChanged, this, mGraph);
       return true;
     case kGraphErrorAbort:
+      if (p && mErrorCode == S_OK) mErrorCode = *static_cast<const LONG*>(p);
       Fail("Unknown Error. Task aborted.");
       return true;
     default:

@@ -126,9 +126,17 @@ class CDirectShowAdministrator2 : public CBroadcaster, public CListener {
   bool IsFullScreen();
   bool ShowFullScreen(bool fullScreen);
 
+  // Inside one of its own calls (a notification under way, a wait): its
+  // owner must not delete it from a nested loop now.
+  virtual bool IsBusy() const { return mFrames != nullptr; }
+
   // Kept only while empty: the first failure of a build wins.
   void SetErrorText(const char* text);
   const CString& GetErrorText() const { return mErrorText; }
+  // The HRESULT a filter aborted the graph with (its system error: a full
+  // disk, a refused write, a failed read...); S_OK when none did. Each
+  // build starts it afresh.
+  HRESULT GetErrorCode() const { return mErrorCode; }
   bool GetTags(CMediaTags& tags);
 
   // "Unable to start the task. Error code %s." with the code's four bytes as
@@ -145,6 +153,7 @@ class CDirectShowAdministrator2 : public CBroadcaster, public CListener {
   COutputFilters2* mProcessingOutputFilters = nullptr;
   COutputFilters2* mStreamingOutputFilters = nullptr;
   CString mErrorText;
+  HRESULT mErrorCode = S_OK;
 
  private:
   // One per call that may run notifications, innermost first; the destructor

@@ -113,6 +113,8 @@ void CDxLoop2::SetVideoWindow(CDirectShowWindow* window) {
   if (mAdministrator) mAdministrator->SetVideoWindow(window);
 }
 
+bool CDxLoop2::IsBusy() const { return mBusy > 0 || (mAdministrator && mAdministrator->IsBusy()); }
+
 bool CDxLoop2::Start() {
   if (mAdministrator && mAdministrator->IsPaused()) {
     mAdministrator->Play();
@@ -128,6 +130,7 @@ bool CDxLoop2::Start() {
 }
 
 bool CDxLoop2::ProcessNext(bool) {
+  StBusy busy(this);
   while (NextItem()) {
     if (ProcessItem()) {
       Broadcast(kLoopItemStarted, this, nullptr);
@@ -142,6 +145,7 @@ bool CDxLoop2::ProcessNext(bool) {
 
 void CDxLoop2::OnComplete() {
   if (!mAdministrator) return;
+  StBusy busy(this);
   mAdministrator->Stop();
   mAdministrator->Release();
   Broadcast(kLoopItemFinished, this, nullptr);
@@ -150,6 +154,7 @@ void CDxLoop2::OnComplete() {
 
 void CDxLoop2::Skip() {
   if (!mAdministrator) return;
+  StBusy busy(this);
   mAdministrator->Stop();
   mAdministrator->Release();
   ProcessNext(true);
@@ -165,6 +170,7 @@ void CDxLoop2::Pause() {
 
 void CDxLoop2::Cancel() {
   if (!mAdministrator) return;
+  StBusy busy(this);
   mAdministrator->Stop();
   mAdministrator->Release();
   Reset();
@@ -181,13 +187,18 @@ bool CDxLoop2::ListenToMessage(LONG message, const void* p, const void* q) {
 
 // Loop task.
 
+CDxLoopTask::CDxLoopTask() { mRequestTick.AddListener(this); }
+
 CDxLoopTask::~CDxLoopTask() {
+  mRequestTick.Deactivate();
+  mRequestTick.RemoveListener(this);
   Stop(false);
   delete mLoop;
   mLoop = nullptr;
 }
 
 bool CDxLoopTask::StartSelf() {
+  mRequest = ERequest::kNone;
   delete mLoop;
   mLoop = CreateLoop();
   if (!mLoop) return false;
@@ -216,12 +227,40 @@ bool CDxLoopTask::ListenToMessage(LONG message, const void* p, const void* q) {
       OnItemEnd();
       return true;
     case kProgressCancelMessage:
-      if (mLoop) mLoop->Cancel();
+      Request(ERequest::kCancel);
       return true;
     case kProgressSkipMessage:
-      if (mLoop) mLoop->Skip();
+      Request(ERequest::kSkip);
+      return true;
+    case kTimerTickMessage:
+      if (p != &mRequestTick) return CDxTask::ListenToMessage(message, p, q);
+      CarryOutRequest();
       return true;
     default:
       return CDxTask::ListenToMessage(message, p, q);
   }
+}
+
+void CDxLoopTask::Request(ERequest request) {
+  if (!mLoop || !mRunning) return;
+  // A cancel outweighs a skip; a second skip before the first was carried
+  // out is the same press.
+  if (request == ERequest::kCancel || mRequest == ERequest::kNone) mRequest = request;
+  if (!mRequestTick.IsActive()) mRequestTick.Activate(10);
+}
+
+void CDxLoopTask::CarryOutRequest() {
+  if (!mLoop || !mRunning || mRequest == ERequest::kNone) {
+    mRequestTick.Deactivate();
+    mRequest = ERequest::kNone;
+    return;
+  }
+  if (mLoop->IsBusy()) return;  // the next tick looks again
+  mRequestTick.Deactivate();
+  const ERequest request = mRequest;
+  mRequest = ERequest::kNone;
+  if (request == ERequest::kCancel)
+    mLoop->Cancel();
+  else
+    mLoop->Skip();
 }

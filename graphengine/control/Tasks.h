@@ -12,12 +12,17 @@
 //
 // User-interface thread only. Each item's graph is built from inside the
 // notification that ended the last one; administrators deleted inside their
-// own notifications are deleted once those have returned.
+// own notifications are deleted once those have returned. Cancel and Skip
+// of the progress window (its button, Escape, its close box) are carried out
+// from a tick of the task's own once the loop is between two steps, never
+// inside the loop's own work (a question it asks, the wait for a stopping
+// worker); presses that come while one waits count once.
 #pragma once
 
 #include "corekit/persist/Broadcaster.h"
 #include "platform/mfc/CString.h"
 #include "uikit/dialogs/ProgressDialogs.h"
+#include "uikit/threads/Timer.h"
 #include "winkit/WindowsProgressAction.h"
 
 class CDirectShowAdministrator2;
@@ -106,15 +111,31 @@ class CDxLoop2 : public CListener, public CBroadcaster, public CWindowsProgressA
 
   void SetVideoWindow(CDirectShowWindow* window);
   CDirectShowAdministrator2* GetAdministrator() const { return mAdministrator; }
+  // Inside one of the loop's own steps (or its administrator's): a request
+  // of the user waits until it has returned.
+  bool IsBusy() const;
 
  protected:
+  // Held while a step runs.
+  class StBusy {
+   public:
+    explicit StBusy(CDxLoop2* loop) : mLoop(loop) { ++mLoop->mBusy; }
+    ~StBusy() { --mLoop->mBusy; }
+    StBusy(const StBusy&) = delete;
+    StBusy& operator=(const StBusy&) = delete;
+
+   private:
+    CDxLoop2* mLoop;
+  };
+
   CDirectShowAdministrator2* mAdministrator = nullptr;
   CDirectShowWindow* mVideoWindow = nullptr;
+  int mBusy = 0;
 };
 
 class CDxLoopTask : public CDxTask {
  public:
-  CDxLoopTask() = default;
+  CDxLoopTask();
   ~CDxLoopTask() override;
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
@@ -128,6 +149,13 @@ class CDxLoopTask : public CDxTask {
   CDxLoop2* GetLoop() const { return mLoop; }
 
  protected:
+  enum class ERequest { kNone, kSkip, kCancel };
+  // Notes the user's request and carries it out as soon as the loop allows.
+  void Request(ERequest request);
+  void CarryOutRequest();
+
   CDxLoop2* mLoop = nullptr;
   CString mTitle;
+  ERequest mRequest = ERequest::kNone;
+  CTimer mRequestTick;
 };

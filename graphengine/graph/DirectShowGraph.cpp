@@ -174,7 +174,7 @@ void CDirectShowGraph::HandleEvent(WPARAM, LPARAM) {
     Stop();
     ResetPosition();
   } else if (code == EC_ERRORABORT) {
-    LONG value = 0;
+    LONG value = static_cast<LONG>(first);
     Broadcast(kGraphErrorAbort, &value, nullptr);
   } else {
     LONG record[3] = {code, static_cast<LONG>(second), static_cast<LONG>(first)};

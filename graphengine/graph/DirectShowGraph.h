@@ -26,7 +26,7 @@ enum : LONG {
   kGraphSeekerReleasing = 1001,  // p = the graph
   kGraphComplete = 1002,         // p = LONG claim flag, 0 before; a listener sets it to keep the graph as it is
   kGraphStateChanged = 1003,     // p = the graph: started, paused or stopped through this object
-  kGraphErrorAbort = 1005,       // p = LONG 0
+  kGraphErrorAbort = 1005,       // p = LONG: the abort's HRESULT (the filter's cause)
   kGraphEvent = 1006,            // p = LONG[3]: code, second parameter, first parameter
 };
 

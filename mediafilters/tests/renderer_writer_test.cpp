@@ -95,7 +95,8 @@ TEST(FileWriter, UnwritablePathFailsTheWrite) {
   FilterHarness h(filter.get());
   ASSERT_EQ(h.ConnectInput(&kAudio), S_OK);
   ASSERT_EQ(h.Run(), S_OK);
-  EXPECT_EQ(h.Source().Push({'a'}, 0, 1), HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+  // The cause of the failed create, not a bad handle.
+  EXPECT_EQ(h.Source().Push({'a'}, 0, 1), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
 }
 
 }  // namespace

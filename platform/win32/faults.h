@@ -8,7 +8,8 @@ enum class EFault {
   kThreadCreate,  // CreateThread gives null
   kSetTimer,      // SetTimer gives 0
   kWindowCreate,  // CreateMessageWindow gives null
-  kFileWrite,     // an AtomicFile write fails, as on a full disk
+  kFileWrite,     // an AtomicFile write fails, as on a full disk (ENOSPC unless told)
+  kFileMode,      // the permission change of an AtomicFile commit is refused (EPERM unless told)
   // The media runtime's allocators.
   kAllocatorCommit,     // IMemAllocator::Commit gives E_OUTOFMEMORY
   kAllocatorGetBuffer,  // IMemAllocator::GetBuffer gives E_OUTOFMEMORY
@@ -22,8 +23,12 @@ enum class EFault {
   kFaultCount
 };
 
-// The next `count` calls of that kind fail; 0 switches the fault off.
-void InjectFault(EFault fault, int count);
+// The next `count` calls of that kind fail; 0 switches the fault off. A
+// failing call of the file layer reports `error` (an errno value; 0 for the
+// kind's usual one).
+void InjectFault(EFault fault, int count, int error = 0);
+// The errno value the failing calls of that kind report.
+int FaultError(EFault fault);
 // Consumes one pending fault of that kind; true when the call is to fail.
 bool TakeFault(EFault fault);
 

@@ -16,6 +16,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/folders.h"
 
@@ -146,12 +147,44 @@ unsigned SettingsFileMode(const std::string& path) {
   return 0600;
 }
 
+bool IsModeUnsupported(int error) {
+  return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+DWORD Win32ErrorOf(int error) {
+  switch (error) {
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    default:
+      return ERROR_WRITE_FAULT;
+  }
+}
+
+bool AtomicFile::Fail(int error) {
+  if (!mError) mError = error ? error : EIO;
+  mFailed = true;
+  return false;
+}
+
 bool AtomicFile::Open(const std::string& path, int mode) {
   Abandon();
-  if (path.empty()) return false;
+  mError = 0;
+  if (path.empty()) return Fail(ENOENT);
   // A file the caller may not write is not replaced, although the folder
   // would allow the rename.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return Fail(EACCES);
   std::string folder = FolderOf(path);
   RemoveStaleTemporaries(path);
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -163,9 +196,9 @@ bool AtomicFile::Open(const std::string& path, int mode) {
                   static_cast<unsigned long long>(rng()));
     temp = folder + "/." + nameOf(path) + suffix + ".tmp";
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return Fail(errno);
   }
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(EEXIST);
   struct stat old {};
   if (mode != kUsualMode)
     mMode = static_cast<unsigned>(mode) & 07777;
@@ -180,8 +213,9 @@ bool AtomicFile::Open(const std::string& path, int mode) {
 
 bool AtomicFile::Write(const void* bytes, size_t length) {
   if (mFd < 0 || mFailed || (length > 0 && !bytes)) return false;
-  if (TakeFault(EFault::kFileWrite) || !writeAll(mFd, static_cast<const char*>(bytes), length)) mFailed = true;
-  return !mFailed;
+  if (TakeFault(EFault::kFileWrite)) return Fail(FaultError(EFault::kFileWrite));
+  if (!writeAll(mFd, static_cast<const char*>(bytes), length)) return Fail(errno ? errno : ENOSPC);
+  return true;
 }
 
 bool AtomicFile::Seek(long long offset) {
@@ -196,16 +230,24 @@ long long AtomicFile::Position() const { return mFd >= 0 ? static_cast<long long
 
 bool AtomicFile::SetSize(long long size) {
   if (mFd < 0 || size < 0) return false;
-  if (::ftruncate(mFd, static_cast<off_t>(size)) != 0) mFailed = true;
+  if (::ftruncate(mFd, static_cast<off_t>(size)) != 0) return Fail(errno);
   return !mFailed;
 }
 
 bool AtomicFile::Commit() {
   if (mFd < 0) return false;
-  bool ok = !mFailed && ::fchmod(mFd, static_cast<mode_t>(mMode)) == 0 && ::fsync(mFd) == 0;
-  ok = (::close(mFd) == 0) && ok;
+  bool ok = !mFailed;
+  if (ok) {
+    int refused = TakeFault(EFault::kFileMode) ? FaultError(EFault::kFileMode) : 0;
+    if (!refused && ::fchmod(mFd, static_cast<mode_t>(mMode)) != 0) refused = errno;
+    // A file system without permissions keeps the file as its mount says.
+    if (refused && !IsModeUnsupported(refused)) ok = Fail(refused);
+  }
+  // A file that cannot be synchronised (EINVAL, ENOSYS) is written all the same.
+  if (ok && ::fsync(mFd) != 0 && errno != EINVAL && errno != ENOSYS) ok = Fail(errno);
+  if (::close(mFd) != 0 && ok) ok = Fail(errno);
   mFd = -1;
-  if (ok) ok = ::rename(mTemp.c_str(), mPath.c_str()) == 0;
+  if (ok && ::rename(mTemp.c_str(), mPath.c_str()) != 0) ok = Fail(errno);
   if (!ok) ::unlink(mTemp.c_str());
   mTemp.clear();
   return ok;

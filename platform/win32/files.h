@@ -19,6 +19,10 @@ namespace win32 {
 // temporary file, so a short write, a full disk or a cancelled transfer
 // never leave a half-written file looking complete.
 //
+// A file system that cannot hold permissions (FAT, exFAT, many FUSE and MTP
+// mounts) refuses the mode change with ENOSYS, EPERM or ENOTSUP: the file is
+// committed all the same, with the mode the mount gives it.
+//
 // Written as a stream (Write), with holes (Skip, SetSize) and with headers
 // filled in afterwards (Seek to an earlier offset, Write, Seek back). One
 // object per file, used from one thread at a time; not copyable.
@@ -57,9 +61,15 @@ class AtomicFile {
   bool Commit();
   // Removes the temporary file; the target stays as it was.
   void Abandon();
+  // The errno value of the first failure of Open, Write, SetSize or Commit
+  // (ENOSPC for a full disk); 0 while none failed. Open starts it afresh.
+  int Error() const { return mError; }
 
  private:
+  bool Fail(int error);
+
   int mFd = -1;
+  int mError = 0;
   bool mFailed = false;
   unsigned mMode = 0;
   std::string mPath;
@@ -88,6 +98,14 @@ inline bool WriteSettingsFile(const std::string& path, std::string_view text) {
 // The mode of a new settings file: 0644 in the machine-wide folders, whose
 // files every user reads, 0600 (the owner's alone) anywhere else.
 unsigned SettingsFileMode(const std::string& path);
+
+// Whether a refused permission change is only the file system's lack of
+// permissions (ENOSYS, EPERM, ENOTSUP, EOPNOTSUPP), not a failed write.
+bool IsModeUnsupported(int error);
+
+// The system error code (ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ...) for an
+// errno value of a failed file operation.
+DWORD Win32ErrorOf(int error);
 
 // Removes the temporary files of the atomic writer for this path that no
 // live process is writing any more (its process is gone).

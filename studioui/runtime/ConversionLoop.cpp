@@ -52,6 +52,7 @@ bool CConversionLoop::Start() {
   ValidateConversion();
   ResetStatus();
   mFailed.RemoveAll();
+  mCauses.clear();
   mTaken.Clear();
   StartProgress();
   mPrompter->Reset();
@@ -99,10 +100,30 @@ bool CConversionLoop::ProcessItem() {
   return administrator->CreateAndPlay();
 }
 
+void CConversionLoop::AddFailure(CMediaConversionData* item, EConversionFailure failure) {
+  if (!item || GetFailure(item) != EConversionFailure::kNone) return;
+  mFailed.Add(item);
+  mCauses.push_back(failure == EConversionFailure::kNone ? EConversionFailure::kUnknown : failure);
+}
+
+EConversionFailure CConversionLoop::GetFailure(const CMediaConversionData* item) const {
+  for (int i = 0; i < mFailed.GetItemCount() && i < static_cast<int>(mCauses.size()); ++i)
+    if (mFailed.GetAt(i) == item) return mCauses[static_cast<size_t>(i)];
+  return EConversionFailure::kNone;
+}
+
 void CConversionLoop::FailItem() {
   if (!mCurrent) return;
   SetStatus(mCurrent, kProcessFailed);
-  mFailed.Add(mCurrent);
+  auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
+  AddFailure(mCurrent, administrator ? administrator->GetFailure() : EConversionFailure::kUnknown);
+}
+
+void CConversionLoop::DropCurrentOutput() {
+  auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
+  if (!administrator) return;
+  administrator->Stop();
+  administrator->DiscardOutput();
 }
 
 void CConversionLoop::OnComplete() {
@@ -111,28 +132,51 @@ void CConversionLoop::OnComplete() {
 }
 
 void CConversionLoop::Skip() {
+  if (!mAdministrator || !mCurrent) return;
+  StBusy busy(this);
   SetStatus(mCurrent, kProcessSkipped);
+  AddFailure(mCurrent, EConversionFailure::kSkipped);
+  DropCurrentOutput();
   CConversionPlaybackLoop::Skip();
 }
 
+// The run ends with its summary: the items done before stay as they ended,
+// the current one and those after it are listed as cancelled.
 void CConversionLoop::Cancel() {
+  if (!mAdministrator) return;
+  // The summary's box runs a loop of its own: a press meanwhile waits.
+  StBusy busy(this);
   if (mList && mCurrent) {
     int from = mList->GetFileIndex(mCurrent);
-    for (int i = from < 0 ? mList->GetFileCount() : from; i < mList->GetFileCount(); ++i)
+    for (int i = from < 0 ? mList->GetFileCount() : from; i < mList->GetFileCount(); ++i) {
       SetStatus(mList->GetFile(i), kProcessSkipped);
+      AddFailure(mList->GetFile(i), EConversionFailure::kCancelled);
+    }
   }
+  DropCurrentOutput();
+  mAdministrator->Release();
+  mCurrent = nullptr;
+  FinishLoop();
   CConversionPlaybackLoop::Cancel();
-  mFailed.RemoveAll();
 }
 
 CString CConversionLoop::GetSummary() const {
-  std::vector<CString> paths;
-  for (int i = 0; i < mFailed.GetItemCount(); ++i)
-    paths.push_back(static_cast<CMediaConversionData*>(mFailed.GetAt(i))->GetInput().GetFilePath().GetFilePath());
-  return ListFailures(kSummaryHead, paths, kSummaryHints);
+  std::vector<CString> lines;
+  bool unknown = false;
+  for (int i = 0; i < mFailed.GetItemCount(); ++i) {
+    const EConversionFailure cause =
+        i < static_cast<int>(mCauses.size()) ? mCauses[static_cast<size_t>(i)] : EConversionFailure::kUnknown;
+    unknown = unknown || cause == EConversionFailure::kUnknown;
+    lines.push_back(static_cast<CMediaConversionData*>(mFailed.GetAt(i))->GetInput().GetFilePath().GetFilePath() +
+                    ": " + ConversionFailureText(cause));
+  }
+  return ListFailures(kSummaryHead, lines, unknown ? kSummaryHints : "\n");
 }
 
-void CConversionLoop::FinishLoop() { ShowFailures(GetSummary()); }
+void CConversionLoop::FinishLoop() {
+  ShowFailures(GetSummary());
+  mCauses.clear();
+}
 
 char* CConversionLoop::GetText() { return ItemText(mCurrent && mCurrent->GetCopyFile() ? "Copying" : "Converting"); }
 

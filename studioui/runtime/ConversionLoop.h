@@ -2,14 +2,20 @@
 // playback loop keeps the list, the current item and the times; the
 // conversion loop converts every item of a batch through one media
 // conversion administrator, keeps each item's status and lists every item
-// that failed at the end, with what to check.
+// that did not end converted at the end, one line per file with its cause
+// ("<path>: <cause>"); what to check follows only when a cause is unknown.
+// A skipped item and, on a cancel, the current item and every one after it
+// are listed too ("skipped", "cancelled"), and leave no output behind.
 #pragma once
+
+#include <vector>
 
 #include "corekit/persist/PointerList.h"
 #include "datakit/PersistPath.h"
 #include "graphengine/control/Tasks.h"
 #include "studioui/runtime/ItemLoop.h"
 #include "mediamodel/ConversionList.h"
+#include "studioui/runtime/MediaConversionAdministrator.h"
 #include "uikit/dialogs/CommonDialogs.h"
 
 class CConversionPlaybackLoop : public TListLoop<CConversionList, CMediaConversionData> {
@@ -24,6 +30,7 @@ class CConversionPlaybackLoop : public TListLoop<CConversionList, CMediaConversi
 class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopParts {
  public:
   static constexpr const char* kSummaryHead = "The following files are not converted:\n";
+  // After the lines: this when a line's cause is unknown, else "\n" alone.
   static constexpr const char* kSummaryHints =
       "\nPlease make sure\n1. The input files exist;\n2. The output directory path is a valid complete path with "
       "drive letter; and\n3. Your codec settings are valid.\n";
@@ -48,6 +55,8 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   bool ValidateConversion() { return true; }
   // The text of the message box at the end; "" without failures.
   CString GetSummary() const;
+  // The cause noted for a listed item; kNone for one not listed.
+  EConversionFailure GetFailure(const CMediaConversionData* item) const;
 
   char* GetText() override;
   double GetProgress() override;
@@ -57,6 +66,12 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   // The current item's output: a path an earlier item of this run took gets
   // the next free name instead of the choice.
   void TakeSaveFile(const char* path, EFileReplace choice);
+  // Lists the item with its cause (once).
+  void AddFailure(CMediaConversionData* item, EConversionFailure failure);
+  // Stops the current item and removes what it wrote.
+  void DropCurrentOutput();
 
   COutputPathClaims mTaken;
+  // The cause of each listed item, in the order of the failed items.
+  std::vector<EConversionFailure> mCauses;
 };

@@ -158,6 +158,7 @@ class TItemLoop : public CDxLoop2 {
   // The administrator announced that the current item failed after it had
   // started: the item is failed and the loop goes on with the next.
   void OnItemFailed() {
+    StBusy busy(this);
     FailItem();
     mAdministrator->Stop();
     mAdministrator->Release();

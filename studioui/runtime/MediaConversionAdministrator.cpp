@@ -17,6 +17,8 @@
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/ticks.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/files.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/FileUtils.h"
 #include "corekit/persist/StringBuffer.h"
@@ -79,6 +81,46 @@ SFileIdentity IdentityOf(const char* path) {
 }
 
 }  // namespace
+
+const char* ConversionFailureText(EConversionFailure failure) {
+  switch (failure) {
+    case EConversionFailure::kUnreadable:
+      return "the file could not be read";
+    case EConversionFailure::kVanished:
+      return "the file vanished";
+    case EConversionFailure::kNoSpace:
+      return "not enough space on the player";
+    case EConversionFailure::kFolder:
+      return "the player's folder cannot be written";
+    case EConversionFailure::kNoEncoder:
+      return "no encoder for the player's rule";
+    case EConversionFailure::kCancelled:
+      return "cancelled";
+    case EConversionFailure::kSkipped:
+      return "skipped";
+    case EConversionFailure::kNone:
+    case EConversionFailure::kUnknown:
+      break;
+  }
+  return "the conversion failed";
+}
+
+EConversionFailure ConversionFailureOf(HRESULT code) {
+  switch (code) {
+    case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
+    case HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL):
+      return EConversionFailure::kNoSpace;
+    case HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED):
+    case HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT):
+    case HRESULT_FROM_WIN32(ERROR_WRITE_FAULT):
+    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
+      return EConversionFailure::kFolder;
+    case HRESULT_FROM_WIN32(ERROR_READ_FAULT):
+      return EConversionFailure::kUnreadable;
+    default:
+      return EConversionFailure::kUnknown;
+  }
+}
 
 // CMediaWriterAdministrator2
 
@@ -225,12 +267,26 @@ LONGLONG CMediaConversionAdministrator2::GetNeededSpace() {
 
 bool CMediaConversionAdministrator2::CreateAndPlay() {
   mFinished = false;
+  mSucceeded = false;
   mWorkerEnded = false;
+  mAbortPending = false;
+  mFailure = EConversionFailure::kNone;
+  mErrorCode = S_OK;
   mErrorText.Empty();
+  const CString& source = mInputFile.GetFilePath().GetFilePath();
+  mSourceSize = UFileUtils::GetFileSize(source);
+  if (!UFileUtils::FileExist(source)) {
+    SetFailure(EConversionFailure::kVanished);
+    return false;
+  }
   if (mCopyFile) {
     if (!CheckFilePath()) return false;
-    LONGLONG size = UFileUtils::GetFileSize(mInputFile.GetFilePath().GetFilePath());
-    if (!HasEnoughSpace(size < 0 ? 0 : size)) return false;
+    LONGLONG size = mSourceSize;
+    if (!HasEnoughSpace(size < 0 ? 0 : size)) {
+      SetFailure(EConversionFailure::kNoSpace);
+      return false;
+    }
+    RememberPriorOutput();
     mCopyThread.Reset();
     mCopyThread.SetPrompter(mFilePrompter);
     mCopyThread.AddJob(mInputFile.GetFilePath().GetFilePath(), mSaveFile.GetFilePath(), mSaveFile.GetFileReplace());
@@ -240,8 +296,65 @@ bool CMediaConversionAdministrator2::CreateAndPlay() {
     mStart = ::timeGetTime();
     return mCopyThread.Execute(0);
   }
-  if (!HasEnoughSpace(GetNeededSpace())) return false;
+  if (!HasEnoughSpace(GetNeededSpace())) {
+    SetFailure(EConversionFailure::kNoSpace);
+    return false;
+  }
   return CMediaWriterAdministrator2::CreateAndPlay();
+}
+
+void CMediaConversionAdministrator2::SetFailure(EConversionFailure failure) {
+  if (mFailure == EConversionFailure::kNone) mFailure = failure;
+}
+
+EConversionFailure CMediaConversionAdministrator2::GetFailure() const {
+  if (mFailure != EConversionFailure::kNone) return mFailure;
+  if (FAILED(mErrorCode)) return ConversionFailureOf(mErrorCode);
+  return mErrorText.IsEmpty() ? EConversionFailure::kNone : EConversionFailure::kUnknown;
+}
+
+bool CMediaConversionAdministrator2::SourceShrank() {
+  if (mSourceSize <= 0) return false;
+  return UFileUtils::GetFileSize(mInputFile.GetFilePath().GetFilePath()) < mSourceSize;
+}
+
+EConversionFailure CMediaConversionAdministrator2::CopyFailure() const {
+  CFileCopyJob* job = mCopyThread.GetJobCount() > 0 ? mCopyThread.GetJob(0) : nullptr;
+  if (!job) return EConversionFailure::kUnknown;
+  if (job->GetReadFailed()) return EConversionFailure::kUnreadable;
+  if (job->GetWriteError()) return ConversionFailureOf(HRESULT_FROM_WIN32(win32::Win32ErrorOf(job->GetWriteError())));
+  return EConversionFailure::kUnknown;
+}
+
+void CMediaConversionAdministrator2::DiscardOutput() {
+  if (mSucceeded) return;
+  CString written;
+  if (mCopyFile) {
+    // A copy cut short leaves nothing itself; one that completed before the
+    // item ended is taken back.
+    CFileCopyJob* job = mCopyThread.GetJobCount() > 0 ? mCopyThread.GetJob(0) : nullptr;
+    if (!job || mCopyThread.IsRunning()) return;
+    written = job->GetCopiedPath();
+  } else {
+    written = GetFinalFilePath();
+    if (written.IsEmpty()) written = mSaveFile.GetFilePath();
+    // The graph's half of a format exported afterwards is ours alone.
+    const CString temp = IsPostProcessed() ? GetTempFilePath() : CString();
+    if (!temp.IsEmpty() && Lower(temp) != Lower(written) && UFileUtils::FileExist(temp) &&
+        !IsSameFile(temp, mInputFile.GetFilePath().GetFilePath()))
+      UFileUtils::DeleteFileA(temp);
+  }
+  DeleteWritten(written);
+}
+
+// Only an output this run wrote goes; never the input, never a file that
+// was there before.
+void CMediaConversionAdministrator2::DeleteWritten(const CString& written) {
+  if (written.IsEmpty()) return;
+  SFileIdentity now = IdentityOf(written);
+  bool prior = mPriorExists && now.exists && now.device == mPriorDevice && now.inode == mPriorInode;
+  if (now.exists && !prior && !IsSameFile(written, mInputFile.GetFilePath().GetFilePath()))
+    UFileUtils::DeleteFileA(written);
 }
 
 void CMediaConversionAdministrator2::StopAndRelease() { CMediaWriterAdministrator2::StopAndRelease(); }
@@ -282,13 +395,25 @@ bool CMediaConversionAdministrator2::CreateInputFilters() {
 }
 
 bool CMediaConversionAdministrator2::ConnectInput() {
-  if (!CMediaWriterAdministrator2::ConnectInput()) return false;
+  if (!CMediaWriterAdministrator2::ConnectInput()) {
+    SetFailure(EConversionFailure::kUnreadable);
+    return false;
+  }
   if (auto* input = dynamic_cast<CFileInputFilters2*>(mInputFilters)) input->ReconnectSeeker();
   return true;
 }
 
+bool CMediaConversionAdministrator2::ConnectOutput() {
+  if (CMediaWriterAdministrator2::ConnectOutput()) return true;
+  SetFailure(EConversionFailure::kNoEncoder);
+  return false;
+}
+
 bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
-  if (!CMediaWriterAdministrator2::CreateProcessingOutputFilters()) return false;
+  if (!CMediaWriterAdministrator2::CreateProcessingOutputFilters()) {
+    SetFailure(EConversionFailure::kNoEncoder);
+    return false;
+  }
   CFileOutputFilters2* set = GetFileOutputFilters();
   set->SetWantsSubtitle(mInputFile.GetShowSubtitle());
   set->SetPickVideo(true, mInputFile.GetSelectVideo());
@@ -375,7 +500,13 @@ bool CMediaConversionAdministrator2::Play() {
     SetStop(mDuration.GetEnd());
   }
   StartProgress();
-  if (!PlayGraph()) return false;
+  if (!PlayGraph()) {
+    // The graph is built and connected: what refuses to start without a
+    // cause of the file system is the output side, an encoder or writer that
+    // cannot open (its library missing, a format it will not take).
+    if (ConversionFailureOf(mErrorCode) == EConversionFailure::kUnknown) SetFailure(EConversionFailure::kNoEncoder);
+    return false;
+  }
   mStart = ::timeGetTime();
   mStopTime = 0;
   // The position is watched afresh, with the time-out the input set chose.
@@ -392,6 +523,7 @@ bool CMediaConversionAdministrator2::IsGraphPlaying() { return IsPlaying(); }
 bool CMediaConversionAdministrator2::Stop() {
   mWatch.Deactivate();
   if (CMediaWriterAdministrator2::Stop()) return true;
+  ++mWaiting;
   // The waits keep serving the message queue: a worker hands its end to this
   // thread and waits for it.
   if (mExportThread.IsRunning()) {
@@ -404,6 +536,7 @@ bool CMediaConversionAdministrator2::Stop() {
     win32::RunMessageLoopUntil([this] { return !mCopyThread.IsRunning(); }, kStopGuard);
     mCopyThread.StartBroadcasting();
   }
+  --mWaiting;
   return false;
 }
 
@@ -482,7 +615,14 @@ void CMediaConversionAdministrator2::OnWatch() {
 }
 
 void CMediaConversionAdministrator2::OnGraphEnded() {
-  if (!mFinished) NormalStop();
+  if (mFinished) return;
+  if (mAbortPending) {
+    mAbortPending = false;
+    DiscardOutput();
+    Finish(false, kAbortedText, ConversionFailureOf(mErrorCode));
+    return;
+  }
+  NormalStop();
 }
 
 void CMediaConversionAdministrator2::OnStalled() {
@@ -504,25 +644,34 @@ void CMediaConversionAdministrator2::StopWithError() {
   if (written.IsEmpty()) written = mSaveFile.GetFilePath();
   Stop();
   if (!mRetry) {
+    DiscardOutput();
     Finish(false, kStalledText);
     return;
   }
   Release();
   ::Sleep(kRetryPause);
-  // Only an output this run wrote goes; never the input, never a file that
-  // was there before.
-  SFileIdentity now = IdentityOf(written);
-  bool prior = mPriorExists && now.exists && now.device == mPriorDevice && now.inode == mPriorInode;
-  if (now.exists && !prior && !IsSameFile(written, mInputFile.GetFilePath().GetFilePath()))
-    UFileUtils::DeleteFileA(written);
+  DeleteWritten(written);
   if (Create() && Play()) return;
   mRetry = false;
   Finish(false, kRetryFailedText);
 }
 
 void CMediaConversionAdministrator2::NormalStop() {
+  // A source cut while it was read ends early, not complete.
+  if (SourceShrank()) {
+    DiscardOutput();
+    Finish(false, kSourceCutText, EConversionFailure::kUnreadable);
+    return;
+  }
   if (IsPostProcessed()) {
     StartQtExport(GetCurrentFormat()->GetFlag1());
+    return;
+  }
+  // The writer puts the file in place when it stops; a refused rename or
+  // flush leaves none.
+  const CString final = GetFinalFilePath();
+  if (!final.IsEmpty() && !UFileUtils::FileExist(final)) {
+    Finish(false, kOutputMissingText, EConversionFailure::kFolder);
     return;
   }
   Finish(true, nullptr);
@@ -540,7 +689,13 @@ void CMediaConversionAdministrator2::FinishWorker() {
   bool copied = mCopyFile;
   bool ok = copied ? (!mCopyThread.IsCanceled() && mCopyThread.GetFailedCount() == 0)
                    : (!mExportThread.IsCanceled() && mExportThread.ExportSucceeded() && ExportWritten());
-  Finish(ok, copied ? kCopyFailedText : kExportFailedText);
+  if (ok && copied && SourceShrank()) {
+    ok = false;
+    mFailure = EConversionFailure::kUnreadable;
+  }
+  if (!ok && !copied) DiscardOutput();
+  Finish(ok, copied ? kCopyFailedText : kExportFailedText,
+         copied ? (mFailure != EConversionFailure::kNone ? mFailure : CopyFailure()) : EConversionFailure::kUnknown);
 }
 
 // An export whose movie or exporter could not be opened reports no error
@@ -560,16 +715,18 @@ void CMediaConversionAdministrator2::OnWorkerEnded() {
   FinishWorker();
 }
 
-void CMediaConversionAdministrator2::Finish(bool ok, const char* errorText) {
+void CMediaConversionAdministrator2::Finish(bool ok, const char* errorText, EConversionFailure failure) {
   if (mFinished) return;
   mFinished = true;
   mWatch.Deactivate();
   ReachStop();
   if (!ok) {
     mErrorText = errorText ? errorText : "";
+    SetFailure(failure);
     Broadcast(kAdministratorFailed, this, mGraph);
     return;
   }
+  mSucceeded = true;
   Broadcast(kAdministratorComplete, this, mGraph);
 }
 
@@ -593,6 +750,21 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       }
       return true;
     }
+    case kGraphErrorAbort:
+      // A filter gave up (a full disk, a refused write, a source that could
+      // not be read): the graph stops now and the item fails outside the
+      // graph's own notification.
+      if (mFinished) return true;
+      // Filters downstream of the one that failed give up too, with codes of
+      // their own: a code that names a cause wins over one that does not.
+      if (p && (mErrorCode == S_OK || ConversionFailureOf(mErrorCode) == EConversionFailure::kUnknown))
+        if (HRESULT code = *static_cast<const LONG*>(p); FAILED(code)) mErrorCode = code;
+      if (mErrorCode == S_OK) mErrorCode = E_FAIL;
+      if (mAbortPending) return true;
+      mAbortPending = true;
+      Stop();
+      mGraphEndTick.Activate(10);
+      return true;
     case kWorkerThreadFinishedMessage:
       if (p == static_cast<const CBroadcaster*>(&mExportThread) ||
           p == static_cast<const CBroadcaster*>(&mCopyThread)) {

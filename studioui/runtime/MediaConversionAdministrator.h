@@ -8,7 +8,9 @@
 // The end of an item is announced once: 1002 when the output is complete,
 // 1005 (with the error text) when the item failed — a stall that is not
 // retried, a retry that cannot start, a copy that did not copy everything,
-// an export that failed or was cancelled. The input is never touched: an
+// an export that failed or was cancelled, a source that shrank while it was
+// read, an output that is not in place. GetFailure names the cause of a
+// failed item (also of one that failed to start). The input is never touched: an
 // output that is the input file is refused before anything runs, and only an
 // output this run wrote is deleted before a retry.
 #pragma once
@@ -28,6 +30,26 @@
 
 class CFileOutputFilters2;
 class CFormatType;
+
+// Why an item did not end converted, as far as it is known; each has the
+// line text of the loop's summary.
+enum class EConversionFailure {
+  kNone,
+  kUnknown,     // "the conversion failed"
+  kUnreadable,  // the source cannot be opened or decoded, or its read ended early
+  kVanished,    // the source was there when it was probed and is gone now
+  kNoSpace,     // a write to the output volume found no space
+  kFolder,      // any other refused write or rename in the output folder
+  kNoEncoder,   // the rule's encoder or writer is missing or refuses the format
+  kCancelled,   // the user cancelled the run
+  kSkipped,     // the user skipped the item
+};
+
+// The summary's text of a cause ("the file could not be read", ...).
+const char* ConversionFailureText(EConversionFailure failure);
+// The cause a system error stands for (a full disk, a refused write, a
+// failed read); kUnknown for the others.
+EConversionFailure ConversionFailureOf(HRESULT code);
 
 class CMediaWriterAdministrator2 : public CDirectShowAdministrator2 {
  public:
@@ -70,6 +92,9 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   static constexpr const char* kExportFailedText = "The QuickTime export did not complete.";
   static constexpr const char* kStalledText = "The conversion stopped making progress.";
   static constexpr const char* kRetryFailedText = "The conversion could not be restarted.";
+  static constexpr const char* kSourceCutText = "The source file was cut while it was read.";
+  static constexpr const char* kOutputMissingText = "The converted file is not in place.";
+  static constexpr const char* kAbortedText = "Unknown Error. Task aborted.";
   static constexpr DWORD kAsfTimeOut = 30;
   static constexpr DWORD kTimeOut = 60;
   static constexpr double kRetryShare = 0.95;
@@ -89,6 +114,12 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   void SetCopyFile(bool copy) { mCopyFile = copy; }
   CMediaFile2& GetMediaFile() { return mInputFile; }
   bool GetRetry() const { return mRetry; }
+  // The cause of the current item's failure; kNone while it has not failed.
+  EConversionFailure GetFailure() const;
+  // Deletes the output this item wrote (never the input, never a file that
+  // was there before), unless the item ended converted: a skipped or
+  // cancelled item leaves nothing under its final name.
+  void DiscardOutput();
 
   bool CreateAndPlay() override;
   void StopAndRelease() override;
@@ -96,6 +127,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   bool CreateInputFilters() override;
   bool CreateProcessingOutputFilters() override;
   bool ConnectInput() override;
+  bool ConnectOutput() override;
   bool Play() override;
   bool Stop() override;
   void ReachStop() override;
@@ -108,6 +140,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   void NormalStop();
 
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
+  bool IsBusy() const override { return mWaiting > 0 || CMediaWriterAdministrator2::IsBusy(); }
   char* GetText() override;
   double GetProgress() override;
   double GetGraphProgress();
@@ -138,7 +171,13 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
  protected:
   // Called once per item, from a timer tick on the user-interface thread.
   void FinishWorker();
-  void Finish(bool ok, const char* errorText);
+  void Finish(bool ok, const char* errorText, EConversionFailure failure = EConversionFailure::kUnknown);
+  void SetFailure(EConversionFailure failure);
+  // The cause of a failed copy, from what its job saw.
+  EConversionFailure CopyFailure() const;
+  // A source that is now shorter than when its item started was cut while
+  // it was read.
+  bool SourceShrank();
   void SetupPspOptions();
   // Free bytes on the volume of the folder; -1 when unknown.
   virtual LONGLONG GetFreeSpace(const char* folder);
@@ -147,6 +186,8 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // Notes what lies at the output path before this run writes it: a retry
   // deletes only what this run wrote.
   void RememberPriorOutput();
+  // Deletes the file at the path when this run wrote it.
+  void DeleteWritten(const CString& written);
   bool ExportWritten();
   // The graph's own start and state, which the watchdog follows; tests of
   // the watchdog stand in for the graph here.
@@ -191,6 +232,14 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // A worker thread's end waiting to be taken; the end of an item taken.
   bool mWorkerEnded = false;
   bool mFinished = false;
+  EConversionFailure mFailure = EConversionFailure::kNone;
+  LONGLONG mSourceSize = -1;
+  // A filter aborted the graph: the item fails once the abort's notification
+  // has returned.
+  bool mAbortPending = false;
+  bool mSucceeded = false;
+  // Waits for a stopping worker under way (they serve the message queue).
+  int mWaiting = 0;
   CTick mWatch;
   CTick mWorkerTick;
   CTick mStallTick;

@@ -1,6 +1,7 @@
 // Batches of conversion items run as a sync runs them, with temporary
 // folders standing for the device: each item's status, the texts and the
-// progress, skip and cancel, and the summary of the items that failed.
+// progress, skip and cancel, and the summary of the items that did not end
+// converted, each with its cause.
 #include "studioui/runtime/ConversionLoop.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ class ConversionLoopTest : public StudioFixture {
 TEST_F(ConversionLoopTest, EveryItemEndsWithItsStatusAndTheFailuresAreListedWithTheirHints) {
   batch.GetFilePath().SetFilePath(P("music").c_str());
   AddCopy("a.mp3", "a-copy.mp3");
-  AddCopy("gone.mp3", "gone-copy.mp3", true);  // fails inside the copy thread
+  AddCopy("gone.mp3", "gone-copy.mp3", true);  // not there when its turn comes
   AddCopy("c.mp3", "C.MP3");                   // the input in another letter case
   ASSERT_TRUE(Run());
   EXPECT_EQ(Status(0), kProcessDone);
@@ -90,8 +91,8 @@ TEST_F(ConversionLoopTest, EveryItemEndsWithItsStatusAndTheFailuresAreListedWith
   EXPECT_EQ(boxes[0], "You are trying to convert " + P("music/c.mp3") +
                           " to the same file name. Please change your output file location.");
   EXPECT_EQ(boxes[1],
-            "The following files are not converted:\n" + P("music/gone.mp3") + "\n" + P("music/c.mp3") +
-                "\n\nPlease make sure\n1. The input files exist;\n2. The output directory path is a valid complete "
+            "The following files are not converted:\n" + P("music/gone.mp3") + ": the file vanished\n" +
+                P("music/c.mp3") + ": the conversion failed\n\nPlease make sure\n1. The input files exist;\n2. The output directory path is a valid complete "
                 "path with drive letter; and\n3. Your codec settings are valid.\n");
   EXPECT_TRUE(fs::exists(P("music/a-copy.mp3")));
   EXPECT_TRUE(fs::exists(P("music/c.mp3")));
@@ -117,7 +118,7 @@ TEST_F(ConversionLoopTest, CopiedItemsConvertAndTwoItemsNeverShareAnOutput) {
   EXPECT_EQ(outputs, 2);
 }
 
-TEST_F(ConversionLoopTest, CancelDuringTheThirdOfFiveCancelsTheRestWithoutSummary) {
+TEST_F(ConversionLoopTest, CancelDuringTheThirdOfFiveCancelsTheRestAndListsEveryItemLeft) {
   AddCopy("gone.mp3", "gone.mp3", true);
   for (const char* name : {"b.mp3", "c.mp3", "d.mp3", "e.mp3"}) AddCopy(name, name);
   events.onStarted = [&] {
@@ -127,7 +128,11 @@ TEST_F(ConversionLoopTest, CancelDuringTheThirdOfFiveCancelsTheRestWithoutSummar
   EXPECT_EQ(Status(0), kProcessFailed);
   EXPECT_EQ(Status(1), kProcessDone);
   for (int i = 2; i < 5; ++i) EXPECT_EQ(Status(i), kProcessSkipped) << i;
-  EXPECT_TRUE(boxes.empty());
+  // A known cause for each: no hints.
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(CConversionLoop::kSummaryHead) + P("music/gone.mp3") +
+                                            ": the file vanished\n" + P("music/c.mp3") + ": cancelled\n" +
+                                            P("music/d.mp3") + ": cancelled\n" + P("music/e.mp3") + ": cancelled\n\n"});
+  EXPECT_FALSE(fs::exists(dir / "device" / "c.mp3")) << "the cancelled copy is taken back";
   EXPECT_EQ(events.ended, 1);
 }
 
@@ -140,8 +145,9 @@ TEST_F(ConversionLoopTest, SkippingTheLastItemEndsWithTheEarlierFailures) {
   ASSERT_TRUE(Run());
   EXPECT_EQ(Status(0), kProcessFailed);
   EXPECT_EQ(Status(1), kProcessSkipped);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind(std::string(CConversionLoop::kSummaryHead) + P("music/gone.mp3") + "\n\n", 0), 0u);
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(CConversionLoop::kSummaryHead) + P("music/gone.mp3") +
+                                            ": the file vanished\n" + P("music/b.mp3") + ": skipped\n\n"});
+  EXPECT_FALSE(fs::exists(dir / "device" / "b.mp3"));
 }
 
 TEST_F(ConversionLoopTest, TextsAndProgress) {

@@ -1,7 +1,8 @@
 // A device conversion task run under a display, as the sync starts it: the
 // progress dialog opens with the task's title over the conversion loop, the
 // items are copied into the chosen device's folder, Cancel in the dialog
-// ends the run, and a document without its device does not start.
+// ends the run with its summary, and a document without its device does not
+// start.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,7 +118,7 @@ TEST_F(DeviceTaskRun, TheSyncTaskCopiesIntoTheDeviceBehindItsProgressDialog) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(DeviceTaskRun, CancelInTheDialogEndsTheRunWithoutASummary) {
+TEST_F(DeviceTaskRun, CancelInTheDialogEndsTheRunAndListsWhatItLeft) {
   data.SetDevice("Player");
   Task task;
   task.SetData(&data);
@@ -133,7 +134,10 @@ TEST_F(DeviceTaskRun, CancelInTheDialogEndsTheRunWithoutASummary) {
   EXPECT_EQ(Status(1), kProcessSkipped);
   EXPECT_EQ(Status(2), kProcessSkipped);
   EXPECT_EQ(task.Dialog(), nullptr);
-  EXPECT_TRUE(boxes.empty());
+  const std::string music = (dir / "music").string();
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(CConversionLoop::kSummaryHead) + music +
+                                            "/b.mp3: cancelled\n" + music + "/c.mp3: cancelled\n\n"});
+  EXPECT_FALSE(fs::exists(dir / "player" / "MUSIC" / "b.mp3"));
 }
 
 TEST_F(DeviceTaskRun, ADocumentWithoutItsDeviceDoesNotStart) {

@@ -199,10 +199,8 @@ void CProgressDialog::OnCancel() {
 
 void CProgressDialog::OnNo() { Broadcast(kProgressSkipMessage, this, nullptr); }
 
-void CProgressDialog::OnClose() {
-  mTimer.Deactivate();
-  CDialog::OnClose();
-}
+// The close box cancels; the window goes when the listener ends it.
+void CProgressDialog::OnClose() { OnCancel(); }
 
 void CProgressDialog::OnDestroy() {
   mTimer.Deactivate();
@@ -298,10 +296,7 @@ void CProgressDialog2::OnCancel() {
 
 void CProgressDialog2::OnNo() { Broadcast(kProgressSkipMessage, this, nullptr); }
 
-void CProgressDialog2::OnClose() {
-  mPanel.End();
-  CDialog::OnClose();
-}
+void CProgressDialog2::OnClose() { OnCancel(); }
 
 void CProgressDialog2::OnDestroy() {
   mPanel.End();

@@ -1,7 +1,8 @@
 // The displays of a long run: a modeless dialog with two bars, the same
 // display as a panel, and a dialog that hosts the panel. They read a progress
 // action on a timer and never drive the run; Cancel and Skip are broadcast to
-// whoever listens, which ends the display with End.
+// whoever listens, which ends the display with End. Escape and the close box
+// are the Cancel button; Enter presses no button (the windows have no OK).
 #pragma once
 
 #include <string>
@@ -73,6 +74,7 @@ class CProgressDialog : public CDialog, public CBroadcaster, public CListener {
 
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
+  void OnOK() override {}
   void OnCancel() override;
   CTimer& GetTimer() { return mTimer; }
 
@@ -122,6 +124,7 @@ class CProgressDialog2 : public CDialog, public CBroadcaster, public CListener {
 
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
+  void OnOK() override {}
   void OnCancel() override;
 
  protected:

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/faults.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/thread.h"
 #include "uikit/transfer/FileCopy.h"
@@ -127,12 +129,25 @@ TEST_F(FileCopy, FailedCopyLeavesNoPartFileAndKeepsTheOldTarget) {
   job.SetFromFilePath(P("missing.bin").c_str());
   EXPECT_FALSE(job.Copy(nullptr));
   EXPECT_EQ(job.GetDone(), 0);
+  EXPECT_TRUE(job.GetReadFailed());
 
   // The source ends before the range: the blocks read are thrown away.
   job.SetFromFilePath(P("src.bin").c_str());
   job.SetEnd(job.GetEnd() + 5);
   EXPECT_FALSE(job.Copy(nullptr));
   EXPECT_EQ(job.GetDone(), 0);
+  EXPECT_TRUE(job.GetReadFailed()) << "a cut source is a failed read";
+  EXPECT_EQ(job.GetWriteError(), 0);
+
+  // A full disk: the write's errno is kept.
+  job.SetFromFilePath(P("src.bin").c_str());
+  win32::InjectFault(win32::EFault::kFileWrite, 1, ENOSPC);
+  EXPECT_FALSE(job.Copy(nullptr));
+  win32::InjectFault(win32::EFault::kFileWrite, 0);
+  EXPECT_FALSE(job.GetReadFailed());
+  EXPECT_EQ(job.GetWriteError(), ENOSPC);
+  EXPECT_EQ(Get(dir / "dst.bin"), "old");
+  job.SetEnd(job.GetEnd() + 5);  // the cut source again
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
   EXPECT_EQ(Others(dir, {"src.bin", "dst.bin"}), std::vector<std::string>{});
 
@@ -147,6 +162,7 @@ TEST_F(FileCopy, FailedCopyLeavesNoPartFileAndKeepsTheOldTarget) {
   job.SetFromFilePath(P("src.bin").c_str());
   job.SetToFilePath("/proc/transfer-copy-test/dst.bin");
   EXPECT_FALSE(job.Copy(nullptr));
+  EXPECT_NE(job.GetWriteError(), 0);
 }
 
 TEST_F(FileCopy, FreeSpaceIsComparedWithTheBytesToCopy) {
@@ -162,7 +178,9 @@ TEST_F(FileCopy, FreeSpaceIsComparedWithTheBytesToCopy) {
   Put(dir / "dst.bin", "old");
   job.freeSpace = 1000;  // not larger than the range
   EXPECT_FALSE(job.Copy(nullptr));
+  EXPECT_EQ(job.GetWriteError(), ENOSPC);
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
+  job.SetEnd(job.GetEnd() + 5);  // the cut source again
 }
 
 TEST_F(FileCopy, ExistingTargetFollowsTheOption) {

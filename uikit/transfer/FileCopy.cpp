@@ -1,6 +1,7 @@
 #include "uikit/transfer/FileCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -65,19 +66,29 @@ bool CFileCopyJob::Copy(CReplacePrompter* prompter) {
 }
 
 bool CFileCopyJob::CopyTo(const char* target) {
+  mReadFailed = false;
+  mWriteError = 0;
   if (mEnd < mStart || mStart < 0) return false;
   // The new file needs room for the whole range: the old target goes only
   // after the new one is complete.
   LONGLONG freeBytes = GetFreeSpace(UFileUtils::GetPathOnly(target));
-  if (freeBytes >= 0 && freeBytes <= GetLength() && GetLength() > 0) return false;
-  if (!mSource.Open(false)) return false;
+  if (freeBytes >= 0 && freeBytes <= GetLength() && GetLength() > 0) {
+    mWriteError = ENOSPC;
+    return false;
+  }
+  if (!mSource.Open(false)) {
+    mReadFailed = true;
+    return false;
+  }
   if (GetLength() > 0 && mSource.SeekFromBegin(mStart) != mStart) {
     mSource.Close();
+    mReadFailed = true;
     return false;
   }
   win32::AtomicFile out;
   if (!out.Open(target)) {
     mSource.Close();
+    mWriteError = out.Error();
     return false;
   }
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
@@ -99,11 +110,13 @@ bool CFileCopyJob::CopyTo(const char* target) {
     if (got < n) break;  // the source ended early
   }
   mSource.Close();
+  if (ok && !mCanceled && done != mEnd) mReadFailed = true;
   ok = ok && !mCanceled && done == mEnd;
   if (ok && holes) ok = out.SetSize(mEnd - mStart);
-  if (ok) return out.Commit();
+  if (ok) ok = out.Commit();
+  if (!ok && !mReadFailed && !mCanceled) mWriteError = out.Error() ? out.Error() : EIO;
   out.Abandon();
-  return false;
+  return ok;
 }
 
 // --------------------------------------------------------------- thread

@@ -51,6 +51,12 @@ class CFileCopyJob {
   bool Copy(CReplacePrompter* prompter);
   // The path the last Copy wrote (or would have written); "" when skipped.
   const CString& GetCopiedPath() const { return mCopiedPath; }
+  // Why the last Copy failed: the source could not be read to the end of
+  // its range (gone, cut short, a read error), or the errno of the refused
+  // write (ENOSPC also when the free space was short); false and 0 when it
+  // did not fail that way.
+  bool GetReadFailed() const { return mReadFailed; }
+  int GetWriteError() const { return mWriteError; }
 
  protected:
   // Free bytes for the user on the volume of the folder, -1 when unknown.
@@ -67,6 +73,8 @@ class CFileCopyJob {
   EFileReplace mOption;
   std::atomic<__int64> mDone;
   CString mCopiedPath;
+  bool mReadFailed = false;
+  int mWriteError = 0;
 };
 
 class CFileCopyThread : public CWorkerThread {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/win32/errors.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -231,17 +232,23 @@ int CFfmpegDemux::ReadPacket(void* opaque, uint8_t* buffer, int size) {
   const LONGLONG left = self->m_readerSize - self->m_readerPos;
   if (left <= 0) return AVERROR_EOF;
   LONG n = static_cast<LONG>(std::min<LONGLONG>(left, size));
+  // Fewer bytes than the length promised is no end of the file: the file
+  // shrank under the reader (and the buffer holds stale bytes).
   if (self->m_reader) {
-    if (FAILED(self->m_reader->SyncRead(self->m_readerPos, n, buffer))) return AVERROR(EIO);
+    if (self->m_reader->SyncRead(self->m_readerPos, n, buffer) != S_OK) {
+      self->m_readFault = true;
+      return AVERROR(EIO);
+    }
   } else {
     DWORD got = 0;
     self->m_file.Lock();
     HRESULT hr = self->m_file.SetPointer(self->m_readerPos);
     if (SUCCEEDED(hr)) hr = self->m_file.Read(buffer, static_cast<DWORD>(n), FALSE, &got);
     self->m_file.Unlock();
-    if (FAILED(hr)) return AVERROR(EIO);
-    if (got == 0) return AVERROR_EOF;
-    n = static_cast<LONG>(got);
+    if (FAILED(hr) || got < static_cast<DWORD>(n)) {
+      self->m_readFault = true;
+      return AVERROR(EIO);
+    }
   }
   self->m_readerPos += n;
   return n;
@@ -283,6 +290,7 @@ HRESULT CFfmpegDemux::OpenFile(const std::string& path) {
 HRESULT CFfmpegDemux::OpenFormat() {
   av_log_set_level(AV_LOG_QUIET);
   m_readerPos = 0;
+  m_readFault = false;
 
   const int ioSize = 65536;
   auto* ioBuffer = static_cast<uint8_t*>(av_malloc(ioSize));
@@ -478,7 +486,8 @@ void CFfmpegDemux::Stream() {
   while (!m_stopStreaming.load() && open > 0) {
     const int read = av_read_frame(m_format, packet);
     if (read < 0) {
-      failed = read != AVERROR_EOF && !avio_feof(m_format->pb);
+      failed = m_readFault.load() || (read != AVERROR_EOF && !avio_feof(m_format->pb));
+      if (m_readFault.load()) reason = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
       break;
     }
     CDemuxOutputPin* pin = nullptr;

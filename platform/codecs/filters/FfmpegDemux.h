@@ -168,6 +168,10 @@ class CFfmpegDemux : public CBaseFilter {
   IAsyncReader* m_reader = nullptr;  // the splitter's bytes
   CFileStream m_file;                // or a source's
   LONGLONG m_readerPos = 0, m_readerSize = 0;
+  // A read ended before the length the input had when it was opened (the
+  // file was cut or truncated meanwhile) or failed: the stream ends with
+  // ERROR_READ_FAULT, not as a normal end.
+  std::atomic<bool> m_readFault{false};
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;
 

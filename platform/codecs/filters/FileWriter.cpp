@@ -36,8 +36,7 @@ HRESULT CWriterInputPin::Receive(IMediaSample* sample) {
   long long offset = SUCCEEDED(sample->GetTime(&start, &stop)) ? start : m_writer->m_position;
   if (offset < 0 || m_writer->m_failed) return E_FAIL;
   if (!m_writer->WriteAt(offset, data, static_cast<size_t>(length))) {
-    m_writer->m_failed = true;
-    m_writer->NotifyEvent(EC_ERRORABORT, HRESULT_FROM_WIN32(112), 0);  // ERROR_DISK_FULL
+    m_writer->Fail(errno);
     return E_FAIL;
   }
   return S_OK;
@@ -57,7 +56,10 @@ HRESULT CWriterInputPin::Write(const void* buffer, ULONG size, ULONG* written) {
   if (!buffer && size) return E_POINTER;
   if (written) *written = 0;
   std::lock_guard<std::mutex> hold(m_writer->m_fileLock);
-  if (!m_writer->WriteAt(m_writer->m_position, buffer, size)) return E_FAIL;
+  if (!m_writer->WriteAt(m_writer->m_position, buffer, size)) {
+    m_writer->Fail(errno);
+    return E_FAIL;
+  }
   if (written) *written = size;
   return S_OK;
 }
@@ -119,7 +121,7 @@ HRESULT CFileWriter::Pause() {
       ::close(m_committed);
       m_committed = -1;
     }
-    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(errno == ENOENT ? 3 : 5);  // path not found, access denied
+    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
     m_position = 0;
     m_ended = m_failed = false;
   }
@@ -139,6 +141,15 @@ HRESULT CFileWriter::Stop() {
     }
   }
   return hr;
+}
+
+void CFileWriter::Fail(int error) {
+  if (m_failed) return;
+  m_failed = true;
+  // The cause goes with the abort: a full disk, a refused write...
+  if (m_file.Error()) error = m_file.Error();
+  if (!error) error = ENOSPC;
+  NotifyEvent(EC_ERRORABORT, HRESULT_FROM_WIN32(win32::Win32ErrorOf(error)), 0);
 }
 
 bool CFileWriter::WriteAt(long long offset, const void* bytes, size_t length) {

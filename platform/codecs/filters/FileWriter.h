@@ -9,8 +9,10 @@
 // be created fails that pause. At stop the file replaces the target when the
 // stream ended (end of stream received) and no write failed; otherwise it is
 // removed and the old target stays. Header writes through IStream that come
-// after the stop go into the file now in place. A write failure (a full disk)
-// is reported to the graph as EC_ERRORABORT and refuses the sample.
+// after the stop go into the file now in place. A write failure is reported
+// to the graph as EC_ERRORABORT with its system error (ERROR_DISK_FULL for a
+// full disk, ERROR_ACCESS_DENIED, ...) and refuses the sample; a target that
+// cannot be created fails the pause with its error.
 #pragma once
 
 #include <mutex>
@@ -68,6 +70,9 @@ class CFileWriter final : public CBaseFilter, public IFileSinkFilter {
   // Under m_fileLock: writes at an offset into the open file (or the
   // committed one); false on failure.
   bool WriteAt(long long offset, const void* bytes, size_t length);
+  // Under m_fileLock: the first failed write aborts the graph with its cause
+  // (the file's error, else the errno given).
+  void Fail(int error);
 
   CCritSec m_lock;
   CWriterInputPin m_pin;

@@ -25,6 +25,7 @@
 #include "platform/com/com.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+#include "platform/win32/errors.h"
 
 namespace {
 
@@ -322,6 +323,38 @@ TEST_F(SourceGraphs, BadFilesGiveAnErrorNeverACrashOrAHang) {
   // A missing file fails the source itself.
   SourceGraph missing((fs::path(dir_) / "missing.avi").string());
   EXPECT_TRUE(FAILED(missing.loadResult));
+}
+
+// A file cut after the demux opened it (to nothing, or in the middle) is no
+// normal end: the run reports an abort with a read fault instead of playing
+// stale bytes to the end.
+TEST_F(SourceGraphs, AFileCutWhileItIsReadAbortsWithAReadFault) {
+  const std::vector<std::string> files = {Clip("long.wav", {"wav", "", "pcm_s16le", 20.0}),
+                                          Clip("long.mp3", {"mp3", "", "libmp3lame", 20.0}),
+                                          Clip("long.mp4", {"mp4", "mpeg4", "aac", 20.0})};
+  for (const std::string& path : files) {
+    for (double keep : {0.0, 0.5}) {
+      SCOPED_TRACE(path + " cut to " + std::to_string(keep));
+      const std::string copy = path + ".cut";
+      fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+      SourceGraph g(copy);
+      ASSERT_EQ(g.connectResult, S_OK);
+      fs::resize_file(copy, static_cast<uintmax_t>(static_cast<double>(fs::file_size(copy)) * keep));
+      auto control = As<IMediaControl>(g.graph.get(), IID_IMediaControl);
+      auto events = As<IMediaEvent>(g.graph.get(), IID_IMediaEvent);
+      ASSERT_EQ(control->Run(), S_OK);
+      LONG code = 0;
+      ASSERT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+      LONG_PTR p1 = 0, p2 = 0;
+      HRESULT reason = S_OK;
+      while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+        if (code == EC_ERRORABORT && reason == S_OK) reason = static_cast<HRESULT>(p1);
+        events->FreeEventParams(code, p1, p2);
+      }
+      EXPECT_EQ(reason, HRESULT_FROM_WIN32(ERROR_READ_FAULT));
+      control->Stop();
+    }
+  }
 }
 
 TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/drives.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folders.h"
@@ -208,6 +210,48 @@ TEST(Files, StreamingWriterFillsInHeadersAndCommitsOrLeavesTheOldFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(secret.Open(home.Path("missing/x")));
   EXPECT_FALSE(secret.Open(""));
+}
+
+// A refused permission change commits on a file system that cannot hold
+// permissions (FAT: ENOSYS from FUSE, EPERM from the kernel driver, ENOTSUP
+// from others); any other refusal fails and leaves the old file. A failed
+// write or commit names its errno, which the callers turn into their causes.
+TEST(Files, ModeRefusalsAndFailuresCarryTheirCause) {
+  win32::testing::TempHome home;
+  const std::string folder = home.Path("player");
+  ASSERT_TRUE(win32::MakeFolders(folder));
+  const std::string file = folder + "/song.mp3";
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "old"));
+  struct Row {
+    win32::EFault fault;
+    int error;
+    bool committed;
+    DWORD code;
+  };
+  for (const Row& row : {Row{win32::EFault::kFileMode, ENOSYS, true, ERROR_SUCCESS},
+                         Row{win32::EFault::kFileMode, EPERM, true, ERROR_SUCCESS},
+                         Row{win32::EFault::kFileMode, ENOTSUP, true, ERROR_SUCCESS},
+                         Row{win32::EFault::kFileMode, EIO, false, ERROR_WRITE_FAULT},
+                         Row{win32::EFault::kFileWrite, ENOSPC, false, ERROR_DISK_FULL},
+                         Row{win32::EFault::kFileWrite, EFBIG, false, ERROR_DISK_FULL},
+                         Row{win32::EFault::kFileWrite, EROFS, false, ERROR_WRITE_PROTECT},
+                         Row{win32::EFault::kFileWrite, EACCES, false, ERROR_ACCESS_DENIED}}) {
+    SCOPED_TRACE(row.error);
+    ASSERT_TRUE(win32::WriteFileAtomically(file, "old"));
+    win32::AtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    win32::InjectFault(row.fault, 1, row.error);
+    const bool written = out.Write("new");
+    EXPECT_EQ(out.Commit(), row.committed);
+    win32::InjectFault(row.fault, 0);
+    EXPECT_EQ(written, row.fault != win32::EFault::kFileWrite);
+    EXPECT_EQ(out.Error(), row.committed ? 0 : row.error);
+    EXPECT_EQ(win32::Win32ErrorOf(out.Error()), row.code);
+    std::string text;
+    ASSERT_TRUE(win32::ReadWholeFile(file, text));
+    EXPECT_EQ(text, row.committed ? "new" : "old");
+    EXPECT_EQ(entriesIn(folder), 1u) << "no temporary left";
+  }
 }
 
 // A file its user may not write stays as it is, even in a folder that would

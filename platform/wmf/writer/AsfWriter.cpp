@@ -457,7 +457,7 @@ HRESULT CAsfWriter::Open() {
   std::lock_guard<std::mutex> write(m_write);
   Close();
   av_log_set_level(AV_LOG_QUIET);
-  if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(errno == ENOENT ? 3 : 5);  // path not found, access denied
+  if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
   m_size = 0;
   m_failed = m_finished = false;
   m_base = -1;
@@ -515,6 +515,8 @@ void CAsfWriter::Close() {
 HRESULT CAsfWriter::Fail(HRESULT why) {
   if (!m_failed) {
     m_failed = true;
+    // A refused write of the file is the cause, whatever the muxer made of it.
+    if (m_file.Error()) why = HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
     NotifyEvent(EC_ERRORABORT, why, 0);
   }
   return E_FAIL;
