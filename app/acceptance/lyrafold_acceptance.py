@@ -811,10 +811,15 @@ class Run:
             faults.append("Cancel pressed at %r, yet the summary lists no file as %r" % (
                 seen.cancel_text, scenarios.CAUSE_CANCELLED))
         else:
-            order = [self.paths[k] for k in scenarios.ticked_keys(self.scenario)]
-            marks = [p in cancelled for p in order]
-            if marks != sorted(marks):
-                faults.append("the cancelled files are not the current one and those after it: %s" % cancelled)
+            # The batch may be shuffled (random fill), so its order is not the
+            # playlists': the files before the current one are done, the
+            # current one and every later one cancelled.
+            counted = re.search(r"(\d+) out of (\d+)", seen.cancel_text or "")
+            if counted:
+                current, count = int(counted.group(1)), int(counted.group(2))
+                if len(cancelled) > count - current + 1:
+                    faults.append("%d files cancelled, yet Cancel was pressed at %r: the %d before it were done" % (
+                        len(cancelled), seen.cancel_text, current - 1))
             now = int(CONVERTING.search(seen.cancel_text).group(1))
             if len(cancelled) < len(order) - now:
                 faults.append("Cancel pressed at %r, yet only %d files are cancelled" % (seen.cancel_text,

@@ -379,6 +379,7 @@ wxWindow* CreateToolkitWindow(const CREATESTRUCT& cs, UINT id, wxWindow* parent,
     wxWindow* owner = parent != nullptr ? wxGetTopLevelParent(parent) : nullptr;
     wxPoint at = r.width > 0 || r.x != 0 || r.y != 0 ? r.GetPosition() : wxDefaultPosition;
     auto* frame = new wxFrame(owner, wxID_ANY, Wx(cs.lpszName), at, r.width > 0 ? r.GetSize() : wxDefaultSize, fs);
+    mfc_internal::TakeOwnInput(frame);
     return frame;
   }
   if (parent == nullptr) return nullptr;

@@ -173,7 +173,9 @@ namespace {
 class DialogWindow : public wxDialog {
  public:
   DialogWindow(wxWindow* parent, const wxString& caption, long style)
-      : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, style) {}
+      : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, style) {
+    mfc_internal::TakeOwnInput(this);
+  }
 };
 
 }  // namespace
@@ -532,6 +534,7 @@ class MessageBoxWindow : public wxDialog {
       : wxDialog(owner, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
                  wxCAPTION | wxSYSTEM_MENU | (EscapeAnswer(type & MB_TYPEMASK) != 0 ? wxCLOSE_BOX : 0)),
         m_escape(EscapeAnswer(type & MB_TYPEMASK)) {
+    mfc_internal::TakeOwnInput(this);
     SetName("messagebox");
     mfc_internal::PublishAlert(this);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -634,9 +637,15 @@ int ShowMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
-  // The box belongs to the active window of the program, else its main one.
+  // The box belongs to the modal dialog the user works in, else to the main
+  // window of the program: a passing window that happens to be active (a
+  // progress or splash window) closes while the box is up, and the box must
+  // not fall behind the main window then. Without a main window, the active one.
   CWnd* active = mfc_internal::ToolkitRunning() ? CWnd::GetActiveWindow() : nullptr;
-  return ShowMessageBox(active != nullptr ? active : AfxGetMainWnd(), text, nullptr, type);
+  auto* dialog = active != nullptr ? dynamic_cast<wxDialog*>(active->GetWx()) : nullptr;
+  CWnd* main = AfxGetMainWnd();
+  CWnd* owner = dialog != nullptr && dialog->IsModal() ? active : main != nullptr ? main : active;
+  return ShowMessageBox(owner, text, nullptr, type);
 }
 
 int AfxMessageBox(UINT stringId, UINT type, UINT helpId) {

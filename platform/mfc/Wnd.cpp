@@ -1,5 +1,6 @@
 #include "platform/mfc/Wnd.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -181,6 +182,14 @@ WindowSlot* WindowSlot::Of(const wxWindow* window) {
 }
 
 namespace mfc_internal {
+
+void TakeOwnInput(wxWindow* topLevel) {
+  auto* widget = topLevel != nullptr ? static_cast<GtkWidget*>(topLevel->GetHandle()) : nullptr;
+  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, GTK_WINDOW(widget));
+  g_object_unref(group);  // the window holds it
+}
 
 CurrentMessage* Current() { return gCurrent; }
 

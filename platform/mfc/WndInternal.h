@@ -109,6 +109,13 @@ wxWindow* ParkingWindow();
 wxWindow* ModalOwner(CWnd* owner, const wxWindow* self = nullptr);
 // Whether the toolkit runs (an application object is up).
 bool ToolkitRunning();
+// Puts a new top-level window into an input group of its own. The toolkit
+// blocks input to every window of a group while one of them is modal; here,
+// as the system these windows come from does, a modal dialog makes only the
+// windows that were there before it unusable (it disables them), and a
+// window shown while it runs (a progress window started from it) takes
+// clicks.
+void TakeOwnInput(wxWindow* topLevel);
 
 // Registers a new window: its queue window, its record and its events.
 WindowSlot* RegisterWindow(CWnd* object, bool ownsObject, wxWindow* window, const CREATESTRUCT& cs, UINT id);
