@@ -1,6 +1,7 @@
 #include "studioui/runtime/ConversionLoop.h"
 
 #include "corekit/persist/StringBuffer.h"
+#include "mediamodel/DeviceFolders.h"
 #include "platform/mfc/Dialogs.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
 
@@ -62,19 +63,33 @@ bool CConversionLoop::Start() {
 bool CConversionLoop::NextItem() {
   if (!CConversionPlaybackLoop::NextItem()) return false;
   SetStatus(mCurrent, kProcessConverting);
+  mPathRefused = false;
   PrepareSaveFile();
   return true;
+}
+
+CString CConversionLoop::JoinSavePath(const char* folder, const char* name) {
+  std::string whole = name ? name : "";
+  for (char& c : whole)
+    if (c == '\\') c = '/';
+  const size_t slash = whole.rfind('/');
+  const std::string file = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  const std::string below = slash == std::string::npos ? std::string() : whole.substr(0, slash);
+  if (file.empty() || file == "." || file == "..") return CString();
+  std::string base = folder ? folder : "";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  CString joined = UDeviceFolders::Join(base.c_str(), base.c_str(), below.c_str());
+  return joined.IsEmpty() ? joined : joined + file.c_str();
 }
 
 void CConversionLoop::PrepareSaveFile() {
   if (!mCurrent || !mSaveDir) return;
   CMediaFile2& input = mCurrent->GetInput();
   const CString& name = input.GetOutputFile().GetFilePath();
-  CString path;
-  if (mSaveDir->GetSameDirectory())
-    path = UDataPath::AsFolder(input.GetFilePath().GetPathOnly()) + name;
-  else
-    path = UDataPath::AsFolder(mSaveDir->GetFilePath()) + name;
+  CString path = JoinSavePath(mSaveDir->GetSameDirectory() ? input.GetFilePath().GetPathOnly().c_str()
+                                                           : mSaveDir->GetFilePath().c_str(),
+                              name);
+  mPathRefused = path.IsEmpty();
   EFileReplace choice = mSaveDir->GetFileReplace();
   if (static_cast<int>(mCurrent->GetMediaOutput().GetSplitterType()) == 2022 && choice == kFileReplaceRename)
     choice = kFileReplaceAsk;
@@ -88,7 +103,7 @@ void CConversionLoop::TakeSaveFile(const char* path, EFileReplace choice) {
 
 bool CConversionLoop::ProcessItem() {
   auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
-  if (!administrator || !mCurrent) return false;
+  if (!administrator || !mCurrent || mPathRefused) return false;
   CMediaFile2& input = mCurrent->GetInput();
   CSliceDuration2* slice = input.GetSlice();
   administrator->SetMediaFile(input);
@@ -116,7 +131,9 @@ void CConversionLoop::FailItem() {
   if (!mCurrent) return;
   SetStatus(mCurrent, kProcessFailed);
   auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
-  AddFailure(mCurrent, administrator ? administrator->GetFailure() : EConversionFailure::kUnknown);
+  AddFailure(mCurrent, mPathRefused  ? EConversionFailure::kFolder
+                       : administrator ? administrator->GetFailure()
+                                       : EConversionFailure::kUnknown);
 }
 
 void CConversionLoop::DropCurrentOutput() {

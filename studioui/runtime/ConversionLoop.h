@@ -66,12 +66,19 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   // The current item's output: a path an earlier item of this run took gets
   // the next free name instead of the choice.
   void TakeSaveFile(const char* path, EFileReplace choice);
+  // The output path of a name below a folder: the name's folders (the
+  // player's media folder, from the catalogue) are joined through the checked
+  // join, so that nothing from outside leads the output above the folder.
+  // Empty when refused; the item then fails as an unwritable folder.
+  static CString JoinSavePath(const char* folder, const char* name);
   // Lists the item with its cause (once).
   void AddFailure(CMediaConversionData* item, EConversionFailure failure);
   // Stops the current item and removes what it wrote.
   void DropCurrentOutput();
 
   COutputPathClaims mTaken;
+  // The current item's output path was refused.
+  bool mPathRefused = false;
   // The cause of each listed item, in the order of the failed items.
   std::vector<EConversionFailure> mCauses;
 };

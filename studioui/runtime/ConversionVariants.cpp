@@ -23,8 +23,10 @@ CDirectShowAdministrator2* CPspConversionLoop::CreateAdministratorSelf() { retur
 
 void CPspConversionLoop::PrepareSaveFile() {
   if (!mCurrent || !mSaveDir) return;
-  CString folder = UDataPath::Join(mSaveDir->GetFilePath(), kVideoFolder);
-  TakeSaveFile(UDataPath::Join(folder, mCurrent->GetInput().GetOutputFile().GetFilePath()), kFileReplaceOverwrite);
+  CString path = JoinSavePath(mSaveDir->GetFilePath(),
+                              CString(kVideoFolder) + mCurrent->GetInput().GetOutputFile().GetFilePath());
+  mPathRefused = path.IsEmpty();
+  TakeSaveFile(path, kFileReplaceOverwrite);
 }
 
 // C3dEncodingAdministrator

@@ -180,3 +180,41 @@ TEST_F(ConversionLoopTest, OutputPathsFollowTheSaveFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SavePaths : CConversionLoop {
+  using CConversionLoop::JoinSavePath;
+};
+
+}  // namespace
+
+TEST(ConversionLoopPaths, AnOutputNameNeverLeadsAboveItsFolder) {
+  char pattern[] = "/tmp/lyra-save-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  fs::create_directories(root + "/player/Video");
+  fs::create_directories(root + "/elsewhere");
+  fs::create_directory_symlink(root + "/elsewhere", root + "/player/Away");
+  const std::string player = root + "/player";
+  struct Case {
+    const char* name;
+    std::string expected;  // "" when refused
+  } cases[] = {
+      {"clip.mp4", player + "/clip.mp4"},
+      {"Video\\clip.mp4", player + "/Video/clip.mp4"},
+      {"Video/New/clip.mp4", player + "/Video/New/clip.mp4"},
+      {"..\\outside\\clip.mp4", ""},
+      {"Video\\..\\..\\clip.mp4", ""},
+      {"/etc/clip.mp4", ""},
+      {"Away\\clip.mp4", ""},  // a folder that leads elsewhere
+      {"Video\\..", ""},
+      {"Video\\", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SavePaths::JoinSavePath(player.c_str(), c.name).str(), c.expected);
+  }
+  EXPECT_EQ(SavePaths::JoinSavePath((player + "/").c_str(), "clip.mp4").str(), player + "/clip.mp4");
+  fs::remove_all(root);
+}
