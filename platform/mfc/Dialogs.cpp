@@ -1,5 +1,6 @@
 #include "platform/mfc/Dialogs.h"
 
+#include <gtk/gtk.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcscreen.h>
@@ -328,6 +329,15 @@ INT_PTR CDialog::DoModal() {
   if (parent == this) parent = nullptr;  // the main window itself run as a modal dialog
   if (!Build(*t, parent, true)) return -1;
   auto* dialog = dynamic_cast<wxDialog*>(GetWx());
+  if (!m_ended && dialog != nullptr && parent == nullptr) {
+    // A dialog run modally without an owner (a program's main window) stops
+    // nothing and is no modal window to the window manager, which would keep
+    // it above every other window of the program, its own boxes included.
+    dialog->CallAfter([dialog] {
+      if (auto* widget = static_cast<GtkWidget*>(dialog->GetHandle()); widget != nullptr && GTK_IS_WINDOW(widget))
+        gtk_window_set_modal(GTK_WINDOW(widget), FALSE);
+    });
+  }
   if (!m_ended && dialog != nullptr) dialog->ShowModal();
   int result = m_result;
   if (m_hWnd != nullptr) DestroyWindow();

@@ -1333,7 +1333,9 @@ CWnd* CWnd::GetCapture() {
 }
 
 void CWnd::SetForegroundWindow() {
-  if (wxWindow* wx = GetWx()) wx->Raise();
+  // A window that a modal dialog stops stays below the dialog, as an owner
+  // stays below the window it owns: raising it would hide the question.
+  if (wxWindow* wx = GetWx(); wx != nullptr && wx->IsEnabled()) wx->Raise();
 }
 
 void CWnd::BringWindowToTop() { SetForegroundWindow(); }
