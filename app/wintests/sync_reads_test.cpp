@@ -42,18 +42,7 @@ class SyncReads : public ::testing::Test, public SyncWorld {
     ASSERT_TRUE(Start());
     CTargetDecisions::sDecisions->AddArchosTarget();
     for (const char* folder : {"Video", "Music", "Pictures"}) fs::create_directories(drive + "/" + folder);
-    CLyrafoldData data;
-    data.SetDevice("Archos");
-    CPortableMediaConversion* device = data.EnsureDevice("Archos");
-    ASSERT_NE(device, nullptr);
-    device->SetVideoTarget("MPEG-4 for Archos");
-    device->SetAudioTarget("WMA for Archos");
-    data.GetSync().SetRandomFill(false);
-    auto* list = new CPlayListData;
-    list->SetName("Road");
-    list->SetChecked(true);
-    data.AddPlayList(list);
-    ASSERT_TRUE(data.SaveDocument());
+    ASSERT_TRUE(WriteDocument("Archos", "MPEG-4 for Archos", "WMA for Archos"));
     SetMessageBoxHook([this](const char* text, const char*, UINT type) {
       if (std::string(text).rfind(CConversionLoop::kSummaryHead, 0) == 0) summary = text;
       return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
@@ -90,10 +79,7 @@ TEST_F(SyncReads, ACutMovieFailsUnreadableAndATinyPictureRisesToTheRulesLeast) {
   ASSERT_FALSE(SizeOf(half).empty()) << "the cut movie still opens";
   WriteLibrary(names);
 
-  auto dialog = std::make_unique<CLyrafoldDialog>();
-  ASSERT_TRUE(dialog->Create(kLyrafoldDialogTemplate, nullptr));
-  dialog->ShowWindow(SW_SHOW);
-  mfc::testing::Settle();
+  auto dialog = OpenDialog();
   FailedFilesCloser closer;
   mfc::testing::Click(&dialog->GetSyncButton());
   ASSERT_TRUE(RunSync(*dialog));
