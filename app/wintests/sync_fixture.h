@@ -72,6 +72,15 @@ struct FailedFilesCloser : ModalAnswer {
   FailedFilesCloser() : ModalAnswer("Unable to add files", "Close") {}
 };
 
+// The main dialog opened as the program opens it, shown.
+inline std::unique_ptr<CLyrafoldDialog> OpenDialog() {
+  auto dialog = std::make_unique<CLyrafoldDialog>();
+  EXPECT_TRUE(dialog->Create(kLyrafoldDialogTemplate, nullptr));
+  dialog->ShowWindow(SW_SHOW);
+  mfc::testing::Settle();
+  return dialog;
+}
+
 class SyncFixture : public ::testing::Test, public SyncWorld {
  protected:
   void SetUp() override {
@@ -94,14 +103,7 @@ class SyncFixture : public ::testing::Test, public SyncWorld {
     Stop();
   }
 
-  // The dialog opened as the program opens it, shown.
-  std::unique_ptr<CLyrafoldDialog> Open() {
-    auto dialog = std::make_unique<CLyrafoldDialog>();
-    EXPECT_TRUE(dialog->Create(kLyrafoldDialogTemplate, nullptr));
-    dialog->ShowWindow(SW_SHOW);
-    mfc::testing::Settle();
-    return dialog;
-  }
+  std::unique_ptr<CLyrafoldDialog> Open() { return OpenDialog(); }
 
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;

@@ -158,10 +158,7 @@ class SyncVideo : public ::testing::TestWithParam<Player>, public SyncWorld {
 
 TEST_P(SyncVideo, EverySourceKeepsItsShapeWithinTheRuleAndItsBitrates) {
   const Player& player = GetParam();
-  auto dialog = std::make_unique<CLyrafoldDialog>();
-  ASSERT_TRUE(dialog->Create(kLyrafoldDialogTemplate, nullptr));
-  dialog->ShowWindow(SW_SHOW);
-  mfc::testing::Settle();
+  auto dialog = OpenDialog();
   FailedFilesCloser closer;
   mfc::testing::Click(&dialog->GetSyncButton());
   ASSERT_TRUE(RunSync(*dialog));

@@ -240,8 +240,9 @@ struct MovieRecord {
 };
 
 namespace quicktime {
-// The tracks and the picture size of a movie opened from a file.
-void ReadTracks(MovieRecord* movie, AVFormatContext* input);
+// The tracks and the picture size of a movie opened from a file; false when
+// its read ended short of the samples its index lists (a cut file).
+bool ReadTracks(MovieRecord* movie, AVFormatContext* input);
 }  // namespace quicktime
 
 struct ComponentInstanceRecord {

@@ -236,8 +236,12 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned ch
   auto* record = new MovieRecord;
   record->path = file.path;
   if (input->duration > 0) record->duration = TimeValue(std::llround(double(input->duration) / AV_TIME_BASE * 600));
-  quicktime::ReadTracks(record, input);
+  const bool whole = quicktime::ReadTracks(record, input);
   quicktime::CloseInput(&input);
+  if (!whole) {  // cut short of what its index lists
+    delete record;
+    return gMoviesError = invalidMovie;
+  }
   quicktime::ReadUserDataAtoms(file.path, &record->userData.items);
   if (resId) *resId = 0;
   *movie = record;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecs/ffmpeg/ReadCoverage.h"
 #include "platform/quicktime/internal.h"
 
 extern "C" {
@@ -257,7 +258,7 @@ const std::vector<uint32_t>& RenderedPixelFormats() {
   return formats;
 }
 
-void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
+bool ReadTracks(MovieRecord* movie, AVFormatContext* input) {
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* s = input->streams[i];
     const AVMediaType kind = s->codecpar->codec_type;
@@ -286,7 +287,9 @@ void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
   }
   // The sample times of the video tracks, from one pass over the packets.
   AVPacket* packet = av_packet_alloc();
+  codecs::CReadCoverage coverage(input);
   while (av_read_frame(input, packet) >= 0) {
+    coverage.Note(*packet);
     for (auto& t : movie->tracks) {
       if (t->stream != packet->stream_index || t->type != QtFourCC("vide")) continue;
       const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -305,6 +308,9 @@ void ReadTracks(MovieRecord* movie, AVFormatContext* input) {
       t->samples = int32_t(t->times.size());
     }
   }
+  for (auto& t : movie->tracks)
+    if (coverage.StopsShort(input, t->stream)) return false;
+  return true;
 }
 
 }  // namespace quicktime

@@ -186,7 +186,8 @@ void CFormatDecision::FindBestFitFixedVideo(USHORT& width, USHORT& height, doubl
 }
 
 void CFormatDecision::FindBestFitFlexVideo(USHORT& width, USHORT& height, double aspect, USHORT minWidth,
-                                           USHORT minHeight, USHORT maxWidth, USHORT maxHeight, ULONG maxPixels) {
+                                           USHORT minHeight, USHORT maxWidth, USHORT maxHeight, ULONG maxPixels,
+                                           ULONG minPixels) {
   if (!Usable(aspect)) aspect = height ? static_cast<double>(width) / height : 4.0 / 3.0;
   if (!Usable(aspect)) aspect = 4.0 / 3.0;
   // A rule without a pixel bound is bounded by its largest frame.
@@ -204,6 +205,16 @@ void CFormatDecision::FindBestFitFlexVideo(USHORT& width, USHORT& height, double
   } else {
     mw = Near(minHeight * aspect);
     mh = minHeight;
+  }
+  // The least pixel count is a least frame of the ratio as well, in even
+  // sizes (what the encoders take); the larger of the two frames holds.
+  if (minPixels) {
+    auto even = [](double v) { return 2 * std::ceil(v / 2); };
+    double pw = even(std::sqrt(minPixels * aspect));
+    double ph = even(pw / aspect);
+    while (pw * ph < minPixels) pw += 2;
+    mw = std::max(mw, pw);
+    mh = std::max(mh, ph);
   }
   if (mh * aspect > wm) {
     width = ToSize(wm);
@@ -258,16 +269,30 @@ void CFormatDecision::FindBestFitVideo(CTargetConversion* target, USHORT& width,
     if (turnable) FindBestFitFixedVideo(w2, h2, shape, minH, minW, maxH, maxW, area2);
     rotate = turnable && area2 * 8 > area1 * 10;
   } else {
-    ULONG pixels = target->GetMaxVideoPixels();
-    FindBestFitFlexVideo(w1, h1, shape, minW, minH, maxW, maxH, pixels);
-    if (turnable) FindBestFitFlexVideo(w2, h2, shape, minH, minW, maxH, maxW, pixels);
+    ULONG pixels = target->GetMaxVideoPixels(), least = target->GetMinVideoPixels();
+    FindBestFitFlexVideo(w1, h1, shape, minW, minH, maxW, maxH, pixels, least);
+    if (turnable) FindBestFitFlexVideo(w2, h2, shape, minH, minW, maxH, maxW, pixels, least);
     rotate = turnable && static_cast<uint64_t>(w2) * h2 * 8 > static_cast<uint64_t>(w1) * h1 * 10;
   }
   // A turned picture keeps the frame in the device's own orientation.
   width = rotate ? h2 : w1;
   height = rotate ? w2 : h1;
-  width = AlignVideo(width, target->GetHorizontalAlignment());
-  height = AlignVideo(height, target->GetVerticalAlignment());
+  const USHORT alignW = target->GetHorizontalAlignment(), alignH = target->GetVerticalAlignment();
+  const USHORT fitW = width, fitH = height;
+  width = AlignVideo(width, alignW);
+  height = AlignVideo(height, alignH);
+  // Aligned down below the rule's least frame: aligned up instead, where
+  // the rule's largest frame leaves room.
+  const ULONG least = target->GetDiscreteVideo() ? 0 : target->GetMinVideoPixels();
+  if (ULONG(width) * height < least || width < minW || height < minH) {
+    auto up = [](USHORT value, USHORT alignment, USHORT limit) {
+      const USHORT aligned = AlignVideo(value, alignment);
+      const unsigned raised = aligned == value ? value : aligned + alignment;
+      return raised <= limit || !limit ? static_cast<USHORT>(std::min(raised, 65535u)) : aligned;
+    };
+    width = up(fitW, alignW, maxW);
+    height = up(fitH, alignH, maxH);
+  }
   aspect = height ? static_cast<double>(width) / height : shape;
 }
 

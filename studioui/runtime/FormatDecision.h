@@ -68,7 +68,7 @@ class CFormatDecision {
   static void FindBestFitFixedVideo(USHORT& width, USHORT& height, double aspect, USHORT minWidth, USHORT minHeight,
                                     USHORT maxWidth, USHORT maxHeight, uint64_t& area);
   static void FindBestFitFlexVideo(USHORT& width, USHORT& height, double aspect, USHORT minWidth, USHORT minHeight,
-                                   USHORT maxWidth, USHORT maxHeight, ULONG maxPixels);
+                                   USHORT maxWidth, USHORT maxHeight, ULONG maxPixels, ULONG minPixels);
   // Rounded down to a multiple of the alignment; alignments below 2 leave
   // the value as it is.
   static USHORT AlignVideo(USHORT value, USHORT alignment);

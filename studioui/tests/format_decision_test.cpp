@@ -116,6 +116,35 @@ TEST_F(FormatDecisionTest, FlexibleSizesKeepTheAspectWithinTheRule) {
   }
 }
 
+// A rule's least pixel count raises a smaller picture to the smallest frame
+// of its shape that holds it, in even (or aligned) sizes within the largest.
+TEST_F(FormatDecisionTest, FlexibleSizesRiseToTheRulesLeastPixelCount) {
+  SetSize(mVideoRule->CMediaOutput2::GetVideoOutput(0), 640, 480, 30);
+  SetSize(mVideoRule->GetMinVideoOutput(), 0, 0, 5);
+  mVideoRule->SetMaxVideoPixels(307200);
+  mVideoRule->SetMinVideoPixels(4800);
+  struct {
+    USHORT w, h;
+    double aspect;
+    USHORT alignment, outW, outH;
+  } cases[] = {
+      {2, 2, 1.0, 2, 70, 70},           {4, 4, 0.0, 2, 70, 70},  // no aspect ratio: the frame's shape
+      {4, 3, 4.0 / 3.0, 2, 80, 60},     {16, 9, 16.0 / 9.0, 2, 94, 54},
+      {2, 2, 1.0, 16, 80, 80},          // aligned up, not down below the least
+      {320, 240, 4.0 / 3.0, 2, 320, 240},  // already holds it: kept
+  };
+  for (const auto& c : cases) {
+    mVideoRule->SetHorizontalAlignment(c.alignment);
+    mVideoRule->SetVerticalAlignment(c.alignment);
+    USHORT w = c.w, h = c.h;
+    double aspect = c.aspect;
+    bool rotate = false;
+    mDecision.FindBestFitVideo(mVideoRule, w, h, aspect, rotate);
+    EXPECT_EQ(w, c.outW) << c.w << "x" << c.h << " " << c.aspect << " /" << c.alignment;
+    EXPECT_EQ(h, c.outH) << c.w << "x" << c.h << " " << c.aspect << " /" << c.alignment;
+  }
+}
+
 TEST_F(FormatDecisionTest, VideoBitrateFillsTheBudgetLeftBesideTheAudio) {
   MakeFile(mFile, "/media/clip.avi", 320, 240, 30);
   CMediaOutput2& output = Decide();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/ReadCoverage.h"
 #include "platform/win32/errors.h"
 
 extern "C" {
@@ -482,14 +483,23 @@ void CFfmpegDemux::Stream() {
     if (pin->Decoder()) pin->Decoder()->Flush();
   bool discontinuity = m_newSegment;
   m_newSegment = false;
+  CReadCoverage coverage(m_format);
 
   while (!m_stopStreaming.load() && open > 0) {
     const int read = av_read_frame(m_format, packet);
     if (read < 0) {
       failed = m_readFault.load() || (read != AVERROR_EOF && !avio_feof(m_format->pb));
-      if (m_readFault.load()) reason = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+      // A file cut after its index was written ends (or fails) before the
+      // samples the index lists: its read ended early.
+      for (auto& pin : m_outputs)
+        if (pin->IsConnected() && !pin->m_done && coverage.StopsShort(m_format, pin->Stream())) m_readFault = true;
+      if (m_readFault.load()) {
+        failed = true;
+        reason = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+      }
       break;
     }
+    coverage.Note(*packet);
     CDemuxOutputPin* pin = nullptr;
     for (auto& p : m_outputs)
       if (p->Stream() == packet->stream_index) pin = p.get();

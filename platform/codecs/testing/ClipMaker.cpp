@@ -152,7 +152,10 @@ bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* e
             (clipSpec.audioCodec.empty() || Open(fmt, audio, clipSpec.audioCodec, clipSpec, false, error));
   for (const auto& tag : clipSpec.tags) av_dict_set(&fmt->metadata, tag.first.c_str(), tag.second.c_str(), 0);
   if (ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) ok = Fail(error, "cannot create " + path);
-  if (ok && avformat_write_header(fmt, nullptr) < 0) ok = Fail(error, "header");
+  AVDictionary* options = nullptr;
+  if (clipSpec.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
+  if (ok && avformat_write_header(fmt, &options) < 0) ok = Fail(error, "header");
+  av_dict_free(&options);
   AVPacket* packet = av_packet_alloc();
   const int64_t frames = static_cast<int64_t>(clipSpec.seconds * clipSpec.fps + 0.5);
   const int64_t samples = static_cast<int64_t>(clipSpec.seconds * clipSpec.sampleRate + 0.5);

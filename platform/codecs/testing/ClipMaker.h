@@ -22,6 +22,7 @@ struct ClipSpec {
   int sampleRate = 44100, channels = 2;
   // The file's metadata under FFmpeg's generic keys ("title", "artist" ...).
   std::vector<std::pair<std::string, std::string>> tags = {};
+  bool indexFirst = false;  // a movie's index before its data (as streamed files have it)
 };
 
 // False with a reason when FFmpeg cannot write this combination.

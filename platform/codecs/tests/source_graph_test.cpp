@@ -76,6 +76,23 @@ class SourceGraph : public codecs::testing::RenderedGraph {
   Ptr<IMediaSeeking> videoSeeker, audioSeeker;
 };
 
+// Runs the graph to its end: the result of its first abort, S_OK when none.
+HRESULT AbortReason(SourceGraph& g) {
+  auto control = As<IMediaControl>(g.graph.get(), IID_IMediaControl);
+  auto events = As<IMediaEvent>(g.graph.get(), IID_IMediaEvent);
+  EXPECT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+  LONG_PTR p1 = 0, p2 = 0;
+  HRESULT reason = S_OK;
+  while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+    if (code == EC_ERRORABORT && reason == S_OK) reason = static_cast<HRESULT>(p1);
+    events->FreeEventParams(code, p1, p2);
+  }
+  control->Stop();
+  return reason;
+}
+
 class SourceGraphs : public codecs::testing::ClipFixture {};
 
 constexpr DWORD F(const char (&s)[5]) { return MAKEFOURCC(s[0], s[1], s[2], s[3]); }
@@ -340,20 +357,32 @@ TEST_F(SourceGraphs, AFileCutWhileItIsReadAbortsWithAReadFault) {
       SourceGraph g(copy);
       ASSERT_EQ(g.connectResult, S_OK);
       fs::resize_file(copy, static_cast<uintmax_t>(static_cast<double>(fs::file_size(copy)) * keep));
-      auto control = As<IMediaControl>(g.graph.get(), IID_IMediaControl);
-      auto events = As<IMediaEvent>(g.graph.get(), IID_IMediaEvent);
-      ASSERT_EQ(control->Run(), S_OK);
-      LONG code = 0;
-      ASSERT_EQ(events->WaitForCompletion(20000, &code), S_OK);
-      LONG_PTR p1 = 0, p2 = 0;
-      HRESULT reason = S_OK;
-      while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
-        if (code == EC_ERRORABORT && reason == S_OK) reason = static_cast<HRESULT>(p1);
-        events->FreeEventParams(code, p1, p2);
-      }
-      EXPECT_EQ(reason, HRESULT_FROM_WIN32(ERROR_READ_FAULT));
-      control->Stop();
+      EXPECT_EQ(AbortReason(g), HRESULT_FROM_WIN32(ERROR_READ_FAULT));
     }
+  }
+}
+
+// A file cut before it is opened, whose index (written first) still lists
+// the samples of its lost half, opens, and its read ends in a read fault; an
+// AVI, whose index comes last, loses it with the half and ends where its
+// data ends. Whole files end normally.
+TEST_F(SourceGraphs, AFileCutShortOfItsIndexAbortsWithAReadFault) {
+  const HRESULT fault = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+  const std::vector<std::pair<std::string, HRESULT>> files = {
+      {Clip("indexed.mp4", {"mp4", "libx264", "aac", 4.0, 160, 120, 25, 25, 44100, 2, {}, true}), fault},
+      {Clip("indexed.mov", {"mov", "mjpeg", "pcm_s16le", 4.0, 160, 120, 25, 25, 44100, 2, {}, true}), fault},
+      {Clip("indexed.avi", {"avi", "mpeg4", "libmp3lame", 4.0}), S_OK}};
+  for (const auto& [path, cutReason] : files) {
+    SCOPED_TRACE(path);
+    SourceGraph whole(path);
+    ASSERT_EQ(whole.connectResult, S_OK);
+    EXPECT_EQ(AbortReason(whole), S_OK);
+    const std::string cut = path + ".half";
+    fs::copy_file(path, cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    SourceGraph g(cut);
+    ASSERT_EQ(g.connectResult, S_OK);
+    EXPECT_EQ(AbortReason(g), cutReason);
   }
 }
 

@@ -414,6 +414,29 @@ TEST(QuickTimeMovies, AFileThatIsNoMovieFailsToOpen) {
   EXPECT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), fnfErr);
 }
 
+// A movie with its index first and its data cut at half opens with FFmpeg,
+// but its read ends short of what the index lists: no movie.
+TEST_F(TempFolder, AMovieCutShortOfItsIndexFailsToOpen) {
+  for (const char* container : {"mp4", "mov"}) {
+    SCOPED_TRACE(container);
+    const std::string path = (dir / (std::string("cut.") + container)).string();
+    ASSERT_TRUE(codecs::testing::WriteClip(path, {container, "mpeg4", "aac", 2.0, 160, 120, 25, 25, 44100, 2, {}, true}));
+    int16_t ref = 0;
+    Movie whole = OpenMovie(path, &ref);
+    EXPECT_NE(whole, nullptr);
+    DisposeMovie(whole);
+    CloseMovieFile(ref);
+    fs::resize_file(path, fs::file_size(path) / 2);
+    FSSpec shape;
+    MakeSpec(path, &shape);
+    ASSERT_EQ(OpenMovieFile(&shape, &ref, fsRdPerm), noErr);
+    Movie movie = nullptr;
+    EXPECT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), invalidMovie);
+    EXPECT_EQ(movie, nullptr);
+    CloseMovieFile(ref);
+  }
+}
+
 class MovieReading : public FileToFile {};
 
 // A movie made by FFmpeg read as the decoder reads it: tracks in file order,
