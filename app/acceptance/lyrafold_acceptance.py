@@ -820,10 +820,9 @@ class Run:
                 if len(cancelled) > count - current + 1:
                     faults.append("%d files cancelled, yet Cancel was pressed at %r: the %d before it were done" % (
                         len(cancelled), seen.cancel_text, current - 1))
-            now = int(CONVERTING.search(seen.cancel_text).group(1))
-            if len(cancelled) < len(order) - now:
-                faults.append("Cancel pressed at %r, yet only %d files are cancelled" % (seen.cancel_text,
-                                                                                     len(cancelled)))
+                if len(cancelled) < count - current:
+                    faults.append("Cancel pressed at %r, yet only %d files are cancelled" % (seen.cancel_text,
+                                                                                         len(cancelled)))
         return faults
 
     def second_sync_faults(self, first, listing):
