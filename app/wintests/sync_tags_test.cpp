@@ -94,20 +94,13 @@ std::string Find(const std::map<std::string, std::string>& tags, const std::stri
   return "";
 }
 
-class SyncTags : public ::testing::Test, public SyncWorld {
+// The sync world with the phone of the shipped catalogue and its folders.
+class SyncTags : public SyncFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Start());
+    SyncFixture::SetUp();
     CTargetDecisions::sDecisions->Add3GPTarget();
     for (const char* folder : {"Movies", "Music", "Pictures", "Ringtones"}) fs::create_directories(drive + "/" + folder);
-    SetMessageBoxHook([this](const char* text, const char*, UINT type) {
-      boxes.push_back(text);
-      return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxHook(nullptr);
-    Stop();
   }
   // The file a sync made of the source: the same stem in the player's folders.
   std::string Output(const Source& source) const {
@@ -117,7 +110,6 @@ class SyncTags : public ::testing::Test, public SyncWorld {
         if (Has(std::string(folder) + "/" + stem + extension)) return drive + "/" + folder + "/" + stem + extension;
     return "";
   }
-  std::vector<std::string> boxes;
 };
 
 TEST_F(SyncTags, WhatTheSourcesContainerCarriesReachesTheConvertedFile) {
@@ -127,28 +119,13 @@ TEST_F(SyncTags, WhatTheSourcesContainerCarriesReachesTheConvertedFile) {
     names.push_back(source.name);
   }
   WriteLibrary(names);
-  CLyrafoldData data;
-  data.SetDevice("Cell Phone");
-  CPortableMediaConversion* device = data.EnsureDevice("Cell Phone");
-  ASSERT_NE(device, nullptr);
-  device->SetVideoTarget("3GP for GSM Phones");
-  device->SetAudioTarget("MP3 for Cell Phones");
-  data.GetSync().SetRandomFill(false);
-  auto* list = new CPlayListData;
-  list->SetName("Road");
-  list->SetChecked(true);
-  data.AddPlayList(list);
-  ASSERT_TRUE(data.SaveDocument());
-
-  auto dialog = std::make_unique<CLyrafoldDialog>();
-  ASSERT_TRUE(dialog->Create(kLyrafoldDialogTemplate, nullptr));
-  dialog->ShowWindow(SW_SHOW);
-  mfc::testing::Settle();
+  ASSERT_TRUE(WriteDocument("Cell Phone", "3GP for GSM Phones", "MP3 for Cell Phones"));
+  auto dialog = Open();
   FailedFilesCloser closer;
   mfc::testing::Click(&dialog->GetSyncButton());
   ASSERT_TRUE(RunSync(*dialog));
   EXPECT_TRUE(closer.listed.empty());
-  EXPECT_EQ(boxes.size(), 1u) << "only the question before the emptying: " << boxes.back();
+  EXPECT_EQ(boxes.size(), 1u) << "only the question before the emptying: " << Texts().back();
 
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);

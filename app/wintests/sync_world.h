@@ -105,14 +105,16 @@ class SyncWorld {
     itunes::SetLibraryPath(library);
   }
 
-  // "Data.xml" naming the player and its rules, "Road" ticked.
-  bool WriteDocument() {
+  // "Data.xml" naming the player (or another of the catalogue) and its
+  // rules, "Road" ticked.
+  bool WriteDocument(const char* player = "Player", const char* videoRule = "Player Video",
+                     const char* audioRule = "Player Audio") {
     CLyrafoldData data;
-    data.SetDevice("Player");
-    CPortableMediaConversion* device = data.EnsureDevice("Player");
+    data.SetDevice(player);
+    CPortableMediaConversion* device = data.EnsureDevice(player);
     if (!device) return false;
-    device->SetVideoTarget("Player Video");
-    device->SetAudioTarget("Player Audio");
+    device->SetVideoTarget(videoRule);
+    device->SetAudioTarget(audioRule);
     data.GetSync().SetRandomFill(false);
     for (const char* name : {"Road", "Unticked"}) {
       auto* list = new CPlayListData;
