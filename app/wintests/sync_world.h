@@ -105,7 +105,8 @@ class SyncWorld {
     itunes::SetLibraryPath(library);
   }
 
-  // "Data.xml" naming the player and its rules, "Road" ticked.
+  // "Data.xml" naming the player (or another of the catalogue) and its
+  // rules, "Road" ticked.
   bool WriteDocument(const char* player = "Player", const char* videoRule = "Player Video",
                      const char* audioRule = "Player Audio") {
     CLyrafoldData data;

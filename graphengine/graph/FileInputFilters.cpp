@@ -122,7 +122,7 @@ bool CFileInputFilters2::GetTags(CMediaTags& tags) {
   } else if (splitter == CLSID_MpegStreamSplitter || splitter == CLSID_Mpeg2Demultiplexer ||
              splitter == CLSID_Mpeg2Splitter || UFileUtils::GetFileExtension(mFilePath) == std::string("mp3")) {
     if (GetVideoPinCount(kOutputProcessing) > 0)
-      reader = std::make_unique<CFilterTagReader>(mSource);
+      reader = std::make_unique<CFilterTagReader>(mSource, mSplitters[0]);
     else
       reader = std::make_unique<CId3TagReader>(mSource);
   } else if (splitter == CLSID_3ivxSplitter) {
@@ -130,7 +130,7 @@ bool CFileInputFilters2::GetTags(CMediaTags& tags) {
     // list is read from the file.
     reader = std::make_unique<CMp4TagReader>(mSource);
   } else {
-    reader = std::make_unique<CFilterTagReader>(mSource);
+    reader = std::make_unique<CFilterTagReader>(mSource, mSplitters[0]);
   }
   reader->Read(tags);
   return false;

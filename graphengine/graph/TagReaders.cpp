@@ -30,11 +30,22 @@ bool CTagReader::Read(CMediaTags& tags) {
   return true;
 }
 
-bool CFilterTagReader::ReadTags(CMediaTags& tags) {
-  IBaseFilter* filter = mSource ? mSource->GetFilter() : nullptr;
+namespace {
+
+// The filter's tag interface (a reference the caller releases), or null.
+IFilterTagSource* TagSourceOf(CDirectShowFilter* owner) {
+  IBaseFilter* filter = owner ? owner->GetFilter() : nullptr;
   IFilterTagSource* source = nullptr;
-  if (!filter || FAILED(filter->QueryInterface(IID_IFilterTagSource, reinterpret_cast<void**>(&source))) || !source)
-    return false;
+  if (!filter || FAILED(filter->QueryInterface(IID_IFilterTagSource, reinterpret_cast<void**>(&source)))) return nullptr;
+  return source;
+}
+
+}  // namespace
+
+bool CFilterTagReader::ReadTags(CMediaTags& tags) {
+  IFilterTagSource* source = TagSourceOf(mSource);
+  if (!source) source = TagSourceOf(mSplitter);
+  if (!source) return false;
   int count = 0;
   if (SUCCEEDED(source->GetCount(&count))) {
     for (int i = 0; i < count; ++i) {

@@ -1,7 +1,8 @@
 // Media tag readers: one is made by the file input set for its source filter,
 // fills a tag list with one Read and is deleted. Tags are named with the
 // three-letter frame ids of ID3v2.2 ("TT2", "TP1", "TAL" ...) and carry UTF-8
-// texts. CFilterTagReader asks the source through IFilterTagSource,
+// texts. CFilterTagReader asks the source (or its splitter) through
+// IFilterTagSource,
 // CWmTagReader reads Windows Media header attributes, CId3TagReader parses the
 // ID3v2 and ID3v1 tags of the source's file and CMp4TagReader the item list
 // of an MPEG-4 file's movie.
@@ -33,10 +34,16 @@ class CTagReader {
   CDirectShowFilter* mSource;  // not owned
 };
 
+// Asks the source, or the splitter behind it when the source hands on no
+// tags (a plain file source before a splitter that reads the container).
 class CFilterTagReader : public CTagReader {
  public:
-  using CTagReader::CTagReader;
+  explicit CFilterTagReader(CDirectShowFilter* source, CDirectShowFilter* splitter = nullptr)
+      : CTagReader(source), mSplitter(splitter) {}
   bool ReadTags(CMediaTags& tags) override;
+
+ private:
+  CDirectShowFilter* mSplitter;  // not owned
 };
 
 class CWmTagReader : public CTagReader {

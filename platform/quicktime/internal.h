@@ -78,6 +78,12 @@ class MediaWriter {
 
 // The children of 'moov'/'udta' of a QuickTime or MPEG-4 file, as stored.
 bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items);
+// The user data a file without a movie atom (AIFF, WAV ... imported as a
+// movie) brings: its container's metadata, then its first audio stream's for
+// names not yet given, as text items under the movie codes ('\xA9nam' the
+// title, '\xA9aut' the artist, '\xA9alb' the album ...). Keys without a
+// movie code are left out.
+void ImportUserData(const AVFormatContext& format, std::vector<UserItem>* items);
 
 uint32_t Big32(const uint8_t* bytes);
 // What GetMoviesError reports on this thread.

@@ -1,5 +1,6 @@
 // Movies: opened files, their user data, and writing the user data back.
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,6 +154,55 @@ bool ReadUserDataAtoms(const std::string& path, std::vector<UserItem>* items) {
   return false;
 }
 
+namespace {
+
+// FFmpeg's keys and the movie codes of their text items.
+constexpr struct {
+  const char* key;
+  OSType code;
+} kImportedKeys[] = {
+    {"title", 0xA96E616D},         // '\xA9nam'
+    {"artist", 0xA9617574},        // '\xA9aut'
+    {"author", 0xA9617574},        // an AIFF's AUTH chunk
+    {"album", 0xA9616C62},         // '\xA9alb'
+    {"album_artist", 0xA9415254},  // '\xA9ART'
+    {"genre", 0xA967656E},         // '\xA9gen'
+    {"date", 0xA9646179},          // '\xA9day'
+    {"track", 0xA974726B},         // '\xA9trk'
+    {"comment", 0xA9636D74},       // '\xA9cmt'
+    {"composer", 0xA9636F6D},      // '\xA9com'
+    {"copyright", 0xA9637079},     // '\xA9cpy'
+};
+
+void ImportDictionary(const AVDictionary* dict, std::vector<UserItem>* items) {
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+    const size_t length = entry->value ? std::strlen(entry->value) : 0;
+    if (length == 0 || length > 0xFFFF) continue;
+    for (const auto& name : kImportedKeys) {
+      if (strcasecmp(entry->key, name.key) != 0) continue;
+      if (std::none_of(items->begin(), items->end(), [&](const UserItem& item) { return item.type == name.code; })) {
+        std::vector<uint8_t> text{uint8_t(length >> 8), uint8_t(length), 0, 0};
+        text.insert(text.end(), entry->value, entry->value + length);
+        items->push_back({name.code, std::move(text)});
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void ImportUserData(const AVFormatContext& format, std::vector<UserItem>* items) {
+  items->clear();
+  ImportDictionary(format.metadata, items);
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    if (format.streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    ImportDictionary(format.streams[i]->metadata, items);
+    break;
+  }
+}
+
 }  // namespace quicktime
 
 // Movie files: reference numbers of the paths opened, with their permission.
@@ -237,12 +287,14 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, unsigned ch
   record->path = file.path;
   if (input->duration > 0) record->duration = TimeValue(std::llround(double(input->duration) / AV_TIME_BASE * 600));
   const bool whole = quicktime::ReadTracks(record, input);
-  quicktime::CloseInput(&input);
   if (!whole) {  // cut short of what its index lists
+    quicktime::CloseInput(&input);
     delete record;
     return gMoviesError = invalidMovie;
   }
-  quicktime::ReadUserDataAtoms(file.path, &record->userData.items);
+  if (!quicktime::ReadUserDataAtoms(file.path, &record->userData.items))
+    quicktime::ImportUserData(*input, &record->userData.items);
+  quicktime::CloseInput(&input);
   if (resId) *resId = 0;
   *movie = record;
   return gMoviesError = noErr;

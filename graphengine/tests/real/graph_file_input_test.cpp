@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "corekit/persist/TagMaps.h"
 #include "datakit/MediaTags.h"
@@ -249,6 +252,49 @@ TEST_F(FileInput, TagsComeFromTheFileOfAnMp3AndFromTheItemListOfAnMpeg4File) {
     EXPECT_EQ(Text(movie, "TT2"), "Movie \u00e9");
     EXPECT_EQ(Text(movie, "TAL"), "Album Two");
     EXPECT_EQ(Text(movie, "TRK"), "7");
+  }
+}
+
+TEST_F(FileInput, TagsOfContainersTheFfmpegFiltersReadReachTheTagList) {
+  // Read by a splitter behind the file reader (WAV, AVI, Ogg, Matroska, FLV)
+  // or by the decoding source (AIFF). Under FFmpeg's keys, as the containers
+  // were written; ids the container has no room for are not expected (RIFF INFO holds no album artist or
+  // disc, an AIFF written without ID3 only its name).
+  const std::vector<std::pair<std::string, std::string>> tags = {
+      {"title", "\u00c9t\u00e9 \u266b"}, {"artist", "Zo\u00eb \u00c5ngstr\u00f6m"}, {"album", "\u0141\u00f3d\u017a"},
+      {"album_artist", "Ensemble"},    {"track", "3"},  {"disc", "2"}, {"date", "2024"}, {"genre", "Rock"}};
+  const std::map<std::string, std::string> ids = {{"title", "TT2"}, {"artist", "TP1"}, {"album", "TAL"},
+                                                  {"album_artist", "TP2"}, {"track", "TRK"}, {"disc", "TPA"},
+                                                  {"date", "TYE"}, {"genre", "TCO"}};
+  const std::vector<std::string> riff = {"title", "artist", "album", "track", "date", "genre"};
+  const std::vector<std::string> all = {"title", "artist", "album", "album_artist", "track", "disc", "date", "genre"};
+  const struct {
+    const char* name;
+    ClipSpec desc;
+    std::vector<std::string> carried;
+  } cases[] = {
+      {"tagged.wav", {"wav", "", "pcm_s16le", 1.0}, riff},
+      {"tagged.avi", {"avi", "mpeg4", "libmp3lame", 1.0}, riff},
+      {"tagged.aiff", {"aiff", "", "pcm_s16be", 1.0}, {"title"}},
+      {"tagged.ogg", {"ogg", "", "libvorbis", 1.0}, all},  // Vorbis comments live on the stream
+      {"tagged.mkv", {"matroska", "mpeg4", "libvorbis", 1.0}, all},
+      {"tagged.flv", {"flv", "flv", "libmp3lame", 1.0, 160, 120, 25, 25, 22050}, all},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipSpec desc = c.desc;
+    desc.tags = tags;
+    CFileInputFilters2 input(&mGraph);
+    input.SetFilePath(Clip(c.name, desc).c_str());
+    ASSERT_TRUE(input.CreateAndConnect()) << input.GetErrorText().str();
+    CMediaTags read;
+    input.GetTags(read);
+    for (const std::string& key : c.carried) {
+      std::string value;
+      for (const auto& [name, text] : tags)
+        if (name == key) value = text;
+      EXPECT_EQ(Text(read, ids.at(key).c_str()).substr(0, value.size()), value) << key;
+    }
   }
 }
 

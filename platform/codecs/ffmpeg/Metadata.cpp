@@ -17,6 +17,7 @@ const MetadataName kNames[] = {
     {"artist", "TP1", "Author"},
     {"author", "TP1", "Author"},
     {"album", "TAL", "WM/AlbumTitle"},
+    {"product", "TAL", "WM/AlbumTitle"},  // an AVI's INFO list names the album so
     {"album_artist", "TP2", "WM/AlbumArtist"},
     {"comment", "COM", "Description"},
     {"description", "COM", "Description"},
@@ -53,10 +54,12 @@ void Collect(const AVDictionary* dict, bool wm, TagList* tags) {
 TagList Tags(const AVFormatContext& format, bool wm) {
   TagList tags;
   Collect(format.metadata, wm, &tags);
-  for (unsigned i = 0; i < format.nb_streams; ++i) {
-    if (format.streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
-    Collect(format.streams[i]->metadata, wm, &tags);
-    break;
+  for (const AVMediaType type : {AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_VIDEO}) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+      if (format.streams[i]->codecpar->codec_type != type) continue;
+      Collect(format.streams[i]->metadata, wm, &tags);
+      return tags;
+    }
   }
   return tags;
 }

@@ -27,8 +27,8 @@ const MetadataName* FindMetadataName(const char* key);
 
 // The tags of a file, one per frame id (or attribute), in the order FFmpeg
 // gives them: the container's first, then those of its first audio stream
-// (Ogg and Opus keep them there) for names not yet given. Empty values are
-// left out.
+// (Ogg and Opus keep them there), or of its first video stream when it has
+// no audio, for names not yet given. Empty values are left out.
 typedef std::vector<std::pair<std::string, std::string>> TagList;
 TagList FrameTags(const AVFormatContext& format);
 TagList WmTags(const AVFormatContext& format);

@@ -220,6 +220,37 @@ CUnknown* CFfmpegDemux::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid)
   return filter;
 }
 
+HRESULT CFfmpegDemux::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (iid == IID_IFilterTagSource) return GetInterface(static_cast<IFilterTagSource*>(this), object);
+  return CBaseFilter::NonDelegatingQueryInterface(iid, object);
+}
+
+// ---- IFilterTagSource ------------------------------------------------------
+
+HRESULT CFfmpegDemux::GetCount(int* count) {
+  if (!count) return E_FAIL;
+  CAutoLock hold(&m_lock);
+  *count = static_cast<int>(m_tags.size());
+  return S_OK;
+}
+
+HRESULT CFfmpegDemux::GetItemLengths(int* nameLength, int* valueLength, int index) {
+  CAutoLock hold(&m_lock);
+  if (!nameLength || !valueLength || index < 0 || index >= static_cast<int>(m_tags.size())) return E_FAIL;
+  *nameLength = static_cast<int>(m_tags[static_cast<size_t>(index)].first.size() + 1);
+  *valueLength = static_cast<int>(m_tags[static_cast<size_t>(index)].second.size() + 1);
+  return S_OK;
+}
+
+HRESULT CFfmpegDemux::GetItem(char* name, char* value, int index) {
+  CAutoLock hold(&m_lock);
+  if (!name || !value || index < 0 || index >= static_cast<int>(m_tags.size())) return E_FAIL;
+  const auto& tag = m_tags[static_cast<size_t>(index)];
+  std::memcpy(name, tag.first.c_str(), tag.first.size() + 1);
+  std::memcpy(value, tag.second.c_str(), tag.second.size() + 1);
+  return S_OK;
+}
+
 int CFfmpegDemux::GetPinCount() { return (m_role == DemuxRole::Splitter ? 1 : 0) + static_cast<int>(m_outputs.size()); }
 
 CBasePin* CFfmpegDemux::GetPin(int n) {
@@ -363,6 +394,7 @@ HRESULT CFfmpegDemux::OpenFormat() {
   m_position = 0;
   m_segmentStart = 0;
   m_newSegment = true;
+  m_tags = FrameTags(*m_format);
   return S_OK;
 }
 
@@ -390,6 +422,7 @@ void CFfmpegDemux::Close() {
   m_file.Close();
   m_readerSize = m_readerPos = 0;
   m_duration = 0;
+  m_tags.clear();
 }
 
 HRESULT CFfmpegDemux::Pause() {

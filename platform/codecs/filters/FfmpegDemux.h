@@ -7,7 +7,9 @@
 // file, URL or second resource (nested opens are refused). The output pins
 // are made when the input connects, one per audio or video stream whose codec
 // the media-type table knows ("Video", "Audio", "Audio 2" ...), and go when it
-// disconnects. A file FFmpeg cannot read makes the connection fail.
+// disconnects. A file FFmpeg cannot read makes the connection fail. The
+// file's tags (its container's, and its first stream's where the container
+// keeps them there) are answered through IFilterTagSource from the open on.
 //
 // One streaming thread of the filter's own reads packets from pause to stop
 // and delivers each to its pin (start and stop times relative to the last
@@ -33,8 +35,10 @@
 #include <vector>
 
 #include "platform/codecs/ffmpeg/DecoderCore.h"
+#include "platform/codecs/ffmpeg/Metadata.h"
 #include "platform/dshow/base/asyncio.h"
 #include "platform/dshow/base/filter.h"
+#include "platform/dshow/tag_interfaces.h"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -117,13 +121,22 @@ class CDemuxOutputPin final : public CBaseOutputPin, public CDemuxSeeking {
 // its file itself, or a source that also decodes every stream.
 enum class DemuxRole { Splitter, Source, DecodingSource };
 
-class CFfmpegDemux : public CBaseFilter {
+class CFfmpegDemux : public CBaseFilter, public IFilterTagSource {
  public:
   CFfmpegDemux(IUnknown* outer, HRESULT* result, REFCLSID clsid, DemuxRole role = DemuxRole::Splitter,
                const char* name = "FFmpeg demux");
   ~CFfmpegDemux() override;
   // One factory per class id it is registered under (see RegisterFilters).
   static CUnknown* Create(IUnknown* outer, HRESULT* result, REFCLSID clsid);
+
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+  // IFilterTagSource: the open file's tags under the frame ids (FrameTags),
+  // none while no file is open.
+  HRESULT GetCount(int* count) override;
+  HRESULT GetItemLengths(int* nameLength, int* valueLength, int index) override;
+  HRESULT GetItem(char* name, char* value, int index) override;
 
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
@@ -174,6 +187,7 @@ class CFfmpegDemux : public CBaseFilter {
   std::atomic<bool> m_readFault{false};
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;
+  TagList m_tags;  // read at open
 
   std::thread m_thread;
   std::atomic<bool> m_stopStreaming{false};

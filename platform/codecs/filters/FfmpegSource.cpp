@@ -46,7 +46,11 @@ CFfmpegSource::CFfmpegSource(IUnknown* outer, HRESULT* result, REFCLSID clsid, b
 HRESULT CFfmpegSource::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IFileSourceFilter) return GetInterface(static_cast<IFileSourceFilter*>(this), object);
   if (iid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), object);
-  if (iid == IID_IFilterTagSource && m_decoding) return GetInterface(static_cast<IFilterTagSource*>(this), object);
+  // The Windows Media sources hand on their tags as header attributes only.
+  if (iid == IID_IFilterTagSource && !m_decoding) {
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+  }
   if (iid == IID_IWMHeaderInfo && !m_decoding) return GetInterface(static_cast<IWMHeaderInfo*>(this), object);
   return CFfmpegDemux::NonDelegatingQueryInterface(iid, object);
 }
@@ -64,42 +68,13 @@ HRESULT CFfmpegSource::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
   if (FAILED(hr)) return hr;
   m_loaded = true;
   m_file = std::move(name);
-  if (m_decoding)
-    m_tags = FrameTags(*Format());
-  else
-    ReadAttributes();
+  if (!m_decoding) ReadAttributes();
   return S_OK;
 }
 
 HRESULT CFfmpegSource::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
   CAutoLock hold(&m_lock);
   return CurrentFileName(m_loaded, m_file, file, type);
-}
-
-// ---- IFilterTagSource ------------------------------------------------------
-
-HRESULT CFfmpegSource::GetCount(int* count) {
-  if (!count) return E_FAIL;
-  CAutoLock hold(&m_lock);
-  *count = static_cast<int>(m_tags.size());
-  return S_OK;
-}
-
-HRESULT CFfmpegSource::GetItemLengths(int* nameLength, int* valueLength, int index) {
-  CAutoLock hold(&m_lock);
-  if (!nameLength || !valueLength || index < 0 || index >= static_cast<int>(m_tags.size())) return E_FAIL;
-  *nameLength = static_cast<int>(m_tags[static_cast<size_t>(index)].first.size() + 1);
-  *valueLength = static_cast<int>(m_tags[static_cast<size_t>(index)].second.size() + 1);
-  return S_OK;
-}
-
-HRESULT CFfmpegSource::GetItem(char* name, char* value, int index) {
-  CAutoLock hold(&m_lock);
-  if (!name || !value || index < 0 || index >= static_cast<int>(m_tags.size())) return E_FAIL;
-  const auto& tag = m_tags[static_cast<size_t>(index)];
-  std::memcpy(name, tag.first.c_str(), tag.first.size() + 1);
-  std::memcpy(value, tag.second.c_str(), tag.second.size() + 1);
-  return S_OK;
 }
 
 // ---- IWMHeaderInfo ---------------------------------------------------------

@@ -34,7 +34,6 @@ inline constexpr CLSID CLSID_WMMediaSource = com::MakeGuid("6B6D0800-9ADA-11D0-A
 class CFfmpegSource final : public CFfmpegDemux,
                             public CDemuxSeeking,
                             public IFileSourceFilter,
-                            public IFilterTagSource,
                             public IWMHeaderInfo {
  public:
   static CUnknown* CreateDecoding(IUnknown* outer, HRESULT* result);
@@ -48,11 +47,6 @@ class CFfmpegSource final : public CFfmpegDemux,
   // IFileSourceFilter
   HRESULT Load(LPCWSTR file, const AM_MEDIA_TYPE* type) override;
   HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override;
-
-  // IFilterTagSource
-  HRESULT GetCount(int* count) override;
-  HRESULT GetItemLengths(int* nameLength, int* valueLength, int index) override;
-  HRESULT GetItem(char* name, char* value, int index) override;
 
   // IWMHeaderInfo: the attributes of stream 0 (the file); other streams have none.
   HRESULT GetAttributeCount(WORD stream, WORD* count) override;
@@ -74,7 +68,6 @@ class CFfmpegSource final : public CFfmpegDemux,
   bool m_decoding;
   bool m_loaded = false;
   std::u16string m_file;
-  TagList m_tags;
   std::vector<Attribute> m_attributes;
 };
 

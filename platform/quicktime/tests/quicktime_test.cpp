@@ -396,6 +396,47 @@ TEST_P(UserDataRoundTrip, WritesAndReadsTags) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UserDataRoundTrip, ::testing::Values("MooV", "mpg4"));
 
+// A sound file imported as a movie brings its own tags as the movie's user
+// data (an AIFF's chunks, a WAV's INFO list), texts outside ASCII intact.
+TEST_F(TempFolder, ASoundFileBringsItsTagsAsUserData) {
+  const char* title = "L'\u00e2me s\u0153ur \u266b";
+  const char* artist = "H\u00e9l\u00e8ne";
+  const struct {
+    const char* name;
+    codecs::testing::ClipSpec clip;
+    std::vector<std::pair<OSType, std::string>> texts;
+  } cases[] = {
+      {"chunks.aiff",
+       {"aiff", "", "pcm_s16be", 0.5, 160, 120, 25, 25, 44100, 2, {{"title", title}, {"author", artist}}},
+       {{QtFourCC("\251nam"), title}, {QtFourCC("\251aut"), artist}}},
+      {"info.wav",
+       {"wav", "", "pcm_s16le", 0.5, 160, 120, 25, 25, 44100, 2,
+        {{"title", title}, {"artist", artist}, {"album", "C\u0153ur"}, {"genre", "Chanson"}}},
+       {{QtFourCC("\251nam"), title},
+        {QtFourCC("\251aut"), artist},
+        {QtFourCC("\251alb"), "C\u0153ur"},
+        {QtFourCC("\251gen"), "Chanson"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    std::string error;
+    ASSERT_TRUE(codecs::testing::WriteClip(path, c.clip, &error)) << error;
+    int16_t ref = 0;
+    Movie movie = OpenMovie(path, &ref);
+    ASSERT_NE(movie, nullptr);
+    UserData ud = GetMovieUserData(movie);
+    Handle text = NewHandle(0);
+    for (const auto& [code, value] : c.texts) {
+      ASSERT_EQ(GetUserDataText(ud, text, code, 1, 0), noErr) << value;
+      EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), value);
+    }
+    DisposeHandle(text);
+    DisposeMovie(movie);
+    CloseMovieFile(ref);
+  }
+}
+
 TEST(QuickTimeMovies, AFileThatIsNoMovieFailsToOpen) {
   const std::string path = (fs::temp_directory_path() / ("qt_nomovie_" + std::to_string(::getpid()))).string();
   FILE* f = std::fopen(path.c_str(), "wb");
