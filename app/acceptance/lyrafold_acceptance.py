@@ -52,6 +52,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import scenarios  # noqa: E402
+
+# The windows of the start-up's codec check, and how long it may take.
+STARTUP_CHECK = re.compile(r"Checking (audio|video) codecs\.\.\.$")
+STARTUP_BOUND = 60
 import world  # noqa: E402
 from world import StepFailed, wait_for  # noqa: E402
 
@@ -591,6 +595,10 @@ class Run:
         for it, reads and closes the end summary. Returns what it saw."""
         seen = self.seen = scenarios.Seen()
         self.step(label + "-question")
+        # As a user does: the start-up's own windows (the splash, the codec
+        # check's progress) are waited out before the work starts.
+        wait_for(lambda: not any(t == "Splash" or STARTUP_CHECK.match(t) for t in self.frames()), STARTUP_BOUND,
+                 "the start-up's splash and codec check to end")
         self.focus_main()
         self.press_button(self.main_frame, "Sync...")
         question = CONFIRM_TEXT % self.platform.name

@@ -338,7 +338,10 @@ INT_PTR CDialog::DoModal() {
         gtk_window_set_modal(GTK_WINDOW(widget), FALSE);
     });
   }
-  if (!m_ended && dialog != nullptr) dialog->ShowModal();
+  if (!m_ended && dialog != nullptr) {
+    mfc_internal::EndMouseCapture();
+    dialog->ShowModal();
+  }
   int result = m_result;
   if (m_hWnd != nullptr) DestroyWindow();
   m_modal = false;
@@ -621,6 +624,15 @@ int UnaskedAnswer(UINT type) {
 
 }  // namespace
 
+void mfc_internal::EndMouseCapture() {
+  // A modal window takes the mouse: a capture left by the press that
+  // opened it (a button runs its click while it still holds the pointer,
+  // or lost track of its grab) would send every click to that button.
+  while (wxWindow* captured = wxWindow::GetCapture()) captured->ReleaseMouse();
+  if (GdkDisplay* display = gdk_display_get_default())
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) gdk_seat_ungrab(seat);
+}
+
 wxWindow* mfc_internal::ModalOwner(CWnd* owner, const wxWindow* self) {
   auto usable = [self](wxWindow* w) -> wxWindow* {
     w = w != nullptr ? wxGetTopLevelParent(w) : nullptr;
@@ -642,6 +654,7 @@ int ShowMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
   if (BoxHook()) return BoxHook()(text, caption, type);
   if (!mfc_internal::ToolkitRunning()) return UnaskedAnswer(type);
   MessageBoxWindow box(mfc_internal::ModalOwner(owner), text, caption, type);
+  mfc_internal::EndMouseCapture();
   int answer = box.ShowModal();
   return answer > 0 ? answer : UnaskedAnswer(type);
 }

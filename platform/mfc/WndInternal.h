@@ -107,6 +107,8 @@ wxWindow* ParkingWindow();
 // the owner's, else the program's main window, else the active one; null when
 // none of them is shown. `self` (the box being made) is never its own owner.
 wxWindow* ModalOwner(CWnd* owner, const wxWindow* self = nullptr);
+// Ends any capture of the mouse, as a modal window's start does.
+void EndMouseCapture();
 // Whether the toolkit runs (an application object is up).
 bool ToolkitRunning();
 // Puts a new top-level window into an input group of its own. The toolkit
