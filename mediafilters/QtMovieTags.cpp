@@ -82,9 +82,20 @@ void CQtMovieTagReader::ReadTags(CLookupList& tags, Movie movie) {
   if (tags.GetLookupCount() == 0) ReadMetaItems(tags, userData);
 }
 
+// Movie files written by FFmpeg put their artist in '\xA9ART', the type the
+// table reads as the album artist: with no artist ('\xA9aut') given, that
+// text is the artist as well (and stays the album artist).
 void CQtMovieTagReader::ReadAll(CLookupList& tags, UserData userData, int16_t region) {
   for (int i = 0; i < CTagMaps::sMaps->GetQtTagCount(); ++i)
     if (CTextPair* mapping = CTagMaps::sMaps->GetQtTag(i)) ReadTag(tags, *mapping, userData, region);
+  const std::string artist = CTagMaps::sMaps->GetTagFromQt(LONG(QtFourCC("\251aut")));
+  const std::string albumArtist = CTagMaps::sMaps->GetTagFromQt(LONG(QtFourCC("\251ART")));
+  if (artist.empty() || albumArtist.empty()) return;
+  const char* given = tags.GetValue(artist.c_str());
+  const char* album = tags.GetValue(albumArtist.c_str());
+  if ((given && *given) || !album || !*album) return;
+  const std::string text = album;
+  tags.AddLookup(artist.c_str(), text.c_str());
 }
 
 void CQtMovieTagReader::ReadTag(CLookupList& tags, CTextPair& mapping, UserData userData, int16_t region) {

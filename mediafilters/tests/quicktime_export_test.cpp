@@ -17,6 +17,7 @@
 #include "mediafilters/tests/ExportPlans.h"
 #include "mediafilters/tests/FilterUnderTest.h"
 #include "mediafilters/tests/OwnedGraph.h"
+#include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/testing/ChainFilters.h"
@@ -360,6 +361,7 @@ TEST(QtMovieTags, WhatTheWriterPutsTheReaderGivesBack) {
   CLookupList tags;
   tags.AddLookup("TT2", "Rain Song");
   tags.AddLookup("TP1", "The Band");
+  tags.AddLookup("TP2", "Various");  // an artist given is not replaced by it
   tags.AddLookup("TCO", "17");  // the first QuickTime type of the genre is the text one
   tags.AddLookup("WCP", "unmapped");
   CQtMovieTagWriter writer;
@@ -370,6 +372,7 @@ TEST(QtMovieTags, WhatTheWriterPutsTheReaderGivesBack) {
   DisposeMovie(movie);
   EXPECT_STREQ(read.GetValue("TT2"), "Rain Song");
   EXPECT_STREQ(read.GetValue("TP1"), "The Band");
+  EXPECT_STREQ(read.GetValue("TP2"), "Various");
   EXPECT_STREQ(read.GetValue("TCO"), "17");
   EXPECT_EQ(read.Find("WCP"), nullptr);
   EXPECT_EQ(EncodeQtNumber(QtFourCC("disk"), "3"), (std::vector<uint8_t>{0, 0, 0, 3, 0, 0}));
@@ -390,8 +393,9 @@ TEST(QtMovieTags, MetaItemsAreReadOnlyWithoutClassicEntriesAndMalformedOnesEndTh
     return b;
   };
   std::vector<uint8_t> items = item("\251nam", 1, "Title");
-  const auto track = item("trkn", 0, std::string("\0\0\0\x07\0\0\0\0", 8));
-  items.insert(items.end(), track.begin(), track.end());
+  for (const auto& more : {item("trkn", 0, std::string("\0\0\0\x07\0\0\0\0", 8)), item("\251ART", 1, "Singer"),
+                           item("aART", 1, "Band")})
+    items.insert(items.end(), more.begin(), more.end());
   std::vector<uint8_t> meta = {0, 0, 0, 0};
   const uint32_t ilst = uint32_t(items.size() + 8);
   for (int s = 24; s >= 0; s -= 8) meta.push_back(uint8_t(ilst >> s));
@@ -407,6 +411,8 @@ TEST(QtMovieTags, MetaItemsAreReadOnlyWithoutClassicEntriesAndMalformedOnesEndTh
   CQtMovieTagReader().ReadTags(read, movie);
   EXPECT_STREQ(read.GetValue("TT2"), "Title");
   EXPECT_STREQ(read.GetValue("TRK"), "7");
+  EXPECT_STREQ(read.GetValue("TP1"), "Singer");
+  EXPECT_STREQ(read.GetValue("TP2"), "Band");
 
   // With a classic entry the item list is not read.
   const char title[] = "Other";
@@ -418,6 +424,38 @@ TEST(QtMovieTags, MetaItemsAreReadOnlyWithoutClassicEntriesAndMalformedOnesEndTh
   EXPECT_EQ(read.Find("TRK"), nullptr);
   DisposeHandle(data);
   DisposeMovie(movie);
+}
+
+// FFmpeg keeps a movie's artist in '\xA9ART' alone; read, it is the artist
+// and the album artist, texts outside ASCII intact.
+TEST(QtMovieTags, AMovieFilesArtistInTheAlbumArtistTypeIsTheArtistToo) {
+  CTagMaps maps;
+  const std::string artist = "H\u00e9l\u00e8ne", title = "L'\u00e2me s\u0153ur";
+  const std::string path = (fs::temp_directory_path() / ("qttags_" + std::to_string(::getpid()) + ".mov")).string();
+  std::string error;
+  ASSERT_TRUE(codecs::testing::WriteClip(
+      path, {"mov", "mjpeg", "", 0.4, 64, 48, 5, 5, 44100, 2, {{"artist", artist}, {"title", title}}}, &error))
+      << error;
+  EXPECT_EQ(ProbeFile(path).tags["artist"], artist);
+  unsigned char name[256] = {uint8_t(path.size())};
+  std::memcpy(name + 1, path.data(), path.size());
+  FSSpec spec;
+  int16_t ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(FSMakeFSSpec(0, 0, name, &spec), noErr);
+  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  UserData userData = GetMovieUserData(movie);
+  EXPECT_EQ(CountUserDataType(userData, QtFourCC("\251ART")), 1);
+  EXPECT_EQ(CountUserDataType(userData, QtFourCC("\251aut")), 0);
+  CLookupList read;
+  CQtMovieTagReader().ReadTags(read, movie);
+  DisposeMovie(movie);
+  CloseMovieFile(ref);
+  fs::remove(path);
+  EXPECT_STREQ(read.GetValue("TP1"), artist.c_str());
+  EXPECT_STREQ(read.GetValue("TP2"), artist.c_str());
+  EXPECT_STREQ(read.GetValue("TT2"), title.c_str());
 }
 
 }  // namespace
