@@ -439,11 +439,11 @@ TEST(QtMovieTags, AMovieFilesArtistInTheAlbumArtistTypeIsTheArtistToo) {
   EXPECT_EQ(ProbeFile(path).tags["artist"], artist);
   unsigned char name[256] = {uint8_t(path.size())};
   std::memcpy(name + 1, path.data(), path.size());
-  FSSpec spec;
+  FSSpec location;
   int16_t ref = 0;
   Movie movie = nullptr;
-  ASSERT_EQ(FSMakeFSSpec(0, 0, name, &spec), noErr);
-  ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+  ASSERT_EQ(FSMakeFSSpec(0, 0, name, &location), noErr);
+  ASSERT_EQ(OpenMovieFile(&location, &ref, fsRdPerm), noErr);
   ASSERT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
   UserData userData = GetMovieUserData(movie);
   EXPECT_EQ(CountUserDataType(userData, QtFourCC("\251ART")), 1);

@@ -77,24 +77,24 @@ int OpenModule(const std::string& path, std::string* why) {
     return -1;
   };
   if (path.empty() || path[0] != '/') return refuse("not an absolute path");
-  std::vector<std::string> parts;
+  std::vector<std::string> components;
   for (size_t start = 1; start <= path.size();) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "." || part == "..") return refuse("a path with \".\" or \"..\" in it");
-    if (!part.empty()) parts.push_back(part);
+    std::string component = path.substr(start, end - start);
+    if (component == "." || component == "..") return refuse("a path with \".\" or \"..\" in it");
+    if (!component.empty()) components.push_back(component);
     start = end + 1;
   }
-  if (parts.empty()) return refuse("not a regular file");
+  if (components.empty()) return refuse("not a regular file");
   int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   struct stat st {};
   if (folder < 0 || ::fstat(folder, &st) != 0 || !SafeFolder(st)) {
     if (folder >= 0) ::close(folder);
     return refuse("the folder may be changed by another user");
   }
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    int next = ::openat(folder, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    int next = ::openat(folder, components[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = errno;
     ::close(folder);
     if (next < 0) return refuse(error == ENOTDIR || error == ELOOP ? "a link or a file on the way" : "no such file");
@@ -104,7 +104,7 @@ int OpenModule(const std::string& path, std::string* why) {
       return refuse("the folder may be changed by another user");
     }
   }
-  int file = ::openat(folder, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int file = ::openat(folder, components.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   int error = errno;
   ::close(folder);
   if (file < 0) return refuse(error == ELOOP ? "a link" : error == ENOENT ? "no such file" : "not a regular file");
