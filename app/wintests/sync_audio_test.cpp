@@ -140,10 +140,7 @@ class SyncAudio : public ::testing::Test, public SyncWorld {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Start());
-    SetMessageBoxHook([this](const char* text, const char*, UINT type) {
-      boxes.push_back(text);
-      return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-    });
+    AnswerBoxesGoingOn([this](const char* text) { boxes.push_back(text); });
   }
   void TearDown() override {
     SetMessageBoxHook(nullptr);

@@ -9,7 +9,10 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "app/LyrafoldIds.h"
 #include "app/wintests/sync_world.h"
@@ -17,6 +20,12 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 
 namespace lyrafold_test {
+
+// A file's bytes; "" when it cannot be read.
+inline std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Box {
   std::string text;

@@ -22,11 +22,6 @@ using namespace lyrafold_test;
 using codecs::testing::ClipSpec;
 using codecs::testing::ProbeFile;
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class SyncFlow : public SyncFixture {
  protected:
   // The library: one playlist per list of paths (relative to the music

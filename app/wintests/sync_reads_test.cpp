@@ -43,9 +43,8 @@ class SyncReads : public ::testing::Test, public SyncWorld {
     CTargetDecisions::sDecisions->AddArchosTarget();
     for (const char* folder : {"Video", "Music", "Pictures"}) fs::create_directories(drive + "/" + folder);
     ASSERT_TRUE(WriteDocument("Archos", "MPEG-4 for Archos", "WMA for Archos"));
-    SetMessageBoxHook([this](const char* text, const char*, UINT type) {
+    AnswerBoxesGoingOn([this](const char* text) {
       if (std::string(text).rfind(CConversionLoop::kSummaryHead, 0) == 0) summary = text;
-      return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
     });
   }
   void TearDown() override {

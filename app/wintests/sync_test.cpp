@@ -19,11 +19,6 @@ using namespace lyrafold_test;
 using codecs::testing::FirstStream;
 using codecs::testing::ProbeFile;
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class Sync : public SyncFixture {
  protected:
   // What an earlier sync left and the user's own files are all there.

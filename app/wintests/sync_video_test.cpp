@@ -144,10 +144,7 @@ class SyncVideo : public ::testing::TestWithParam<Player>, public SyncWorld {
     list->SetChecked(true);
     data.AddPlayList(list);
     ASSERT_TRUE(data.SaveDocument());
-    SetMessageBoxHook([this](const char* text, const char*, UINT type) {
-      boxes.push_back(text);
-      return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-    });
+    AnswerBoxesGoingOn([this](const char* text) { boxes.push_back(text); });
   }
   void TearDown() override {
     SetMessageBoxHook(nullptr);

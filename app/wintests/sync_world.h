@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/com/registration.h"
 #include "platform/itunes/itunes.h"
 #include "platform/itunes/testing/LibraryXml.h"
+#include "platform/mfc/Dialogs.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/testing/TempHome.h"
@@ -46,6 +48,15 @@ constexpr DWORD kGuardMs = 600000;  // failure guard only
 class SyncWorld {
  public:
   // The engine, the registered module, the catalogue and the volume.
+  // Message boxes answered as a user who goes on does (Yes to a question,
+  // OK to the rest), each shown to `note` first.
+  static void AnswerBoxesGoingOn(std::function<void(const char* text)> note) {
+    SetMessageBoxHook([note = std::move(note)](const char* text, const char*, UINT type) {
+      note(text);
+      return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
+  }
+
   bool Start() {
     // The program's own start of its runtime, filters and library reader.
     if (!LyrafoldRuntime::Start()) return false;
