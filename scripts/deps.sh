@@ -10,6 +10,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libxfixes-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev libudev-dev libasound2-dev libsecret-1-dev
+  libdvdnav-dev libdvdread-dev libcdio-dev libcdio-paranoia-dev dvdauthor
   libmp3lame-dev libjpeg-dev libgif-dev libfreetype-dev libpugixml-dev libxml2-dev libyuv-dev
   ffmpeg
   xvfb xauth fonts-dejavu-core python3-pyftpdlib python3-openssl openssl
