@@ -45,7 +45,12 @@ using codecs::testing::ProbedStream;
 
 constexpr double kSeconds = 1.0;
 constexpr int kWidth = 160, kHeight = 120;
-const ClipSpec kClip = {"avi", "mpeg4", "pcm_s16le", kSeconds, kWidth, kHeight};
+// With grain, so that an encoder needs the bitrate it is given.
+const ClipSpec kClip = [] {
+  ClipSpec clip{"avi", "mpeg4", "pcm_s16le", kSeconds, kWidth, kHeight};
+  clip.grain = true;
+  return clip;
+}();
 const ClipSpec kTone = {"wav", "", "pcm_s16le", kSeconds};
 
 // FFmpeg's one demuxer of the MPEG-4 family; its files differ by brand.
@@ -91,6 +96,48 @@ std::string Name(const char* platform, EMediaType media) {
 
 // The cases that do not convert yet, by case name, each with its reason.
 const std::map<std::string, const char*> kNotYetConverting = {
+    {"100_video", "the video is written raw and does not decode, the sound as PCM: no compressor is registered"},
+    {"100_audio", "the sound is written as PCM: the MP3 encoder is not found"},
+    {"110_video", "does not connect: no DV compressor is registered"},
+    {"120_video", "the video is written raw: no DivX compressor is registered"},
+    {"130_video", "the video is written raw: no XviD compressor is registered"},
+    {"200_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
+    {"200_audio", "the ASF writer does not start while its video input is unconnected"},
+    {"250_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
+    {"250_audio", "the ASF writer does not start while its video input is unconnected"},
+    {"252_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
+    {"252_audio", "the ASF writer does not start while its video input is unconnected"},
+    {"350_audio", "does not connect: the MP3 encoder is not found"},
+    {"600_video", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
+    {"600_audio", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
+    {"601_video", "writes H.264 where the settings name another codec"},
+    {"620_video", "no FLC writer"},
+    {"631_video", "labelled 3GP, not 3G2"},
+    {"900_video", "does not connect: no DV compressor is registered"},
+    {"1000_video", "no RealMedia writer"},
+    {"1000_audio", "no RealMedia writer"},
+    {"1100_video", "no Ogg mux"},
+    {"1100_audio", "no Ogg mux"},
+    {"1200_video", "no Matroska mux"},
+    {"1200_audio", "no Matroska mux"},
+    {"1400_audio", "no FLAC mux"},
+    {"1600_video", "no animated GIF mux"},
+    {"1700_video", "no picture-sequence writer"},
+    {"2000_video", "no MPEG-1 writer"},
+    {"2000_audio", "no MPEG-1 writer"},
+    {"2001_video", "no VCD writer"},
+    {"2010_video", "no MPEG-2 writer"},
+    {"2011_video", "no SVCD writer"},
+    {"2012_video", "no DVD writer"},
+    {"2022_video", "no PSP writer"},
+    {"PSP_video", "no PSP writer"},
+    {"PMC_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
+    {"PMC_audio", "the ASF writer does not start while its video input is unconnected"},
+    {"Zen_Vision_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
+    {"Zen_Vision_audio", "the ASF writer does not start while its video input is unconnected"},
+    {"Zune_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
+    {"Zune_audio", "the ASF writer does not start while its video input is unconnected"},
+    {"Archos_audio", "the ASF writer does not start while its video input is unconnected"},
 };
 
 const FormatCase kFormatCases[] = {

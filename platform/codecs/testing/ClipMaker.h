@@ -23,6 +23,9 @@ struct ClipSpec {
   // The file's metadata under FFmpeg's generic keys ("title", "artist" ...).
   std::vector<std::pair<std::string, std::string>> tags = {};
   bool indexFirst = false;  // a movie's index before its data (as streamed files have it)
+  // Grain over the bars, new in every frame, so that an encoder needs the
+  // bitrate it is given; the clip's own encoder then keeps it at its finest.
+  bool grain = false;
 };
 
 // False with a reason when FFmpeg cannot write this combination.
