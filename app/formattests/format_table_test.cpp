@@ -57,13 +57,15 @@ const ClipSpec kTone = {"wav", "", "pcm_s16le", kSeconds};
 constexpr const char* kIsoFamily = "mov,mp4,m4a,3gp,3g2,mj2";
 
 // What a case must write. An empty codec is no stream of that kind; an
-// empty brand is not checked. Frame size 0 x 0 is the input's.
+// empty brand is not checked. A frame size, sample rate or channel count
+// of 0 is the one the settings ask; others are what the format allows.
 struct Expected {
   const char* container;
   const char* brand;
   const char* video;
   const char* audio;
   int width = 0, height = 0;
+  int sampleRate = 0, channels = 0;
 };
 
 // One format of the table with the engine's defaults, for a clip (video) or
@@ -97,17 +99,14 @@ std::string Name(const char* platform, EMediaType media) {
 // The cases that do not convert yet, by case name, each with its reason.
 const std::map<std::string, const char*> kNotYetConverting = {
     {"100_video", "the video is written raw and does not decode, the sound as PCM: no compressor is registered"},
-    {"100_audio", "the sound is written as PCM: the MP3 encoder is not found"},
     {"110_video", "does not connect: no DV compressor is registered"},
     {"120_video", "the video is written raw: no DivX compressor is registered"},
     {"130_video", "the video is written raw: no XviD compressor is registered"},
     {"200_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
-    {"200_audio", "the ASF writer does not start while its video input is unconnected"},
     {"250_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"250_audio", "the ASF writer does not start while its video input is unconnected"},
     {"252_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"252_audio", "the ASF writer does not start while its video input is unconnected"},
-    {"350_audio", "does not connect: the MP3 encoder is not found"},
     {"600_video", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
     {"600_audio", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
     {"601_video", "writes H.264 where the settings name another codec"},
@@ -148,14 +147,14 @@ const FormatCase kFormatCases[] = {
     {kSplitterAvi, false, {"avi", "", "rawvideo", "mp3"}},
     {kSplitterAvi, true, {"avi", "", "", "mp3"}},
     {kSplitterQuickTimeAvi, false, {"avi", "", "mpeg4", "pcm_s16le"}},
-    {kSplitterAviDv, false, {"avi", "", "dvvideo", "pcm_s16le", 720, 576}},
+    {kSplitterAviDv, false, {"avi", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterFlac, true, {"flac", "", "", "flac"}},
     {kSplitterDivx, false, {"avi", "", "mpeg4", "mp3"}},
-    {kSplitterDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 576}},
-    {kSplitterQuickTimeDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 576}},
-    {kSplitterQuickTimeDvPro, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 576}},
+    {kSplitterDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
+    {kSplitterQuickTimeDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
+    {kSplitterQuickTimeDvPro, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterFlc, false, {"flic", "", "flic", ""}},
-    {kSplitterImageFiles, false, {"image2", "", "mjpeg", ""}},
+    {kSplitterImageFiles, false, {"jpeg_pipe", "", "mjpeg", ""}},
     {kSplitterMatroska, false, {"matroska,webm", "", "mpeg4", "mp3"}},
     {kSplitterMatroska, true, {"matroska,webm", "", "", "mp3"}},
     {kSplitterffMpeg1, false, {"mpeg", "", "mpeg1video", "mp2"}},
@@ -164,7 +163,7 @@ const FormatCase kFormatCases[] = {
     {kSplitterMp3, true, {"mp3", "", "", "mp3"}},
     {kSplitterffMpeg2, false, {"mpeg", "", "mpeg2video", "mp2"}},
     {kSplitterffMpeg2Svcd, false, {"mpeg", "", "mpeg2video", "mp2", 480, 576}},
-    {kSplitterffMpeg2Dvd, false, {"mpeg", "", "mpeg2video", "ac3", 720, 576}},
+    {kSplitterffMpeg2Dvd, false, {"mpeg", "", "mpeg2video", "mp2", 720, 480}},
     {kSplitterMpeg4, false, {kIsoFamily, "", "mpeg4", "aac"}},
     {kSplitterMpeg4, true, {kIsoFamily, "", "", "aac"}},
     {kSplitteriPhone, false, {kIsoFamily, "M4V", "h264", "aac"}},
@@ -177,9 +176,9 @@ const FormatCase kFormatCases[] = {
     {kSplitterMov, true, {kIsoFamily, "qt", "", "adpcm_ima_qt"}},
     {kSplitterMovExport, false, {kIsoFamily, "qt", "mpeg4", "aac"}},
     {kSplitterMovExport, true, {kIsoFamily, "qt", "", "aac"}},
-    {kSplitterRealMedia, false, {"rm", "", "rv20", "real_144"}},
-    {kSplitterRealMedia, true, {"rm", "", "", "real_144"}},
-    {kSplitterWav, true, {"wav", "", "", "pcm_s16le"}},
+    {kSplitterRealMedia, false, {"rm", "", "rv10", "ra_144", 160, 112, 8000, 1}},
+    {kSplitterRealMedia, true, {"rm", "", "", "ra_144", 0, 0, 8000, 1}},
+    {kSplitterWav, true, {"wav", "", "", "mp3"}},
     {kSplitterWmv, false, {"asf", "", "wmv2", "wmav2"}},
     {kSplitterWmv, true, {"asf", "", "", "wmav2"}},
     {kSplitterWmvProfile, false, {"asf", "", "wmv2", "wmav2"}},
@@ -219,6 +218,7 @@ struct Outcome {
   std::vector<std::string> boxes;
   bool done = false;
   std::string path;
+  int pictures = 0;  // the files beside it
   ProbeResult probe;
 
   std::string Describe() const {
@@ -306,6 +306,7 @@ class FormatWorld : public lyrafold_test::SyncWorld {
     for (const auto& entry : fs::recursive_directory_iterator(mOut, error))
       if (entry.is_regular_file() && entry.path().extension() != ".THM") files.insert(entry.path());
     if (!files.empty()) {
+      for (const fs::path& file : files) outcome.pictures += file.parent_path() == files.begin()->parent_path();
       outcome.path = fs::relative(*files.begin(), mOut).string();
       outcome.probe = codecs::testing::ProbeFile(files.begin()->string());
     }
@@ -333,14 +334,23 @@ class FormatWorld : public lyrafold_test::SyncWorld {
     if (probe.format != expected.container) wrong.push_back("container " + probe.format);
     const std::string brand = probe.tags.count("major_brand") ? probe.tags.at("major_brand") : "";
     if (*expected.brand && brand.rfind(expected.brand, 0) != 0) wrong.push_back("brand " + brand);
-    const ProbedStream* picture = codecs::testing::FirstStream(probe, false);
+    // The pictures: the first stream with a frame (an MPEG program's
+    // navigation packets have none).
+    const ProbedStream* picture = nullptr;
+    for (const ProbedStream& stream : probe.streams)
+      if (!picture && !stream.audio && stream.width > 0) picture = &stream;
     const ProbedStream* sound = codecs::testing::FirstStream(probe, true);
     const auto codec = [](const ProbedStream* stream) { return stream ? stream->codec : std::string(); };
     if (codec(picture) != expected.video) wrong.push_back("video " + codec(picture));
     if (codec(sound) != expected.audio) wrong.push_back("audio " + codec(sound));
-    if (probe.duration < kSeconds * 0.7 || probe.duration > kSeconds * 1.5)
-      wrong.push_back("lasts " + std::to_string(probe.duration) + " s");
-    const auto rate = [&](const ProbedStream& stream) { return stream.packetBytes * 8 / probe.duration; };
+    // Without a length in the container, the decoded pictures or sound
+    // tell it (a sequence of pictures: the files in the folder).
+    double seconds = probe.duration;
+    if (seconds <= 0 && picture)
+      seconds = static_cast<double>(outcome.pictures > 1 ? outcome.pictures : picture->decodedFrames) / 25;
+    if (seconds <= 0 && sound && sound->sampleRate) seconds = static_cast<double>(sound->decodedSamples) / sound->sampleRate;
+    if (seconds < kSeconds * 0.7 || seconds > kSeconds * 1.5) wrong.push_back("lasts " + std::to_string(seconds) + " s");
+    const auto rate = [&](const ProbedStream& stream) { return stream.packetBytes * 8 / seconds; };
     if (picture && *expected.video) {
       CVideoOutput2& video = asked.GetVideoOutput(0);
       int width = expected.width ? expected.width : video.GetKeepSize() ? kWidth : video.GetVideoInfo().GetWidth();
@@ -358,12 +368,15 @@ class FormatWorld : public lyrafold_test::SyncWorld {
     }
     if (sound && *expected.audio) {
       const CAudioInfo2& info = asked.GetAudioOutput(0).GetAudioInfo();
-      const int sampleRate = info.GetSampleRate() ? static_cast<int>(info.GetSampleRate()) : 44100;
+      const int sampleRate = expected.sampleRate           ? expected.sampleRate
+                             : info.GetSampleRate() ? static_cast<int>(info.GetSampleRate())
+                                                    : 44100;
+      const int channels = expected.channels ? expected.channels : info.GetChannel();
       if (sound->sampleRate != sampleRate)
         wrong.push_back("sound at " + std::to_string(sound->sampleRate) + " Hz where " + std::to_string(sampleRate) +
                         " Hz was asked");
-      if (info.GetChannel() && sound->channels != info.GetChannel())
-        wrong.push_back(std::to_string(sound->channels) + " channels where " + std::to_string(info.GetChannel()) +
+      if (channels && sound->channels != channels)
+        wrong.push_back(std::to_string(sound->channels) + " channels where " + std::to_string(channels) +
                         " were asked");
       if (sound->decodedSamples < sampleRate * kSeconds * 0.7) wrong.push_back("the sound is short or does not decode");
     }
@@ -429,6 +442,19 @@ TEST_F(FormatTableTest, TheCasesAreEveryOfferedFormatAndEveryBuiltInRule) {
   for (const auto& [name, reason] : kNotYetConverting) EXPECT_TRUE(known.count(name)) << name << ": " << reason;
 }
 
+// A format chosen as in the settings panels: their controllers, bound to
+// the output while its type is set, give it the type's default settings.
+class FormatChooser : public CFormatDecision {
+ public:
+  void Choose(CMediaOutput2& output, ESplitterType type, bool video, bool audio) {
+    Bind(&output);
+    output.SetWantsVideo(video);
+    output.SetWantsAudio(audio);
+    output.SetSplitterType(type);
+    Bind(nullptr);
+  }
+};
+
 class FormatRow : public ::testing::TestWithParam<FormatCase>, public FormatWorld {
  protected:
   void SetUp() override { ASSERT_TRUE(StartWorld()); }
@@ -436,17 +462,16 @@ class FormatRow : public ::testing::TestWithParam<FormatCase>, public FormatWorl
   CLyrafoldApp mApp;
 };
 
-// The format with the engine's defaults: the output's type, its file name
-// with the format's extension, and the kinds of media the format takes.
+// The format with the engine's defaults: the output's type with the
+// settings it gives, its file name with the format's extension, and the
+// kinds of media the format takes.
 TEST_P(FormatRow, ConvertsAsTheFormatAsks) {
   const FormatCase& c = GetParam();
   const CFormatType* row = CFormatTypes::sFormatTypes->FindFileType(c.type);
   ASSERT_NE(row, nullptr);
   CMediaConversionData* item = Item(c.audio);
   CMediaOutput2& output = item->GetMediaOutput();
-  output.SetSplitterType(c.type);
-  output.SetWantsVideo(!c.audio);
-  output.SetWantsAudio(c.audio || row->MayHaveAudio());
+  FormatChooser().Choose(output, c.type, !c.audio, c.audio || row->MayHaveAudio());
   const std::string file =
       "out." + std::string(CFormatTypes::sFormatTypes->GetFileExtension(c.type, c.audio).c_str());
   item->GetInput().GetOutputFile().SetFilePath(file.c_str());
