@@ -11,43 +11,196 @@
 #include "platform/dshow/guids.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace codecs {
+
+// What a row does with raw pictures or PCM: store them, encode them into
+// the muxer's own codec of that kind, or refuse them.
+enum class Raw { kStore, kEncode, kRefuse };
+
+struct MuxRow {
+  const CLSID* clsid;
+  const char* name;
+  const char* format;  // FFmpeg's muxer
+  const char16_t* output;
+  bool video, audio;        // the kinds of stream it holds
+  Raw rawVideo, rawAudio;
+  std::vector<AVCodecID> also;  // compressed codecs stored beyond what the muxer's tables list
+};
 
 namespace {
 
 constexpr AVRational kUnits{1, 10000000};
 constexpr int kIoBuffer = 1 << 16;
 
-// Whether the muxer stores the codec of this type.
-bool Stores(const char* format, const AM_MEDIA_TYPE& type) {
-  AVCodecParameters* par = avcodec_parameters_alloc();
-  bool ok = false;
-  if (par && ParametersFromMediaType(type, par)) {
-    const AVOutputFormat* muxer = av_guess_format(format, nullptr, nullptr);
-    if (std::strcmp(format, "dv") == 0)
-      ok = par->codec_id == AV_CODEC_ID_DVVIDEO || par->codec_id == AV_CODEC_ID_PCM_S16LE;
-    else
-      ok = muxer && avformat_query_codec(muxer, par->codec_id, 0) == 1;
+constexpr GUID kOggMux = dshow::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
+constexpr GUID kMatroskaMux = dshow::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
+constexpr GUID kFlacMux = dshow::MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75");
+constexpr GUID kAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986");
+// The picture encoders' GIF pictures (one GIF file per frame).
+constexpr GUID kGifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
+
+const MuxRow kRows[] = {
+    {&CLSID_AviDest, "AVI Mux", "avi", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}},
+    {&CLSID_DVMux, "DV Mux", "dv", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}},
+    {&kOggMux, "Ogg Mux", "ogg", u"Ogg Out", true, true, Raw::kEncode, Raw::kEncode,
+     {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}},
+    {&kMatroskaMux, "Matroska Mux", "matroska", u"Matroska Out", true, true, Raw::kEncode, Raw::kStore, {}},
+    {&kFlacMux, "FLAC Mux", "flac", u"FLAC Out", false, true, Raw::kRefuse, Raw::kEncode, {}},
+    {&kAnimatedGifMux, "Animated GIF Mux", "gif", u"GIF Out", true, false, Raw::kEncode, Raw::kRefuse, {}},
+};
+
+const MuxRow& RowOf(REFCLSID clsid) {
+  for (const MuxRow& row : kRows)
+    if (*row.clsid == clsid) return row;
+  return kRows[0];
+}
+
+bool Known(REFCLSID clsid) {
+  for (const MuxRow& row : kRows)
+    if (*row.clsid == clsid) return true;
+  return false;
+}
+
+bool IsGifPicture(const AM_MEDIA_TYPE& type) {
+  return type.majortype == MEDIATYPE_Video && type.subtype == kGifPicture && type.formattype == FORMAT_VideoInfo &&
+         type.cbFormat >= sizeof(VIDEOINFOHEADER) && type.pbFormat;
+}
+
+// The picture size of a GIF picture type.
+void PictureSize(const AM_MEDIA_TYPE& type, int* width, int* height) {
+  const BITMAPINFOHEADER& bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+  *width = static_cast<int>(bmi.biWidth);
+  *height = static_cast<int>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight);
+}
+
+// The encoder a row uses for raw input of a kind: the muxer's own codec.
+const AVCodec* EncoderFor(const MuxRow& row, bool video) {
+  const AVOutputFormat* muxer = av_guess_format(row.format, nullptr, nullptr);
+  if (!muxer) return nullptr;
+  return avcodec_find_encoder(video ? muxer->video_codec : muxer->audio_codec);
+}
+
+struct Parameters {
+  Parameters() : par(avcodec_parameters_alloc()) {}
+  ~Parameters() { avcodec_parameters_free(&par); }
+  AVCodecParameters* par;
+};
+
+// Whether raw input of this type is encoded by the row (and can be).
+bool EncodesRaw(const MuxRow& row, const AM_MEDIA_TYPE& type) {
+  if (IsGifPicture(type)) return row.rawVideo == Raw::kEncode && EncoderFor(row, true);
+  Parameters p;
+  for (bool video : {true, false}) {
+    if (!p.par || !CEncoderCore::RawParameters(type, video, p.par)) continue;
+    if ((video ? row.rawVideo : row.rawAudio) != Raw::kEncode) return false;
+    return CEncoderCore::Check(EncoderFor(row, video), type, EncoderSettings{}) == S_OK;
   }
-  avcodec_parameters_free(&par);
-  return ok;
+  return false;
+}
+
+// Whether the muxer stores the codec of this type as it comes.
+bool Stores(const MuxRow& row, const AM_MEDIA_TYPE& type) {
+  if (IsGifPicture(type)) return false;
+  Parameters p;
+  if (!p.par || !ParametersFromMediaType(type, p.par)) return false;
+  const bool video = p.par->codec_type == AVMEDIA_TYPE_VIDEO;
+  if (video ? !row.video : !row.audio) return false;
+  const bool raw = p.par->codec_id == AV_CODEC_ID_RAWVIDEO || PcmLayout(p.par->codec_id) != AV_SAMPLE_FMT_NONE;
+  if (raw && (video ? row.rawVideo : row.rawAudio) != Raw::kStore) return false;
+  if (std::strcmp(row.format, "dv") == 0)
+    return p.par->codec_id == AV_CODEC_ID_DVVIDEO || p.par->codec_id == AV_CODEC_ID_PCM_S16LE;
+  if (std::find(row.also.begin(), row.also.end(), p.par->codec_id) != row.also.end()) return true;
+  const AVOutputFormat* muxer = av_guess_format(row.format, nullptr, nullptr);
+  return muxer && avformat_query_codec(muxer, p.par->codec_id, 0) == 1;
 }
 
 }  // namespace
+
+// ---- GIF pictures --------------------------------------------------------
+
+struct PictureDecoder {
+  PictureDecoder() = default;
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+  ~PictureDecoder() {
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+  }
+
+  // A decoder for pictures of this size, and the RGB32 type the encoder is opened with.
+  bool Open(int w, int h, REFERENCE_TIME frameTime) {
+    width = w;
+    height = h;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_GIF);
+    ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!ctx || avcodec_open2(ctx, codec, nullptr) < 0) return false;
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    if (!packet || !frame || w <= 0 || h <= 0) return false;
+    VIDEOINFOHEADER vih{};
+    vih.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    vih.bmiHeader.biWidth = w;
+    vih.bmiHeader.biHeight = -h;  // top-down, as the decoder gives it
+    vih.bmiHeader.biPlanes = 1;
+    vih.bmiHeader.biBitCount = 32;
+    vih.bmiHeader.biCompression = BI_RGB;
+    vih.bmiHeader.biSizeImage = static_cast<DWORD>(w * h * 4);
+    vih.AvgTimePerFrame = frameTime;
+    rgbType.InitMediaType();
+    rgbType.SetType(&MEDIATYPE_Video);
+    rgbType.SetSubtype(&MEDIASUBTYPE_RGB32);
+    rgbType.SetFormatType(&FORMAT_VideoInfo);
+    rgbType.SetFormat(reinterpret_cast<BYTE*>(&vih), sizeof vih);
+    return true;
+  }
+
+  // The picture as top-down RGB32 of the opened size; false when it does not decode.
+  bool Decode(const BYTE* data, long size, std::vector<BYTE>& rgb) {
+    if (size <= 0 || av_new_packet(packet, static_cast<int>(size)) < 0) return false;
+    std::memcpy(packet->data, data, static_cast<size_t>(size));
+    const bool sent = avcodec_send_packet(ctx, packet) >= 0;
+    av_packet_unref(packet);
+    if (!sent || avcodec_receive_frame(ctx, frame) < 0) return false;
+    sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+                               height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) return false;
+    rgb.resize(static_cast<size_t>(width) * height * 4);
+    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {width * 4, 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av_frame_unref(frame);
+    return true;
+  }
+
+  AVCodecContext* ctx = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  SwsContext* sws = nullptr;
+  int width = 0, height = 0;
+  CMediaType rgbType;
+};
 
 // ---- Pins ----------------------------------------------------------------
 
 CMuxInputPin::CMuxInputPin(CFfmpegMux* mux, CCritSec* lock, HRESULT* result, LPCWSTR name)
     : CBaseInputPin("Mux input", mux, lock, result, name), m_mux(mux) {}
 
+CMuxInputPin::~CMuxInputPin() = default;
+
 HRESULT CMuxInputPin::CheckMediaType(const CMediaType* type) {
   if (!type) return E_POINTER;
-  return Stores(m_mux->m_format, *type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  const MuxRow& row = m_mux->m_row;
+  return Stores(row, *type) || EncodesRaw(row, *type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CMuxInputPin::CompleteConnect(IPin* receiver) {
@@ -63,13 +216,14 @@ HRESULT CMuxInputPin::Receive(IMediaSample* sample) {
 }
 
 HRESULT CMuxInputPin::EndOfStream() {
+  m_mux->Drain(this);
   m_ended = true;
   m_mux->InputEnded();
   return S_OK;
 }
 
 CMuxOutputPin::CMuxOutputPin(CFfmpegMux* mux, CCritSec* lock, HRESULT* result)
-    : CBaseOutputPin("Mux output", mux, lock, result, u"AVI Out") {}
+    : CBaseOutputPin("Mux output", mux, lock, result, reinterpret_cast<LPCWSTR>(mux->m_row.output)) {}
 
 HRESULT CMuxOutputPin::CheckConnect(IPin* pin) {
   HRESULT hr = CBaseOutputPin::CheckConnect(pin);
@@ -106,13 +260,23 @@ HRESULT CMuxOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
 // ---- The filter ----------------------------------------------------------
 
 CFfmpegMux::CFfmpegMux(IUnknown* outer, HRESULT* result, REFCLSID clsid)
-    : CBaseFilter(clsid == CLSID_DVMux ? "DV Mux" : "AVI Mux", outer, &m_lock, clsid, result),
-      m_output(this, &m_lock, result),
-      m_format(clsid == CLSID_DVMux ? "dv" : "avi") {
+    : CBaseFilter(RowOf(clsid).name, outer, &m_lock, clsid, result),
+      m_row(RowOf(clsid)),
+      m_output(this, &m_lock, result) {
   AddInput();
 }
 
 CFfmpegMux::~CFfmpegMux() { Close(); }
+
+CUnknown* CFfmpegMux::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid) {
+  if (!Known(clsid)) {
+    if (result) *result = E_FAIL;
+    return nullptr;
+  }
+  auto* filter = new (std::nothrow) CFfmpegMux(outer, result, clsid);
+  if (!filter && result) *result = E_OUTOFMEMORY;
+  return filter;
+}
 
 CUnknown* CFfmpegMux::CreateAvi(IUnknown* outer, HRESULT* result) {
   auto* filter = new (std::nothrow) CFfmpegMux(outer, result, CLSID_AviDest);
@@ -128,6 +292,8 @@ CUnknown* CFfmpegMux::CreateDv(IUnknown* outer, HRESULT* result) {
 
 HRESULT CFfmpegMux::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IConfigInterleaving) return GetInterface(static_cast<IConfigInterleaving*>(this), object);
+  if (iid == IID_IAnimatedGifMux && m_row.clsid == &kAnimatedGifMux)
+    return GetInterface(static_cast<IAnimatedGifMux*>(this), object);
   return CBaseFilter::NonDelegatingQueryInterface(iid, object);
 }
 
@@ -176,6 +342,12 @@ HRESULT CFfmpegMux::get_Interleaving(REFERENCE_TIME* leaving, REFERENCE_TIME* pr
   std::lock_guard<std::mutex> hold(m_write);
   *leaving = m_leaving;
   *preroll = m_preroll;
+  return S_OK;
+}
+
+HRESULT CFfmpegMux::SetLoop(bool loop) {
+  std::lock_guard<std::mutex> hold(m_write);
+  m_loop = loop;
   return S_OK;
 }
 
@@ -232,7 +404,7 @@ HRESULT CFfmpegMux::Open() {
   IPin* peer = m_output.GetConnected();
   if (!peer || FAILED(peer->QueryInterface(IID_IStream, reinterpret_cast<void**>(&m_stream))) || !m_stream)
     return E_NOINTERFACE;
-  if (avformat_alloc_output_context2(&m_ctx, nullptr, m_format, nullptr) < 0 || !m_ctx) return E_OUTOFMEMORY;
+  if (avformat_alloc_output_context2(&m_ctx, nullptr, m_row.format, nullptr) < 0 || !m_ctx) return E_OUTOFMEMORY;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
   m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
   if (!m_io) {
@@ -245,10 +417,19 @@ HRESULT CFfmpegMux::Open() {
   for (auto& in : m_inputs) {
     in->m_stream = nullptr;
     in->m_last = INT64_MIN;
+    in->m_end = 0;
     if (!in->IsConnected()) continue;
     const CMediaType& type = in->CurrentMediaType();
     AVStream* st = avformat_new_stream(m_ctx, nullptr);
-    if (!st || !ParametersFromMediaType(type, st->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!st) return E_OUTOFMEMORY;
+    if (!Stores(m_row, type)) {
+      const HRESULT opened = OpenEncoder(in.get(), st);
+      if (FAILED(opened)) return opened;
+      in->m_stream = st;
+      any = true;
+      continue;
+    }
+    if (!ParametersFromMediaType(type, st->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
     // The DV muxer finds its profile by the picture layout, which a DV type does not carry.
     if (st->codecpar->codec_id == AV_CODEC_ID_DVVIDEO && st->codecpar->format < 0)
       st->codecpar->format = st->codecpar->height > 480 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
@@ -273,15 +454,44 @@ HRESULT CFfmpegMux::Open() {
     any = true;
   }
   if (!any) return VFW_E_NOT_CONNECTED;
+  // The animation repeats for ever (0) or plays once (-1).
+  if (m_row.clsid == &kAnimatedGifMux) av_opt_set_int(m_ctx->priv_data, "loop", m_loop ? 0 : -1, 0);
   m_packet = av_packet_alloc();
   if (!m_packet) return E_OUTOFMEMORY;
   if (avformat_write_header(m_ctx, nullptr) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
 
+HRESULT CFfmpegMux::OpenEncoder(CMuxInputPin* in, AVStream* st) {
+  const CMediaType& type = in->CurrentMediaType();
+  const AM_MEDIA_TYPE* raw = &type;
+  if (IsGifPicture(type)) {
+    int width = 0, height = 0;
+    PictureSize(type, &width, &height);
+    in->m_pictures = std::make_unique<PictureDecoder>();
+    if (!in->m_pictures->Open(width, height, FrameTimeOf(type))) return VFW_E_TYPE_NOT_ACCEPTED;
+    raw = &in->m_pictures->rgbType;
+  }
+  const bool video = raw->majortype == MEDIATYPE_Video;
+  EncoderSettings settings;
+  settings.globalHeader = (m_ctx->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+  in->m_encoder = std::make_unique<CEncoderCore>();
+  const HRESULT hr = in->m_encoder->Open(EncoderFor(m_row, video), *raw, settings);
+  if (FAILED(hr)) return hr;
+  const AVCodecContext* ctx = in->m_encoder->Context();
+  if (avcodec_parameters_from_context(st->codecpar, ctx) < 0) return E_OUTOFMEMORY;
+  st->time_base = ctx->time_base;
+  if (video) st->avg_frame_rate = ctx->framerate;
+  return S_OK;
+}
+
 void CFfmpegMux::Close() {
   std::lock_guard<std::mutex> hold(m_write);
-  for (auto& in : m_inputs) in->m_stream = nullptr;
+  for (auto& in : m_inputs) {
+    in->m_stream = nullptr;
+    in->m_encoder.reset();
+    in->m_pictures.reset();
+  }
   if (m_ctx) m_ctx->pb = nullptr;
   avformat_free_context(m_ctx);
   m_ctx = nullptr;
@@ -303,42 +513,109 @@ void CFfmpegMux::Fail(HRESULT why) {
 }
 
 HRESULT CFfmpegMux::Write(CMuxInputPin* pin, IMediaSample* sample) {
-  HRESULT failed = S_OK;
+  HRESULT hr = S_OK;
   {
     std::lock_guard<std::mutex> hold(m_write);
     if (m_failed || m_finished) return S_FALSE;
-    AVStream* st = pin->m_stream;
-    if (!m_ctx || !st) return S_OK;  // connected after the run began: not in this file
-    BYTE* data = nullptr;
-    sample->GetPointer(&data);
-    const LONG size = sample->GetActualDataLength();
-    if (size <= 0) return S_OK;
-    if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
-    std::memcpy(m_packet->data, data, static_cast<size_t>(size));
+    if (!m_ctx || !pin->m_stream) return S_OK;  // connected after the run began: not in this file
     REFERENCE_TIME start = 0, stop = 0;
-    const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-    if (timed) {
-      if (m_base < 0) m_base = start;
-      const int64_t pts = av_rescale_q(std::max<REFERENCE_TIME>(start - m_base, 0), kUnits, st->time_base);
-      m_packet->pts = m_packet->dts = pts;
-      if (stop > start) m_packet->duration = av_rescale_q(stop - start, kUnits, st->time_base);
-    }
-    if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
-    m_packet->stream_index = st->index;
-    // The interleaver wants times that only grow: a late or untimed sample follows the last.
-    if (m_packet->dts == AV_NOPTS_VALUE || (pin->m_last != INT64_MIN && m_packet->dts <= pin->m_last))
-      m_packet->pts = m_packet->dts = pin->m_last == INT64_MIN ? 0 : pin->m_last + 1;
-    pin->m_last = m_packet->dts;
-    if (av_interleaved_write_frame(m_ctx, m_packet) < 0) {
-      av_packet_unref(m_packet);
-      failed = E_FAIL;
-    }
+    if (m_base < 0 && SUCCEEDED(sample->GetTime(&start, &stop))) m_base = start;
+    hr = pin->m_encoder ? Encode(pin, sample) : Store(pin, sample);
   }
-  if (FAILED(failed)) {
-    Fail(failed);
-    return failed;
+  if (FAILED(hr)) {
+    Fail(hr);
+    return hr;
+  }
+  return hr == S_FALSE ? S_FALSE : S_OK;
+}
+
+HRESULT CFfmpegMux::Store(CMuxInputPin* pin, IMediaSample* sample) {
+  AVStream* st = pin->m_stream;
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  const LONG size = sample->GetActualDataLength();
+  if (size <= 0 || !data) return S_OK;
+  if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
+  std::memcpy(m_packet->data, data, static_cast<size_t>(size));
+  REFERENCE_TIME start = 0, stop = 0;
+  if (SUCCEEDED(sample->GetTime(&start, &stop))) {
+    const int64_t pts = av_rescale_q(std::max<REFERENCE_TIME>(start - m_base, 0), kUnits, st->time_base);
+    m_packet->pts = m_packet->dts = pts;
+    if (stop > start) m_packet->duration = av_rescale_q(stop - start, kUnits, st->time_base);
+  }
+  if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
+  m_packet->stream_index = st->index;
+  // The interleaver wants times that only grow: a late or untimed sample follows the last.
+  if (m_packet->dts == AV_NOPTS_VALUE || (pin->m_last != INT64_MIN && m_packet->dts <= pin->m_last))
+    m_packet->pts = m_packet->dts = pin->m_last == INT64_MIN ? 0 : pin->m_last + 1;
+  pin->m_last = m_packet->dts;
+  pin->m_end = std::max(pin->m_end, m_packet->pts + std::max<int64_t>(m_packet->duration, 0));
+  if (av_interleaved_write_frame(m_ctx, m_packet) < 0) {
+    av_packet_unref(m_packet);
+    return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT CFfmpegMux::Encode(CMuxInputPin* pin, IMediaSample* sample) {
+  auto sink = [this, pin](AVPacket& packet) { return WritePacket(pin, packet); };
+  if (!pin->m_pictures) return pin->m_encoder->Feed(sample, sink);
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  // A picture that does not decode is left out; the animation goes on.
+  if (!data || !pin->m_pictures->Decode(data, sample->GetActualDataLength(), pin->m_rgb)) return S_OK;
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  return pin->m_encoder->FeedPicture(pin->m_rgb.data(), static_cast<long>(pin->m_rgb.size()), timed, start, sink);
+}
+
+HRESULT CFfmpegMux::WritePacket(CMuxInputPin* pin, AVPacket& packet) {
+  AVStream* st = pin->m_stream;
+  const AVCodecContext* ctx = pin->m_encoder->Context();
+  // The encoder counts from its stream's first sample, the file from the run's.
+  const int64_t shift =
+      av_rescale_q(pin->m_encoder->Base() - std::max<REFERENCE_TIME>(m_base, 0), kUnits, ctx->time_base);
+  if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift;
+  if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift;
+  av_packet_rescale_ts(&packet, ctx->time_base, st->time_base);
+  packet.stream_index = st->index;
+  if (packet.pts != AV_NOPTS_VALUE) pin->m_end = std::max(pin->m_end, packet.pts + std::max<int64_t>(packet.duration, 0));
+  return av_interleaved_write_frame(m_ctx, &packet) < 0 ? E_FAIL : S_OK;
+}
+
+void CFfmpegMux::Drain(CMuxInputPin* pin) {
+  HRESULT hr = S_OK;
+  {
+    std::lock_guard<std::mutex> hold(m_write);
+    if (!m_ctx || !pin->m_encoder || !pin->m_stream || m_failed || m_finished) return;
+    hr = pin->m_encoder->Drain([this, pin](AVPacket& packet) { return WritePacket(pin, packet); });
+  }
+  if (FAILED(hr)) Fail(hr);
+}
+
+bool CFfmpegMux::CountSamples(CMuxInputPin* pin) {
+  // A FLAC file's stream information gets the number of samples written
+  // (neither the compressors nor the encoder core pass on the encoder's last
+  // word on it): the muxer writes it at the end from a packet of side data.
+  const AVCodecParameters* par = pin->m_stream->codecpar;
+  if (std::strcmp(m_row.format, "flac") != 0 || par->codec_id != AV_CODEC_ID_FLAC || par->extradata_size < 34 ||
+      pin->m_end <= 0)
+    return true;
+  AVPacket* info = av_packet_alloc();
+  uint8_t* block = info ? av_packet_new_side_data(info, AV_PKT_DATA_NEW_EXTRADATA, 34) : nullptr;
+  if (!block) {
+    av_packet_free(&info);
+    return false;
+  }
+  std::memcpy(block, par->extradata, 34);
+  const auto samples = static_cast<uint64_t>(pin->m_end);  // the stream counts in samples
+  block[13] = static_cast<uint8_t>((block[13] & 0xF0) | ((samples >> 32) & 0x0F));
+  for (int i = 0; i < 4; ++i) block[14 + i] = static_cast<uint8_t>(samples >> (24 - 8 * i));
+  info->stream_index = pin->m_stream->index;
+  info->pts = info->dts = pin->m_end;
+  const bool ok = av_interleaved_write_frame(m_ctx, info) >= 0;
+  av_packet_free(&info);
+  return ok;
 }
 
 void CFfmpegMux::InputEnded() {
@@ -350,7 +627,10 @@ void CFfmpegMux::InputEnded() {
     std::lock_guard<std::mutex> hold(m_write);
     if (!m_ctx || m_finished || m_failed) return;
     m_finished = true;
-    ok = av_write_trailer(m_ctx) >= 0;
+    ok = true;
+    for (auto& in : m_inputs)
+      if (in->m_stream) ok = ok && CountSamples(in.get());
+    ok = ok && av_write_trailer(m_ctx) >= 0;
     avio_flush(m_io);
     ok = ok && !m_io->error;
   }

@@ -1,15 +1,24 @@
-// AVI Mux and DV Mux on FFmpeg's muxers ("avi", "dv"): dynamic inputs
-// ("Input 01", ...; whenever every input is connected a new one is added),
-// one output ("AVI Out") of the byte-stream type, connected to a file writer
-// whose input answers IStream: the mux writes the file through it with Seek
-// and Write, and its index and header when every input has ended, before it
-// passes the end of stream on (so the writer commits a finished file).
+// The muxes on FFmpeg's muxers, one class under the id of each row: AVI Mux
+// ("avi"), DV Mux ("dv"), Ogg Mux ("ogg"), Matroska Mux ("matroska"), FLAC
+// Mux ("flac") and Animated GIF Mux ("gif"). Dynamic inputs ("Input 01", ...;
+// whenever every input is connected a new one is added), one output of the
+// byte-stream type, connected to a file writer whose input answers IStream:
+// the mux writes the file through it with Seek and Write, and its index and
+// header when every input has ended, before it passes the end of stream on
+// (so the writer commits a finished file).
 //
 // Inputs take any type the media-type table reads back as a codec the muxer
-// can store. The header is written when the graph leaves the stopped state,
-// with the streams of the inputs connected then. Samples are handed to
-// FFmpeg's interleaver under one lock, from every input's streaming thread,
-// at their start times (relative to the first sample of the run).
+// can store. Raw pictures and PCM are stored as they are by AVI and DV (and
+// PCM by Matroska); the other rows encode them with the encoder core into the
+// muxer's own codec of that kind (Ogg: Theora and Vorbis; Matroska pictures:
+// H.264; FLAC: FLAC; Animated GIF: GIF), and the Animated GIF Mux also takes
+// the picture encoders' GIF pictures, one per frame, which it decodes and
+// encodes again into the animation. The header is written when the graph
+// leaves the stopped state, with the streams of the inputs connected then.
+// Samples are handed to FFmpeg's interleaver under one lock, from every
+// input's streaming thread, at their start times (relative to the first
+// sample of the run). IAnimatedGifMux::SetLoop chooses whether the animation
+// repeats (it does unless told otherwise); it takes effect at the next run.
 //
 // IConfigInterleaving keeps the mode and the interleaving period; the period
 // bounds how far the interleaver lets one stream run ahead of the others.
@@ -23,7 +32,15 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/codecs/ffmpeg/EncoderCore.h"
 #include "platform/dshow/base/filter.h"
+
+// The animated GIF mux's one setting: whether the animation repeats.
+inline constexpr IID IID_IAnimatedGifMux = dshow::MakeGuid("C3BD0786-7CFE-479D-AF30-34518F520B19");
+class IAnimatedGifMux : public IUnknown {
+ public:
+  virtual HRESULT SetLoop(bool loop) = 0;
+};
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -33,10 +50,14 @@ struct AVStream;
 namespace codecs {
 
 class CFfmpegMux;
+struct MuxRow;
+
+struct PictureDecoder;  // GIF pictures decoded for the animation's encoder
 
 class CMuxInputPin final : public CBaseInputPin {
  public:
   CMuxInputPin(CFfmpegMux* mux, CCritSec* lock, HRESULT* result, LPCWSTR name);
+  ~CMuxInputPin() override;
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT CompleteConnect(IPin* receiver) override;
   HRESULT Receive(IMediaSample* sample) override;
@@ -47,6 +68,10 @@ class CMuxInputPin final : public CBaseInputPin {
   CFfmpegMux* m_mux;
   AVStream* m_stream = nullptr;  // while a run writes
   int64_t m_last = INT64_MIN;    // the last time written, in the stream's units
+  int64_t m_end = 0;             // the end of the last packet written, in the stream's units
+  std::unique_ptr<CEncoderCore> m_encoder;    // raw input the muxer does not store
+  std::unique_ptr<PictureDecoder> m_pictures;  // GIF pictures, before the encoder
+  std::vector<BYTE> m_rgb;
   std::atomic<bool> m_ended{false};
 };
 
@@ -59,12 +84,14 @@ class CMuxOutputPin final : public CBaseOutputPin {
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
 };
 
-class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving {
+class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving, public IAnimatedGifMux {
  public:
   CFfmpegMux(IUnknown* outer, HRESULT* result, REFCLSID clsid);
   ~CFfmpegMux() override;
   static CUnknown* CreateAvi(IUnknown* outer, HRESULT* result);
   static CUnknown* CreateDv(IUnknown* outer, HRESULT* result);
+  // Any row by its class id (E_FAIL for an id no row has).
+  static CUnknown* Create(IUnknown* outer, HRESULT* result, REFCLSID clsid);
 
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -79,6 +106,9 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving {
   HRESULT put_Interleaving(const REFERENCE_TIME* leaving, const REFERENCE_TIME* preroll) override;
   HRESULT get_Interleaving(REFERENCE_TIME* leaving, REFERENCE_TIME* preroll) override;
 
+  // IAnimatedGifMux (the Animated GIF Mux only)
+  HRESULT SetLoop(bool loop) override;
+
  private:
   friend class CMuxInputPin;
   friend class CMuxOutputPin;
@@ -86,15 +116,21 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving {
   HRESULT Open();  // the header, at the first pause of a run
   void Close();
   HRESULT Write(CMuxInputPin* pin, IMediaSample* sample);
+  HRESULT Store(CMuxInputPin* pin, IMediaSample* sample);   // under m_write
+  HRESULT Encode(CMuxInputPin* pin, IMediaSample* sample);  // under m_write
+  HRESULT WritePacket(CMuxInputPin* pin, AVPacket& packet);  // an encoder's, under m_write
+  HRESULT OpenEncoder(CMuxInputPin* pin, AVStream* st);
+  void Drain(CMuxInputPin* pin);
+  bool CountSamples(CMuxInputPin* pin);  // under m_write, before the trailer
   void InputEnded();
   void Fail(HRESULT why);
   static int WriteBytes(void* opaque, uint8_t* buffer, int size);  // FFmpeg 5 passes it non-const
   static int64_t SeekBytes(void* opaque, int64_t offset, int whence);
 
+  const MuxRow& m_row;  // before the output pin, which takes its name
   CCritSec m_lock;
   std::vector<std::unique_ptr<CMuxInputPin>> m_inputs;
   CMuxOutputPin m_output;
-  const char* m_format;
 
   std::mutex m_write;  // the muxer, the stream below and the fields after it
   IStream* m_stream = nullptr;
@@ -106,6 +142,7 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving {
   REFERENCE_TIME m_base = -1;
   InterleavingMode m_mode = INTERLEAVE_NONE;
   REFERENCE_TIME m_leaving = 10000000, m_preroll = 0;
+  bool m_loop = true;
 };
 
 }  // namespace codecs

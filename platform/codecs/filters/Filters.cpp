@@ -101,6 +101,15 @@ const FilterEntry kDecoders[] = {
 };
 constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
 
+// The muxes of the output formats Ogg, Matroska, FLAC and animated GIF (one class with AVI and DV Mux).
+const FilterEntry kMuxes[] = {
+    {MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296"), "Ogg Mux"},
+    {MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143"), "Matroska Mux"},
+    {MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75"), "FLAC Mux"},
+    {MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986"), "Animated GIF Mux"},
+};
+constexpr size_t kMuxCount = sizeof kMuxes / sizeof kMuxes[0];
+
 // One class, many ids: a creation routine per row that makes the class under its row's id.
 typedef CUnknown* (*MakeUnder)(IUnknown*, HRESULT*, REFCLSID);
 
@@ -172,6 +181,8 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance, MERIT_DO_NOT_USE});
     r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi, MERIT_DO_NOT_USE});
     r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv, MERIT_UNLIKELY});
+    // The muxes of Ogg, Matroska, FLAC and animated GIF.
+    AddRows<kMuxes, &CFfmpegMux::Create>(r, MERIT_DO_NOT_USE, std::make_index_sequence<kMuxCount>{});
     r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CWaveRenderer::CreateInstance, MERIT_PREFERRED});
     r.push_back({CLSID_VideoRenderer, "Video Renderer", &CWindowRenderer::CreateVideo, MERIT_PREFERRED + 1});
     r.push_back(
