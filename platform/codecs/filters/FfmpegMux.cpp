@@ -69,14 +69,23 @@ bool Known(REFCLSID clsid) {
   return false;
 }
 
+// The bitmap header of a picture type's format block (VIDEOINFOHEADER or VIDEOINFOHEADER2).
+const BITMAPINFOHEADER* BitmapOf(const AM_MEDIA_TYPE& type) {
+  if (!type.pbFormat) return nullptr;
+  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER))
+    return &reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+  if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
+    return &reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
+  return nullptr;
+}
+
 bool IsGifPicture(const AM_MEDIA_TYPE& type) {
-  return type.majortype == MEDIATYPE_Video && type.subtype == kGifPicture && type.formattype == FORMAT_VideoInfo &&
-         type.cbFormat >= sizeof(VIDEOINFOHEADER) && type.pbFormat;
+  return type.majortype == MEDIATYPE_Video && type.subtype == kGifPicture && BitmapOf(type);
 }
 
 // The picture size of a GIF picture type.
 void PictureSize(const AM_MEDIA_TYPE& type, int* width, int* height) {
-  const BITMAPINFOHEADER& bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+  const BITMAPINFOHEADER& bmi = *BitmapOf(type);
   *width = static_cast<int>(bmi.biWidth);
   *height = static_cast<int>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight);
 }
