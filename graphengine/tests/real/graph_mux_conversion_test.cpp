@@ -6,12 +6,10 @@
 // registers it. Each file is read back by FFmpeg: container, codecs, picture
 // size, sample rate, length.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,14 +25,10 @@
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
-#include "platform/com/module.h"
-#include "platform/com/registration.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 GUID Compressor(const char* name) {
   size_t count = 0;
@@ -49,14 +43,9 @@ class MuxConversion : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
-    const std::string modules = home.Path("modules");
-    fs::create_directories(modules);
-    module = modules + "/mediafilters.so";
-    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
-    ::chmod(module.c_str(), 0755);
-    int exit = -1;
-    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
-    ASSERT_EQ(exit, com::kRegistrationDone);
+    module = std::make_unique<conversiontest::RegisteredModule>(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE,
+                                                                LYRA_REGSVR);
+    ASSERT_TRUE(module->Registered());
     // The catalogue's entries for the codecs the rows choose, each supported for its format.
     Video("Theora Video", Compressor("Theora Video"), kSplitterOgg);
     Video("MPEG-4 Video", Compressor("MPEG-4 Video"), kSplitterMatroska);
@@ -67,10 +56,6 @@ class MuxConversion : public ::testing::Test {
     vorbis->SetSupported(kSplitterOgg, true);
     ASSERT_EQ(CVideoCodecsInfo::sInfo, &videoCodecs);
     ASSERT_EQ(CAudioCodecsInfo::sInfo, &audioCodecs);
-  }
-  void TearDown() override {
-    int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
   }
   void Video(const char* name, const GUID& id, ESplitterType type) {
     CVideoCodecInfo* codec = videoCodecs.Add(name, name);
@@ -93,7 +78,7 @@ class MuxConversion : public ::testing::Test {
   CVideoCodecsInfo videoCodecs{true};
   CAudioCodecsInfo audioCodecs{true};
   CGlobalSetting settings;
-  std::string module;
+  std::unique_ptr<conversiontest::RegisteredModule> module;
 };
 
 // The output description the run-time copies into the set: picture and sound.
