@@ -33,6 +33,7 @@ struct MuxRow {
   bool video, audio;        // the kinds of stream it holds
   Raw rawVideo, rawAudio;
   std::vector<AVCodecID> also;  // compressed codecs stored beyond what the muxer's tables list
+  bool tagged;  // also any codec with a compression FOURCC or wave format tag (Matroska's VfW and ACM tracks)
 };
 
 namespace {
@@ -48,13 +49,13 @@ constexpr GUID kAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B444
 constexpr GUID kGifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
 
 const MuxRow kRows[] = {
-    {&CLSID_AviDest, "AVI Mux", "avi", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}},
-    {&CLSID_DVMux, "DV Mux", "dv", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}},
+    {&CLSID_AviDest, "AVI Mux", "avi", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false},
+    {&CLSID_DVMux, "DV Mux", "dv", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false},
     {&kOggMux, "Ogg Mux", "ogg", u"Ogg Out", true, true, Raw::kEncode, Raw::kEncode,
-     {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}},
-    {&kMatroskaMux, "Matroska Mux", "matroska", u"Matroska Out", true, true, Raw::kEncode, Raw::kStore, {}},
-    {&kFlacMux, "FLAC Mux", "flac", u"FLAC Out", false, true, Raw::kRefuse, Raw::kEncode, {}},
-    {&kAnimatedGifMux, "Animated GIF Mux", "gif", u"GIF Out", true, false, Raw::kEncode, Raw::kRefuse, {}},
+     {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}, false},
+    {&kMatroskaMux, "Matroska Mux", "matroska", u"Matroska Out", true, true, Raw::kEncode, Raw::kStore, {}, true},
+    {&kFlacMux, "FLAC Mux", "flac", u"FLAC Out", false, true, Raw::kRefuse, Raw::kEncode, {}, false},
+    {&kAnimatedGifMux, "Animated GIF Mux", "gif", u"GIF Out", true, false, Raw::kEncode, Raw::kRefuse, {}, false},
 };
 
 const MuxRow& RowOf(REFCLSID clsid) {
@@ -128,7 +129,9 @@ bool Stores(const MuxRow& row, const AM_MEDIA_TYPE& type) {
     return p.par->codec_id == AV_CODEC_ID_DVVIDEO || p.par->codec_id == AV_CODEC_ID_PCM_S16LE;
   if (std::find(row.also.begin(), row.also.end(), p.par->codec_id) != row.also.end()) return true;
   const AVOutputFormat* muxer = av_guess_format(row.format, nullptr, nullptr);
-  return muxer && avformat_query_codec(muxer, p.par->codec_id, 0) == 1;
+  if (!muxer) return false;
+  if (avformat_query_codec(muxer, p.par->codec_id, 0) == 1) return true;
+  return row.tagged && muxer->codec_tag && av_codec_get_tag(muxer->codec_tag, p.par->codec_id) != 0;
 }
 
 }  // namespace

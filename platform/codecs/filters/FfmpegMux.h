@@ -8,7 +8,8 @@
 // (so the writer commits a finished file).
 //
 // Inputs take any type the media-type table reads back as a codec the muxer
-// can store. Raw pictures and PCM are stored as they are by AVI and DV (and
+// can store (Matroska also any codec with a FOURCC or wave format tag, as a
+// VfW or ACM track). Raw pictures and PCM are stored as they are by AVI and DV (and
 // PCM by Matroska); the other rows encode them with the encoder core into the
 // muxer's own codec of that kind (Ogg: Theora and Vorbis; Matroska pictures:
 // H.264; FLAC: FLAC; Animated GIF: GIF), and the Animated GIF Mux also takes

@@ -214,6 +214,8 @@ const MuxCase kMuxCases[] = {
      {"theora", "vorbis"}},
     {"MatroskaOfTheCompressors", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "MPEG-4 Video",
      "Vorbis Encoder", "matroska,webm", {"mpeg4", "vorbis"}},
+    {"MatroskaOfCodecsWithoutTracksOfTheirOwn", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter,
+     "MPEG-4 Video V2", "Microsoft ADPCM", "matroska,webm", {"msmpeg4v2", "adpcm_ms"}},
     {"MatroskaOfRawPicturesAndPcm", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "raw", "",
      "matroska,webm", {"h264", "pcm_s16le"}},
     {"FlacOfPcm", &kFlacMux, {"wav", "", "pcm_s16le", 2.0}, &kWavParse, "", "", "flac", {"flac"}},
