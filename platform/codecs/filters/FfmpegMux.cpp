@@ -16,7 +16,6 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace codecs {
@@ -106,7 +105,7 @@ struct Parameters {
 
 // Whether raw input of this type is encoded by the row (and can be).
 bool EncodesRaw(const MuxRow& row, const AM_MEDIA_TYPE& type) {
-  if (IsGifPicture(type)) return row.rawVideo == Raw::kEncode && EncoderFor(row, true);
+  if (IsGifPicture(type)) return false;
   Parameters p;
   for (bool video : {true, false}) {
     if (!p.par || !CEncoderCore::RawParameters(type, video, p.par)) continue;
@@ -118,7 +117,7 @@ bool EncodesRaw(const MuxRow& row, const AM_MEDIA_TYPE& type) {
 
 // Whether the muxer stores the codec of this type as it comes.
 bool Stores(const MuxRow& row, const AM_MEDIA_TYPE& type) {
-  if (IsGifPicture(type)) return false;
+  if (IsGifPicture(type)) return std::strcmp(row.format, "gif") == 0;
   Parameters p;
   if (!p.par || !ParametersFromMediaType(type, p.par)) return false;
   const bool video = p.par->codec_type == AVMEDIA_TYPE_VIDEO;
@@ -138,69 +137,75 @@ bool Stores(const MuxRow& row, const AM_MEDIA_TYPE& type) {
 
 // ---- GIF pictures --------------------------------------------------------
 
-struct PictureDecoder {
-  PictureDecoder() = default;
-  PictureDecoder(const PictureDecoder&) = delete;
-  PictureDecoder& operator=(const PictureDecoder&) = delete;
-  ~PictureDecoder() {
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
-  }
+namespace {
 
-  // A decoder for pictures of this size, and the RGB32 type the encoder is opened with.
-  bool Open(int w, int h, REFERENCE_TIME frameTime) {
-    width = w;
-    height = h;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_GIF);
-    ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!ctx || avcodec_open2(ctx, codec, nullptr) < 0) return false;
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    if (!packet || !frame || w <= 0 || h <= 0) return false;
-    VIDEOINFOHEADER vih{};
-    vih.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    vih.bmiHeader.biWidth = w;
-    vih.bmiHeader.biHeight = -h;  // top-down, as the decoder gives it
-    vih.bmiHeader.biPlanes = 1;
-    vih.bmiHeader.biBitCount = 32;
-    vih.bmiHeader.biCompression = BI_RGB;
-    vih.bmiHeader.biSizeImage = static_cast<DWORD>(w * h * 4);
-    vih.AvgTimePerFrame = frameTime;
-    rgbType.InitMediaType();
-    rgbType.SetType(&MEDIATYPE_Video);
-    rgbType.SetSubtype(&MEDIASUBTYPE_RGB32);
-    rgbType.SetFormatType(&FORMAT_VideoInfo);
-    rgbType.SetFormat(reinterpret_cast<BYTE*>(&vih), sizeof vih);
-    return true;
+// The length of a run of GIF data sub-blocks from `at` (to past the empty
+// block that ends it); 0 when the run does not end inside the picture.
+size_t SubBlocks(const BYTE* data, size_t size, size_t at) {
+  size_t end = at;
+  while (end < size) {
+    const size_t length = data[end];
+    end += 1 + length;
+    if (length == 0) return end <= size ? end - at : 0;
   }
+  return 0;
+}
 
-  // The picture as top-down RGB32 of the opened size; false when it does not decode.
-  bool Decode(const BYTE* data, long size, std::vector<BYTE>& rgb) {
-    if (size <= 0 || av_new_packet(packet, static_cast<int>(size)) < 0) return false;
-    std::memcpy(packet->data, data, static_cast<size_t>(size));
-    const bool sent = avcodec_send_packet(ctx, packet) >= 0;
-    av_packet_unref(packet);
-    if (!sent || avcodec_receive_frame(ctx, frame) < 0) return false;
-    sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
-                               height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws) return false;
-    rgb.resize(static_cast<size_t>(width) * height * 4);
-    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 4, 0, 0, 0};
-    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    av_frame_unref(frame);
-    return true;
+// One GIF picture (a whole GIF file, as the picture encoders write one per
+// frame) as a frame of the animation in the form FFmpeg's GIF muxer takes from
+// its encoder: the first frame with the file's header and screen descriptor,
+// every frame its graphic control block and its image with the picture's own
+// colours (the screen's colour table becomes the image's local one after the
+// first frame). Other extension blocks and the trailer are left out. False
+// for bytes that are no GIF picture.
+bool GifFrame(const BYTE* data, size_t size, bool first, std::vector<uint8_t>& out) {
+  out.clear();
+  if (size < 13 || std::memcmp(data, "GIF8", 4) != 0) return false;
+  const BYTE screen = data[10];
+  const size_t table = (screen & 0x80) ? 3u << ((screen & 7) + 1) : 0;
+  if (13 + table > size) return false;
+  if (first) out.insert(out.end(), data, data + 13 + table);
+  size_t at = 13 + table;
+  bool control = false;
+  while (at < size) {
+    const BYTE kind = data[at];
+    if (kind == 0x21 && at + 2 <= size) {  // an extension: only the graphic control is kept
+      const size_t run = SubBlocks(data, size, at + 2);
+      if (!run) return false;
+      if (data[at + 1] == 0xF9 && !control) {
+        out.insert(out.end(), data + at, data + at + 2 + run);
+        control = true;
+      }
+      at += 2 + run;
+    } else if (kind == 0x2C && at + 11 <= size) {  // the image
+      if (!control) {
+        static const uint8_t kControl[] = {0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
+        out.insert(out.end(), kControl, kControl + sizeof kControl);
+      }
+      const BYTE flags = data[at + 9];
+      const size_t local = (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
+      const size_t head = 10 + local;
+      if (at + head + 1 > size) return false;
+      const size_t run = SubBlocks(data, size, at + head + 1);  // after the LZW code size
+      if (!run) return false;
+      out.insert(out.end(), data + at, data + at + 9);
+      if (!local && table && !first) {
+        out.push_back(static_cast<uint8_t>((flags & 0x70) | 0x80 | (screen & 7)));
+        out.insert(out.end(), data + 13, data + 13 + table);
+      } else {
+        out.push_back(flags);
+        out.insert(out.end(), data + at + 10, data + at + head);
+      }
+      out.insert(out.end(), data + at + head, data + at + head + 1 + run);
+      return true;  // one image a picture
+    } else {
+      return false;
+    }
   }
+  return false;
+}
 
-  AVCodecContext* ctx = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  SwsContext* sws = nullptr;
-  int width = 0, height = 0;
-  CMediaType rgbType;
-};
+}  // namespace
 
 // ---- Pins ----------------------------------------------------------------
 
@@ -441,7 +446,14 @@ HRESULT CFfmpegMux::Open() {
       any = true;
       continue;
     }
-    if (!ParametersFromMediaType(type, st->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
+    in->m_gifPictures = IsGifPicture(type);
+    if (in->m_gifPictures) {
+      st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+      st->codecpar->codec_id = AV_CODEC_ID_GIF;
+      PictureSize(type, &st->codecpar->width, &st->codecpar->height);
+    } else if (!ParametersFromMediaType(type, st->codecpar)) {
+      return VFW_E_TYPE_NOT_ACCEPTED;
+    }
     // The DV muxer finds its profile by the picture layout, which a DV type does not carry.
     if (st->codecpar->codec_id == AV_CODEC_ID_DVVIDEO && st->codecpar->format < 0)
       st->codecpar->format = st->codecpar->height > 480 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
@@ -475,20 +487,12 @@ HRESULT CFfmpegMux::Open() {
 }
 
 HRESULT CFfmpegMux::OpenEncoder(CMuxInputPin* in, AVStream* st) {
-  const CMediaType& type = in->CurrentMediaType();
-  const AM_MEDIA_TYPE* raw = &type;
-  if (IsGifPicture(type)) {
-    int width = 0, height = 0;
-    PictureSize(type, &width, &height);
-    in->m_pictures = std::make_unique<PictureDecoder>();
-    if (!in->m_pictures->Open(width, height, FrameTimeOf(type))) return VFW_E_TYPE_NOT_ACCEPTED;
-    raw = &in->m_pictures->rgbType;
-  }
-  const bool video = raw->majortype == MEDIATYPE_Video;
+  const CMediaType& raw = in->CurrentMediaType();
+  const bool video = raw.majortype == MEDIATYPE_Video;
   EncoderSettings settings;
   settings.globalHeader = (m_ctx->oformat->flags & AVFMT_GLOBALHEADER) != 0;
   in->m_encoder = std::make_unique<CEncoderCore>();
-  const HRESULT hr = in->m_encoder->Open(EncoderFor(m_row, video), *raw, settings);
+  const HRESULT hr = in->m_encoder->Open(EncoderFor(m_row, video), raw, settings);
   if (FAILED(hr)) return hr;
   const AVCodecContext* ctx = in->m_encoder->Context();
   if (avcodec_parameters_from_context(st->codecpar, ctx) < 0) return E_OUTOFMEMORY;
@@ -502,7 +506,6 @@ void CFfmpegMux::Close() {
   for (auto& in : m_inputs) {
     in->m_stream = nullptr;
     in->m_encoder.reset();
-    in->m_pictures.reset();
   }
   if (m_ctx) m_ctx->pb = nullptr;
   avformat_free_context(m_ctx);
@@ -545,8 +548,14 @@ HRESULT CFfmpegMux::Store(CMuxInputPin* pin, IMediaSample* sample) {
   AVStream* st = pin->m_stream;
   BYTE* data = nullptr;
   sample->GetPointer(&data);
-  const LONG size = sample->GetActualDataLength();
+  LONG size = sample->GetActualDataLength();
   if (size <= 0 || !data) return S_OK;
+  if (pin->m_gifPictures) {
+    // A picture that is no GIF is left out; the animation goes on.
+    if (!GifFrame(data, static_cast<size_t>(size), pin->m_last == INT64_MIN, pin->m_frame)) return S_OK;
+    data = pin->m_frame.data();
+    size = static_cast<LONG>(pin->m_frame.size());
+  }
   if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
   std::memcpy(m_packet->data, data, static_cast<size_t>(size));
   REFERENCE_TIME start = 0, stop = 0;
@@ -570,15 +579,7 @@ HRESULT CFfmpegMux::Store(CMuxInputPin* pin, IMediaSample* sample) {
 }
 
 HRESULT CFfmpegMux::Encode(CMuxInputPin* pin, IMediaSample* sample) {
-  auto sink = [this, pin](AVPacket& packet) { return WritePacket(pin, packet); };
-  if (!pin->m_pictures) return pin->m_encoder->Feed(sample, sink);
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  // A picture that does not decode is left out; the animation goes on.
-  if (!data || !pin->m_pictures->Decode(data, sample->GetActualDataLength(), pin->m_rgb)) return S_OK;
-  REFERENCE_TIME start = 0, stop = 0;
-  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-  return pin->m_encoder->FeedPicture(pin->m_rgb.data(), static_cast<long>(pin->m_rgb.size()), timed, start, sink);
+  return pin->m_encoder->Feed(sample, [this, pin](AVPacket& packet) { return WritePacket(pin, packet); });
 }
 
 HRESULT CFfmpegMux::WritePacket(CMuxInputPin* pin, AVPacket& packet) {

@@ -54,7 +54,6 @@ class IAnimatedGifMux : public IUnknown {
 class CFfmpegMux;
 struct MuxRow;
 
-struct PictureDecoder;  // GIF pictures decoded for the animation's encoder
 
 class CMuxInputPin final : public CBaseInputPin {
  public:
@@ -72,8 +71,8 @@ class CMuxInputPin final : public CBaseInputPin {
   int64_t m_last = INT64_MIN;    // the last time written, in the stream's units
   int64_t m_end = 0;             // the end of the last packet written, in the stream's units
   std::unique_ptr<CEncoderCore> m_encoder;    // raw input the muxer does not store
-  std::unique_ptr<PictureDecoder> m_pictures;  // GIF pictures, before the encoder
-  std::vector<BYTE> m_rgb;
+  bool m_gifPictures = false;                 // whole GIF pictures, one a frame
+  std::vector<uint8_t> m_frame;               // such a picture as a frame of the animation
   std::atomic<bool> m_ended{false};
 };
 
