@@ -12,6 +12,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
@@ -33,6 +34,7 @@ struct MuxRow {
   Raw rawVideo, rawAudio;
   std::vector<AVCodecID> also;  // compressed codecs stored beyond what the muxer's tables list
   bool tagged;  // also any codec with a compression FOURCC or wave format tag (Matroska's VfW and ACM tracks)
+  bool presentation;  // pictures keep their presentation times (the file stores no decoding order of its own)
 };
 
 namespace {
@@ -48,13 +50,13 @@ constexpr GUID kAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B444
 constexpr GUID kGifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
 
 const MuxRow kRows[] = {
-    {&CLSID_AviDest, "AVI Mux", "avi", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false},
-    {&CLSID_DVMux, "DV Mux", "dv", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false},
+    {&CLSID_AviDest, "AVI Mux", "avi", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false, false},
+    {&CLSID_DVMux, "DV Mux", "dv", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false, false},
     {&kOggMux, "Ogg Mux", "ogg", u"Ogg Out", true, true, Raw::kEncode, Raw::kEncode,
-     {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}, false},
-    {&kMatroskaMux, "Matroska Mux", "matroska", u"Matroska Out", true, true, Raw::kEncode, Raw::kStore, {}, true},
-    {&kFlacMux, "FLAC Mux", "flac", u"FLAC Out", false, true, Raw::kRefuse, Raw::kEncode, {}, false},
-    {&kAnimatedGifMux, "Animated GIF Mux", "gif", u"GIF Out", true, false, Raw::kEncode, Raw::kRefuse, {}, false},
+     {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}, false, false},
+    {&kMatroskaMux, "Matroska Mux", "matroska", u"Matroska Out", true, true, Raw::kEncode, Raw::kStore, {}, true, true},
+    {&kFlacMux, "FLAC Mux", "flac", u"FLAC Out", false, true, Raw::kRefuse, Raw::kEncode, {}, false, false},
+    {&kAnimatedGifMux, "Animated GIF Mux", "gif", u"GIF Out", true, false, Raw::kEncode, Raw::kRefuse, {}, false, false},
 };
 
 const MuxRow& RowOf(REFCLSID clsid) {
@@ -102,6 +104,13 @@ struct Parameters {
   ~Parameters() { avcodec_parameters_free(&par); }
   AVCodecParameters* par;
 };
+
+// Whether the muxer needs a codec header the stream's type does not carry:
+// H.264 and HEVC byte streams in Matroska, whose header is taken from the first pictures.
+bool NeedsHeader(const MuxRow& row, const AVCodecParameters& par) {
+  return std::strcmp(row.format, "matroska") == 0 && par.extradata_size == 0 &&
+         (par.codec_id == AV_CODEC_ID_H264 || par.codec_id == AV_CODEC_ID_HEVC);
+}
 
 // Whether raw input of this type is encoded by the row (and can be).
 bool EncodesRaw(const MuxRow& row, const AM_MEDIA_TYPE& type) {
@@ -481,9 +490,18 @@ HRESULT CFfmpegMux::Open() {
   // The animation repeats for ever (0) or plays once (-1).
   if (m_row.clsid == &kAnimatedGifMux) av_opt_set_int(m_ctx->priv_data, "loop", m_loop ? 0 : -1, 0);
   m_packet = av_packet_alloc();
-  if (!m_packet) return E_OUTOFMEMORY;
-  if (avformat_write_header(m_ctx, nullptr) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
-  return S_OK;
+  m_held = av_packet_alloc();
+  if (!m_packet || !m_held) return E_OUTOFMEMORY;
+  // A stream whose codec header comes with its first pictures holds the header back until then.
+  for (auto& in : m_inputs)
+    if (in->m_stream && NeedsHeader(m_row, *in->m_stream->codecpar)) {
+      const AVBitStreamFilter* extract = av_bsf_get_by_name("extract_extradata");
+      if (!extract || av_bsf_alloc(extract, &in->m_headerFilter) < 0 ||
+          avcodec_parameters_copy(in->m_headerFilter->par_in, in->m_stream->codecpar) < 0 ||
+          av_bsf_init(in->m_headerFilter) < 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    }
+  return Pending() ? S_OK : WriteHeader();
 }
 
 HRESULT CFfmpegMux::OpenEncoder(CMuxInputPin* in, AVStream* st) {
@@ -506,7 +524,12 @@ void CFfmpegMux::Close() {
   for (auto& in : m_inputs) {
     in->m_stream = nullptr;
     in->m_encoder.reset();
+    av_bsf_free(&in->m_headerFilter);
   }
+  for (AVPacket*& held : m_waiting) av_packet_free(&held);
+  m_waiting.clear();
+  m_headerWritten = false;
+  av_packet_free(&m_held);
   if (m_ctx) m_ctx->pb = nullptr;
   avformat_free_context(m_ctx);
   m_ctx = nullptr;
@@ -566,16 +589,86 @@ HRESULT CFfmpegMux::Store(CMuxInputPin* pin, IMediaSample* sample) {
   }
   if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
   m_packet->stream_index = st->index;
-  // The interleaver wants times that only grow: a late or untimed sample follows the last.
-  if (m_packet->dts == AV_NOPTS_VALUE || (pin->m_last != INT64_MIN && m_packet->dts <= pin->m_last))
+  if (m_row.presentation && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && m_packet->pts != AV_NOPTS_VALUE) {
+    m_packet->dts = DecodingTime(pin, m_packet->pts, m_packet->duration);
+  } else if (m_packet->dts == AV_NOPTS_VALUE || (pin->m_last != INT64_MIN && m_packet->dts <= pin->m_last)) {
+    // The interleaver wants times that only grow: a late or untimed sample follows the last.
     m_packet->pts = m_packet->dts = pin->m_last == INT64_MIN ? 0 : pin->m_last + 1;
+  }
   pin->m_last = m_packet->dts;
   pin->m_end = std::max(pin->m_end, m_packet->pts + std::max<int64_t>(m_packet->duration, 0));
-  if (av_interleaved_write_frame(m_ctx, m_packet) < 0) {
-    av_packet_unref(m_packet);
-    return E_FAIL;
+  if (pin->m_headerFilter) TakeHeader(pin);
+  const HRESULT hr = Send(m_packet);
+  av_packet_unref(m_packet);
+  return hr;
+}
+
+int64_t CFfmpegMux::DecodingTime(CMuxInputPin* pin, int64_t pts, int64_t duration) {
+  // The least of the last three presentation times: pictures may come up to
+  // two ahead of their turn (as the B-pictures of a group do), and the
+  // decoding times that follow from it only grow and never pass a picture's own.
+  auto& last = pin->m_reorder;
+  if (pin->m_last == INT64_MIN) {
+    const int64_t step = std::max<int64_t>(duration, 1);
+    last = {pts - 2 * step, pts - step, pts};
+  } else {
+    last[0] = pts;
+    for (size_t i = 0; i + 1 < last.size() && last[i] > last[i + 1]; ++i) std::swap(last[i], last[i + 1]);
   }
+  return pin->m_last == INT64_MIN ? last[0] : std::max(last[0], pin->m_last);
+}
+
+void CFfmpegMux::TakeHeader(CMuxInputPin* pin) {
+  AVPacket* copy = av_packet_clone(m_packet);
+  if (!copy || av_bsf_send_packet(pin->m_headerFilter, copy) < 0) {
+    av_packet_free(&copy);
+    return;
+  }
+  av_packet_free(&copy);
+  AVCodecParameters* par = pin->m_stream->codecpar;
+  while (av_bsf_receive_packet(pin->m_headerFilter, m_held) >= 0) {
+    size_t size = 0;
+    const uint8_t* header = av_packet_get_side_data(m_held, AV_PKT_DATA_NEW_EXTRADATA, &size);
+    if (header && size > 0 && !par->extradata) {
+      par->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+      if (par->extradata) {
+        std::memcpy(par->extradata, header, size);
+        par->extradata_size = static_cast<int>(size);
+      }
+    }
+    av_packet_unref(m_held);
+  }
+  if (par->extradata) av_bsf_free(&pin->m_headerFilter);
+}
+
+bool CFfmpegMux::Pending() const {
+  for (const auto& in : m_inputs)
+    if (in->m_headerFilter) return true;
+  return false;
+}
+
+HRESULT CFfmpegMux::WriteHeader() {
+  if (avformat_write_header(m_ctx, nullptr) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  m_headerWritten = true;
+  for (AVPacket*& held : m_waiting) {
+    const bool ok = av_interleaved_write_frame(m_ctx, held) >= 0;
+    av_packet_free(&held);
+    if (!ok) return E_FAIL;
+  }
+  m_waiting.clear();
   return S_OK;
+}
+
+HRESULT CFfmpegMux::Send(AVPacket* packet) {
+  if (m_headerWritten) return av_interleaved_write_frame(m_ctx, packet) < 0 ? E_FAIL : S_OK;
+  // Held until every stream has its codec header; a stream that gives none
+  // in its first pictures is written without it (which its muxer may refuse).
+  AVPacket* held = av_packet_clone(packet);
+  if (!held) return E_OUTOFMEMORY;
+  m_waiting.push_back(held);
+  if (m_waiting.size() >= kMostWaiting)
+    for (auto& in : m_inputs) av_bsf_free(&in->m_headerFilter);
+  return Pending() ? S_OK : WriteHeader();
 }
 
 HRESULT CFfmpegMux::Encode(CMuxInputPin* pin, IMediaSample* sample) {
@@ -593,7 +686,9 @@ HRESULT CFfmpegMux::WritePacket(CMuxInputPin* pin, AVPacket& packet) {
   av_packet_rescale_ts(&packet, ctx->time_base, st->time_base);
   packet.stream_index = st->index;
   if (packet.pts != AV_NOPTS_VALUE) pin->m_end = std::max(pin->m_end, packet.pts + std::max<int64_t>(packet.duration, 0));
-  return av_interleaved_write_frame(m_ctx, &packet) < 0 ? E_FAIL : S_OK;
+  const HRESULT hr = Send(&packet);
+  av_packet_unref(&packet);
+  return hr;
 }
 
 void CFfmpegMux::Drain(CMuxInputPin* pin) {
@@ -640,7 +735,9 @@ void CFfmpegMux::InputEnded() {
     std::lock_guard<std::mutex> hold(m_write);
     if (!m_ctx || m_finished || m_failed) return;
     m_finished = true;
-    ok = true;
+    // Streams that never gave their codec header are written without it.
+    for (auto& in : m_inputs) av_bsf_free(&in->m_headerFilter);
+    ok = m_headerWritten || SUCCEEDED(WriteHeader());
     for (auto& in : m_inputs)
       if (in->m_stream) ok = ok && CountSamples(in.get());
     ok = ok && av_write_trailer(m_ctx) >= 0;

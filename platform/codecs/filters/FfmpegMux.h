@@ -9,17 +9,24 @@
 //
 // Inputs take any type the media-type table reads back as a codec the muxer
 // can store (Matroska also any codec with a FOURCC or wave format tag, as a
-// VfW or ACM track). Raw pictures and PCM are stored as they are by AVI and DV (and
-// PCM by Matroska); the other rows encode them with the encoder core into the
-// muxer's own codec of that kind (Ogg: Theora and Vorbis; Matroska pictures:
-// H.264; FLAC: FLAC; Animated GIF: GIF), and the Animated GIF Mux also takes
-// the picture encoders' GIF pictures, one per frame, which it decodes and
-// encodes again into the animation. The header is written when the graph
-// leaves the stopped state, with the streams of the inputs connected then.
-// Samples are handed to FFmpeg's interleaver under one lock, from every
-// input's streaming thread, at their start times (relative to the first
-// sample of the run). IAnimatedGifMux::SetLoop chooses whether the animation
-// repeats (it does unless told otherwise); it takes effect at the next run.
+// VfW or ACM track). Raw pictures and PCM are stored as they are by AVI and
+// DV (and PCM by Matroska); the other rows encode them with the encoder core
+// into the muxer's own codec of that kind (Ogg: Theora and Vorbis; Matroska
+// pictures: H.264; FLAC: FLAC; Animated GIF: GIF). The Animated GIF Mux also
+// takes the picture encoders' GIF pictures, one per frame, whose images (with
+// their own colour tables) become the animation's frames as they are.
+//
+// The header is written when the graph leaves the stopped state, with the
+// streams of the inputs connected then. Samples are handed to FFmpeg's
+// interleaver under one lock, from every input's streaming thread, at their
+// start times (relative to the first sample of the run). Matroska keeps the
+// pictures' presentation times (their decoding times follow from them, for
+// pictures up to two ahead of their turn), and an H.264 or HEVC byte stream
+// without a configuration in its type gets the one its first pictures carry:
+// the header waits for it, holding what comes before. A FLAC file's stream
+// information gets the number of samples written. IAnimatedGifMux::SetLoop
+// chooses whether the animation repeats (it does unless told otherwise); it
+// takes effect at the next run.
 //
 // IConfigInterleaving keeps the mode and the interleaving period; the period
 // bounds how far the interleaver lets one stream run ahead of the others.
@@ -27,6 +34,7 @@
 // fails aborts the run (EC_ERRORABORT). The file writer then keeps the old target.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -37,6 +45,7 @@
 #include "platform/dshow/base/filter.h"
 
 
+struct AVBSFContext;
 struct AVFormatContext;
 struct AVIOContext;
 struct AVPacket;
@@ -70,6 +79,8 @@ class CMuxInputPin final : public CBaseInputPin {
   AVStream* m_stream = nullptr;  // while a run writes
   int64_t m_last = INT64_MIN;    // the last time written, in the stream's units
   int64_t m_end = 0;             // the end of the last packet written, in the stream's units
+  std::array<int64_t, 3> m_reorder{};       // the last presentation times, for the decoding times
+  AVBSFContext* m_headerFilter = nullptr;  // finds the codec header in the first pictures
   std::unique_ptr<CEncoderCore> m_encoder;    // raw input the muxer does not store
   bool m_gifPictures = false;                 // whole GIF pictures, one a frame
   std::vector<uint8_t> m_frame;               // such a picture as a frame of the animation
@@ -123,6 +134,14 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving, public 
   HRESULT OpenEncoder(CMuxInputPin* pin, AVStream* st);
   void Drain(CMuxInputPin* pin);
   bool CountSamples(CMuxInputPin* pin);  // under m_write, before the trailer
+  // Under m_write: the decoding time of a picture by its presentation time,
+  // the codec header from a picture, the header, and a packet to the muxer.
+  int64_t DecodingTime(CMuxInputPin* pin, int64_t pts, int64_t duration);
+  void TakeHeader(CMuxInputPin* pin);
+  bool Pending() const;
+  HRESULT WriteHeader();
+  HRESULT Send(AVPacket* packet);
+  static constexpr size_t kMostWaiting = 512;
   void InputEnded();
   void Fail(HRESULT why);
   static int WriteBytes(void* opaque, uint8_t* buffer, int size);  // FFmpeg 5 passes it non-const
@@ -138,6 +157,9 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving, public 
   AVFormatContext* m_ctx = nullptr;
   AVIOContext* m_io = nullptr;
   AVPacket* m_packet = nullptr;
+  AVPacket* m_held = nullptr;            // what the header filter gives back
+  std::vector<AVPacket*> m_waiting;      // packets before the header
+  bool m_headerWritten = false;
   bool m_failed = false;
   bool m_finished = false;
   REFERENCE_TIME m_base = -1;

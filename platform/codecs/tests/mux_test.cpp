@@ -216,6 +216,8 @@ const MuxCase kMuxCases[] = {
      "Vorbis Encoder", "matroska,webm", {"mpeg4", "vorbis"}},
     {"MatroskaOfCodecsWithoutTracksOfTheirOwn", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter,
      "MPEG-4 Video V2", "Microsoft ADPCM", "matroska,webm", {"msmpeg4v2", "adpcm_ms"}},
+    {"MatroskaOfTheH264Compressor", &kMatroskaMux, {"avi", "mjpeg", "", 2.0}, &kAviSplitter, "H.264", "",
+     "matroska,webm", {"h264"}},
     {"MatroskaOfRawPicturesAndPcm", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "raw", "",
      "matroska,webm", {"h264", "pcm_s16le"}},
     {"FlacOfPcm", &kFlacMux, {"wav", "", "pcm_s16le", 2.0}, &kWavParse, "", "", "flac", {"flac"}},
