@@ -14,19 +14,12 @@
 #include <vector>
 
 #include "corekit/media/FilterIds.h"
-#include "corekit/persist/TagMaps.h"
-#include "graphengine/catalog/CodecsInfo.h"
-#include "graphengine/catalog/FormatTypes.h"
-#include "graphengine/catalog/SplitterInfo.h"
-#include "graphengine/graph/DecoderInfo.h"
-#include "graphengine/system/EngineSettings.h"
 #include "graphengine/tests/conversion_support.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/dshow/runtime.h"
-#include "platform/win32/testing/TempHome.h"
 
 namespace {
 
@@ -38,7 +31,7 @@ GUID Compressor(const char* name) {
   return GUID_NULL;
 }
 
-class MuxConversion : public ::testing::Test {
+class MuxConversion : public ::testing::Test, protected conversiontest::EngineWorld {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
@@ -69,15 +62,6 @@ class MuxConversion : public ::testing::Test {
     return path;
   }
 
-  win32::testing::TempHome home;
-  CTagMaps maps;
-  CFormatTypes formats;
-  CSplitterInfo splitters;
-  CVideoDecoderInfo videoDecoders;
-  CAudioDecoderInfo audioDecoders;
-  CVideoCodecsInfo videoCodecs{true};
-  CAudioCodecsInfo audioCodecs{true};
-  CGlobalSetting settings;
   std::unique_ptr<conversiontest::RegisteredModule> module;
 };
 
