@@ -30,11 +30,13 @@ struct MuxRow {
   const char* name;
   const char* format;  // FFmpeg's muxer
   const char16_t* output;
-  bool video, audio;        // the kinds of stream it holds
+  bool video, audio;  // the kinds of stream it holds
   Raw rawVideo, rawAudio;
-  std::vector<AVCodecID> also;  // compressed codecs stored beyond what the muxer's tables list
-  bool tagged;  // also any codec with a compression FOURCC or wave format tag (Matroska's VfW and ACM tracks)
-  bool presentation;  // pictures keep their presentation times (the file stores no decoding order of its own)
+  const char* videoEncoder = nullptr;  // FFmpeg's encoders of the raw input it encodes
+  const char* audioEncoder = nullptr;
+  std::vector<AVCodecID> also = {};  // compressed codecs stored beyond what the muxer's tables list
+  bool tagged = false;  // also any codec with a compression FOURCC or wave format tag (Matroska's VfW and ACM tracks)
+  bool presentation = false;  // pictures keep their presentation times (the file stores no decoding order of its own)
 };
 
 namespace {
@@ -50,13 +52,20 @@ constexpr GUID kAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B444
 constexpr GUID kGifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
 
 const MuxRow kRows[] = {
-    {&CLSID_AviDest, "AVI Mux", "avi", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false, false},
-    {&CLSID_DVMux, "DV Mux", "dv", u"AVI Out", true, true, Raw::kStore, Raw::kStore, {}, false, false},
-    {&kOggMux, "Ogg Mux", "ogg", u"Ogg Out", true, true, Raw::kEncode, Raw::kEncode,
-     {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}, false, false},
-    {&kMatroskaMux, "Matroska Mux", "matroska", u"Matroska Out", true, true, Raw::kEncode, Raw::kStore, {}, true, true},
-    {&kFlacMux, "FLAC Mux", "flac", u"FLAC Out", false, true, Raw::kRefuse, Raw::kEncode, {}, false, false},
-    {&kAnimatedGifMux, "Animated GIF Mux", "gif", u"GIF Out", true, false, Raw::kEncode, Raw::kRefuse, {}, false, false},
+    {.clsid = &CLSID_AviDest, .name = "AVI Mux", .format = "avi", .output = u"AVI Out", .video = true,
+     .audio = true, .rawVideo = Raw::kStore, .rawAudio = Raw::kStore},
+    {.clsid = &CLSID_DVMux, .name = "DV Mux", .format = "dv", .output = u"AVI Out", .video = true, .audio = true,
+     .rawVideo = Raw::kStore, .rawAudio = Raw::kStore},
+    {.clsid = &kOggMux, .name = "Ogg Mux", .format = "ogg", .output = u"Ogg Out", .video = true, .audio = true,
+     .rawVideo = Raw::kEncode, .rawAudio = Raw::kEncode, .videoEncoder = "libtheora", .audioEncoder = "libvorbis",
+     .also = {AV_CODEC_ID_FLAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8}},
+    {.clsid = &kMatroskaMux, .name = "Matroska Mux", .format = "matroska", .output = u"Matroska Out", .video = true,
+     .audio = true, .rawVideo = Raw::kEncode, .rawAudio = Raw::kStore, .videoEncoder = "libx264", .tagged = true,
+     .presentation = true},
+    {.clsid = &kFlacMux, .name = "FLAC Mux", .format = "flac", .output = u"FLAC Out", .video = false, .audio = true,
+     .rawVideo = Raw::kRefuse, .rawAudio = Raw::kEncode, .audioEncoder = "flac"},
+    {.clsid = &kAnimatedGifMux, .name = "Animated GIF Mux", .format = "gif", .output = u"GIF Out", .video = true,
+     .audio = false, .rawVideo = Raw::kEncode, .rawAudio = Raw::kRefuse, .videoEncoder = "gif"},
 };
 
 const MuxRow& RowOf(REFCLSID clsid) {
@@ -92,10 +101,12 @@ void PictureSize(const AM_MEDIA_TYPE& type, int* width, int* height) {
   *height = static_cast<int>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight);
 }
 
-// The encoder a row uses for raw input of a kind: the muxer's own codec.
+// The encoder a row uses for raw input of a kind: its own, else FFmpeg's choice for the muxer's codec.
 const AVCodec* EncoderFor(const MuxRow& row, bool video) {
+  const char* name = video ? row.videoEncoder : row.audioEncoder;
+  if (const AVCodec* own = name ? avcodec_find_encoder_by_name(name) : nullptr) return own;
   const AVOutputFormat* muxer = av_guess_format(row.format, nullptr, nullptr);
-  if (!muxer) return nullptr;
+  if (!muxer || (video ? row.rawVideo : row.rawAudio) != Raw::kEncode) return nullptr;
   return avcodec_find_encoder(video ? muxer->video_codec : muxer->audio_codec);
 }
 
