@@ -221,6 +221,8 @@ const MuxCase kMuxCases[] = {
     {"MatroskaOfRawPicturesAndPcm", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "raw", "",
      "matroska,webm", {"h264", "pcm_s16le"}},
     {"FlacOfPcm", &kFlacMux, {"wav", "", "pcm_s16le", 2.0}, &kWavParse, "", "", "flac", {"flac"}},
+    {"FlacOf8BitMonoPcm", &kFlacMux, {"wav", "", "pcm_u8", 2.0, 160, 120, 25, 25, 22050, 1}, &kWavParse, "", "",
+     "flac", {"flac"}},
     {"FlacOfTheCompressor", &kFlacMux, {"wav", "", "pcm_s16le", 2.0}, &kWavParse, "", "CoreFLAC Audio Encoder",
      "flac", {"flac"}},
     {"AnimatedGifOfRawPictures", &kGifMux, {"avi", "mjpeg", "", 2.0}, &kAviSplitter, "raw", "", "gif", {"gif"}},
@@ -261,9 +263,9 @@ TEST_P(MuxRows, WritesAFileOfItsFormatWithEveryPictureAndSample) {
   for (const auto& stream : probed.streams) {
     EXPECT_EQ(stream.decodeErrors, 0) << stream.codec;
     if (stream.audio) {
-      EXPECT_EQ(stream.sampleRate, 44100) << stream.codec;
-      EXPECT_EQ(stream.channels, 2) << stream.codec;
-      EXPECT_NEAR(stream.decodedSamples, 88200, 2048) << stream.codec;
+      EXPECT_EQ(stream.sampleRate, c.clip.sampleRate) << stream.codec;
+      EXPECT_EQ(stream.channels, c.clip.channels) << stream.codec;
+      EXPECT_NEAR(stream.decodedSamples, c.clip.sampleRate * c.clip.seconds, 2048) << stream.codec;
     } else {
       EXPECT_EQ(stream.width, 160) << stream.codec;
       EXPECT_EQ(stream.height, 120) << stream.codec;
