@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/MuxStream.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/guids.h"
@@ -571,21 +572,8 @@ HRESULT CFfmpegWriter::Open() {
       st->time_base = ctx->time_base;
       if (video) st->avg_frame_rate = ctx->framerate;
     } else {
-      if (!ParametersFromMediaType(*types[i], st->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
+      if (!StreamFromMediaType(*types[i], st, m_ctx->oformat)) return VFW_E_TYPE_NOT_ACCEPTED;
       pin->m_copy = true;
-      if (video) {
-        AVRational step{1, 25};
-        const REFERENCE_TIME frame = FrameTimeOf(*types[i]);
-        if (frame > 0) av_reduce(&step.num, &step.den, frame, 10000000, INT_MAX);
-        st->time_base = step;
-        st->avg_frame_rate = av_inv_q(step);
-      } else {
-        st->time_base = {1, std::max(st->codecpar->sample_rate, 1)};
-      }
-      const AVOutputFormat* muxer = m_ctx->oformat;
-      if (st->codecpar->codec_tag && muxer->codec_tag &&
-          av_codec_get_id(muxer->codec_tag, st->codecpar->codec_tag) != st->codecpar->codec_id)
-        st->codecpar->codec_tag = 0;
     }
     pin->m_stream = st;
   }
@@ -675,22 +663,12 @@ HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
 }
 
 HRESULT CFfmpegWriter::Copy(CFfWriterPin* pin, IMediaSample* sample) {
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  const LONG size = sample->GetActualDataLength();
-  if (size <= 0 || !data) return S_OK;
   HRESULT hr = S_OK;
   {
     std::lock_guard<std::mutex> hold(m_write);
-    if (!m_ctx || !pin->m_stream) return S_OK;
-    if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
-    std::memcpy(m_packet->data, data, static_cast<size_t>(size));
-    REFERENCE_TIME start = 0, stop = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
-      m_packet->pts = m_packet->dts = std::max<REFERENCE_TIME>(start, 0);
-      if (stop > start) m_packet->duration = stop - start;
-    }
-    if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
+    if (!m_ctx || !pin->m_stream || sample->GetActualDataLength() <= 0) return S_OK;
+    if (!PacketFromSample(sample, m_packet)) return E_OUTOFMEMORY;
+    if (m_packet->pts != AV_NOPTS_VALUE) m_packet->pts = m_packet->dts = std::max<int64_t>(m_packet->pts, 0);
     hr = WritePacket(pin, *m_packet, kUnits);
     av_packet_unref(m_packet);
   }
