@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -72,6 +73,12 @@ AVCodecContext* CEncoderCore::Configure(const AVCodec* codec, const AVCodecParam
       step = av_inv_q(rate);
     }
     if (step.num <= 0 || step.den <= 0) step = {1, 25};
+    // An encoder of a fixed set of rates (MPEG-1/2) takes the nearest of them.
+    if (codec->supported_framerates) {
+      const AVRational want = av_inv_q(step);
+      const AVRational* rates = codec->supported_framerates;
+      step = av_inv_q(rates[av_find_nearest_q_idx(want, rates)]);
+    }
     ctx->width = s.width > 0 ? s.width : par.width;
     ctx->height = s.height > 0 ? s.height : par.height;
     ctx->pix_fmt = s.pixelFormat >= 0 ? static_cast<AVPixelFormat>(s.pixelFormat)
@@ -123,7 +130,15 @@ HRESULT CEncoderCore::Open(const AVCodec* codec, const AM_MEDIA_TYPE& in, const 
   if (frame > 0) av_reduce(&rate.num, &rate.den, 10000000, frame, 65535);
   m_ctx = Configure(codec, *src.par, rate, settings);
   if (!m_ctx) return E_OUTOFMEMORY;
-  if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
+  AVDictionary* options = nullptr;
+  if (!settings.options.empty() && av_dict_parse_string(&options, settings.options.c_str(), "=", ":", 0) < 0) {
+    av_dict_free(&options);
+    avcodec_free_context(&m_ctx);
+    return E_INVALIDARG;
+  }
+  const int opened = avcodec_open2(m_ctx, codec, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
     avcodec_free_context(&m_ctx);
     return VFW_E_TYPE_NOT_ACCEPTED;
   }

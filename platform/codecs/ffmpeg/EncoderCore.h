@@ -14,8 +14,8 @@
 // the encoder's layout with libswscale (pictures, also to another size) or
 // libswresample (sound, also to another rate or channel count). The
 // settings choose what the encoder writes; a zero or negative value leaves
-// the choice to the input or the encoder (a sample rate the encoder does not
-// take becomes the nearest it does). VFW_E_TYPE_NOT_ACCEPTED when the input
+// the choice to the input or the encoder (a sample rate or frame rate the
+// encoder does not take becomes the nearest it does). VFW_E_TYPE_NOT_ACCEPTED when the input
 // is not raw or the encoder cannot be opened with it (an H.263 encoder takes
 // only the H.263 picture sizes).
 //
@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/dshow/base/filter.h"
 
@@ -59,6 +60,7 @@ struct EncoderSettings {
   int channels = 0;         // audio: 0: the input's
   bool globalHeader = false;  // codec headers out of band, as some containers want
   bool squarePixels = true;   // video: a 1:1 picture aspect on the encoder
+  std::string options;        // FFmpeg's encoder options, "key=value:key=value" (they win)
 };
 
 class CEncoderCore {

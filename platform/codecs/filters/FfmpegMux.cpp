@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/MuxStream.h"
 #include "platform/dshow/guids.h"
 
 extern "C" {
@@ -456,9 +457,9 @@ HRESULT CFfmpegMux::Open() {
     in->m_last = INT64_MIN;
     in->m_end = 0;
     if (!in->IsConnected()) continue;
-    const CMediaType& type = in->CurrentMediaType();
     AVStream* st = avformat_new_stream(m_ctx, nullptr);
     if (!st) return E_OUTOFMEMORY;
+    const CMediaType& type = in->CurrentMediaType();
     if (!Stores(m_row, type)) {
       const HRESULT opened = OpenEncoder(in.get(), st);
       if (FAILED(opened)) return opened;
@@ -471,29 +472,10 @@ HRESULT CFfmpegMux::Open() {
       st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
       st->codecpar->codec_id = AV_CODEC_ID_GIF;
       PictureSize(type, &st->codecpar->width, &st->codecpar->height);
-    } else if (!ParametersFromMediaType(type, st->codecpar)) {
+      st->time_base = {1, 100};  // the frames' delays count hundredths of a second
+    } else if (!StreamFromMediaType(type, st, m_ctx->oformat)) {
       return VFW_E_TYPE_NOT_ACCEPTED;
     }
-    // The DV muxer finds its profile by the picture layout, which a DV type does not carry.
-    if (st->codecpar->codec_id == AV_CODEC_ID_DVVIDEO && st->codecpar->format < 0)
-      st->codecpar->format = st->codecpar->height > 480 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-      AVRational step{1, 25};
-      const REFERENCE_TIME frame = FrameTimeOf(type);
-      if (std::abs(frame - 333667) < 100)
-        step = {1001, 30000};  // NTSC
-      else
-        av_reduce(&step.num, &step.den, frame, 10000000, INT_MAX);
-      st->time_base = step;
-      st->avg_frame_rate = av_inv_q(step);
-    } else {
-      st->time_base = {1, std::max(st->codecpar->sample_rate, 1)};
-    }
-    // A tag the muxer does not know for the codec is left for it to choose.
-    const AVOutputFormat* muxer = m_ctx->oformat;
-    if (st->codecpar->codec_tag && muxer->codec_tag &&
-        av_codec_get_id(muxer->codec_tag, st->codecpar->codec_tag) != st->codecpar->codec_id)
-      st->codecpar->codec_tag = 0;
     in->m_stream = st;
     any = true;
   }
@@ -580,25 +562,25 @@ HRESULT CFfmpegMux::Write(CMuxInputPin* pin, IMediaSample* sample) {
 
 HRESULT CFfmpegMux::Store(CMuxInputPin* pin, IMediaSample* sample) {
   AVStream* st = pin->m_stream;
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  LONG size = sample->GetActualDataLength();
-  if (size <= 0 || !data) return S_OK;
+  if (sample->GetActualDataLength() <= 0) return S_OK;
+  if (!PacketFromSample(sample, m_packet)) return E_OUTOFMEMORY;
   if (pin->m_gifPictures) {
     // A picture that is no GIF is left out; the animation goes on.
-    if (!GifFrame(data, static_cast<size_t>(size), pin->m_last == INT64_MIN, pin->m_frame)) return S_OK;
-    data = pin->m_frame.data();
-    size = static_cast<LONG>(pin->m_frame.size());
+    const bool first = pin->m_last == INT64_MIN;
+    if (!GifFrame(m_packet->data, static_cast<size_t>(m_packet->size), first, pin->m_frame)) {
+      av_packet_unref(m_packet);
+      return S_OK;
+    }
+    const int grow = static_cast<int>(pin->m_frame.size()) - m_packet->size;
+    if (grow > 0 && av_grow_packet(m_packet, grow) < 0) return E_OUTOFMEMORY;
+    if (grow < 0) av_shrink_packet(m_packet, static_cast<int>(pin->m_frame.size()));
+    std::memcpy(m_packet->data, pin->m_frame.data(), pin->m_frame.size());
   }
-  if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
-  std::memcpy(m_packet->data, data, static_cast<size_t>(size));
-  REFERENCE_TIME start = 0, stop = 0;
-  if (SUCCEEDED(sample->GetTime(&start, &stop))) {
-    const int64_t pts = av_rescale_q(std::max<REFERENCE_TIME>(start - m_base, 0), kUnits, st->time_base);
-    m_packet->pts = m_packet->dts = pts;
-    if (stop > start) m_packet->duration = av_rescale_q(stop - start, kUnits, st->time_base);
+  if (m_packet->pts != AV_NOPTS_VALUE) {
+    m_packet->pts = m_packet->dts =
+        av_rescale_q(std::max<int64_t>(m_packet->pts - m_base, 0), kUnits, st->time_base);
+    m_packet->duration = av_rescale_q(m_packet->duration, kUnits, st->time_base);
   }
-  if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
   m_packet->stream_index = st->index;
   if (m_row.presentation && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && m_packet->pts != AV_NOPTS_VALUE) {
     m_packet->dts = DecodingTime(pin, m_packet->pts, m_packet->duration);
