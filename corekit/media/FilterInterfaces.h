@@ -42,6 +42,7 @@ inline constexpr IID IID_IPassTime = com::MakeGuid("14B1F5FB-E791-4112-8E92-9CEE
 inline constexpr IID IID_IEncodeRates = com::MakeGuid("F7F6B5CC-D5E5-48A2-8E29-105C3E716001");
 inline constexpr IID IID_IFfCodecSelection = com::MakeGuid("E74B0860-853F-431B-9C24-99099B3D519C");
 inline constexpr IID IID_IMpegWriterSettings = com::MakeGuid("CCEE78F1-BE2F-47BD-B45A-9B6722C694DF");
+inline constexpr IID IID_IAnimatedGifMux = com::MakeGuid("C3BD0786-7CFE-479D-AF30-34518F520B19");
 inline constexpr IID IID_IOutputColorFormat = com::MakeGuid("B3EC38F4-227E-4320-8F39-E955F7DEA869");
 inline constexpr IID IID_IColorFormatOptions = com::MakeGuid("C97C92CC-2218-4E2C-A8A4-4B3C4612B4A4");
 inline constexpr IID IID_IGreyScale = com::MakeGuid("29531769-3DA8-4214-8CDA-B09142FF78B1");
@@ -128,6 +129,13 @@ class IMpegWriterSettings : public IUnknown {
   virtual HRESULT SetSampleRate(int rate) = 0;
   virtual HRESULT SetStreamCode(int code) = 0;
   virtual HRESULT GetStreamCode(int* code) = 0;
+};
+
+// The animated GIF multiplexer's one setting: the animation repeats for ever
+// (true) or plays once; it takes effect at the next run.
+class IAnimatedGifMux : public IUnknown {
+ public:
+  virtual HRESULT SetLoop(bool loop) = 0;
 };
 
 // The colour format a converter must put out (an EColorFormat; 0 = free).

@@ -41,6 +41,7 @@
 #include <mutex>
 #include <vector>
 
+#include "corekit/media/FilterInterfaces.h"
 #include "platform/codecs/ffmpeg/EncoderCore.h"
 #include "platform/dshow/base/filter.h"
 
@@ -52,13 +53,6 @@ struct AVPacket;
 struct AVStream;
 
 namespace codecs {
-
-// The animated GIF mux's one setting: whether the animation repeats.
-inline constexpr IID IID_IAnimatedGifMux = dshow::MakeGuid("C3BD0786-7CFE-479D-AF30-34518F520B19");
-class IAnimatedGifMux : public IUnknown {
- public:
-  virtual HRESULT SetLoop(bool loop) = 0;
-};
 
 class CFfmpegMux;
 struct MuxRow;

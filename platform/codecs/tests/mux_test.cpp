@@ -287,7 +287,7 @@ TEST_F(Muxes, TheAnimationLoopsUnlessToldNot) {
     As<IMediaFilter>(graph_.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
     auto outs = Open(clip, kAviSplitter);
     Ptr<IBaseFilter> mux = Add(kGifMux, u"Mux");
-    auto gif = As<codecs::IAnimatedGifMux>(mux.get(), codecs::IID_IAnimatedGifMux);
+    auto gif = As<IAnimatedGifMux>(mux.get(), IID_IAnimatedGifMux);
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->SetLoop(loop), S_OK);
     ASSERT_EQ(Into(Through(outs.at(0).get(), kVideoDecoder).get(), mux.get()), S_OK);
@@ -299,7 +299,7 @@ TEST_F(Muxes, TheAnimationLoopsUnlessToldNot) {
     EXPECT_EQ(bytes.find("NETSCAPE2.0") != std::string::npos, loop) << "the repeat block";
     EXPECT_EQ(Probe(target).streams.at(0).decodedFrames, 10);
   }
-  EXPECT_FALSE(As<codecs::IAnimatedGifMux>(Make(kOggMux).get(), codecs::IID_IAnimatedGifMux))
+  EXPECT_FALSE(As<IAnimatedGifMux>(Make(kOggMux).get(), IID_IAnimatedGifMux))
       << "only the animation has the setting";
 }
 
