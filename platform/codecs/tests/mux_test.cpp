@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,10 @@
 #include "platform/dshow/guids.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -277,6 +282,38 @@ TEST_P(MuxRows, WritesAFileOfItsFormatWithEveryPictureAndSample) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, MuxRows, ::testing::ValuesIn(kMuxCases),
                          [](const ::testing::TestParamInfo<MuxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Muxes, MatroskaKeepsThePresentationTimesOfReorderedPictures) {
+  const std::string clip = Path("in.mp4");
+  codecs::testing::ClipSpec shape{"mp4", "mpeg4", "", 2.0};
+  shape.bFrames = 2;
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, shape));
+  auto outs = Open(clip, com::MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58"));
+  ASSERT_EQ(outs.size(), 1u);
+  Ptr<IBaseFilter> mux = Add(kMatroskaMux, u"Mux");
+  ASSERT_EQ(Into(outs[0].get(), mux.get()), S_OK);
+  const std::string target = Path("out.mkv");
+  Ptr<IBaseFilter> writer = Writer(target, mux.get());
+  EXPECT_EQ(Run(), EC_COMPLETE);
+
+  // In the file the pictures come in decoding order, each with its own time.
+  AVFormatContext* ctx = nullptr;
+  ASSERT_GE(avformat_open_input(&ctx, target.c_str(), nullptr, nullptr), 0);
+  std::vector<int64_t> times;
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(ctx, packet) >= 0) {
+    times.push_back(av_rescale_q(packet->pts, ctx->streams[packet->stream_index]->time_base, {1, 1000}));
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&ctx);
+  std::vector<int64_t> shown = times;
+  std::sort(shown.begin(), shown.end());
+  ASSERT_EQ(shown.size(), 50u);
+  EXPECT_NE(times, shown) << "B-pictures come before their turn";
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], int64_t(i) * 40) << "picture " << i;
+  EXPECT_EQ(Probe(target).streams.at(0).decodeErrors, 0);
+}
 
 TEST_F(Muxes, TheAnimationLoopsUnlessToldNot) {
   const std::string clip = Path("in.avi");
