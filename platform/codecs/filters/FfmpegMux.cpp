@@ -38,6 +38,7 @@ struct MuxRow {
   std::vector<AVCodecID> also = {};  // compressed codecs stored beyond what the muxer's tables list
   bool tagged = false;  // also any codec with a compression FOURCC or wave format tag (Matroska's VfW and ACM tracks)
   bool presentation = false;  // pictures keep their presentation times (the file stores no decoding order of its own)
+  size_t inputs = 64;         // the most streams the file holds
 };
 
 namespace {
@@ -64,9 +65,9 @@ const MuxRow kRows[] = {
      .audio = true, .rawVideo = Raw::kEncode, .rawAudio = Raw::kStore, .videoEncoder = "libx264", .tagged = true,
      .presentation = true},
     {.clsid = &kFlacMux, .name = "FLAC Mux", .format = "flac", .output = u"FLAC Out", .video = false, .audio = true,
-     .rawVideo = Raw::kRefuse, .rawAudio = Raw::kEncode, .audioEncoder = "flac"},
+     .rawVideo = Raw::kRefuse, .rawAudio = Raw::kEncode, .audioEncoder = "flac", .inputs = 1},
     {.clsid = &kAnimatedGifMux, .name = "Animated GIF Mux", .format = "gif", .output = u"GIF Out", .video = true,
-     .audio = false, .rawVideo = Raw::kEncode, .rawAudio = Raw::kRefuse, .videoEncoder = "gif"},
+     .audio = false, .rawVideo = Raw::kEncode, .rawAudio = Raw::kRefuse, .videoEncoder = "gif", .inputs = 1},
 };
 
 const MuxRow& RowOf(REFCLSID clsid) {
@@ -346,7 +347,8 @@ CBasePin* CFfmpegMux::GetPin(int n) {
 void CFfmpegMux::AddInput() {
   for (auto& in : m_inputs)
     if (!in->IsConnected()) return;  // a free one is there
-  char number[8];
+  if (m_inputs.size() >= m_row.inputs) return;  // as many as the file holds
+  char number[24];
   std::snprintf(number, sizeof number, "%02zu", m_inputs.size() + 1);
   std::u16string name = u"Input ";
   for (const char* c = number; *c; ++c) name += static_cast<char16_t>(*c);

@@ -1,7 +1,8 @@
 // The muxes on FFmpeg's muxers, one class under the id of each row: AVI Mux
 // ("avi"), DV Mux ("dv"), Ogg Mux ("ogg"), Matroska Mux ("matroska"), FLAC
 // Mux ("flac") and Animated GIF Mux ("gif"). Dynamic inputs ("Input 01", ...;
-// whenever every input is connected a new one is added), one output of the
+// whenever every input is connected a new one is added; the FLAC and Animated
+// GIF Muxes have one, as their files hold one stream), one output of the
 // byte-stream type, connected to a file writer whose input answers IStream:
 // the mux writes the file through it with Seek and Write, and its index and
 // header when every input has ended, before it passes the end of stream on

@@ -351,6 +351,13 @@ TEST_F(Muxes, WhatAMuxCannotStoreIsRefused) {
     Ptr<IBaseFilter> mux = Add(*clsid, u"Other");
     EXPECT_FALSE(SUCCEEDED(Into(outs.at(0).get(), mux.get()))) << "MPEG-4 video in Ogg, FLAC or GIF";
   }
+  // FLAC and GIF files hold one stream: no input after the first.
+  const std::string tone = Path("tone.wav");
+  ASSERT_TRUE(codecs::testing::WriteClip(tone, {"wav", "", "pcm_s16le", 0.2}));
+  auto pcm = Open(tone, kWavParse);
+  Ptr<IBaseFilter> flac = Add(kFlacMux, u"One");
+  ASSERT_EQ(Into(pcm.at(0).get(), flac.get()), S_OK);
+  EXPECT_TRUE(Pins(flac.get(), PINDIR_INPUT, true).empty());
   const std::string song = Path("song.mp3");
   ASSERT_TRUE(codecs::testing::WriteClip(song, {"mp3", "", "libmp3lame", 1.0}));
   auto sound = Open(song, com::MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5"));
