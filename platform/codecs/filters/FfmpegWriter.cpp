@@ -158,6 +158,21 @@ int InputRate(const CMediaType* audio, int* channels) {
   return rate;
 }
 
+// A setting stored or handed out under its lock.
+template <class T, class U>
+HRESULT Store(CCritSec& lock, T& field, U value) {
+  CAutoLock hold(&lock);
+  field = static_cast<T>(value);
+  return S_OK;
+}
+template <class T, class U>
+HRESULT Give(CCritSec& lock, const T& field, U* out) {
+  if (!out) return E_POINTER;
+  CAutoLock hold(&lock);
+  *out = static_cast<U>(field);
+  return S_OK;
+}
+
 }  // namespace
 
 const FfWriterRow* FfWriterRows(size_t* count) {
@@ -264,9 +279,7 @@ HRESULT CFfmpegWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
 
 HRESULT CFfmpegWriter::SetQuality(int quality) {
   if (quality > 100) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_quality = quality < 0 ? -1 : quality;
-  return S_OK;
+  return Store(m_settings, m_quality, quality < 0 ? -1 : quality);
 }
 HRESULT CFfmpegWriter::GetQuality(BYTE* quality) {
   if (!quality) return E_POINTER;
@@ -275,53 +288,29 @@ HRESULT CFfmpegWriter::GetQuality(BYTE* quality) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetVideoBitRate(int bitsPerSecond) {
-  if (bitsPerSecond < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_videoRate = bitsPerSecond;
-  return S_OK;
+  return bitsPerSecond < 0 ? E_INVALIDARG : Store(m_settings, m_videoRate, bitsPerSecond);
 }
-HRESULT CFfmpegWriter::GetVideoBitRate(int* bitsPerSecond) {
-  if (!bitsPerSecond) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *bitsPerSecond = static_cast<int>(m_videoRate);
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetVideoBitRate(int* bitsPerSecond) { return Give(m_settings, m_videoRate, bitsPerSecond); }
 HRESULT CFfmpegWriter::SetAudioBitRate(int bitsPerSecond) {
-  if (bitsPerSecond < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_audioRate = bitsPerSecond;
-  return S_OK;
+  return bitsPerSecond < 0 ? E_INVALIDARG : Store(m_settings, m_audioRate, bitsPerSecond);
 }
-HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) {
-  if (!bitsPerSecond) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *bitsPerSecond = static_cast<int>(m_audioRate);
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) { return Give(m_settings, m_audioRate, bitsPerSecond); }
 
 HRESULT CFfmpegWriter::SetVideoCodec(ULONG format) {
-  if (!EncoderOf(m_row.video, m_row.videoCount, format)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_videoCode = format;
-  return S_OK;
+  return EncoderOf(m_row.video, m_row.videoCount, format) ? Store(m_settings, m_videoCode, format) : E_INVALIDARG;
 }
 HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) {
-  if (!format) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *format = m_videoCode ? m_videoCode : (m_row.video ? m_row.video[0].code : 0);
-  return S_OK;
+  const HRESULT hr = Give(m_settings, m_videoCode, format);
+  if (hr == S_OK && !*format && m_row.video) *format = m_row.video[0].code;
+  return hr;
 }
 HRESULT CFfmpegWriter::SetAudioCodec(ULONG format) {
-  if (!EncoderOf(m_row.audio, m_row.audioCount, format)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_audioCode = format;
-  return S_OK;
+  return EncoderOf(m_row.audio, m_row.audioCount, format) ? Store(m_settings, m_audioCode, format) : E_INVALIDARG;
 }
 HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) {
-  if (!format) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *format = m_audioCode ? m_audioCode : (m_row.audio ? m_row.audio[0].code : 0);
-  return S_OK;
+  const HRESULT hr = Give(m_settings, m_audioCode, format);
+  if (hr == S_OK && !*format && m_row.audio) *format = m_row.audio[0].code;
+  return hr;
 }
 
 HRESULT CFfmpegWriter::SetFormat(int format) {
@@ -339,10 +328,7 @@ HRESULT CFfmpegWriter::SetTvType(int type) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetStreamLayout(int layout) {
-  if (layout < 0 || layout > 2) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_layout = layout;
-  return S_OK;
+  return layout < 0 || layout > 2 ? E_INVALIDARG : Store(m_settings, m_layout, layout);
 }
 HRESULT CFfmpegWriter::SetPictureSize(int width, int height) {
   if (width < 0 || height < 0 || width > 4096 || height > 4096 || (width == 0) != (height == 0)) return E_INVALIDARG;
@@ -352,30 +338,17 @@ HRESULT CFfmpegWriter::SetPictureSize(int width, int height) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetVideoBitrateMode(int mode) {
-  if (mode < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_rateMode = mode;
-  return S_OK;
+  return mode < 0 ? E_INVALIDARG : Store(m_settings, m_rateMode, mode);
 }
 HRESULT CFfmpegWriter::SetSampleRate(int rate) {
-  if (rate < 0 || rate > 192000) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_sampleRate = rate;
-  return S_OK;
+  return rate < 0 || rate > 192000 ? E_INVALIDARG : Store(m_settings, m_sampleRate, rate);
 }
 HRESULT CFfmpegWriter::SetStreamCode(int code) {
   int format = 0, tv = 0;
   if (code != -1 && !StreamCodeFormat(code, &format, &tv)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_streamCode = code;
-  return S_OK;
+  return Store(m_settings, m_streamCode, code);
 }
-HRESULT CFfmpegWriter::GetStreamCode(int* code) {
-  if (!code) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *code = m_streamCode;
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetStreamCode(int* code) { return Give(m_settings, m_streamCode, code); }
 
 // ---- The plan of a run -----------------------------------------------------
 
