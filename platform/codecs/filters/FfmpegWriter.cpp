@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/avstring.h>
 }
 
 namespace codecs {
@@ -550,21 +551,29 @@ HRESULT CFfmpegWriter::Open() {
     }
     pin->m_stream = st;
   }
-  if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-  m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
-  if (!m_io) {
-    av_free(buffer);
-    return E_OUTOFMEMORY;
+  if (m_ctx->oformat->flags & AVFMT_NOFILE) {
+    // A muxer that writes files of its own (a picture sequence) at the plan's name.
+    const std::string& url = plan.url.empty() ? m_path : plan.url;
+    av_free(m_ctx->url);
+    m_ctx->url = av_strdup(url.c_str());
+    if (!m_ctx->url) return E_OUTOFMEMORY;
+  } else {
+    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+    m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
+    if (!m_io) {
+      av_free(buffer);
+      return E_OUTOFMEMORY;
+    }
+    m_ctx->pb = m_io;
   }
-  m_ctx->pb = m_io;
   m_packet = av_packet_alloc();
   if (!m_packet) return E_OUTOFMEMORY;
   AVDictionary* options = nullptr;
   if (!plan.muxOptions.empty()) av_dict_parse_string(&options, plan.muxOptions.c_str(), "=", ":", 0);
   const int header = avformat_write_header(m_ctx, &options);
   av_dict_free(&options);
-  if (header < 0) return m_io->error ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error() ? m_file.Error() : EIO))
+  if (header < 0) return m_io && m_io->error ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error() ? m_file.Error() : EIO))
                                      : VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
@@ -680,8 +689,10 @@ void CFfmpegWriter::InputEnded(CFfWriterPin* pin) {
     for (CFfWriterPin* other : pins)
       if (other && other->m_stream && !other->m_ended) return;
     ok = av_write_trailer(m_ctx) >= 0;
-    avio_flush(m_io);
-    ok = ok && !m_io->error && m_file.Commit();
+    if (m_io) {
+      avio_flush(m_io);
+      ok = ok && !m_io->error && m_file.Commit();
+    }
     if (!ok) {
       error = m_file.Error() ? m_file.Error() : EIO;
       m_file.Abandon();
