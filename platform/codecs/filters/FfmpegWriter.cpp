@@ -622,7 +622,9 @@ HRESULT CFfmpegWriter::WritePacket(CFfWriterPin* pin, AVPacket& packet, AVRation
     if (packet.pts == AV_NOPTS_VALUE || packet.pts < packet.dts) packet.pts = packet.dts;
   }
   pin->m_last = packet.dts;
-  return av_interleaved_write_frame(m_ctx, &packet) < 0 ? E_FAIL : S_OK;
+  if (av_interleaved_write_frame(m_ctx, &packet) >= 0) return S_OK;
+  // The file's cause (a full disk ...) when the file failed.
+  return m_file.Error() ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error())) : E_FAIL;
 }
 
 HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
@@ -640,7 +642,7 @@ HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
       pin->m_offset = av_rescale_q(std::max<REFERENCE_TIME>(pin->m_core.Base(), 0), kUnits, pin->m_stream->time_base);
     return WritePacket(pin, packet, pin->m_core.Context()->time_base);
   });
-  if (hr == E_FAIL) return Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : E_FAIL);
+  if (FAILED(hr)) return Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : hr);
   return hr;
 }
 
@@ -673,8 +675,8 @@ void CFfmpegWriter::InputEnded(CFfWriterPin* pin) {
         if (!m_ctx || !pin->m_stream) return S_FALSE;
         return WritePacket(pin, packet, pin->m_core.Context()->time_base);
       });
-      if (hr == E_FAIL) {
-        Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : E_FAIL);
+      if (FAILED(hr)) {
+        Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : hr);
         return;
       }
     }
