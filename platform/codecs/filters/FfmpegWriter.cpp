@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/avstring.h>
 }
 
 namespace codecs {
@@ -158,6 +159,21 @@ int InputRate(const CMediaType* audio, int* channels) {
   return rate;
 }
 
+// A setting stored or handed out under its lock.
+template <class T, class U>
+HRESULT Store(CCritSec& lock, T& field, U value) {
+  CAutoLock hold(&lock);
+  field = static_cast<T>(value);
+  return S_OK;
+}
+template <class T, class U>
+HRESULT Give(CCritSec& lock, const T& field, U* out) {
+  if (!out) return E_POINTER;
+  CAutoLock hold(&lock);
+  *out = static_cast<U>(field);
+  return S_OK;
+}
+
 }  // namespace
 
 const FfWriterRow* FfWriterRows(size_t* count) {
@@ -264,9 +280,7 @@ HRESULT CFfmpegWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
 
 HRESULT CFfmpegWriter::SetQuality(int quality) {
   if (quality > 100) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_quality = quality < 0 ? -1 : quality;
-  return S_OK;
+  return Store(m_settings, m_quality, quality < 0 ? -1 : quality);
 }
 HRESULT CFfmpegWriter::GetQuality(BYTE* quality) {
   if (!quality) return E_POINTER;
@@ -275,53 +289,29 @@ HRESULT CFfmpegWriter::GetQuality(BYTE* quality) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetVideoBitRate(int bitsPerSecond) {
-  if (bitsPerSecond < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_videoRate = bitsPerSecond;
-  return S_OK;
+  return bitsPerSecond < 0 ? E_INVALIDARG : Store(m_settings, m_videoRate, bitsPerSecond);
 }
-HRESULT CFfmpegWriter::GetVideoBitRate(int* bitsPerSecond) {
-  if (!bitsPerSecond) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *bitsPerSecond = static_cast<int>(m_videoRate);
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetVideoBitRate(int* bitsPerSecond) { return Give(m_settings, m_videoRate, bitsPerSecond); }
 HRESULT CFfmpegWriter::SetAudioBitRate(int bitsPerSecond) {
-  if (bitsPerSecond < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_audioRate = bitsPerSecond;
-  return S_OK;
+  return bitsPerSecond < 0 ? E_INVALIDARG : Store(m_settings, m_audioRate, bitsPerSecond);
 }
-HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) {
-  if (!bitsPerSecond) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *bitsPerSecond = static_cast<int>(m_audioRate);
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) { return Give(m_settings, m_audioRate, bitsPerSecond); }
 
 HRESULT CFfmpegWriter::SetVideoCodec(ULONG format) {
-  if (!EncoderOf(m_row.video, m_row.videoCount, format)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_videoCode = format;
-  return S_OK;
+  return EncoderOf(m_row.video, m_row.videoCount, format) ? Store(m_settings, m_videoCode, format) : E_INVALIDARG;
 }
 HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) {
-  if (!format) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *format = m_videoCode ? m_videoCode : (m_row.video ? m_row.video[0].code : 0);
-  return S_OK;
+  const HRESULT hr = Give(m_settings, m_videoCode, format);
+  if (hr == S_OK && !*format && m_row.video) *format = m_row.video[0].code;
+  return hr;
 }
 HRESULT CFfmpegWriter::SetAudioCodec(ULONG format) {
-  if (!EncoderOf(m_row.audio, m_row.audioCount, format)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_audioCode = format;
-  return S_OK;
+  return EncoderOf(m_row.audio, m_row.audioCount, format) ? Store(m_settings, m_audioCode, format) : E_INVALIDARG;
 }
 HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) {
-  if (!format) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *format = m_audioCode ? m_audioCode : (m_row.audio ? m_row.audio[0].code : 0);
-  return S_OK;
+  const HRESULT hr = Give(m_settings, m_audioCode, format);
+  if (hr == S_OK && !*format && m_row.audio) *format = m_row.audio[0].code;
+  return hr;
 }
 
 HRESULT CFfmpegWriter::SetFormat(int format) {
@@ -339,10 +329,7 @@ HRESULT CFfmpegWriter::SetTvType(int type) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetStreamLayout(int layout) {
-  if (layout < 0 || layout > 2) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_layout = layout;
-  return S_OK;
+  return layout < 0 || layout > 2 ? E_INVALIDARG : Store(m_settings, m_layout, layout);
 }
 HRESULT CFfmpegWriter::SetPictureSize(int width, int height) {
   if (width < 0 || height < 0 || width > 4096 || height > 4096 || (width == 0) != (height == 0)) return E_INVALIDARG;
@@ -352,30 +339,17 @@ HRESULT CFfmpegWriter::SetPictureSize(int width, int height) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetVideoBitrateMode(int mode) {
-  if (mode < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_rateMode = mode;
-  return S_OK;
+  return mode < 0 ? E_INVALIDARG : Store(m_settings, m_rateMode, mode);
 }
 HRESULT CFfmpegWriter::SetSampleRate(int rate) {
-  if (rate < 0 || rate > 192000) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_sampleRate = rate;
-  return S_OK;
+  return rate < 0 || rate > 192000 ? E_INVALIDARG : Store(m_settings, m_sampleRate, rate);
 }
 HRESULT CFfmpegWriter::SetStreamCode(int code) {
   int format = 0, tv = 0;
   if (code != -1 && !StreamCodeFormat(code, &format, &tv)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_streamCode = code;
-  return S_OK;
+  return Store(m_settings, m_streamCode, code);
 }
-HRESULT CFfmpegWriter::GetStreamCode(int* code) {
-  if (!code) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *code = m_streamCode;
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetStreamCode(int* code) { return Give(m_settings, m_streamCode, code); }
 
 // ---- The plan of a run -----------------------------------------------------
 
@@ -577,21 +551,29 @@ HRESULT CFfmpegWriter::Open() {
     }
     pin->m_stream = st;
   }
-  if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-  m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
-  if (!m_io) {
-    av_free(buffer);
-    return E_OUTOFMEMORY;
+  if (m_ctx->oformat->flags & AVFMT_NOFILE) {
+    // A muxer that writes files of its own (a picture sequence) at the plan's name.
+    const std::string& url = plan.url.empty() ? m_path : plan.url;
+    av_free(m_ctx->url);
+    m_ctx->url = av_strdup(url.c_str());
+    if (!m_ctx->url) return E_OUTOFMEMORY;
+  } else {
+    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+    m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
+    if (!m_io) {
+      av_free(buffer);
+      return E_OUTOFMEMORY;
+    }
+    m_ctx->pb = m_io;
   }
-  m_ctx->pb = m_io;
   m_packet = av_packet_alloc();
   if (!m_packet) return E_OUTOFMEMORY;
   AVDictionary* options = nullptr;
   if (!plan.muxOptions.empty()) av_dict_parse_string(&options, plan.muxOptions.c_str(), "=", ":", 0);
   const int header = avformat_write_header(m_ctx, &options);
   av_dict_free(&options);
-  if (header < 0) return m_io->error ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error() ? m_file.Error() : EIO))
+  if (header < 0) return m_io && m_io->error ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error() ? m_file.Error() : EIO))
                                      : VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
@@ -640,7 +622,9 @@ HRESULT CFfmpegWriter::WritePacket(CFfWriterPin* pin, AVPacket& packet, AVRation
     if (packet.pts == AV_NOPTS_VALUE || packet.pts < packet.dts) packet.pts = packet.dts;
   }
   pin->m_last = packet.dts;
-  return av_interleaved_write_frame(m_ctx, &packet) < 0 ? E_FAIL : S_OK;
+  if (av_interleaved_write_frame(m_ctx, &packet) >= 0) return S_OK;
+  // The file's cause (a full disk ...) when the file failed.
+  return m_file.Error() ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error())) : E_FAIL;
 }
 
 HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
@@ -658,7 +642,7 @@ HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
       pin->m_offset = av_rescale_q(std::max<REFERENCE_TIME>(pin->m_core.Base(), 0), kUnits, pin->m_stream->time_base);
     return WritePacket(pin, packet, pin->m_core.Context()->time_base);
   });
-  if (hr == E_FAIL) return Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : E_FAIL);
+  if (FAILED(hr)) return Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : hr);
   return hr;
 }
 
@@ -691,8 +675,8 @@ void CFfmpegWriter::InputEnded(CFfWriterPin* pin) {
         if (!m_ctx || !pin->m_stream) return S_FALSE;
         return WritePacket(pin, packet, pin->m_core.Context()->time_base);
       });
-      if (hr == E_FAIL) {
-        Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : E_FAIL);
+      if (FAILED(hr)) {
+        Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : hr);
         return;
       }
     }
@@ -707,8 +691,10 @@ void CFfmpegWriter::InputEnded(CFfWriterPin* pin) {
     for (CFfWriterPin* other : pins)
       if (other && other->m_stream && !other->m_ended) return;
     ok = av_write_trailer(m_ctx) >= 0;
-    avio_flush(m_io);
-    ok = ok && !m_io->error && m_file.Commit();
+    if (m_io) {
+      avio_flush(m_io);
+      ok = ok && !m_io->error && m_file.Commit();
+    }
     if (!ok) {
       error = m_file.Error() ? m_file.Error() : EIO;
       m_file.Abandon();
