@@ -2,11 +2,13 @@
 // rule, converted as the program converts: the program's application object
 // and start-up, the system's filter modules registered as an installation
 // registers them, the engine's system object, and the conversion loop with
-// the output sets of the engine. A generated clip (1 s of moving bars with a
-// tone) or sound (1 s of tone) goes in; FFmpeg's demuxer reads what comes
-// out, which must have the container, codecs, frame size, sample rate and
-// bitrate the format and its settings ask. Rows whose format post-processes
-// its file end only after the run-time's export step.
+// the output sets of the engine. A generated clip (1 s of grained, moving
+// bars with a tone) or sound (1 s of tone) goes in; FFmpeg's demuxer reads
+// what comes out, which must have the container, codecs, frame size, sample
+// rate and (where a rule chose it) video bitrate the format and its
+// settings ask. Rows whose format post-processes its file end only after
+// the run-time's export step. Each case is a test of its own, so that they
+// run side by side.
 //
 // kNotYetConverting lists the cases that do not convert yet, each with the
 // reason; a listed case that converts fails too, so the list only shrinks.
@@ -99,37 +101,26 @@ std::string Name(const char* platform, EMediaType media) {
 
 // The cases that do not convert yet, by case name, each with its reason.
 const std::map<std::string, const char*> kNotYetConverting = {
-    {"100_video", "the video is written raw and does not decode, the sound as PCM: no compressor is registered"},
+    {"100_video", "the pictures are written raw and do not decode: no compressor is registered for AVI"},
     {"110_video", "does not connect: no DV compressor is registered"},
     {"120_video", "the video is written raw: no DivX compressor is registered"},
     {"130_video", "the video is written raw: no XviD compressor is registered"},
-    {"200_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"250_audio", "the ASF writer does not start while its video input is unconnected"},
-    {"252_video", "written at 320 x 240 and 44.1 kHz whatever the settings ask"},
+    {"252_video", "written as WMV 8 at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"252_audio", "the ASF writer does not start while its video input is unconnected"},
     {"600_video", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
     {"600_audio", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
-    {"601_video", "writes H.264 where the settings name another codec"},
+    {"601_video", "writes H.264 and AAC where the settings name MPEG-4 Video and LPCM"},
     {"620_video", "no FLC writer"},
     {"631_video", "labelled 3GP, not 3G2"},
     {"900_video", "does not connect: no DV compressor is registered"},
     {"1000_video", "no RealMedia writer"},
     {"1000_audio", "no RealMedia writer"},
-    {"1100_video", "no Ogg mux"},
-    {"1100_audio", "no Ogg mux"},
-    {"1200_video", "no Matroska mux"},
-    {"1200_audio", "no Matroska mux"},
-    {"1400_audio", "no FLAC mux"},
-    {"1600_video", "no animated GIF mux"},
+    {"1100_video", "the sound is left out: the default sound for Ogg is MP3, which Ogg does not store"},
+    {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
     {"1700_video", "no picture-sequence writer"},
-    {"2000_video", "no MPEG-1 writer"},
-    {"2000_audio", "no MPEG-1 writer"},
-    {"2001_video", "no VCD writer"},
-    {"2010_video", "no MPEG-2 writer"},
-    {"2011_video", "no SVCD writer"},
-    {"2012_video", "no DVD writer"},
-    {"2022_video", "no PSP writer"},
-    {"PSP_video", "no PSP writer"},
+    {"2022_video", "written at 160 x 128 where 160 x 120 was asked"},
+    {"PSP_video", "written into MP_ROOT/100MNV01/MP_ROOT/100MNV01/: the player's folder twice"},
     {"PMC_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
     {"PMC_audio", "the ASF writer does not start while its video input is unconnected"},
     {"Zen_Vision_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
@@ -155,7 +146,7 @@ const FormatCase kFormatCases[] = {
     {kSplitterQuickTimeDvPro, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterFlc, false, {"flic", "", "flic", ""}},
     {kSplitterImageFiles, false, {"jpeg_pipe", "", "mjpeg", ""}},
-    {kSplitterMatroska, false, {"matroska,webm", "", "mpeg4", "mp3"}},
+    {kSplitterMatroska, false, {"matroska,webm", "", "h264", "mp3"}},
     {kSplitterMatroska, true, {"matroska,webm", "", "", "mp3"}},
     {kSplitterffMpeg1, false, {"mpeg", "", "mpeg1video", "mp2"}},
     {kSplitterffMpeg1, true, {"mp3", "", "", "mp2"}},
@@ -174,17 +165,17 @@ const FormatCase kFormatCases[] = {
     {kSplitterOgg, true, {"ogg", "", "", "vorbis"}},
     {kSplitterMov, false, {kIsoFamily, "qt", "mpeg4", "adpcm_ima_qt"}},
     {kSplitterMov, true, {kIsoFamily, "qt", "", "adpcm_ima_qt"}},
-    {kSplitterMovExport, false, {kIsoFamily, "qt", "mpeg4", "aac"}},
+    {kSplitterMovExport, false, {kIsoFamily, "qt", "mpeg4", "pcm_s16le"}},
     {kSplitterMovExport, true, {kIsoFamily, "qt", "", "aac"}},
     {kSplitterRealMedia, false, {"rm", "", "rv10", "ra_144", 160, 112, 8000, 1}},
     {kSplitterRealMedia, true, {"rm", "", "", "ra_144", 0, 0, 8000, 1}},
     {kSplitterWav, true, {"wav", "", "", "mp3"}},
-    {kSplitterWmv, false, {"asf", "", "wmv2", "wmav2"}},
+    {kSplitterWmv, false, {"asf", "", "wmv1", "wmav2"}},
     {kSplitterWmv, true, {"asf", "", "", "wmav2"}},
     // The profile names the frame size and the sound.
     {kSplitterWmvProfile, false, {"asf", "", "wmv2", "wmav2", -1, -1, -1, -1}},
     {kSplitterWmvProfile, true, {"asf", "", "", "wmav2", 0, 0, -1, -1}},
-    {kSplitterWmvProfileCustom, false, {"asf", "", "wmv2", "wmav2"}},
+    {kSplitterWmvProfileCustom, false, {"asf", "", "wmv1", "wmav2"}},
     {kSplitterWmvProfileCustom, true, {"asf", "", "", "wmav2"}},
     {kSplitterXvid, false, {"avi", "", "mpeg4", "mp3"}},
 };
