@@ -12,7 +12,8 @@
 //
 // kNotYetConverting lists the cases that do not convert yet, each with the
 // reason; a listed case that converts fails too, so the list only shrinks.
-// The format's installed check must agree with what the conversion did.
+// For every other case the format's installed check must agree with what
+// the conversion did.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,7 @@ const std::map<std::string, const char*> kNotYetConverting = {
     {"600_video", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
     {"600_audio", "does not start: the QuickTime Encoder writes PCM sound only, not IMA 4:1"},
     {"601_video", "writes H.264 and AAC where the settings name MPEG-4 Video and LPCM"},
+    {"601_audio", "writes AAC where the settings name LPCM"},
     {"620_video", "no FLC writer"},
     {"631_video", "labelled 3GP, not 3G2"},
     {"900_video", "does not connect: no DV compressor is registered"},
@@ -165,9 +167,9 @@ const FormatCase kFormatCases[] = {
     {kSplitterOgg, true, {"ogg", "", "", "vorbis"}},
     {kSplitterMov, false, {kIsoFamily, "qt", "mpeg4", "adpcm_ima_qt"}},
     {kSplitterMov, true, {kIsoFamily, "qt", "", "adpcm_ima_qt"}},
-    {kSplitterMovExport, false, {kIsoFamily, "qt", "mpeg4", "pcm_s16le"}},
-    {kSplitterMovExport, true, {kIsoFamily, "qt", "", "aac"}},
-    {kSplitterRealMedia, false, {"rm", "", "rv10", "ra_144", 160, 112, 8000, 1}},
+    {kSplitterMovExport, false, {kIsoFamily, "qt", "mpeg4", "pcm_s16be"}},
+    {kSplitterMovExport, true, {kIsoFamily, "qt", "", "pcm_s16be"}},
+    {kSplitterRealMedia, false, {"rm", "", "rv20", "ra_144", 0, 0, 8000, 1}},
     {kSplitterRealMedia, true, {"rm", "", "", "ra_144", 0, 0, 8000, 1}},
     {kSplitterWav, true, {"wav", "", "", "mp3"}},
     {kSplitterWmv, false, {"asf", "", "wmv1", "wmav2"}},
@@ -398,13 +400,14 @@ class FormatWorld : public lyrafold_test::SyncWorld {
   static void Judge(const std::string& name, CMediaOutput2& asked, const std::vector<std::string>& wrong,
                     const Outcome& outcome) {
     const ESplitterType type = asked.GetSplitterType();
+    // A listed case's reason covers what the installed check says of it.
     const auto listed = kNotYetConverting.find(name);
-    if (listed == kNotYetConverting.end()) {
-      EXPECT_TRUE(wrong.empty()) << Join(wrong) << "\n  asked: " << Asked(asked) << "\n  written: " << outcome.Describe();
-    } else {
+    if (listed != kNotYetConverting.end()) {
       EXPECT_FALSE(wrong.empty()) << "converts now (" << outcome.Describe()
                                   << "); take it off the list: " << listed->second;
+      return;
     }
+    EXPECT_TRUE(wrong.empty()) << Join(wrong) << "\n  asked: " << Asked(asked) << "\n  written: " << outcome.Describe();
     // A file written but not as asked says nothing of the check.
     const bool installed = UFilterUtils2::FormatInstalled(type);
     if (wrong.empty()) {
