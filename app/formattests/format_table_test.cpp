@@ -16,6 +16,7 @@
 // the conversion did.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
