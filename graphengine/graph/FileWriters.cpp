@@ -246,4 +246,4 @@ void CFtpFileWriter::SetUserName(const char* v) { mUploader->SetUserName(v ? v :
 void CFtpFileWriter::SetPassword(const char* v) { mUploader->SetPassword(v ? v : ""); }
 void CFtpFileWriter::SetPort(DWORD port) { mUploader->SetPort(static_cast<int>(port)); }
 void CFtpFileWriter::SetPassive(bool passive) { mUploader->SetPassive(passive); }
-CString CFtpFileWriter::GetStatus() const { return mUploader->GetStatus(); }
+CString CFtpFileWriter::GetStatus() { return mUploader->GetStatus(); }

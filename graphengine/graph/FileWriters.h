@@ -224,7 +224,7 @@ class CFtpFileWriter : public COutputFilter {
   void SetPort(DWORD port);
   void SetPassive(bool passive);
   // The uploader's status text.
-  CString GetStatus() const;
+  CString GetStatus() override;
   CFtpUploader& GetUploader() const { return *mUploader; }
 
  private:
