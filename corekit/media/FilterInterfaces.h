@@ -40,6 +40,8 @@ typedef DWORD OSType;
 // Identifiers.
 inline constexpr IID IID_IPassTime = com::MakeGuid("14B1F5FB-E791-4112-8E92-9CEE9479802C");
 inline constexpr IID IID_IEncodeRates = com::MakeGuid("F7F6B5CC-D5E5-48A2-8E29-105C3E716001");
+inline constexpr IID IID_IFfCodecSelection = com::MakeGuid("E74B0860-853F-431B-9C24-99099B3D519C");
+inline constexpr IID IID_IMpegWriterSettings = com::MakeGuid("CCEE78F1-BE2F-47BD-B45A-9B6722C694DF");
 inline constexpr IID IID_IOutputColorFormat = com::MakeGuid("B3EC38F4-227E-4320-8F39-E955F7DEA869");
 inline constexpr IID IID_IColorFormatOptions = com::MakeGuid("C97C92CC-2218-4E2C-A8A4-4B3C4612B4A4");
 inline constexpr IID IID_IGreyScale = com::MakeGuid("29531769-3DA8-4214-8CDA-B09142FF78B1");
@@ -94,6 +96,38 @@ class IEncodeRates : public IUnknown {
   virtual HRESULT GetVideoBitRate(int* bitsPerSecond) = 0;
   virtual HRESULT SetAudioBitRate(int bitsPerSecond) = 0;
   virtual HRESULT GetAudioBitRate(int* bitsPerSecond) = 0;
+};
+
+// The codecs an ffmpeg-family writer encodes with: the format codes of the
+// back-end loader's codec lists (FFmpeg's codec numbers; 0: the writer's
+// own choice). A code the writer's format cannot carry is refused
+// (E_INVALIDARG) and the choice stays as it was.
+class IFfCodecSelection : public IUnknown {
+ public:
+  virtual HRESULT SetVideoCodec(ULONG format) = 0;
+  virtual HRESULT GetVideoCodec(ULONG* format) = 0;
+  virtual HRESULT SetAudioCodec(ULONG format) = 0;
+  virtual HRESULT GetAudioCodec(ULONG* format) = 0;
+};
+
+// The MPEG writer's settings besides its rates (IEncodeRates: quality 0-100,
+// the two bit rates). Format: 300 MPEG-1, 310 VCD, 400 MPEG-2, 410 SVCD,
+// 420 DVD; TV type 1 NTSC, 2 PAL; stream layout 0 video and audio, 1 video
+// only, 2 audio only; bitrate mode an EEncoderControl (1: by quality, else
+// by bitrate); the stream code the format and TV type select (0 MPEG-1,
+// 1 VCD PAL, 2 MPEG-2, 3 SVCD PAL, 4 DVD PAL, 5 VCD NTSC, 6 SVCD NTSC,
+// 7 DVD NTSC), which the writer follows over the format when given.
+// Values out of range are refused (E_INVALIDARG).
+class IMpegWriterSettings : public IUnknown {
+ public:
+  virtual HRESULT SetFormat(int format) = 0;
+  virtual HRESULT SetTvType(int type) = 0;
+  virtual HRESULT SetStreamLayout(int layout) = 0;
+  virtual HRESULT SetPictureSize(int width, int height) = 0;
+  virtual HRESULT SetVideoBitrateMode(int mode) = 0;
+  virtual HRESULT SetSampleRate(int rate) = 0;
+  virtual HRESULT SetStreamCode(int code) = 0;
+  virtual HRESULT GetStreamCode(int* code) = 0;
 };
 
 // The colour format a converter must put out (an EColorFormat; 0 = free).

@@ -5,6 +5,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/catalog/EngineSwitches.h"
+#include "graphengine/catalog/ThirdPartyFormat.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/interfaces.h"
 #include "uikit/transfer/FtpUpload.h"
@@ -101,16 +102,33 @@ CHalvindMpegWriter::CHalvindMpegWriter(CDirectShowGraph* graph, const char* name
   mClsid = kMpegWriter;
 }
 
+CHalvindMpegWriter::~CHalvindMpegWriter() { CHalvindMpegWriter::Release(); }
+
 bool CHalvindMpegWriter::Create() {
   DeleteEarlierFile(mFilePath);
   return CRatedFileWriter::Create();
 }
 
+void CHalvindMpegWriter::Release() {
+  ReleaseInterface(mSettings);
+  CRatedFileWriter::Release();
+}
+
 void CHalvindMpegWriter::Configure() {
-  if (!mRates) return;
-  mRates->SetQuality(mVideoQuality);
-  mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
-  mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
+  if (mRates) {
+    mRates->SetQuality(mVideoQuality);
+    mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
+    mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
+  }
+  if (!mSettings && !QueryHeld(mFilter, IID_IMpegWriterSettings, mSettings)) return;
+  mSettings->SetFormat(mFormat);
+  mSettings->SetTvType(mTvType);
+  mSettings->SetStreamLayout(mStreamLayout);
+  mSettings->SetPictureSize(mWidth, mHeight);
+  mSettings->SetVideoBitrateMode(mVideoBitrateMode);
+  mSettings->SetSampleRate(static_cast<int>(mSampleRate));
+  const int code = GetStreamCode(mFormat, mTvType);
+  if (code >= 0) mSettings->SetStreamCode(code);
 }
 
 int CHalvindMpegWriter::GetStreamCode(int format, int tvType) {
@@ -174,6 +192,13 @@ CffWriter::CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& cls
   mClsid = clsid;
 }
 
+CffWriter::~CffWriter() { CffWriter::Release(); }
+
+void CffWriter::Release() {
+  ReleaseInterface(mCodecs);
+  CRatedFileWriter::Release();
+}
+
 CLSID CffWriter::GetClassId(int type) {
   switch (type) {
     case 2000:
@@ -198,8 +223,14 @@ CLSID CffWriter::GetClassId(int type) {
 }
 
 void CffWriter::Configure() {
-  // The codec choice goes through the filter's own codec selection, which
-  // this system does not reach; the filter keeps its own codecs then.
+  CffMpegFormat* format =
+      StffMpegLoader::sLoader ? StffMpegLoader::sLoader->GetSplitterCodecs(static_cast<ESplitterType>(mFormat)) : nullptr;
+  if (!mCodecs) QueryHeld(mFilter, IID_IFfCodecSelection, mCodecs);
+  if (format && mCodecs) {
+    // A name the list does not hold gives 0: the filter's own codec.
+    mCodecs->SetVideoCodec(format->GetVideoCodecFormatByName(mVideoCodecName.c_str()));
+    mCodecs->SetAudioCodec(format->GetAudioCodecFormatByName(mAudioCodecName.c_str()));
+  }
   if (!mRates) return;
   mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
   mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));

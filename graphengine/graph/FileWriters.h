@@ -12,14 +12,16 @@
 // released with the set. Used by the thread that owns the graph.
 #pragma once
 
+#include <memory>
+
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/FilterPin.h"
 
-#include <memory>
-
 class CFtpUploader;
 class IEncodeRates;
+class IFfCodecSelection;
 class IFileSinkFilter;
+class IMpegWriterSettings;
 class IRealAudienceSettings;
 class IRealAudioSettings;
 class IRealVideoSettings;
@@ -97,16 +99,19 @@ class CImageFileWriter : public CFileWriter {
   bool Create() override;
 };
 
-// The outside MPEG writer. Its values reach the filter through the encoding
-// rates interface (quality and the two bitrates) when the filter answers it;
-// the stream code chosen by format and TV type is kept for a filter that
-// takes it.
+// The MPEG writer. Its values reach the filter through its two settings
+// interfaces when it answers them: the encoding rates (quality and the two
+// bitrates) and the MPEG settings (format, TV type, stream layout, size,
+// bitrate mode, sample rate), then the stream code chosen by format and TV
+// type where there is one.
 class CHalvindMpegWriter : public CRatedFileWriter {
  public:
   static constexpr CLSID kMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
   CHalvindMpegWriter(CDirectShowGraph* graph, const char* name);
+  ~CHalvindMpegWriter() override;
   // An earlier file at the path is deleted first.
   bool Create() override;
+  void Release() override;
   void Configure() override;
 
   // The stream code of format and TV type: 300 gives 0; 310 gives 5 (NTSC) or
@@ -145,6 +150,7 @@ class CHalvindMpegWriter : public CRatedFileWriter {
   DWORD mVideoBitrate = 320000;
   DWORD mSampleRate = 44100;
   DWORD mAudioBitrate = 128000;
+  IMpegWriterSettings* mSettings = nullptr;
 };
 
 // The RealMedia writer. Its filter must answer the audience and audio
@@ -180,10 +186,15 @@ class CRealFileWriter : public CTwoPinFileWriter {
   IRealAudioSettings* mAudioSettings = nullptr;
 };
 
-// The ffmpeg-family writers: one class id per output type.
+// The ffmpeg-family writers: one class id per output type. Configure hands
+// the filter the format codes of the two codec names (the ffmpeg back-end
+// loader's list of the format) through its codec selection, and the two
+// bitrates; a filter without the selection keeps its own codecs.
 class CffWriter : public CRatedFileWriter {
  public:
   CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid);
+  ~CffWriter() override;
+  void Release() override;
   void Configure() override;
 
   // The class id of the member for an output type; GUID_NULL for none.
@@ -201,6 +212,7 @@ class CffWriter : public CRatedFileWriter {
   CString mAudioCodecName;
   DWORD mVideoBitrate = 256000;
   DWORD mAudioBitrate = 128000;
+  IFfCodecSelection* mCodecs = nullptr;
 };
 
 // The picture upload writer: its filter hands every picture it writes to

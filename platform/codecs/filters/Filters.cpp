@@ -14,6 +14,7 @@
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/FfmpegMux.h"
 #include "platform/codecs/filters/FfmpegSource.h"
+#include "platform/codecs/filters/FfmpegWriter.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
@@ -132,6 +133,18 @@ void AddEncoders(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
   ((EncoderPresent(table[I]) ? rows.push_back({table[I].clsid, table[I].name, &NewEncoder<I>, 0}) : void()), ...);
 }
 
+// The file writers on FFmpeg's muxers: one class, its row found by the class id.
+template <size_t I>
+CUnknown* NewFfWriter(IUnknown* outer, HRESULT* result) {
+  return CFfmpegWriter::Create(outer, result, FfWriterRows(nullptr)[I].clsid);
+}
+
+template <size_t... I>
+void AddFfWriters(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
+  const FfWriterRow* table = FfWriterRows(nullptr);
+  (rows.push_back({table[I].clsid, table[I].name, &NewFfWriter<I>, MERIT_DO_NOT_USE}), ...);
+}
+
 // The process's class table takes the non-delegating IUnknown with one reference.
 template <size_t Row>
 IUnknown* CreateRow(IUnknown* outer, HRESULT* result) {
@@ -172,6 +185,8 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance, MERIT_DO_NOT_USE});
     r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi, MERIT_DO_NOT_USE});
     r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv, MERIT_UNLIKELY});
+    // The MPEG writer and the ffmpeg-family writers (FfmpegWriter.cpp).
+    AddFfWriters(r, std::make_index_sequence<kFfWriterRowCount>{});
     r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CWaveRenderer::CreateInstance, MERIT_PREFERRED});
     r.push_back({CLSID_VideoRenderer, "Video Renderer", &CWindowRenderer::CreateVideo, MERIT_PREFERRED + 1});
     r.push_back(
