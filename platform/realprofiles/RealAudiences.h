@@ -22,14 +22,16 @@ inline constexpr int kAudioChannels = 1;
 inline constexpr int kAudioBitrate = 8000;
 inline constexpr const char* kAudioCodec = "real_144";
 
+// From the richest down, so that the first with video (the choice for no
+// name) is the best the encoders do.
 inline constexpr RealAudience kAudiences[] = {
     {"Voice (RealAudio 1.0, 8 kbps)", false, nullptr, 0},
-    {"28k Dial-up Modem", true, "rv10", 12000},
-    {"56k Dial-up Modem", true, "rv10", 26000},
-    {"64k Single ISDN", true, "rv10", 48000},
-    {"128k Dual ISDN", true, "rv20", 110000},
-    {"256k DSL or Cable", true, "rv20", 240000},
     {"512k DSL or Cable", true, "rv20", 480000},
+    {"256k DSL or Cable", true, "rv20", 240000},
+    {"128k Dual ISDN", true, "rv20", 110000},
+    {"64k Single ISDN", true, "rv10", 48000},
+    {"56k Dial-up Modem", true, "rv10", 26000},
+    {"28k Dial-up Modem", true, "rv10", 12000},
 };
 inline constexpr int kAudienceCount = sizeof kAudiences / sizeof kAudiences[0];
 

@@ -50,7 +50,7 @@ TEST_F(PictureAndRealWriters, TheAudienceChoosesTheRealMediaCodecsAndRates) {
     int width, height;
     int videoBitrate;
   } cases[] = {
-      {"", "rv10", 160, 128, 12000},  // the first audience with video
+      {"", "rv20", 168, 128, 480000},  // the first audience with video
       {"64k Single ISDN", "rv10", 160, 128, 48000},
       {"256k DSL or Cable", "rv20", 168, 128, 240000},
       {"Voice (RealAudio 1.0, 8 kbps)", "", 0, 0, 0},
