@@ -304,21 +304,14 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
 }
 
 // A PSP conversion: the movie goes into the player's video folder below the
-// save folder with a 120 x 90 JPEG thumbnail beside it, replacing what was
-// there. Where the MPEG-4 PSP writer is not installed (this platform has
-// none yet) the item fails to connect, is listed, and the older movie and
-// thumbnail stay as they were.
+// save folder, in the player's own MPEG-4 form, with a 120 x 90 JPEG
+// thumbnail beside it, replacing what was there.
 TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
-  IUnknown* writer = nullptr;
-  const bool installed =
-      SUCCEEDED(CoCreateInstance(CffWriter::GetClassId(kSplitterffMpeg4Psp), nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IUnknown, reinterpret_cast<void**>(&writer)));
-  if (writer) writer->Release();
-
   codecs::testing::ClipSpec shape = kMovieShape;
   shape.seconds = 2.0;
   const std::string clip = Clip("clip.avi", shape);
   CMediaConversionData* item = MovieItem(clip, "N.MP4", kSplitterffMpeg4Psp, 320, 240, shape.seconds);
+  item->GetMediaOutput().GetVideoOutput(0).SetKeepSize(false);  // the rule's size, as the PSP rule has it
   const std::string folder = mDevice + "/MP_ROOT/100MNV01";
   fs::create_directories(folder);
   std::ofstream(folder + "/N.MP4") << "an older movie";
@@ -331,21 +324,13 @@ TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
   TWindowedLoop<CPspConversionLoop, CPspConversionAdministrator> loop;
   Ended ended;
   ASSERT_TRUE(Run(loop, batch, ended));
-  if (!installed) {
-    ASSERT_EQ(loop.errors, std::vector<std::string>{"Unable to connect to processing agencies."});
-    EXPECT_EQ(item->GetInput().GetStatus(), kProcessFailed);
-    ASSERT_EQ(mBoxes.size(), 1u);
-    EXPECT_NE(mBoxes[0].find(clip), std::string::npos);
-    std::ifstream movie(folder + "/N.MP4"), thumbnail(folder + "/N.THM");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(movie), {}), "an older movie");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(thumbnail), {}), "an older thumbnail");
-    return;
-  }
   EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
   EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
   EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
   const auto movie = codecs::testing::ProbeFile(folder + "/N.MP4");
   ASSERT_TRUE(movie.opened);
+  EXPECT_EQ(movie.tags.count("major_brand") ? movie.tags.at("major_brand") : "", "MSNV");
+  EXPECT_EQ(codecs::testing::Codecs(movie), (std::vector<std::string>{"mpeg4", "aac"}));
   const codecs::testing::ProbedStream* picture = codecs::testing::FirstStream(movie, false);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->width, 320);
