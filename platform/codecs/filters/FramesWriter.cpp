@@ -210,31 +210,37 @@ void CFramesWriter::Ended() {
   NotifyEvent(EC_COMPLETE, S_OK, 0);
 }
 
-// ---- FLC -------------------------------------------------------------------
+// ---- Named output ----------------------------------------------------------
 
-CUnknown* CFlcWriter::CreateInstance(IUnknown* outer, HRESULT* result) { return Make<CFlcWriter>(outer, result); }
-
-CFlcWriter::CFlcWriter(IUnknown* outer, HRESULT* result)
-    : CFramesWriter("FLC Writer", outer, CLSID_FlcWriter, result, {"rawvideo", IndexSettings()}, false) {}
-
-HRESULT CFlcWriter::NonDelegatingQueryInterface(REFIID iid, void** object) {
+HRESULT CFramesFileWriter::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), object);
-  if (iid == IID_IQtVideoInputSettings || iid == IID_IQtVideoInputSettingsEx)
-    return GetInterface(static_cast<IQtVideoInputSettings*>(this), object);
-  if (iid == IID_IQtAudioInputSettings) return GetInterface(static_cast<IQtAudioInputSettings*>(this), object);
   return CFramesWriter::NonDelegatingQueryInterface(iid, object);
 }
 
-HRESULT CFlcWriter::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
+HRESULT CFramesFileWriter::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
   if (!file) return E_POINTER;
   CAutoLock hold(&m_lock);
   if (!IsStopped()) return VFW_E_WRONG_STATE;
   return dshow::base::TakeFileName(file, &m_name, &m_path);
 }
 
-HRESULT CFlcWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
+HRESULT CFramesFileWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
   CAutoLock hold(&m_lock);
   return CurrentFileName(!m_path.empty(), m_name, file, type);
+}
+
+// ---- FLC -------------------------------------------------------------------
+
+CUnknown* CFlcWriter::CreateInstance(IUnknown* outer, HRESULT* result) { return Make<CFlcWriter>(outer, result); }
+
+CFlcWriter::CFlcWriter(IUnknown* outer, HRESULT* result)
+    : CFramesFileWriter("FLC Writer", outer, CLSID_FlcWriter, result, {"rawvideo", IndexSettings()}, false) {}
+
+HRESULT CFlcWriter::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (iid == IID_IQtVideoInputSettings || iid == IID_IQtVideoInputSettingsEx)
+    return GetInterface(static_cast<IQtVideoInputSettings*>(this), object);
+  if (iid == IID_IQtAudioInputSettings) return GetInterface(static_cast<IQtAudioInputSettings*>(this), object);
+  return CFramesFileWriter::NonDelegatingQueryInterface(iid, object);
 }
 
 #define LYRA_KEEP(Set, Get, Type, field) \
@@ -297,24 +303,7 @@ CUnknown* CPictureWriter::CreateInstance(IUnknown* outer, HRESULT* result) {
 }
 
 CPictureWriter::CPictureWriter(IUnknown* outer, HRESULT* result)
-    : CFramesWriter("Picture Writer", outer, CLSID_PictureWriter, result, {"mjpeg", JpegSettings()}, true) {}
-
-HRESULT CPictureWriter::NonDelegatingQueryInterface(REFIID iid, void** object) {
-  if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), object);
-  return CFramesWriter::NonDelegatingQueryInterface(iid, object);
-}
-
-HRESULT CPictureWriter::SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) {
-  if (!file) return E_POINTER;
-  CAutoLock hold(&m_lock);
-  if (!IsStopped()) return VFW_E_WRONG_STATE;
-  return dshow::base::TakeFileName(file, &m_name, &m_path);
-}
-
-HRESULT CPictureWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
-  CAutoLock hold(&m_lock);
-  return CurrentFileName(!m_path.empty(), m_name, file, type);
-}
+    : CFramesFileWriter("Picture Writer", outer, CLSID_PictureWriter, result, {"mjpeg", JpegSettings()}, true) {}
 
 HRESULT CPictureWriter::Begin(int, int, REFERENCE_TIME) {
   if (m_path.empty()) return E_FAIL;

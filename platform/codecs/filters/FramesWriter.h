@@ -102,22 +102,30 @@ class CFramesWriter : public CBaseFilter {
   bool m_open = false, m_failed = false, m_finished = false, m_completeSent = false;
 };
 
+// A frames writer whose output is a file or folder named by IFileSinkFilter.
+class CFramesFileWriter : public CFramesWriter, public IFileSinkFilter {
+ public:
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE* type) override;
+  HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override;
+
+ protected:
+  using CFramesWriter::CFramesWriter;
+  std::u16string m_name;
+  std::string m_path;
+};
+
 // The FLC writer. The pin answers the QuickTime input settings (video and
 // audio; the FLC has no sound and one codec, so they are only kept) under
 // the filter too; IFileSinkFilter names the file, written atomically.
-class CFlcWriter final : public CFramesWriter,
-                         public IFileSinkFilter,
-                         public IQtVideoInputSettings,
-                         public IQtAudioInputSettings {
+class CFlcWriter final : public CFramesFileWriter, public IQtVideoInputSettings, public IQtAudioInputSettings {
  public:
   static CUnknown* CreateInstance(IUnknown* outer, HRESULT* result);
   CFlcWriter(IUnknown* outer, HRESULT* result);
 
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
-
-  HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE* type) override;
-  HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override;
 
   HRESULT SetCodecType(OSType codec) override;
   HRESULT SetQuality(BYTE percent) override;
@@ -135,8 +143,6 @@ class CFlcWriter final : public CFramesWriter,
   void Abandon() override;
 
  private:
-  std::u16string m_name;
-  std::string m_path;
   OSType m_codec = 0;
   BYTE m_quality = 0, m_flag = 0;
   LONG m_bitRate = 0;
@@ -151,15 +157,10 @@ class CFlcWriter final : public CFramesWriter,
 // numbered from 1 ("<folder name>_00001.jpg" ...). They are written into a
 // private folder beside it and moved into it when the stream ends, so a run
 // that does not end leaves the folder as it was.
-class CPictureWriter final : public CFramesWriter, public IFileSinkFilter {
+class CPictureWriter final : public CFramesFileWriter {
  public:
   static CUnknown* CreateInstance(IUnknown* outer, HRESULT* result);
   CPictureWriter(IUnknown* outer, HRESULT* result);
-
-  DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
-  HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE* type) override;
-  HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override;
 
  protected:
   HRESULT Begin(int width, int height, REFERENCE_TIME frameTime) override;
@@ -168,8 +169,6 @@ class CPictureWriter final : public CFramesWriter, public IFileSinkFilter {
   void Abandon() override;
 
  private:
-  std::u16string m_name;
-  std::string m_path;
   std::string m_stage;  // the private folder of a run
   std::vector<std::string> m_written;
 };
