@@ -457,8 +457,9 @@ inline constexpr IID IID_IRealVideoSettings = com::MakeGuid("ABAF5321-EBBA-4E28-
 inline constexpr IID IID_IRealAudioSettings = com::MakeGuid("E18F30E7-B804-4C94-9596-5C9F97EEED20");
 
 // The target audience: a profile name of the RealMedia profile library
-// (E_INVALIDARG for a name it does not list; empty: its first profile), and
-// whether the graph records live (the file is then written as it comes).
+// (E_INVALIDARG for a name it does not list, which leaves the one before;
+// empty: its first profile that fits the streams), and whether the graph
+// records live.
 class IRealAudienceSettings : public IUnknown {
  public:
   virtual HRESULT SetAudience(const char* name) = 0;
