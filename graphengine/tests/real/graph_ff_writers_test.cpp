@@ -74,6 +74,23 @@ TEST_F(FfWriters, TheCodecNamesChosenSelectTheFiltersEncodersByTheLoadersCodes) 
   }
 }
 
+// A filter without the codec selection (here the MPEG writer's) keeps its
+// own codecs, and the writer is made all the same.
+TEST_F(FfWriters, AFilterWithoutCodecSelectionStillWrites) {
+  StffMpegLoader loader;
+  CffWriter writer(&graph, "ff Writer", CHalvindMpegWriter::kMpegWriter);
+  writer.SetFormat(2000);
+  writer.SetVideoCodecName("MPEG-1 Video");
+  writer.SetVideoBitrate(300000);
+  writer.SetFilePath(home.Path("out.mpg").c_str());
+  ASSERT_TRUE(writer.Create());
+  EXPECT_FALSE(As<IFfCodecSelection>(writer, IID_IFfCodecSelection));
+  int rate = 0;
+  As<IEncodeRates>(writer, IID_IEncodeRates)->GetVideoBitRate(&rate);
+  EXPECT_EQ(rate, 300000);
+  writer.Release();
+}
+
 TEST_F(FfWriters, TheMpegWriterHandsItsValuesAndStreamCodeToItsFilter) {
   const std::pair<int, int> streams[] = {{300, 0}, {310, 5}, {410, 6}, {420, 7}};
   for (const auto& [format, code] : streams) {

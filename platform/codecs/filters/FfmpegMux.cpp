@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/MuxStream.h"
 #include "platform/dshow/guids.h"
 
 extern "C" {
@@ -246,29 +247,8 @@ HRESULT CFfmpegMux::Open() {
     in->m_stream = nullptr;
     in->m_last = INT64_MIN;
     if (!in->IsConnected()) continue;
-    const CMediaType& type = in->CurrentMediaType();
     AVStream* st = avformat_new_stream(m_ctx, nullptr);
-    if (!st || !ParametersFromMediaType(type, st->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
-    // The DV muxer finds its profile by the picture layout, which a DV type does not carry.
-    if (st->codecpar->codec_id == AV_CODEC_ID_DVVIDEO && st->codecpar->format < 0)
-      st->codecpar->format = st->codecpar->height > 480 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-      AVRational step{1, 25};
-      const REFERENCE_TIME frame = FrameTimeOf(type);
-      if (std::abs(frame - 333667) < 100)
-        step = {1001, 30000};  // NTSC
-      else
-        av_reduce(&step.num, &step.den, frame, 10000000, INT_MAX);
-      st->time_base = step;
-      st->avg_frame_rate = av_inv_q(step);
-    } else {
-      st->time_base = {1, std::max(st->codecpar->sample_rate, 1)};
-    }
-    // A tag the muxer does not know for the codec is left for it to choose.
-    const AVOutputFormat* muxer = m_ctx->oformat;
-    if (st->codecpar->codec_tag && muxer->codec_tag &&
-        av_codec_get_id(muxer->codec_tag, st->codecpar->codec_tag) != st->codecpar->codec_id)
-      st->codecpar->codec_tag = 0;
+    if (!StreamFromMediaType(in->CurrentMediaType(), st, m_ctx->oformat)) return VFW_E_TYPE_NOT_ACCEPTED;
     in->m_stream = st;
     any = true;
   }
@@ -309,21 +289,14 @@ HRESULT CFfmpegMux::Write(CMuxInputPin* pin, IMediaSample* sample) {
     if (m_failed || m_finished) return S_FALSE;
     AVStream* st = pin->m_stream;
     if (!m_ctx || !st) return S_OK;  // connected after the run began: not in this file
-    BYTE* data = nullptr;
-    sample->GetPointer(&data);
-    const LONG size = sample->GetActualDataLength();
-    if (size <= 0) return S_OK;
-    if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
-    std::memcpy(m_packet->data, data, static_cast<size_t>(size));
-    REFERENCE_TIME start = 0, stop = 0;
-    const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-    if (timed) {
-      if (m_base < 0) m_base = start;
-      const int64_t pts = av_rescale_q(std::max<REFERENCE_TIME>(start - m_base, 0), kUnits, st->time_base);
-      m_packet->pts = m_packet->dts = pts;
-      if (stop > start) m_packet->duration = av_rescale_q(stop - start, kUnits, st->time_base);
+    if (sample->GetActualDataLength() <= 0) return S_OK;
+    if (!PacketFromSample(sample, m_packet)) return E_OUTOFMEMORY;
+    if (m_packet->pts != AV_NOPTS_VALUE) {
+      if (m_base < 0) m_base = m_packet->pts;
+      m_packet->pts = m_packet->dts =
+          av_rescale_q(std::max<int64_t>(m_packet->pts - m_base, 0), kUnits, st->time_base);
+      m_packet->duration = av_rescale_q(m_packet->duration, kUnits, st->time_base);
     }
-    if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
     m_packet->stream_index = st->index;
     // The interleaver wants times that only grow: a late or untimed sample follows the last.
     if (m_packet->dts == AV_NOPTS_VALUE || (pin->m_last != INT64_MIN && m_packet->dts <= pin->m_last))

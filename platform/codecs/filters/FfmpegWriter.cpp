@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/MuxStream.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/guids.h"
@@ -18,6 +19,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/avstring.h>
 }
 
 namespace codecs {
@@ -157,6 +159,21 @@ int InputRate(const CMediaType* audio, int* channels) {
   return rate;
 }
 
+// A setting stored or handed out under its lock.
+template <class T, class U>
+HRESULT Store(CCritSec& lock, T& field, U value) {
+  CAutoLock hold(&lock);
+  field = static_cast<T>(value);
+  return S_OK;
+}
+template <class T, class U>
+HRESULT Give(CCritSec& lock, const T& field, U* out) {
+  if (!out) return E_POINTER;
+  CAutoLock hold(&lock);
+  *out = static_cast<U>(field);
+  return S_OK;
+}
+
 }  // namespace
 
 const FfWriterRow* FfWriterRows(size_t* count) {
@@ -263,9 +280,7 @@ HRESULT CFfmpegWriter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) {
 
 HRESULT CFfmpegWriter::SetQuality(int quality) {
   if (quality > 100) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_quality = quality < 0 ? -1 : quality;
-  return S_OK;
+  return Store(m_settings, m_quality, quality < 0 ? -1 : quality);
 }
 HRESULT CFfmpegWriter::GetQuality(BYTE* quality) {
   if (!quality) return E_POINTER;
@@ -274,53 +289,29 @@ HRESULT CFfmpegWriter::GetQuality(BYTE* quality) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetVideoBitRate(int bitsPerSecond) {
-  if (bitsPerSecond < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_videoRate = bitsPerSecond;
-  return S_OK;
+  return bitsPerSecond < 0 ? E_INVALIDARG : Store(m_settings, m_videoRate, bitsPerSecond);
 }
-HRESULT CFfmpegWriter::GetVideoBitRate(int* bitsPerSecond) {
-  if (!bitsPerSecond) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *bitsPerSecond = static_cast<int>(m_videoRate);
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetVideoBitRate(int* bitsPerSecond) { return Give(m_settings, m_videoRate, bitsPerSecond); }
 HRESULT CFfmpegWriter::SetAudioBitRate(int bitsPerSecond) {
-  if (bitsPerSecond < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_audioRate = bitsPerSecond;
-  return S_OK;
+  return bitsPerSecond < 0 ? E_INVALIDARG : Store(m_settings, m_audioRate, bitsPerSecond);
 }
-HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) {
-  if (!bitsPerSecond) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *bitsPerSecond = static_cast<int>(m_audioRate);
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) { return Give(m_settings, m_audioRate, bitsPerSecond); }
 
 HRESULT CFfmpegWriter::SetVideoCodec(ULONG format) {
-  if (!EncoderOf(m_row.video, m_row.videoCount, format)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_videoCode = format;
-  return S_OK;
+  return EncoderOf(m_row.video, m_row.videoCount, format) ? Store(m_settings, m_videoCode, format) : E_INVALIDARG;
 }
 HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) {
-  if (!format) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *format = m_videoCode ? m_videoCode : (m_row.video ? m_row.video[0].code : 0);
-  return S_OK;
+  const HRESULT hr = Give(m_settings, m_videoCode, format);
+  if (hr == S_OK && !*format && m_row.video) *format = m_row.video[0].code;
+  return hr;
 }
 HRESULT CFfmpegWriter::SetAudioCodec(ULONG format) {
-  if (!EncoderOf(m_row.audio, m_row.audioCount, format)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_audioCode = format;
-  return S_OK;
+  return EncoderOf(m_row.audio, m_row.audioCount, format) ? Store(m_settings, m_audioCode, format) : E_INVALIDARG;
 }
 HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) {
-  if (!format) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *format = m_audioCode ? m_audioCode : (m_row.audio ? m_row.audio[0].code : 0);
-  return S_OK;
+  const HRESULT hr = Give(m_settings, m_audioCode, format);
+  if (hr == S_OK && !*format && m_row.audio) *format = m_row.audio[0].code;
+  return hr;
 }
 
 HRESULT CFfmpegWriter::SetFormat(int format) {
@@ -338,10 +329,7 @@ HRESULT CFfmpegWriter::SetTvType(int type) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetStreamLayout(int layout) {
-  if (layout < 0 || layout > 2) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_layout = layout;
-  return S_OK;
+  return layout < 0 || layout > 2 ? E_INVALIDARG : Store(m_settings, m_layout, layout);
 }
 HRESULT CFfmpegWriter::SetPictureSize(int width, int height) {
   if (width < 0 || height < 0 || width > 4096 || height > 4096 || (width == 0) != (height == 0)) return E_INVALIDARG;
@@ -351,30 +339,17 @@ HRESULT CFfmpegWriter::SetPictureSize(int width, int height) {
   return S_OK;
 }
 HRESULT CFfmpegWriter::SetVideoBitrateMode(int mode) {
-  if (mode < 0) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_rateMode = mode;
-  return S_OK;
+  return mode < 0 ? E_INVALIDARG : Store(m_settings, m_rateMode, mode);
 }
 HRESULT CFfmpegWriter::SetSampleRate(int rate) {
-  if (rate < 0 || rate > 192000) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_sampleRate = rate;
-  return S_OK;
+  return rate < 0 || rate > 192000 ? E_INVALIDARG : Store(m_settings, m_sampleRate, rate);
 }
 HRESULT CFfmpegWriter::SetStreamCode(int code) {
   int format = 0, tv = 0;
   if (code != -1 && !StreamCodeFormat(code, &format, &tv)) return E_INVALIDARG;
-  CAutoLock hold(&m_settings);
-  m_streamCode = code;
-  return S_OK;
+  return Store(m_settings, m_streamCode, code);
 }
-HRESULT CFfmpegWriter::GetStreamCode(int* code) {
-  if (!code) return E_POINTER;
-  CAutoLock hold(&m_settings);
-  *code = m_streamCode;
-  return S_OK;
-}
+HRESULT CFfmpegWriter::GetStreamCode(int* code) { return Give(m_settings, m_streamCode, code); }
 
 // ---- The plan of a run -----------------------------------------------------
 
@@ -571,39 +546,34 @@ HRESULT CFfmpegWriter::Open() {
       st->time_base = ctx->time_base;
       if (video) st->avg_frame_rate = ctx->framerate;
     } else {
-      if (!ParametersFromMediaType(*types[i], st->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
+      if (!StreamFromMediaType(*types[i], st, m_ctx->oformat)) return VFW_E_TYPE_NOT_ACCEPTED;
       pin->m_copy = true;
-      if (video) {
-        AVRational step{1, 25};
-        const REFERENCE_TIME frame = FrameTimeOf(*types[i]);
-        if (frame > 0) av_reduce(&step.num, &step.den, frame, 10000000, INT_MAX);
-        st->time_base = step;
-        st->avg_frame_rate = av_inv_q(step);
-      } else {
-        st->time_base = {1, std::max(st->codecpar->sample_rate, 1)};
-      }
-      const AVOutputFormat* muxer = m_ctx->oformat;
-      if (st->codecpar->codec_tag && muxer->codec_tag &&
-          av_codec_get_id(muxer->codec_tag, st->codecpar->codec_tag) != st->codecpar->codec_id)
-        st->codecpar->codec_tag = 0;
     }
     pin->m_stream = st;
   }
-  if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-  m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
-  if (!m_io) {
-    av_free(buffer);
-    return E_OUTOFMEMORY;
+  if (m_ctx->oformat->flags & AVFMT_NOFILE) {
+    // A muxer that writes files of its own (a picture sequence) at the plan's name.
+    const std::string& url = plan.url.empty() ? m_path : plan.url;
+    av_free(m_ctx->url);
+    m_ctx->url = av_strdup(url.c_str());
+    if (!m_ctx->url) return E_OUTOFMEMORY;
+  } else {
+    if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+    m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
+    if (!m_io) {
+      av_free(buffer);
+      return E_OUTOFMEMORY;
+    }
+    m_ctx->pb = m_io;
   }
-  m_ctx->pb = m_io;
   m_packet = av_packet_alloc();
   if (!m_packet) return E_OUTOFMEMORY;
   AVDictionary* options = nullptr;
   if (!plan.muxOptions.empty()) av_dict_parse_string(&options, plan.muxOptions.c_str(), "=", ":", 0);
   const int header = avformat_write_header(m_ctx, &options);
   av_dict_free(&options);
-  if (header < 0) return m_io->error ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error() ? m_file.Error() : EIO))
+  if (header < 0) return m_io && m_io->error ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error() ? m_file.Error() : EIO))
                                      : VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
@@ -652,7 +622,9 @@ HRESULT CFfmpegWriter::WritePacket(CFfWriterPin* pin, AVPacket& packet, AVRation
     if (packet.pts == AV_NOPTS_VALUE || packet.pts < packet.dts) packet.pts = packet.dts;
   }
   pin->m_last = packet.dts;
-  return av_interleaved_write_frame(m_ctx, &packet) < 0 ? E_FAIL : S_OK;
+  if (av_interleaved_write_frame(m_ctx, &packet) >= 0) return S_OK;
+  // The file's cause (a full disk ...) when the file failed.
+  return m_file.Error() ? HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error())) : E_FAIL;
 }
 
 HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
@@ -670,27 +642,17 @@ HRESULT CFfmpegWriter::Feed(CFfWriterPin* pin, IMediaSample* sample) {
       pin->m_offset = av_rescale_q(std::max<REFERENCE_TIME>(pin->m_core.Base(), 0), kUnits, pin->m_stream->time_base);
     return WritePacket(pin, packet, pin->m_core.Context()->time_base);
   });
-  if (hr == E_FAIL) return Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : E_FAIL);
+  if (FAILED(hr)) return Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : hr);
   return hr;
 }
 
 HRESULT CFfmpegWriter::Copy(CFfWriterPin* pin, IMediaSample* sample) {
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  const LONG size = sample->GetActualDataLength();
-  if (size <= 0 || !data) return S_OK;
   HRESULT hr = S_OK;
   {
     std::lock_guard<std::mutex> hold(m_write);
-    if (!m_ctx || !pin->m_stream) return S_OK;
-    if (av_new_packet(m_packet, size) < 0) return E_OUTOFMEMORY;
-    std::memcpy(m_packet->data, data, static_cast<size_t>(size));
-    REFERENCE_TIME start = 0, stop = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
-      m_packet->pts = m_packet->dts = std::max<REFERENCE_TIME>(start, 0);
-      if (stop > start) m_packet->duration = stop - start;
-    }
-    if (sample->IsSyncPoint() == S_OK) m_packet->flags |= AV_PKT_FLAG_KEY;
+    if (!m_ctx || !pin->m_stream || sample->GetActualDataLength() <= 0) return S_OK;
+    if (!PacketFromSample(sample, m_packet)) return E_OUTOFMEMORY;
+    if (m_packet->pts != AV_NOPTS_VALUE) m_packet->pts = m_packet->dts = std::max<int64_t>(m_packet->pts, 0);
     hr = WritePacket(pin, *m_packet, kUnits);
     av_packet_unref(m_packet);
   }
@@ -713,8 +675,8 @@ void CFfmpegWriter::InputEnded(CFfWriterPin* pin) {
         if (!m_ctx || !pin->m_stream) return S_FALSE;
         return WritePacket(pin, packet, pin->m_core.Context()->time_base);
       });
-      if (hr == E_FAIL) {
-        Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : E_FAIL);
+      if (FAILED(hr)) {
+        Fail(FAILED(pin->m_core.Fault()) ? pin->m_core.Fault() : hr);
         return;
       }
     }
@@ -729,8 +691,10 @@ void CFfmpegWriter::InputEnded(CFfWriterPin* pin) {
     for (CFfWriterPin* other : pins)
       if (other && other->m_stream && !other->m_ended) return;
     ok = av_write_trailer(m_ctx) >= 0;
-    avio_flush(m_io);
-    ok = ok && !m_io->error && m_file.Commit();
+    if (m_io) {
+      avio_flush(m_io);
+      ok = ok && !m_io->error && m_file.Commit();
+    }
     if (!ok) {
       error = m_file.Error() ? m_file.Error() : EIO;
       m_file.Abandon();

@@ -27,7 +27,9 @@
 // takes, and per TV standard a fixed picture (size, frame rate) with the
 // encoder and muxer options (FFmpeg's "key=value:key=value" text). A writer
 // needing more (its own interfaces, another output than a file) derives from
-// CFfmpegWriter and overrides NonDelegatingQueryInterface and Prepare.
+// CFfmpegWriter and overrides NonDelegatingQueryInterface and Prepare. A
+// muxer that writes files of its own (AVFMT_NOFILE, a picture sequence)
+// is given the plan's url instead of the temporary file.
 #pragma once
 
 #include <cstdint>
@@ -162,6 +164,7 @@ class CFfmpegWriter : public CBaseFilter,
   struct Plan {
     std::string muxer;
     std::string muxOptions;
+    std::string url;  // a muxer writing files of its own: their name (empty: the file's)
     const char* videoEncoder = nullptr;
     const char* audioEncoder = nullptr;
     EncoderSettings video;

@@ -24,6 +24,8 @@
 #include "platform/dshow/guids.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/faults.h"
 
 namespace {
 
@@ -290,9 +292,19 @@ TEST_F(Writers, ACancelledOrFailedRunLeavesTheOldFileAndNoOther) {
   // A folder that is not there fails the start with its cause.
   ASSERT_EQ(Name(writer.get(), Target("missing/new.mp4")), S_OK);
   const HRESULT hr = control->Pause();
-  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   control->Stop();
   EXPECT_FALSE(fs::exists(Target("missing")));
+
+  // A disk that fills during the run aborts it; the old file stays.
+  ASSERT_EQ(Name(writer.get(), target), S_OK);
+  ASSERT_TRUE(SUCCEEDED(control->Pause()));
+  win32::InjectFault(win32::EFault::kFileWrite, 1000);
+  EXPECT_EQ(codecs::testing::RunToEnd(graph_.get(), 60000), EC_ERRORABORT);
+  win32::InjectFault(win32::EFault::kFileWrite, 0);
+  std::ifstream again(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "the old movie");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace
