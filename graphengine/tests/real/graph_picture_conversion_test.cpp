@@ -1,8 +1,8 @@
 // Conversions as the program makes them (the engine's system object, the
 // system's filter module registered as an installation does, the file output
 // set of the format) to the writers of the platform: the picture upload of a
-// recording to an FTP server and a RealMedia file of a chosen audience, each
-// read back by FFmpeg.
+// recording to an FTP server, a picture sequence of the GIF encoder and a
+// RealMedia file of a chosen audience, each read back by FFmpeg.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -92,6 +92,27 @@ TEST_F(PictureConversion, ARecordingsPicturesGoUpToTheFtpServer) {
   EXPECT_EQ(probe.streams[0].height, 240);
   EXPECT_EQ(probe.streams[0].decodeErrors, 0);
   EXPECT_FALSE(fs::exists(mHome.Path("unused"))) << "no file is written";
+}
+
+TEST_F(PictureConversion, ThePicturesOfTheGifEncoderFillTheFolder) {
+  const fs::path folder = mHome.Path("clip.Images");
+  const conversiontest::Result result =
+      conversiontest::Convert({mClip, folder.string(), kSplitterImageFiles, [](CFileOutputFilters2& set) {
+                                 set.SetWantsAudio(false);
+                                 set.SetVideoCodecName("GIF", "Ombrelle GIF");
+                                 set.SetVideoWidth(160);
+                                 set.SetVideoHeight(120);
+                                 set.SetVideoFrameRate(10);
+                               }});
+  ASSERT_TRUE(result.played) << result.error.c_str();
+  ASSERT_TRUE(result.Completed());
+  ASSERT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 20) << "2 s at 10 a second";
+  const auto probe = codecs::testing::ProbeFile((folder / "clip_00020.gif").string());
+  ASSERT_TRUE(probe.opened);
+  ASSERT_EQ(codecs::testing::Codecs(probe), std::vector<std::string>{"gif"});
+  EXPECT_EQ(probe.streams[0].width, 160);
+  EXPECT_EQ(probe.streams[0].decodeErrors, 0);
 }
 
 TEST_F(PictureConversion, TheRealMediaAudienceChosenGivesItsCodecAndRate) {
