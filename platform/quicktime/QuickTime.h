@@ -490,10 +490,27 @@ ComponentResult SCCompressSequenceFrame(ComponentInstance ci, PixMapHandle src, 
                                         int32_t* dataSize, int16_t* notSyncFlag);
 ComponentResult SCCompressSequenceEnd(ComponentInstance ci);
 
-// Sound converters between linear PCM forms of the same channels, bits and
-// rate: 'NONE' (as the machine keeps samples: 8 bits unsigned, wider ones
+// Sound converters from linear PCM to linear PCM or to a compressed format,
+// of the same channels and rate. Linear PCM forms (of the same bits in and
+// out): 'NONE' (as the machine keeps samples: 8 bits unsigned, wider ones
 // signed little-endian), 'sowt' (signed little-endian), 'twos' (signed
-// big-endian) and 'raw ' (8 bits unsigned). Other formats fail to open.
+// big-endian) and 'raw ' (8 bits unsigned). Compressed outputs, from 8- or
+// 16-bit PCM, through FFmpeg's encoders: 'ima4' (IMA 4:1, packets of 64
+// samples in 34 bytes a channel), 'alaw' and 'ulaw' (a byte a sample),
+// 'mp4a' (AAC-LC, packets of 1024 samples) and 'alac' (Apple Lossless,
+// packets of 4096). Other formats fail to open (badFormat).
+//
+// A compressed conversion hands out whole packets: an encoder holds some
+// samples back, and SoundConverterEndConversion writes the rest (the last
+// packet filled with silence where the format has no short one). Its output
+// frames count packets (samples for 'alaw' and 'ulaw'). For the formats of
+// variable packets (compression id variableCompression) the sizes of the
+// packets of the last call come from SoundConverterGetInfo(siPacketSizes),
+// and the codec's header, when the format has one, from
+// siDecompressionParams: a 'wave' atom ('frma' with the format, 'glbl' with
+// the header, a terminator) that the caller disposes of and appends to the
+// track's sound description. SoundConverterGetBufferSizes reports an output
+// size that also holds what the end of the conversion may write.
 struct SoundComponentData {
   int32_t flags;
   OSType format;
@@ -520,6 +537,14 @@ enum : OSType {
   siCompressionChannels = QtFourCC("cpct"),
   siCompressionFactor = QtFourCC("cmfa"),
   siDecompressionParams = QtFourCC("wave"),
+  siCompressionOutputBitRate = QtFourCC("obrt"),  // SetInfo: bits per second (int32_t), before the conversion begins
+  siPacketSizes = QtFourCC("pksz"),               // GetInfo: a SoundPacketSizes
+};
+enum : int16_t { notCompressed = 0, fixedCompression = -1, variableCompression = -2 };
+// The packets the last conversion call wrote, in order; valid until the next.
+struct SoundPacketSizes {
+  int32_t count;
+  const uint32_t* sizes;
 };
 inline constexpr OSErr siUnknownInfoType = -231;
 inline constexpr OSErr badFormat = -206;
@@ -533,6 +558,7 @@ OSErr SoundConverterGetBufferSizes(SoundConverter sc, uint32_t inputBytesTarget,
 OSErr SoundConverterConvertBuffer(SoundConverter sc, const void* input, uint32_t inputFrames, void* output,
                                   uint32_t* outputFrames, uint32_t* outputBytes);
 OSErr SoundConverterEndConversion(SoundConverter sc, void* output, uint32_t* outputFrames, uint32_t* outputBytes);
-// The packet shape of a sound format (linear PCM: one sample a packet).
+// The packet shape of a sound format (linear PCM: one sample a packet) and
+// its compression id (notCompressed, fixedCompression or variableCompression).
 OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChannels, int16_t sampleSize,
                          CompressionInfo* info);
