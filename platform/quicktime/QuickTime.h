@@ -23,8 +23,10 @@
 // MovieExportAddDataSource is asked its properties once, then pulled through
 // its data procedure, always the source whose next sample is earliest, until
 // every one answered eofErr (-39). From a movie: the movie's first video and
-// sound streams are decoded and encoded again, and the progress procedure is
-// told the fraction done; an answer of userCanceledErr (-128) ends the export.
+// sound streams are decoded and encoded again (at the bitrates of the
+// exporter's settings, else at no more than the movie's own streams have),
+// and the progress procedure is told the fraction done; an answer of
+// userCanceledErr (-128) ends the export.
 // Both write a temporary file beside the target and rename it over the
 // target only when the whole file is written: a failed or cancelled export
 // leaves no output, and its result says so.
@@ -268,6 +270,12 @@ ComponentResult MovieExportDisposeGetDataAndPropertiesProcs(MovieExportComponent
 
 // The settings an exporter keeps (what its serialised settings carry).
 // Zero fields mean "from the source, or the exporter's default".
+// The codecs: a compression type ('mp4v', 'avc1', 'jpeg', 'cvid', 'dvcp' DV
+// PAL, 'dvc ' DV NTSC, 'dvpp' DVCPRO PAL ...) and a sound format ('mp4a',
+// 'twos', 'sowt', 'ima4', 'alaw', 'ulaw' ...) that FFmpeg encodes and the
+// exporter's file takes; an export naming one it cannot write fails
+// (codecErr) and writes nothing. The file type: '3g2a' makes the 3GPP
+// exporter write a 3GPP2 file.
 struct QtExportSettingsValues {
   int32_t videoBitRate = 0;  // bits per second
   int32_t audioBitRate = 0;
@@ -275,6 +283,9 @@ struct QtExportSettingsValues {
   int32_t audioSampleRate = 0;
   int32_t audioChannels = 0;
   int32_t keyFrameRate = 0;
+  OSType videoCodec = 0;
+  OSType audioCodec = 0;
+  OSType fileType = 0;
 };
 ComponentResult QtExporterGetSettingsValues(MovieExportComponent ci, QtExportSettingsValues* values);
 ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExportSettingsValues& values);
