@@ -149,7 +149,7 @@ HRESULT CQtEncoderAudioPin::Settings::GetOutputFlag(bool* flag) {
 // --- filter ---
 
 CQtEncoderFilter::CQtEncoderFilter(IUnknown* outer, HRESULT* result)
-    : CQtPassThroughFilter("Zandoro QuickTime Encoder", outer, mediafilters::CLSID_QtEncoderFilter, result) {}
+    : CQtExportPassFilter("Zandoro QuickTime Encoder", outer, mediafilters::CLSID_QtEncoderFilter, result) {}
 
 // The pins go first, then the writer closes what it still has open.
 CQtEncoderFilter::~CQtEncoderFilter() {
@@ -181,12 +181,12 @@ HRESULT CQtEncoderFilter::NonDelegatingQueryInterface(REFIID iid, void** object)
     if (iid == IID_IQtAudioEncoderSettings) return m_audio->NonDelegatingQueryInterface(iid, object);
     return m_video->NonDelegatingQueryInterface(iid, object);
   }
-  return CQtPassThroughFilter::NonDelegatingQueryInterface(iid, object);
+  return CQtExportPassFilter::NonDelegatingQueryInterface(iid, object);
 }
 
 HRESULT CQtEncoderFilter::Pause() {
   if (IsStopped()) m_failureSent = false;
-  return CQtPassThroughFilter::Pause();
+  return CQtExportPassFilter::Pause();
 }
 
 void CQtEncoderFilter::SampleFailed() {

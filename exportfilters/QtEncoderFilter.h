@@ -73,7 +73,7 @@ class CQtEncoderAudioPin final : public mediafilters::CQtPassThroughAudioPin {
   mediafilters::CPropertyPageList m_pages;
 };
 
-class CQtEncoderFilter final : public mediafilters::CQtPassThroughFilter {
+class CQtEncoderFilter final : public mediafilters::CQtExportPassFilter {
  public:
   CQtEncoderFilter(IUnknown* outer, HRESULT* result);
   ~CQtEncoderFilter() override;
@@ -81,9 +81,8 @@ class CQtEncoderFilter final : public mediafilters::CQtPassThroughFilter {
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
   bool CreatePins() override;
-  mediafilters::CQuickTimeExportBase2* GetExporter() override { return GetMovieWriter(); }
   // The writer, made on the first call and kept for the filter's life.
-  CQtMovieWriter* GetMovieWriter();
+  CQtMovieWriter* GetMovieWriter() override;
   // A pin's sample failed: the graph is told once per run.
   void SampleFailed();
   HRESULT Pause() override;

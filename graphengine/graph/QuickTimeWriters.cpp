@@ -1,7 +1,5 @@
 #include "graphengine/graph/QuickTimeWriters.h"
 
-#include <cstring>
-
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/catalog/EngineSwitches.h"
 #include "graphengine/catalog/QuickTimeCodecs.h"
@@ -129,19 +127,8 @@ CHandle CQtExportFilterWriter::ComposeSettings() const {
     values.videoCodec = mTvType == kTvNtsc ? MakeOsType("dvc ") : MakeOsType("dvpp");
   if (mFormatType == static_cast<ESplitterType>(631)) values.fileType = MakeOsType("3g2a");
   QtExporterSetSettingsValues(exporter, values);
-  if (mExportSettings.GetSize() > 0) {
-    Handle stored = NewHandle(static_cast<int32_t>(mExportSettings.GetSize()));
-    if (stored) {
-      std::memcpy(*stored, mExportSettings.GetBuffer(), mExportSettings.GetSize());
-      MovieExportSetSettingsFromAtomContainer(exporter, stored);
-      DisposeHandle(stored);
-    }
-  }
-  CHandle composed;
-  QTAtomContainer settings = nullptr;
-  if (MovieExportGetSettingsAsAtomContainer(exporter, &settings) == noErr && settings)
-    composed.Append(*settings, static_cast<ULONG>(GetHandleSize(settings)));
-  QTDisposeAtomContainer(settings);
+  UQuickTimeUtils::SetExporterSettings(exporter, mExportSettings);
+  CHandle composed = UQuickTimeUtils::GetExporterSettings(exporter);
   CloseComponent(exporter);
   return composed;
 }

@@ -344,6 +344,17 @@ int32_t GetMediaSampleCount(Media media);
 // for a track of a new movie. Indexes from 1; GetMoviesError tells the result.
 int32_t GetMediaSampleDescriptionCount(Media media);
 void GetMediaSampleDescription(Media media, int32_t index, SampleDescriptionHandle description);
+// The media data of a linear PCM sound track of a movie read from a file,
+// in media time (the sample rate is the media's time scale): from the sample
+// at `time` (or the first one after it), at most maxNumberOfSamples sample
+// frames and at most maxSizeToGrow bytes (0: no limit of its own), into
+// `data`, which grows to hold them. Each sample lasts 1; the description
+// index is 1. eofErr at the end of the media; paramErr for a track of
+// another kind or form.
+OSErr GetMediaSample(Media media, Handle data, int32_t maxSizeToGrow, int32_t* size, TimeValue time,
+                     TimeValue* sampleTime, TimeValue* durationPerSample, SampleDescriptionHandle sampleDescription,
+                     int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                     int16_t* sampleFlags);
 // A track's display matrix (always the identity here) and its kind.
 struct MatrixRecord {
   Fixed matrix[3][3];
@@ -468,6 +479,8 @@ OSErr EndMediaEdits(Media media);
 OSErr AddMediaSample(Media media, Handle data, int32_t offset, uint32_t size, TimeValue durationPerSample,
                      SampleDescriptionHandle description, int32_t numberOfSamples, int16_t sampleFlags,
                      TimeValue* sampleTime);
+// The media's length and time scale (for a sound track read from a file,
+// its sample rate).
 TimeValue GetMediaDuration(Media media);
 TimeScale GetMediaTimeScale(Media media);
 // The media placed in its track from `trackStart` (movie time) on.

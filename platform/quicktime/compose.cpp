@@ -245,11 +245,13 @@ OSErr AddMediaSample(Media media, Handle data, int32_t offset, uint32_t size, Ti
 
 TimeValue GetMediaDuration(Media media) {
   MediaSamples* m = quicktime::SamplesOf(media);
-  return m && !m->samples.empty() ? m->samples.back().time + m->samples.back().duration : 0;
+  if (!m) return quicktime::OpenedMediaDuration(quicktime::TrackOf(media));
+  return !m->samples.empty() ? m->samples.back().time + m->samples.back().duration : 0;
 }
 
 TimeScale GetMediaTimeScale(Media media) {
   TrackRecord* t = quicktime::TrackOf(media);
+  if (t && !t->media) return quicktime::OpenedMediaScale(t);
   return t && t->media ? t->mediaScale : 0;
 }
 

@@ -183,10 +183,14 @@ struct MediaSamples {
 };
 }  // namespace quicktime
 
+namespace quicktime {
+struct MediaReading;
+}
+
 struct TrackRecord {
-  MovieRecord* movie;
-  int stream;   // FFmpeg's stream index
-  OSType type;  // 'vide' or 'soun'
+  MovieRecord* movie = nullptr;
+  int stream = 0;   // FFmpeg's stream index
+  OSType type = 0;  // 'vide' or 'soun'
   TimeValue duration = 0;
   TimeValue start = 0;  // the first picture's stream time, in movie units
   int32_t samples = 0;
@@ -197,8 +201,12 @@ struct TrackRecord {
   TimeScale mediaScale = 0;
   std::unique_ptr<quicktime::MediaSamples> media;
   TimeValue inserted = -1;
-  // A track of an opened movie: its one sample description.
+  // A track of an opened movie: its one sample description and, for sound,
+  // the reading of its media data.
   std::vector<uint8_t> description;
+  std::unique_ptr<quicktime::MediaReading> reading;
+  TrackRecord();
+  ~TrackRecord();
 };
 
 struct GWorldRecord {
@@ -270,6 +278,10 @@ struct MovieRecord {
 };
 
 namespace quicktime {
+// The sound media of a track read from a file: its time scale (the sample
+// rate) and length; 0 for any other track.
+TimeScale OpenedMediaScale(const TrackRecord* track);
+TimeValue OpenedMediaDuration(const TrackRecord* track);
 // The tracks and the picture size of a movie opened from a file; false when
 // its read ended short of the samples its index lists (a cut file).
 bool ReadTracks(MovieRecord* movie, AVFormatContext* input);

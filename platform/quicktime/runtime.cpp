@@ -36,6 +36,17 @@ void ExitMovies() {
   if (gUsers > 0) --gUsers;
 }
 
+namespace {
+std::atomic<int32_t> gReportedVersion{0};
+}  // namespace
+
+int32_t quicktime::Version() {
+  const int32_t reported = gReportedVersion.load();
+  return reported ? reported : kRuntimeVersion;
+}
+
+void quicktime::SetReportedVersion(int32_t version) { gReportedVersion = version; }
+
 OSErr Gestalt(OSType selector, int32_t* response) {
   if (!response) return paramErr;
   if (selector != QtFourCC("qtim")) return -5551;  // gestaltUndefSelectorErr
