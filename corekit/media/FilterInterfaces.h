@@ -425,6 +425,18 @@ class IQtAudioInputSettings : public IUnknown {
   virtual HRESULT GetFlag(BYTE* flag) = 0;
 };
 
+// The QuickTime Encoder's audio input under the same id, slot for slot: the
+// four-character format of the movie's sound track ('sowt' until set; 'ima4',
+// 'mp4a' ... compress) and the sound output flag.
+inline constexpr IID IID_IQtAudioEncoderSettings = IID_IQtAudioInputSettings;
+class IQtAudioEncoderSettings : public IUnknown {
+ public:
+  virtual HRESULT SetFormat(OSType format) = 0;
+  virtual HRESULT SetOutputFlag(bool flag) = 0;
+  virtual HRESULT GetFormat(OSType* format) = 0;
+  virtual HRESULT GetOutputFlag(bool* flag) = 0;
+};
+
 // The codec of an export filter's video input (-1: the pin gets no track).
 // Answered under IID_IQtVideoInputSettings and IID_IQtVideoInputSettingsEx.
 class IQtVideoInputSettings : public IUnknown {
