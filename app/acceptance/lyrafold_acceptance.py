@@ -158,8 +158,10 @@ class Run:
         home = os.path.join(s, "home")
         self.music = os.path.join(home, "Music")
         self.media = os.path.join(s, "media")
+        # The sanitizers' options of the runner go to a program built with
+        # them (the suppressions of the toolkit's own caches, the leak check).
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "LYRA_", "DBUS_", "AT_SPI", "GTK_", "LD_PRELOAD", "ASAN", "LSAN"))
+               if not k.startswith(("XDG_", "LYRA_", "DBUS_", "AT_SPI", "GTK_", "LD_PRELOAD"))
                and k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "NO_AT_BRIDGE", "SESSION_MANAGER")}
         env.update(HOME=home, LYRA_MACHINE_REGISTRY_DIR=os.path.join(s, "machine", "registry"),
                    LYRA_COMMON_DATA_DIR=os.path.join(s, "machine", "data"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
