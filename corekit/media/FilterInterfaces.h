@@ -425,6 +425,18 @@ class IQtAudioInputSettings : public IUnknown {
   virtual HRESULT GetFlag(BYTE* flag) = 0;
 };
 
+// The QuickTime Encoder's audio input under the same id, slot for slot: the
+// four-character format of the movie's sound track ('sowt' until set; 'ima4',
+// 'mp4a' ... compress) and the sound output flag.
+inline constexpr IID IID_IQtAudioEncoderSettings = IID_IQtAudioInputSettings;
+class IQtAudioEncoderSettings : public IUnknown {
+ public:
+  virtual HRESULT SetFormat(OSType format) = 0;
+  virtual HRESULT SetOutputFlag(bool flag) = 0;
+  virtual HRESULT GetFormat(OSType* format) = 0;
+  virtual HRESULT GetOutputFlag(bool* flag) = 0;
+};
+
 // The codec of an export filter's video input (-1: the pin gets no track).
 // Answered under IID_IQtVideoInputSettings and IID_IQtVideoInputSettingsEx.
 class IQtVideoInputSettings : public IUnknown {
@@ -456,4 +468,61 @@ class IQtVideoEncoderSettings : public IQtVideoInputSettings {
 class IQtDecoderOption : public IUnknown {
  public:
   virtual HRESULT SetQuickTimeBlock(bool block) = 0;
+};
+
+// ---- The RealMedia writer ---------------------------------------------------
+
+inline constexpr IID IID_IRealAudienceSettings = com::MakeGuid("D23872BF-C3B7-49AB-AFE1-F52BE9189BFF");
+inline constexpr IID IID_IRealVideoSettings = com::MakeGuid("ABAF5321-EBBA-4E28-946A-4A95181DFE80");
+inline constexpr IID IID_IRealAudioSettings = com::MakeGuid("E18F30E7-B804-4C94-9596-5C9F97EEED20");
+
+// The target audience: a profile name of the RealMedia profile library
+// (E_INVALIDARG for a name it does not list, which leaves the one before;
+// empty: its first profile that fits the streams), and whether the graph
+// records live.
+class IRealAudienceSettings : public IUnknown {
+ public:
+  virtual HRESULT SetAudience(const char* name) = 0;
+  // Copies the name into `name` (`size` bytes with the terminator).
+  virtual HRESULT GetAudience(char* name, int size) = 0;
+  virtual HRESULT SetLiveCapture(bool live) = 0;
+  virtual HRESULT GetLiveCapture(bool* live) = 0;
+};
+
+// The video encoding: complexity 0 (fast) .. 2 (best), mode 0 normal,
+// 1 smoothest motion, 2 sharpest picture, 3 slide show; the key-frame
+// interval in seconds and the latency (seconds of delay a player buffers).
+class IRealVideoSettings : public IUnknown {
+ public:
+  virtual HRESULT SetComplexity(int complexity) = 0;
+  virtual HRESULT GetComplexity(int* complexity) = 0;
+  virtual HRESULT SetMode(int mode) = 0;
+  virtual HRESULT GetMode(int* mode) = 0;
+  virtual HRESULT SetKeyFrameInterval(DWORD seconds) = 0;
+  virtual HRESULT GetKeyFrameInterval(DWORD* seconds) = 0;
+  virtual HRESULT SetLatency(WORD seconds) = 0;
+  virtual HRESULT GetLatency(WORD* seconds) = 0;
+};
+
+// The audio encoding: complexity 0..2 and mode 0 voice, 1 music.
+class IRealAudioSettings : public IUnknown {
+ public:
+  virtual HRESULT SetComplexity(int complexity) = 0;
+  virtual HRESULT GetComplexity(int* complexity) = 0;
+  virtual HRESULT SetMode(int mode) = 0;
+  virtual HRESULT GetMode(int* mode) = 0;
+};
+
+// ---- The picture upload writer ---------------------------------------------
+
+inline constexpr IID IID_IWriteCallback = com::MakeGuid("9623B49C-C87E-4B34-876B-6085C8A4E047");
+
+// Where a writer without a file hands what it writes: every complete block
+// (one picture) goes to the callback with the context, on the streaming
+// thread. A false answer drops the block (the writer goes on).
+typedef bool (*WriteCallbackFunction)(void* context, const unsigned char* data, ULONG length);
+class IWriteCallback : public IUnknown {
+ public:
+  virtual HRESULT SetContext(void* context) = 0;
+  virtual HRESULT SetCallback(WriteCallbackFunction callback) = 0;
 };

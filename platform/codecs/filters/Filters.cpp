@@ -17,8 +17,10 @@
 #include "platform/codecs/filters/FfmpegWriter.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
+#include "platform/codecs/filters/FramesWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/PlaybackRenderers.h"
+#include "platform/codecs/filters/RealWriter.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/codecs/filters/VideoCapture.h"
 #include "platform/com/com.h"
@@ -198,6 +200,12 @@ const std::vector<ClassRow>& FilterClasses() {
     AddRows<kMuxes, &CFfmpegMux::Create>(r, MERIT_DO_NOT_USE, std::make_index_sequence<kMuxCount>{});
     // The MPEG writer and the ffmpeg-family writers (FfmpegWriter.cpp).
     AddFfWriters(r, std::make_index_sequence<kFfWriterRowCount>{});
+    // The RealMedia writer (on the writer core) and the writers of one picture at a time.
+    r.push_back({CLSID_RealWriter, "RealMedia Writer", &CRealWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_FlcWriter, "FLC Writer", &CFlcWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_PictureWriter, "Picture Writer", &CPictureWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_PictureUploadWriter, "Picture Upload Writer", &CPictureUploadWriter::CreateInstance,
+                 MERIT_DO_NOT_USE});
     r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CWaveRenderer::CreateInstance, MERIT_PREFERRED});
     r.push_back({CLSID_VideoRenderer, "Video Renderer", &CWindowRenderer::CreateVideo, MERIT_PREFERRED + 1});
     r.push_back(

@@ -96,6 +96,15 @@ class ConversionRoad : public ::testing::Test {
     int exit = -1;
     com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
   }
+  // The device export module registered beside the system's filter module,
+  // as an installation has it; its path, or "" when the tool refused it.
+  std::string RegisterExportModule() {
+    const std::string exports = mHome.Path("modules") + "/exportfilters.so";
+    fs::copy_file(LYRA_EXPORTFILTERS_MODULE, exports);
+    ::chmod(exports.c_str(), 0755);
+    int exit = -1;
+    return com::RunRegistrationTool(LYRA_REGSVR, exports, false, 20000, &exit) == S_OK ? exports : std::string();
+  }
   std::string Clip(const std::string& name, const codecs::testing::ClipSpec& shape) {
     const std::string path = mMusic + "/" + name;
     std::string error;
@@ -199,16 +208,54 @@ TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
   EXPECT_TRUE(fs::exists(tone)) << "the input stays";
 }
 
+// The program closed in the middle of a sync: the task goes with its window
+// and resets its loop while an item is being written. What the item had
+// written is taken back as a cancel takes it back; the player never keeps a
+// cut-short file under the item's name.
+TEST_F(ConversionRoad, ALoopResetWhileAnItemIsWrittenLeavesNoCutShortFile) {
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 60.0;
+  const std::string clip = Clip("long.avi", shape);
+  CMediaConversionData* item = MovieItem(clip, "LONG.MP4", kSplitterMpeg4, 160, 120, shape.seconds);
+  const std::string written = mDevice + "/LONG.MP4";
+  const std::string exports = RegisterExportModule();
+  ASSERT_FALSE(exports.empty());
+  StQuickTime quickTime;
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  batch.GetConversionList().AddFile(item);
+  WindowedLoop loop;
+  loop.SetBatch(&batch);
+  gLoop = &loop;
+  ASSERT_TRUE(loop.Start()) << (mBoxes.empty() ? std::string() : mBoxes.front());
+  // The writer has put part of the movie down.
+  auto started = [&] {
+    std::error_code error;
+    return fs::file_size(written, error) > 4096 && !error;
+  };
+  win32::RunMessageLoopUntil([&] { return started() || item->GetInput().GetStatus() != kProcessConverting; },
+                             60000);
+  const bool cutShort = started() && item->GetInput().GetStatus() == kProcessConverting;
+  loop.Reset();
+  win32::PumpMessages();
+  gLoop = nullptr;
+  int exit = -1;
+  com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
+
+  ASSERT_TRUE(cutShort) << "the item ended before it could be cut short";
+  EXPECT_EQ(loop.GetAdministrator(), nullptr);
+  EXPECT_FALSE(fs::exists(written)) << written << " was left with " << fs::file_size(written) << " bytes";
+  EXPECT_TRUE(fs::exists(clip)) << "the input stays";
+}
+
 // A post-processed device format: the graph writes a temporary movie
 // through the device export module's iPod filter, QuickTime exports it into
 // the final file with the item's tags, and only then the item is done.
 TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
-  const std::string modules = mHome.Path("modules");
-  const std::string exports = modules + "/exportfilters.so";
-  fs::copy_file(LYRA_EXPORTFILTERS_MODULE, exports);
-  ::chmod(exports.c_str(), 0755);
-  int exit = -1;
-  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, exports, false, 20000, &exit), S_OK);
+  const std::string exports = RegisterExportModule();
+  ASSERT_FALSE(exports.empty());
   // QuickTime entered for the process, as the engine does at start.
   StQuickTime quickTime;
   ASSERT_GT(StQuickTime::sInitialized, 0);
@@ -225,6 +272,7 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
   WindowedLoop loop;
   Ended ended;
   ASSERT_TRUE(Run(loop, batch, ended));
+  int exit = -1;
   com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
 
   EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
