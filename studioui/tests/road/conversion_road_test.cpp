@@ -228,7 +228,7 @@ TEST_F(ConversionRoad, ALoopResetWhileAnItemIsWrittenLeavesNoCutShortFile) {
   batch.GetConversionList().AddFile(item);
   WindowedLoop loop;
   loop.SetBatch(&batch);
-  gLoop = &loop;
+  road::gLoop = &loop;
   ASSERT_TRUE(loop.Start()) << (mBoxes.empty() ? std::string() : mBoxes.front());
   // The writer has put part of the movie down.
   auto started = [&] {
@@ -240,7 +240,7 @@ TEST_F(ConversionRoad, ALoopResetWhileAnItemIsWrittenLeavesNoCutShortFile) {
   const bool cutShort = started() && item->GetInput().GetStatus() == kProcessConverting;
   loop.Reset();
   win32::PumpMessages();
-  gLoop = nullptr;
+  road::gLoop = nullptr;
   int exit = -1;
   com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
 
