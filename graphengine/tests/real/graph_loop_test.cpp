@@ -29,6 +29,7 @@
 #include "graphengine/tests/conversion_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/DiscMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/module.h"
 #include "platform/com/registration.h"
@@ -204,6 +205,41 @@ TEST_F(ConversionLoop, ConvertsEachItemAndPassesTheUnreadableOneToFailItem) {
   EXPECT_EQ(loop.GetAdministrator()->GetGraph(), nullptr);
   loop.Reset();
   EXPECT_EQ(loop.GetAdministrator(), nullptr);
+}
+
+// A CD image's tracks opened as track files ("<disc>/TrackNN.cda"), as the
+// file list hands them on: the catalogue's reader of the extension reads the
+// track, and each becomes a WAVE file of the track's length.
+TEST_F(ConversionLoop, TracksOfACdImageAreRippedToWaveFiles) {
+  const std::string cue = codecs::testing::WriteCdImage(folder + "/album", {1.0, 1.5});
+  ASSERT_FALSE(cue.empty());
+  auto toWav = [](CFileOutputFilters2& set) {
+    set.SetWantsVideo(false);
+    set.SetAudioSampleRate(44100);
+  };
+  ConvertLoop loop(window, {{cue + "/Track02.cda", folder + "/second.wav", kSplitterWav, toWav},
+                            {cue + "/Track01.cda", folder + "/first.wav", kSplitterWav, toWav},
+                            {cue + "/Track03.cda", folder + "/third.wav", kSplitterWav, toWav}});
+  gLoop = &loop;
+  ASSERT_TRUE(loop.Start());
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return loop.finished > 0; }, 60000));
+  gLoop = nullptr;
+  EXPECT_EQ(loop.failed, std::vector<std::string>{cue + "/Track03.cda"}) << "the image has two tracks";
+  EXPECT_FALSE(fs::exists(folder + "/third.wav"));
+  ASSERT_EQ(loop.written.size(), 2u);
+  const double seconds[] = {1.5, 1.0};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(loop.written[i]);
+    const auto track = codecs::testing::ProbeFile(loop.written[i]);
+    ASSERT_TRUE(track.opened);
+    EXPECT_EQ(track.format, "wav");
+    ASSERT_EQ(track.streams.size(), 1u);
+    EXPECT_EQ(track.streams[0].codec, "pcm_s16le");
+    EXPECT_EQ(track.streams[0].sampleRate, 44100);
+    EXPECT_EQ(track.streams[0].channels, 2);
+    EXPECT_EQ(track.streams[0].decodedSamples, codecs::testing::CdSectors(seconds[i]) * 588);
+  }
+  loop.Reset();
 }
 
 }  // namespace
