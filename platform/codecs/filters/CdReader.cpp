@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/codecs/filters/BlockStream.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
@@ -85,7 +86,7 @@ std::string FindCdDrive(BYTE adapter, BYTE target) {
 
 // One audio track as a wave file: a 44-byte header, then the track's sectors
 // as paranoia reads them (sequentially; a jump seeks first).
-class CCdTrackStream final : public CAsyncStream {
+class CCdTrackStream final : public CBlockStream {
  public:
   ~CCdTrackStream() override {
     if (m_paranoia) cdio_paranoia_free(m_paranoia);
@@ -108,95 +109,50 @@ class CCdTrackStream final : public CAsyncStream {
     if (cdio_get_track_format(m_cdio, number) != TRACK_FORMAT_AUDIO) return VFW_E_UNSUPPORTED_STREAM;
     const lsn_t start = cdio_get_track_lsn(m_cdio, number);
     const lsn_t last = cdio_get_track_last_lsn(m_cdio, number);
-    if (start == CDIO_INVALID_LSN || last == CDIO_INVALID_LSN || last < start)
-      return E_INVALIDARG;
+    if (start == CDIO_INVALID_LSN || last == CDIO_INVALID_LSN || last < start) return E_INVALIDARG;
     m_drive = cdio_cddap_identify_cdio(m_cdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (!m_drive || cdio_cddap_open(m_drive) != 0) return HRESULT_FROM_WIN32(ERROR_NOT_READY);
     m_paranoia = cdio_paranoia_init(m_drive);
     if (!m_paranoia) return E_OUTOFMEMORY;
     paranoia_modeset(m_paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
     m_first = start;
-    m_sectors = last - start + 1;
-    const uint32_t data = static_cast<uint32_t>(m_sectors) * kSectorBytes;
-    std::memcpy(m_header, "RIFF", 4);
-    PutLe(m_header + 4, 36 + data, 4);
-    std::memcpy(m_header + 8, "WAVEfmt ", 8);
-    PutLe(m_header + 16, 16, 4);
-    PutLe(m_header + 20, 1, 2);  // PCM
-    PutLe(m_header + 22, 2, 2);
-    PutLe(m_header + 24, 44100, 4);
-    PutLe(m_header + 28, 44100 * 4, 4);
-    PutLe(m_header + 32, 4, 2);
-    PutLe(m_header + 34, 16, 2);
-    std::memcpy(m_header + 36, "data", 4);
-    PutLe(m_header + 40, data, 4);
+    const lsn_t sectors = last - start + 1;
+    const uint32_t data = static_cast<uint32_t>(sectors) * kSectorBytes;
+    std::vector<BYTE> header(kHeaderBytes);
+    BYTE* h = header.data();
+    std::memcpy(h, "RIFF", 4);
+    PutLe(h + 4, 36 + data, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    PutLe(h + 16, 16, 4);
+    PutLe(h + 20, 1, 2);  // PCM
+    PutLe(h + 22, 2, 2);
+    PutLe(h + 24, 44100, 4);
+    PutLe(h + 28, 44100 * 4, 4);
+    PutLe(h + 32, 4, 2);
+    PutLe(h + 34, 16, 2);
+    std::memcpy(h + 36, "data", 4);
+    PutLe(h + 40, data, 4);
+    SetLayout(std::move(header), kSectorBytes, sectors);
     return S_OK;
   }
 
-  HRESULT SetPointer(LONGLONG position) override {
-    if (position < 0 || position > Size(nullptr)) return E_INVALIDARG;
-    m_position = position;
-    return S_OK;
+ protected:
+  DWORD ReadBlocks(LONGLONG sector, DWORD, BYTE* run) override {
+    if (sector != m_next) paranoia_seek(m_paranoia, m_first + static_cast<lsn_t>(sector), SEEK_SET);
+    const int16_t* samples = cdio_paranoia_read(m_paranoia, nullptr);
+    m_next = -1;
+    if (!samples) return 0;
+    std::memcpy(run, samples, kSectorBytes);
+    m_next = sector + 1;
+    return 1;
   }
-
-  HRESULT Read(BYTE* buffer, DWORD length, BOOL, DWORD* read) override {
-    DWORD done = 0;
-    const LONGLONG size = Size(nullptr);
-    while (done < length && m_position < size) {
-      DWORD n = 0;
-      if (m_position < kHeaderBytes) {
-        n = std::min<DWORD>(length - done, static_cast<DWORD>(kHeaderBytes - m_position));
-        std::memcpy(buffer + done, m_header + m_position, n);
-      } else {
-        const LONGLONG offset = m_position - kHeaderBytes;
-        const long sector = static_cast<long>(offset / kSectorBytes);
-        if (sector != m_cached && !ReadSector(sector)) {
-          if (read) *read = done;
-          return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
-        }
-        const DWORD at = static_cast<DWORD>(offset % kSectorBytes);
-        n = std::min<DWORD>(length - done, kSectorBytes - at);
-        std::memcpy(buffer + done, m_sector + at, n);
-      }
-      done += n;
-      m_position += n;
-    }
-    if (read) *read = done;
-    return done == length ? S_OK : S_FALSE;
-  }
-
-  LONGLONG Size(LONGLONG* available) override {
-    const LONGLONG size = kHeaderBytes + LONGLONG(m_sectors) * kSectorBytes;
-    if (available) *available = size;
-    return size;
-  }
-  DWORD Alignment() override { return 1; }
-  void Lock() override { m_lock.Lock(); }
-  void Unlock() override { m_lock.Unlock(); }
 
  private:
-  bool ReadSector(long sector) {
-    if (sector != m_next) paranoia_seek(m_paranoia, m_first + sector, SEEK_SET);
-    const int16_t* samples = cdio_paranoia_read(m_paranoia, nullptr);
-    m_cached = m_next = -1;
-    if (!samples) return false;
-    std::memcpy(m_sector, samples, kSectorBytes);
-    m_cached = sector;
-    m_next = sector + 1;
-    return true;
-  }
-
   CdIo_t* m_cdio = nullptr;
   cdrom_drive_t* m_drive = nullptr;
   cdrom_paranoia_t* m_paranoia = nullptr;
   lsn_t m_first = 0;
-  lsn_t m_sectors = 0;
-  BYTE m_header[kHeaderBytes] = {};
-  BYTE m_sector[kSectorBytes] = {};
-  long m_cached = -1;  // the sector in m_sector
-  long m_next = -1;    // where paranoia reads next
-  LONGLONG m_position = 0;
-  CCritSec m_lock;
+  LONGLONG m_next = -1;  // where paranoia reads next
 };
 
 // ---- The filter --------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/filters/BlockStream.h"
 #include "platform/win32/errors.h"
 
 extern "C" {
@@ -65,7 +66,7 @@ struct DvdDisc {
 
 // A title's cells in play order, one angle of each angle block, as one byte
 // stream of 2048-byte blocks of the title set's VOB files.
-class CDvdTitleStream final : public CAsyncStream {
+class CDvdTitleStream final : public CBlockStream {
  public:
   struct Cell {
     uint32_t first, last;  // sectors
@@ -126,10 +127,11 @@ class CDvdTitleStream final : public CAsyncStream {
       m_chapters.push_back(at < m_cells.size() ? m_cells[at].start : m_length);
     }
     if (m_chapters.empty()) m_chapters.push_back(0);
-    for (const Cell& cell : m_cells) m_blocks += LONGLONG(cell.last) - cell.first + 1;
-
+    LONGLONG blocks = 0;
+    for (const Cell& cell : m_cells) blocks += LONGLONG(cell.last) - cell.first + 1;
+    SetLayout({}, kBlockBytes, blocks);
     m_file = DVDOpenFile(disc.reader, info.title_set_nr, DVD_READ_TITLE_VOBS);
-    return m_file && m_blocks > 0 ? S_OK : HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+    return m_file && blocks > 0 ? S_OK : HRESULT_FROM_WIN32(ERROR_READ_FAULT);
   }
 
   const vtsi_mat_t& Tables() const { return *m_vts->vtsi_mat; }
@@ -140,77 +142,30 @@ class CDvdTitleStream final : public CAsyncStream {
     return chapter >= 1 && chapter <= m_chapters.size() ? m_chapters[chapter - 1] : m_length;
   }
 
-  HRESULT SetPointer(LONGLONG position) override {
-    if (position < 0 || position > Size(nullptr)) return E_INVALIDARG;
-    m_position = position;
-    return S_OK;
-  }
-
-  HRESULT Read(BYTE* buffer, DWORD length, BOOL, DWORD* read) override {
-    DWORD done = 0;
-    const LONGLONG size = Size(nullptr);
-    while (done < length && m_position < size) {
-      const LONGLONG block = m_position / kBlockBytes;
-      if (block < m_runStart || block >= m_runStart + m_runBlocks) {
-        if (!ReadRun(block)) {
-          if (read) *read = done;
-          return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
-        }
-      }
-      const LONGLONG at = m_position - m_runStart * kBlockBytes;
-      const DWORD n =
-          static_cast<DWORD>(std::min<LONGLONG>(length - done, LONGLONG(m_runBlocks) * kBlockBytes - at));
-      std::memcpy(buffer + done, m_run.data() + at, n);
-      done += n;
-      m_position += n;
-    }
-    if (read) *read = done;
-    return done == length ? S_OK : S_FALSE;
-  }
-
-  LONGLONG Size(LONGLONG* available) override {
-    const LONGLONG size = m_blocks * kBlockBytes;
-    if (available) *available = size;
-    return size;
-  }
-  DWORD Alignment() override { return 1; }
-  void Lock() override { m_lock.Lock(); }
-  void Unlock() override { m_lock.Unlock(); }
-
- private:
+ protected:
+  DWORD RunBlocks() const override { return kRunBlocks; }
   // The blocks from `block` (of the stream) on, within its cell.
-  bool ReadRun(LONGLONG block) {
-    m_runBlocks = 0;
+  DWORD ReadBlocks(LONGLONG block, DWORD most, BYTE* run) override {
     LONGLONG before = 0;
     for (const Cell& cell : m_cells) {
       const LONGLONG count = LONGLONG(cell.last) - cell.first + 1;
       if (block < before + count) {
         const LONGLONG into = block - before;
-        const DWORD n = static_cast<DWORD>(std::min<LONGLONG>(kRunBlocks, count - into));
-        m_run.resize(size_t(kRunBlocks) * kBlockBytes);
-        const ssize_t got = DVDReadBlocks(m_file, static_cast<int>(cell.first + into), n, m_run.data());
-        if (got != static_cast<ssize_t>(n)) return false;
-        m_runStart = block;
-        m_runBlocks = n;
-        return true;
+        const DWORD n = static_cast<DWORD>(std::min<LONGLONG>(most, count - into));
+        return DVDReadBlocks(m_file, static_cast<int>(cell.first + into), n, run) == static_cast<ssize_t>(n) ? n : 0;
       }
       before += count;
     }
-    return false;
+    return 0;
   }
 
+ private:
   ifo_handle_t* m_vts = nullptr;
   dvd_file_t* m_file = nullptr;
   std::vector<Cell> m_cells;
   std::vector<LONGLONG> m_chapters;
   LONGLONG m_length = 0;
-  LONGLONG m_blocks = 0;
   ULONG m_angles = 1;
-  std::vector<BYTE> m_run;
-  LONGLONG m_runStart = 0;
-  DWORD m_runBlocks = 0;
-  LONGLONG m_position = 0;
-  CCritSec m_lock;
 };
 
 // ---- The filter --------------------------------------------------------------
