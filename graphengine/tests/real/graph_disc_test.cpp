@@ -14,7 +14,6 @@
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/DiscMaker.h"
 #include "platform/dshow/runtime.h"
-#include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
 
 namespace {
@@ -98,12 +97,7 @@ TEST_F(Discs, TheDvdSetReadsAnAuthoredFolderAndAnswersForItsTitle) {
 TEST_F(Discs, TheCdSetReadsTheTrackOfTheDriveAtItsAddress) {
   const std::string cue = codecs::testing::WriteCdImage(home.Path("album"), {1.0, 2.0});
   ASSERT_FALSE(cue.empty());
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, codecs::kCdDrivesKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, "0:0", 0, REG_SZ, reinterpret_cast<const BYTE*>(cue.c_str()), DWORD(cue.size() + 1));
-  RegCloseKey(key);
+  ASSERT_TRUE(codecs::testing::AttachCdDrive(0, 0, cue));
 
   CAudioCdInputFilters2 cd(&graph);
   cd.SetAdapterId(0);

@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/codecs/filters/CdReader.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/registry.h"
+
 extern char** environ;
 
 namespace codecs::testing {
@@ -113,6 +117,18 @@ std::string WriteCdImage(const std::string& base, const std::vector<double>& sec
   data.close();
   sheet.close();
   return data && sheet ? cue : std::string();
+}
+
+bool AttachCdDrive(int adapter, int target, const std::string& image) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, codecs::kCdDrivesKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const std::string name = std::to_string(adapter) + ":" + std::to_string(target);
+  const bool done = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(image.c_str()),
+                                   static_cast<DWORD>(image.size() + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return done;
 }
 
 }  // namespace codecs::testing

@@ -26,4 +26,9 @@ std::string WriteCdImage(const std::string& base, const std::vector<double>& sec
 // The sectors of a track of that many seconds (588 frames a sector).
 long CdSectors(double seconds);
 
+// Attaches the image as the CD drive at the adapter and target, as the
+// setting of the Audio CD Reader records it (in the registry store of the
+// test's home).
+bool AttachCdDrive(int adapter, int target, const std::string& image);
+
 }  // namespace codecs::testing

@@ -14,7 +14,6 @@
 #include "platform/codecs/testing/GraphPins.h"
 #include "platform/dshow/controls.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
 
 namespace {
@@ -156,14 +155,7 @@ TEST_F(DiscSources, TheNavigatorRefusesWhatIsNoDvdAndKeepsNoPin) {
 // Track n of the image: a tone of 440 * n Hz, as long as it was made.
 TEST_F(DiscSources, TheCdReaderReadsEachTrackOfTheImageByDriveAddressOrPath) {
   ASSERT_FALSE(cue_.empty());
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, codecs::kCdDrivesKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, "1:0", 0, REG_SZ, reinterpret_cast<const BYTE*>(cue_.c_str()),
-                           static_cast<DWORD>(cue_.size() + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  ASSERT_TRUE(codecs::testing::AttachCdDrive(1, 0, cue_));
   EXPECT_EQ(codecs::FindCdDrive(1, 0), cue_);
   EXPECT_EQ(codecs::FindCdDrive(1, 1), "");
 

@@ -30,7 +30,6 @@
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
 #include "studioui/runtime/AudioCdLoops.h"
 
@@ -67,12 +66,7 @@ class AudioCdRip : public ::testing::Test {
 
     const std::string cue = codecs::testing::WriteCdImage(home.Path("album"), kSeconds);
     ASSERT_FALSE(cue.empty());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, codecs::kCdDrivesKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "0:0", 0, REG_SZ, reinterpret_cast<const BYTE*>(cue.c_str()), DWORD(cue.size() + 1));
-    RegCloseKey(key);
+    ASSERT_TRUE(codecs::testing::AttachCdDrive(0, 0, cue));
 
     data.GetFilePath().SetFilePath(home.Path("rip").c_str());
     data.GetMediaOutput().SetSplitterType(kSplitterWav);
