@@ -66,9 +66,13 @@ bool DriveAddress(const std::string& device, int* host, int* target) {
   return std::sscanf(link.filename().c_str(), "%d:%d:%d:%d", host, &channel, target, &lun) == 4;
 }
 
+// Failures come back as results, not as text on the program's stderr.
+void QuietCdio() { cdio_loglevel_default = CDIO_LOG_ASSERT; }
+
 }  // namespace
 
 std::string FindCdDrive(BYTE adapter, BYTE target) {
+  QuietCdio();
   std::string attached = AttachedDrive(adapter, target);
   if (!attached.empty()) return attached;
   std::string found;
@@ -96,7 +100,7 @@ class CCdTrackStream final : public CBlockStream {
 
   // Track `track` from 0 of the disc.
   HRESULT Open(const std::string& disc, int track) {
-    cdio_loglevel_default = CDIO_LOG_ASSERT;  // failures come back as results, not as text on stderr
+    QuietCdio();
     std::error_code error;
     if (!std::filesystem::exists(disc, error)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     m_cdio = cdio_open(disc.c_str(), DRIVER_UNKNOWN);
