@@ -21,6 +21,7 @@
 #include "graphengine/control/Tasks.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/DiscInputFilters.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
 #include "graphengine/graph/TransformChain.h"
@@ -240,6 +241,30 @@ TEST_F(ConversionLoop, TracksOfACdImageAreRippedToWaveFiles) {
     EXPECT_EQ(track.streams[0].decodedSamples, codecs::testing::CdSectors(seconds[i]) * 588);
   }
   loop.Reset();
+}
+
+// The sound of a DVD-Video folder authored here, through the DVD input set,
+// the navigator's AC-3 pin and the engine's decoder into a WAVE file.
+TEST_F(ConversionLoop, TheSoundOfADvdFolderIsRippedToAWaveFile) {
+  codecs::testing::DvdSpec spec;
+  spec.chapters = {0, 1.5};
+  std::string error;
+  ASSERT_TRUE(codecs::testing::WriteDvdFolder(folder + "/disc", spec, &error)) << error;
+  const Item item{folder + "/disc/VIDEO_TS/VIDEO_TS.IFO", folder + "/dvd.wav", kSplitterWav,
+                  [](CFileOutputFilters2& set) {
+                    set.SetWantsVideo(false);
+                    set.SetAudioSampleRate(48000);
+                  }};
+  const auto result = conversiontest::Convert(
+      item, 60000, [](CDirectShowGraph* graph) -> CFileInputFilters2* { return new CDvdInputFilters2(graph); });
+  ASSERT_TRUE(result.Completed()) << result.error.c_str();
+  const auto sound = codecs::testing::ProbeFile(folder + "/dvd.wav");
+  ASSERT_TRUE(sound.opened);
+  EXPECT_EQ(sound.format, "wav");
+  ASSERT_EQ(sound.streams.size(), 1u);
+  EXPECT_EQ(sound.streams[0].codec, "pcm_s16le");
+  EXPECT_EQ(sound.streams[0].sampleRate, 48000);
+  EXPECT_NEAR(sound.duration, 3.0, 0.1);
 }
 
 }  // namespace
