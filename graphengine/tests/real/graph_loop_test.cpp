@@ -4,7 +4,6 @@
 // that nothing reads. The loop's notifications, the failed item, the output
 // files and their tags are checked, the outputs read back by FFmpeg.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +27,7 @@
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/system/EngineSettings.h"
 #include "graphengine/tests/conversion_support.h"
+#include "graphengine/tests/real/module_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/DiscMaker.h"
@@ -93,14 +93,8 @@ class ConversionLoop : public ::testing::Test {
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
     // The system's filter module, registered as an installation does.
-    const std::string modules = home.Path("modules");
-    fs::create_directories(modules);
-    module = modules + "/mediafilters.so";
-    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
-    ::chmod(module.c_str(), 0755);
-    int exit = -1;
-    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
-    ASSERT_EQ(exit, com::kRegistrationDone);
+    module = modulesupport::RegisterCopy(LYRA_MEDIAFILTERS_MODULE, home.Path("modules"), LYRA_REGSVR);
+    ASSERT_FALSE(module.empty());
     ASSERT_EQ(com::RegisteredModulePath(mediafilters::CLSID_Mp3Mux), module);
 
     settings.GetLameDll().SetFilePath(LYRA_LAME_LIBRARY);
@@ -117,8 +111,7 @@ class ConversionLoop : public ::testing::Test {
   }
   void TearDown() override {
     DestroyWindow(window);
-    int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
+    modulesupport::Unregister(module, LYRA_REGSVR);
   }
   std::string Clip(const std::string& name, const ClipSpec& shape) {
     const std::string path = folder + "/" + name;

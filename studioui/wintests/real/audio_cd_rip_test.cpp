@@ -7,7 +7,6 @@
 // of the save folder, read back by FFmpeg. A track the disc does not have
 // fails and is listed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -20,12 +19,12 @@
 #include "graphengine/control/Tasks.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowWindow.h"
+#include "graphengine/tests/real/module_support.h"
 #include "graphengine/system/EngineSettings.h"
 #include "platform/codecs/filters/CdReader.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/DiscMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
-#include "platform/com/registration.h"
 #include "platform/dshow/runtime.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/testing/ToolkitTest.h"
@@ -55,14 +54,8 @@ class AudioCdRip : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
-    const std::string modules = home.Path("modules");
-    fs::create_directories(modules);
-    module = modules + "/mediafilters.so";
-    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
-    ::chmod(module.c_str(), 0755);
-    int exit = -1;
-    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
-    ASSERT_EQ(exit, com::kRegistrationDone);
+    module = modulesupport::RegisterCopy(LYRA_MEDIAFILTERS_MODULE, home.Path("modules"), LYRA_REGSVR);
+    ASSERT_FALSE(module.empty());
 
     const std::string cue = codecs::testing::WriteCdImage(home.Path("album"), kSeconds);
     ASSERT_FALSE(cue.empty());
@@ -94,8 +87,7 @@ class AudioCdRip : public ::testing::Test {
   void TearDown() override {
     SetMessageBoxHook(nullptr);
     window.DestroyWindow();
-    int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
+    modulesupport::Unregister(module, LYRA_REGSVR);
   }
   bool Rip() {
     CAudioCdConversionLoop loop;
