@@ -7,8 +7,10 @@
 #include "platform/codecs/filters/AcmWrapper.h"
 #include "platform/codecs/filters/AudioCapture.h"
 #include "platform/codecs/filters/AviDecompressor.h"
+#include "platform/codecs/filters/CdReader.h"
 #include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/DmoWrapper.h"
+#include "platform/codecs/filters/DvdNavigator.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
@@ -221,6 +223,9 @@ const std::vector<ClassRow>& FilterClasses() {
     // Bound through the capture devices' monikers only: no record of their own.
     r.push_back({CLSID_VideoCaptureSource, "Video Capture Source", &CVideoCaptureSource::CreateInstance, 0});
     r.push_back({CLSID_AudioCaptureSource, "Audio Capture Source", &CAudioCaptureSource::CreateInstance, 0});
+    // The disc sources, created by class id.
+    r.push_back({CLSID_DvdNavigator, "DVD Navigator", &CDvdNavigator::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_AudioCdReader, "Audio CD Reader", &CAudioCdReader::CreateInstance, MERIT_DO_NOT_USE});
     return r;
   }();
   return rows;
