@@ -174,6 +174,10 @@ bool UFilterUtils2::NoneAliasFormatInstalled(ESplitterType type) {
   }
   graph->Release();
   delete graph;
+  // A format of a TV standard (DV, VCD, SVCD, DVD) takes only the codec of
+  // its standard: without one in the catalogue its pictures connect nowhere.
+  if (answer && row->GetTvOptionCount() > 0 && CVideoCodecsInfo::sInfo && !CVideoCodecsInfo::sInfo->FindCodec(type))
+    answer = false;
   row->SetTested(true);
   row->SetLoaded(answer);
   return answer;

@@ -246,6 +246,8 @@ bool SetRichText(wxWindow* window, const char* text) {
 
 }  // namespace mfc_internal
 
+BOOL AfxInitRichEdit2() { return TRUE; }
+
 BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("RichEdit20a", "", style, rect, parent, id);
 }

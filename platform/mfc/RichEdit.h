@@ -69,6 +69,11 @@ struct SELCHANGE {
   WORD seltyp;
 };
 
+// Loads the rich-edit control library, once per process, so that its window
+// classes can be created; TRUE when they can. The toolkit's rich-text view
+// is always at hand here, so the answer is TRUE.
+BOOL AfxInitRichEdit2();
+
 class CRichEditCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

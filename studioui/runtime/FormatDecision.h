@@ -90,6 +90,7 @@ class CFormatDecision {
   CTvOutputTypeController mTvController;
   CMediaConversionFileNameMonitor mFileNameMonitor;
 
- private:
+  // The settings controllers on the output (null: on none), each answering
+  // the output's changes as in the settings panels.
   void Bind(CMediaOutput2* output);
 };

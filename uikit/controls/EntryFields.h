@@ -1,6 +1,6 @@
 // Entry fields and combos that announce a committed value, the owner-drawn
-// font and size combos of the text editors, and a static with its own colours
-// that can blink.
+// font and size combos of the text editors, a static with its own colours
+// that can blink, and the object that loads the rich-edit control library.
 //
 // An entry field or entry combo broadcasts 2275643 (q null) when the user
 // commits what he typed: on Enter and when the control loses the focus. p is
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "corekit/persist/Broadcaster.h"
+#include "platform/mfc/RichEdit.h"
 #include "platform/mfc/Windows.h"
 
 enum : LONG { kEntryCommittedMessage = 2275643 };
@@ -161,4 +162,12 @@ class CColorStatic : public CStatic {
   UINT mNotifyMessage = 1024;
 
   DECLARE_MESSAGE_MAP()
+};
+
+// Held by whatever shows a rich edit: its construction makes sure the
+// rich-edit control library is loaded. It keeps nothing, so its end, copy
+// and assignment do nothing.
+class StRichEdit {
+ public:
+  StRichEdit() { AfxInitRichEdit2(); }
 };

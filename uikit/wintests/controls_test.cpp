@@ -173,6 +173,20 @@ TEST_F(Controls, ColourStaticBlinksOnItsTimer) {
   EXPECT_EQ(s.GetShownBkColor(), ::GetSysColor(COLOR_BTNFACE));
 }
 
+// A window holding a rich edit keeps the library loaded for its life.
+TEST_F(Controls, ARichEditIsMadeWhileTheLibraryIsHeld) {
+  StRichEdit library;
+  StRichEdit copy = library;
+  copy = library;
+  CRichEditCtrl edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, RECT{7, 60, 200, 90}, &form, 1399));
+  edit.SetWindowText("typed");
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(std::string(text.c_str()), "typed");
+  edit.DestroyWindow();
+}
+
 TEST_F(Controls, BitmapCheckBoxTogglesOnEachClick) {
   CBitmapCheckBox& box = form.check;
   ASSERT_TRUE(box.LoadBitmaps(kExpanderUpBitmap, kExpanderDownBitmap, kExpanderFocusBitmap, kExpanderDisabledBitmap));

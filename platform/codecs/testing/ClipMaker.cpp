@@ -1,5 +1,6 @@
 #include "platform/codecs/testing/ClipMaker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,11 +42,19 @@ bool Drain(AVFormatContext* fmt, Track& t, AVPacket* packet) {
   }
 }
 
-void FillVideo(AVFrame* f, int64_t index) {
-  // Bars in luma, shifting one step a frame; flat chroma.
+void FillVideo(AVFrame* f, int64_t index, bool grain) {
+  // Bars in luma, shifting one step a frame, with grain of its own in each
+  // frame when asked; flat chroma.
+  uint32_t seed = static_cast<uint32_t>(index) * 2654435761u + 1;
   for (int y = 0; y < f->height; ++y)
-    for (int x = 0; x < f->width; ++x)
-      f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(16 + ((x + index * 4) * 8 / f->width % 8) * 28);
+    for (int x = 0; x < f->width; ++x) {
+      int value = 16 + static_cast<int>((x + index * 4) * 8 / f->width % 8) * 28;
+      if (grain) {
+        seed = seed * 1664525u + 1013904223u;
+        value = std::clamp(value + static_cast<int>(seed >> 24) % 81 - 40, 16, 235);
+      }
+      f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(value);
+    }
   for (int p = 1; p < 3; ++p)
     for (int y = 0; y < (f->height + 1) / 2; ++y)
       for (int x = 0; x < (f->width + 1) / 2; ++x) f->data[p][y * f->linesize[p] + x] = 128;
@@ -107,7 +116,7 @@ bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpe
       t.drawn->height = clipSpec.height;
       if (av_frame_get_buffer(t.drawn, 0) < 0) return Fail(error, "frame buffer");
     }
-    t.ctx->bit_rate = 400000;
+    t.ctx->bit_rate = clipSpec.grain ? 20000000 : 400000;  // grain kept at the finest steps
   } else {
     t.ctx->sample_rate = clipSpec.sampleRate;
     av_channel_layout_default(&t.ctx->ch_layout, clipSpec.channels);
@@ -173,7 +182,7 @@ bool WriteClip(const std::string& path, const ClipSpec& clipSpec, std::string* e
       break;
     }
     if (takeVideo) {
-      FillVideo(t.drawn ? t.drawn : t.frame, t.next);
+      FillVideo(t.drawn ? t.drawn : t.frame, t.next, clipSpec.grain);
       if (t.sws)
         sws_scale(t.sws, t.drawn->data, t.drawn->linesize, 0, t.drawn->height, t.frame->data, t.frame->linesize);
       t.frame->pts = t.next++;

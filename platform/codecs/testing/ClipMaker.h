@@ -24,6 +24,9 @@ struct ClipSpec {
   std::vector<std::pair<std::string, std::string>> tags = {};
   bool indexFirst = false;  // a movie's index before its data (as streamed files have it)
   int bFrames = 0;          // B-pictures between references, for the encoders that make them
+  // Grain over the bars, new in every frame, so that an encoder needs the
+  // bitrate it is given; the clip's own encoder then keeps it at its finest.
+  bool grain = false;
 };
 
 // False with a reason when FFmpeg cannot write this combination.

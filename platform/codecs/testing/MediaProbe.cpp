@@ -101,6 +101,7 @@ ProbeResult ProbeBytes(const std::vector<uint8_t>& bytes) {
   AVFrame* frame = av_frame_alloc();
   while (av_read_frame(fmt, packet) >= 0) {
     const auto i = static_cast<unsigned>(packet->stream_index);
+    if (i < result.streams.size()) result.streams[i].packetBytes += packet->size;
     if (i < decoders.size() && decoders[i]) Decode(decoders[i], packet, frame, result.streams[i]);
     av_packet_unref(packet);
   }

@@ -17,6 +17,7 @@ struct ProbedStream {
   int sampleRate = 0, channels = 0;  // audio
   int64_t decodedSamples = 0;        // audio: decoded samples per channel
   int64_t decodedFrames = 0;         // video: decoded pictures
+  int64_t packetBytes = 0;           // the stream's packets, in bytes
   int decodeErrors = 0;
 };
 

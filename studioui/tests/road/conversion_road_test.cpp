@@ -37,63 +37,15 @@
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
+#include "studioui/tests/road/road_loop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The graph's events go to a window of the test's, which hands them to the
-// graph of whichever administrator the loop has; no clock, so the graph
-// runs as fast as it can.
-HWND gWindow = nullptr;
-CDxLoop2* gLoop = nullptr;
-LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
-  if (message == kGraphNotifyMessage && gLoop && gLoop->GetAdministrator() && gLoop->GetAdministrator()->GetGraph())
-    gLoop->GetAdministrator()->GetGraph()->HandleEvent(w, l);
-  return 0;
-}
-
-template <class Base>
-class TWindowed : public Base {
- public:
-  bool CreateGraph() override {
-    if (!Base::CreateGraph()) return false;
-    this->mGraph->SetNotifyWindow(gWindow);
-    this->mGraph->TurnOffReferenceClock();
-    return true;
-  }
-};
-
-template <class Loop, class Administrator>
-class TWindowedLoop : public Loop {
- public:
-  CDirectShowAdministrator2* CreateAdministratorSelf() override { return new TWindowed<Administrator>; }
-  // Why an item failed.
-  void FailItem() override {
-    if (this->mAdministrator) errors.push_back(this->mAdministrator->GetErrorText().c_str());
-    Loop::FailItem();
-  }
-  std::vector<std::string> errors;
-};
-using WindowedLoop = TWindowedLoop<CConversionLoop, CMediaConversionAdministrator2>;
-
-// The loop's end, and at each item's end the administrator's progress and
-// whether its export was still running.
-struct Ended : CListener {
-  bool ListenToMessage(LONG message, const void* p, const void* q) override {
-    if (message == kLoopEnded) ++count;
-    if (message == kLoopItemFinished)
-      if (auto* administrator =
-              dynamic_cast<CMediaConversionAdministrator2*>(static_cast<const CDxLoop2*>(p)->GetAdministrator())) {
-        progress.push_back(administrator->GetProgress());
-        exporting.push_back(administrator->GetExportThread().IsRunning());
-      }
-    return CListener::ListenToMessage(message, p, q);
-  }
-  int count = 0;
-  std::vector<double> progress;
-  std::vector<bool> exporting;
-};
+using road::Ended;
+using road::TWindowedLoop;
+using road::WindowedLoop;
 
 class ConversionRoad : public ::testing::Test {
  protected:
@@ -134,7 +86,6 @@ class ConversionRoad : public ::testing::Test {
     mDevice = mHome.Path("device");
     fs::create_directories(mMusic);
     fs::create_directories(mDevice);
-    gWindow = CreateMessageWindow("road", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
     SetMessageBoxHook([this](const char* text, const char*, UINT) {
       mBoxes.push_back(text);
       return IDOK;
@@ -142,8 +93,6 @@ class ConversionRoad : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxHook(nullptr);
-    DestroyWindow(gWindow);
-    gWindow = nullptr;
     int exit = -1;
     com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
   }
@@ -162,16 +111,8 @@ class ConversionRoad : public ::testing::Test {
     EXPECT_TRUE(codecs::testing::WriteClip(path, shape, &error)) << name << ": " << error;
     return path;
   }
-  // Runs the batch through the loop to its end.
   static bool Run(CConversionLoop& loop, CConversionBatch& batch, Ended& ended) {
-    loop.AddListener(&ended);
-    loop.SetBatch(&batch);
-    gLoop = &loop;
-    loop.Start();
-    bool done = win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 120000);
-    gLoop = nullptr;
-    loop.RemoveListener(&ended);
-    return done;
+    return road::Run(loop, batch, ended);
   }
   // A generated movie of 160 x 120 at 25 frames a second with sound, as the
   // probe describes it, to be converted into the type at the frame size.
@@ -226,6 +167,7 @@ class ConversionRoad : public ::testing::Test {
   CTargetDecisions mTargets;
   std::string mModule, mMusic, mDevice;
   std::vector<std::string> mBoxes;
+  road::EventWindow mWindow;
 };
 
 TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
@@ -286,7 +228,7 @@ TEST_F(ConversionRoad, ALoopResetWhileAnItemIsWrittenLeavesNoCutShortFile) {
   batch.GetConversionList().AddFile(item);
   WindowedLoop loop;
   loop.SetBatch(&batch);
-  gLoop = &loop;
+  road::gLoop = &loop;
   ASSERT_TRUE(loop.Start()) << (mBoxes.empty() ? std::string() : mBoxes.front());
   // The writer has put part of the movie down.
   auto started = [&] {
@@ -298,7 +240,7 @@ TEST_F(ConversionRoad, ALoopResetWhileAnItemIsWrittenLeavesNoCutShortFile) {
   const bool cutShort = started() && item->GetInput().GetStatus() == kProcessConverting;
   loop.Reset();
   win32::PumpMessages();
-  gLoop = nullptr;
+  road::gLoop = nullptr;
   int exit = -1;
   com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
 
