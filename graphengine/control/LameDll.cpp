@@ -16,9 +16,7 @@ CLameDll::~CLameDll() {
   mModule = nullptr;  // closed here, not by CLibrary
 }
 
-std::string CLameDll::DefaultPath() {
-  return BesideModules("lame_enc.so", reinterpret_cast<const void*>(&CLameDll::DefaultPath));
-}
+std::string CLameDll::DefaultPath() { return CommonProgramFolder() + "/lame_enc.so"; }
 
 std::string CLameDll::ResolvePath(const char* configured) {
   std::string path = configured && *configured ? configured : DefaultPath();
