@@ -1,0 +1,152 @@
+// The program's own start of its media runtime, then its codec check, as an
+// installation has it (the system's filter module and the MP3 library in the
+// common program folder): the platform's compressors are listed by the
+// device enumerator and the codec catalogue without their own module being
+// registered, are tried without a question, and serve the formats they were
+// tried for: AVI, DivX and XviD compress, DV connects.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MediaRuntime.h"
+#include "graphengine/control/CodecTesters.h"
+#include "graphengine/system/WindowsMediaSystem.h"
+#include "graphengine/tests/conversion_support.h"
+#include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/MediaProbe.h"
+#include "platform/com/registration.h"
+#include "platform/dshow/guids.h"
+#include "platform/win32/testing/TempHome.h"
+#include "uikit/storage/CrashGuard.h"
+#include "winkit/DirectoryUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tester administrator that records the codecs it would have asked about.
+class Unprompted : public CVideoCompressorTestAdministrator2 {
+ public:
+  Unprompted() : CVideoCompressorTestAdministrator2(true) {}
+  INT_PTR RunCodecsPrompter(CTestCandidateList& asked) override {
+    for (int i = 0; i < asked.GetCount(); ++i)
+      this->asked.push_back(static_cast<CCodecInfo*>(asked.GetAt(i))->GetDisplayName().str());
+    return IDCANCEL;
+  }
+  std::vector<std::string> asked;
+};
+
+class MediaRuntime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing;
+    ASSERT_TRUE(LyrafoldRuntime::Start(&missing)) << missing;
+    StCrashGuard::StartRun();
+    const fs::path common = UDirectoryUtils::GetProgramFilesCommonDirectory();
+    fs::create_directories(common);
+    module = (common / "mediafilters.so").string();
+    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
+    ::chmod(module.c_str(), 0755);
+    int exit = -1;
+    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
+    CEngineSwitches::sNeedsVideoCapture = false;
+    CEngineSwitches::sNeedsAudioCapture = false;
+    system = std::make_unique<CWindowsMediaSystem2>();
+  }
+  void TearDown() override {
+    system.reset();
+    CEngineSwitches::sNeedsVideoCapture = true;
+    CEngineSwitches::sNeedsAudioCapture = true;
+    int exit = -1;
+    com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
+  }
+  CVideoCodecInfo* Compressor(const char* name) const {
+    const std::string device = "@device:cm:" + com::GuidText(CLSID_VideoCompressorCategory) + "\\" + name;
+    return system->GetVideoCodecs().Find(name, device.c_str());
+  }
+
+  win32::testing::TempHome home;
+  std::string module;
+  std::unique_ptr<CWindowsMediaSystem2> system;
+};
+
+TEST_F(MediaRuntime, ThePlatformsCompressorsAreTriedWithoutAQuestionAndServeTheirFormats) {
+  const char* names[] = {"MPEG-4 Video", "DivX MPEG-4 Video", "XviD MPEG-4 Video", "DV Video Encoder"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    CVideoCodecInfo* codec = Compressor(name);
+    ASSERT_NE(codec, nullptr) << "listed by the device enumerator";
+    EXPECT_TRUE(codec->IsActivated());
+    EXPECT_FALSE(codec->GetTested());
+  }
+  Unprompted tester;
+  tester.CheckCodecs();
+  EXPECT_TRUE(tester.asked.empty()) << tester.asked.front();
+  struct Row {
+    const char* codec;
+    ESplitterType type;
+  } rows[] = {{"MPEG-4 Video", kSplitterAvi},
+              {"DivX MPEG-4 Video", kSplitterDivx},
+              {"XviD MPEG-4 Video", kSplitterXvid},
+              {"DV Video Encoder", kSplitterAviDv},
+              {"DV Video Encoder", kSplitterDv}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.codec) + " " + std::to_string(row.type));
+    CVideoCodecInfo* codec = Compressor(row.codec);
+    ASSERT_NE(codec, nullptr);
+    EXPECT_TRUE(codec->GetTested());
+    EXPECT_TRUE(codec->IsSupported(row.type));
+  }
+
+  // Converted through the engine's output sets with those compressors.
+  const std::string clip = home.Path("clip.avi");
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mpeg4", "pcm_s16le", 1.0}));
+  struct Conversion {
+    ESplitterType type;
+    const char* codec;
+    const char* audio;  // the audio codec named ("": the sound as it is)
+    const char* format;
+    USHORT width, height;
+    int wantWidth, wantHeight;
+  } conversions[] = {
+      {kSplitterAvi, "MPEG-4 Video", "", "avi", 160, 120, 160, 120},
+      {kSplitterDivx, "DivX MPEG-4 Video", "", "avi", 160, 120, 160, 120},
+      {kSplitterXvid, "XviD MPEG-4 Video", "", "avi", 160, 120, 160, 120},
+  };
+  for (const Conversion& c : conversions) {
+    SCOPED_TRACE(std::to_string(c.type));
+    const std::string target = home.Path("out" + std::to_string(c.type) + (c.type == kSplitterDv ? ".dv" : ".avi"));
+    const std::string device = "@device:cm:" + com::GuidText(CLSID_VideoCompressorCategory) + "\\" + c.codec;
+    const conversiontest::Result result = conversiontest::Convert({clip, target, c.type, [&](CFileOutputFilters2& set) {
+                                                                     set.SetWantsVideo(true);
+                                                                     set.SetWantsAudio(true);
+                                                                     set.SetVideoCodecName(c.codec, device.c_str());
+                                                                     set.SetAudioCodecName(c.audio, "");
+                                                                     set.SetVideoWidth(c.width);
+                                                                     set.SetVideoHeight(c.height);
+                                                                     set.SetVideoFrameRate(c.width == 720 ? 29.97 : 25);
+                                                                     set.SetVideoBitrate(400000);
+                                                                     set.SetAudioSampleRate(48000);
+                                                                     set.SetAudioChannelCount(2);
+                                                                     set.SetAudioBitsPerSample(16);
+                                                                   }});
+    ASSERT_TRUE(result.played) << result.error.c_str();
+    EXPECT_TRUE(result.Completed());
+    const codecs::testing::ProbeResult probe = codecs::testing::ProbeFile(target);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, c.format);
+    const codecs::testing::ProbedStream* video = codecs::testing::FirstStream(probe, false);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, c.type == kSplitterAviDv || c.type == kSplitterDv ? "dvvideo" : "mpeg4");
+    EXPECT_EQ(video->width, c.wantWidth);
+    EXPECT_EQ(video->height, c.wantHeight);
+    EXPECT_NE(codecs::testing::FirstStream(probe, true), nullptr) << "with its sound";
+    EXPECT_NEAR(probe.duration, 1.0, 0.2);
+  }
+}
+
+}  // namespace
