@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/BuiltInTargets.h"
 #include "app/MediaRuntime.h"
+#include "mediamodel/AudioTrack.h"
+#include "mediamodel/ConversionList.h"
+#include "mediamodel/TargetDecisions.h"
+#include "studioui/runtime/FormatDecision.h"
 #include "graphengine/control/CodecTesters.h"
 #include "graphengine/system/WindowsMediaSystem.h"
 #include "graphengine/tests/conversion_support.h"
@@ -145,6 +150,70 @@ TEST_F(MediaRuntime, ThePlatformsCompressorsAreTriedWithoutAQuestionAndServeThei
     EXPECT_EQ(video->width, c.wantWidth);
     EXPECT_EQ(video->height, c.wantHeight);
     EXPECT_NE(codecs::testing::FirstStream(probe, true), nullptr) << "with its sound";
+    EXPECT_NEAR(probe.duration, 1.0, 0.2);
+  }
+}
+
+// A music track fitted by the format decision to each built-in player's
+// Windows Media Audio rule and converted with what it decided: a sound file
+// of the rule's codec, rate and channels.
+TEST_F(MediaRuntime, EveryBuiltInWmaRuleConvertsAMusicTrack) {
+  CTargetDecisions targets;
+  BuiltInTargets::AddDeviceRules(targets);
+  ASSERT_EQ(CTargetDecisions::sDecisions, &targets);
+  struct Case {
+    const char* player;
+    int rate, channels;  // the track's
+  } cases[] = {{"PMC", 44100, 2}, {"Zen Vision", 44100, 2}, {"Zune", 44100, 2}, {"Archos", 44100, 2},
+               {"Zune", 22050, 1}};
+  for (const Case& c : cases) {
+    const char* player = c.player;
+    SCOPED_TRACE(std::string(player) + " " + std::to_string(c.rate));
+    const std::string song = home.Path("song" + std::to_string(c.rate) + ".wav");
+    codecs::testing::ClipSpec shape{"wav", "", "pcm_s16le", 1.0};
+    shape.sampleRate = c.rate;
+    shape.channels = c.channels;
+    ASSERT_TRUE(codecs::testing::WriteClip(song, shape));
+    CMediaConversionData item;
+    CMediaFile2& input = item.GetInput();
+    input.GetFilePath().SetFilePath(song.c_str());
+    input.SetDuration(1.0);
+    auto* track = new CAudioTrack;
+    track->GetAudioInfo().SetSampleRate(c.rate);
+    track->GetAudioInfo().SetChannel(static_cast<USHORT>(c.channels));
+    track->GetAudioInfo().SetBitsPerSample(16);
+    input.AddAudioTrack(track);
+    CFormatDecision decision;
+    decision.SetPlatform(player);
+    bool copy = false;
+    decision.SetFormat(&input, &item.GetMediaOutput(), true, copy);
+    ASSERT_FALSE(copy);
+    CMediaOutput2& output = item.GetMediaOutput();
+    ASSERT_EQ(output.GetSplitterType(), kSplitterWmv);
+    CAudioOutput2& audio = output.GetAudioOutput(0);
+    EXPECT_FALSE(audio.GetDisplayName().IsEmpty()) << "the rule's codec from the catalogue";
+    const ULONG rate = audio.GetAudioInfo().GetSampleRate();
+    const USHORT channels = audio.GetAudioInfo().GetChannel();
+    EXPECT_EQ(rate, static_cast<ULONG>(c.rate));
+    const std::string target = home.Path(std::string(player) + std::to_string(c.rate) + ".wma");
+    const conversiontest::Result result =
+        conversiontest::Convert({song, target, kSplitterWmv, [&](CFileOutputFilters2& set) {
+                                   set.SetWantsVideo(output.GetWantsVideo());
+                                   set.SetWantsAudio(output.GetWantsAudio());
+                                   set.SetAudioCodecName(audio.GetDisplayName(), "");
+                                   set.SetAudioSampleRate(rate);
+                                   set.SetAudioChannelCount(channels);
+                                   set.SetAudioBitsPerSample(audio.GetAudioInfo().GetBitsPerSample());
+                                   set.SetAudioBitrate(audio.GetBitrate());
+                                 }});
+    ASSERT_TRUE(result.played) << result.error.c_str();
+    EXPECT_TRUE(result.Completed());
+    const codecs::testing::ProbeResult probe = codecs::testing::ProbeFile(target);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, "asf");
+    ASSERT_EQ(codecs::testing::Codecs(probe), std::vector<std::string>{"wmav2"});
+    EXPECT_EQ(probe.streams[0].sampleRate, static_cast<int>(rate));
+    EXPECT_EQ(probe.streams[0].channels, channels);
     EXPECT_NEAR(probe.duration, 1.0, 0.2);
   }
 }

@@ -135,6 +135,11 @@ void CFormatDecision::ConfigureAudioFormat(CTargetConversion* target, CMediaFile
   if (!target || !track || !output) return;
   CAudioOutput2& audio = output->GetAudioOutput(0);
   audio = target->CMediaOutput2::GetAudioOutput(0);
+  // A rule that names no codec (the built-in players' Windows Media Audio
+  // rules) takes the format's default codec, the one its rates are fitted
+  // to below: a writer told no codec would write a format of its own.
+  if (audio.GetDisplayName().IsEmpty())
+    if (CCodecInfo* codec = mAudioOutputController.GetDefaultCodec()) audio.SetDisplayName(codec->GetDisplayName());
   CAudioInfo2& source = track->GetAudioInfo();
   // A track whose format is not known yet (a file added without probing)
   // takes the rule's own format rather than its smallest one.
