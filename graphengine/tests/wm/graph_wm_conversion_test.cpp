@@ -219,6 +219,40 @@ TEST_F(WmSoundConversion, EachWriterWritesTheSoundItsSettingsAsk) {
   }
 }
 
+// A profile the writer cannot have (not in the catalogue, or a stream the
+// runtime cannot build) fails the conversion: no file of another profile.
+TEST_F(WmSoundConversion, AProfileThatCannotBeMadeFailsInsteadOfWritingAnother) {
+  struct Case {
+    const char* name;
+    ESplitterType type;
+    const char* codec;
+    const char* profile;
+    ULONG rate;
+  } cases[] = {
+      {"unknown profile", kSplitterWmvProfile, "", "No Such Profile", 44100},
+      {"unknown rebuilt profile", kSplitterWmvProfileCustom, "Windows Media Audio 8", "No Such Profile", 44100},
+      {"rate the codec lacks", kSplitterWmv, "Windows Media Audio 8", "", 11025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = home.Path(std::string(c.name) + ".wma");
+    const conversiontest::Result result = conversiontest::Convert({sound, target, c.type, [&](CFileOutputFilters2& set) {
+                                                                     set.SetWantsVideo(false);
+                                                                     set.SetWantsAudio(true);
+                                                                     set.SetAudioCodecName(c.codec, "");
+                                                                     set.SetWmVersion(9);
+                                                                     set.SetWmProfile(c.profile);
+                                                                     set.SetAudioSampleRate(c.rate);
+                                                                     set.SetAudioChannelCount(2);
+                                                                     set.SetAudioBitsPerSample(16);
+                                                                     set.SetAudioBitrate(128000);
+                                                                   }});
+    EXPECT_FALSE(result.played);
+    EXPECT_FALSE(result.error.IsEmpty());
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
 // A clip through each Windows Media writer: the picture and the sound the
 // settings ask.
 TEST_F(WmSoundConversion, EachWriterWritesThePictureAndSoundItsSettingsAsk) {
