@@ -15,6 +15,7 @@
 #include "app/BuiltInTargets.h"
 #include "app/MediaRuntime.h"
 #include "mediamodel/AudioTrack.h"
+#include "mediamodel/VideoTrack.h"
 #include "mediamodel/ConversionList.h"
 #include "mediamodel/TargetDecisions.h"
 #include "studioui/runtime/FormatDecision.h"
@@ -215,6 +216,70 @@ TEST_F(MediaRuntime, EveryBuiltInWmaRuleConvertsAMusicTrack) {
     EXPECT_EQ(probe.streams[0].sampleRate, static_cast<int>(rate));
     EXPECT_EQ(probe.streams[0].channels, channels);
     EXPECT_NEAR(probe.duration, 1.0, 0.2);
+  }
+}
+
+// A movie fitted to a built-in player's Windows Media Video rule and
+// converted with what the decision gave: the rule's picture and sound.
+TEST_F(MediaRuntime, TheBuiltInWmvRulesConvertAMovie) {
+  CTargetDecisions targets;
+  BuiltInTargets::AddDeviceRules(targets);
+  const std::string clip = home.Path("movie.avi");
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mpeg4", "pcm_s16le", 1.0, 640, 480}));
+  for (const char* player : {"PMC", "Zen Vision", "Zune"}) {
+    SCOPED_TRACE(player);
+    CMediaConversionData item;
+    CMediaFile2& input = item.GetInput();
+    input.GetFilePath().SetFilePath(clip.c_str());
+    input.SetDuration(1.0);
+    auto* sound = new CAudioTrack;
+    sound->GetAudioInfo().SetSampleRate(44100);
+    sound->GetAudioInfo().SetChannel(2);
+    sound->GetAudioInfo().SetBitsPerSample(16);
+    input.AddAudioTrack(sound);
+    auto* picture = new CVideoTrack;
+    picture->GetVideoInfo().SetWidth(640);
+    picture->GetVideoInfo().SetHeight(480);
+    picture->GetVideoInfo().SetFrameRate(25);
+    picture->GetAspectRatio().SetInput(4.0 / 3);
+    input.AddVideoTrack(picture);
+    CFormatDecision decision;
+    decision.SetPlatform(player);
+    bool copy = false;
+    decision.SetFormat(&input, &item.GetMediaOutput(), true, copy);
+    CMediaOutput2& output = item.GetMediaOutput();
+    CAudioOutput2& audio = output.GetAudioOutput(0);
+    CVideoOutput2& video = output.GetVideoOutput(0);
+    const std::string target = home.Path(std::string(player) + ".wmv");
+    const conversiontest::Result result =
+        conversiontest::Convert({clip, target, output.GetSplitterType(), [&](CFileOutputFilters2& set) {
+                                   set.SetWantsVideo(output.GetWantsVideo());
+                                   set.SetWantsAudio(output.GetWantsAudio());
+                                   set.SetWmVersion(static_cast<short>(output.GetWmOutput().GetVersion()));
+                                   set.SetWmProfile(output.GetWmOutput().GetProfile());
+                                   set.SetAudioCodecName(audio.GetDisplayName(), "");
+                                   set.SetAudioSampleRate(audio.GetAudioInfo().GetSampleRate());
+                                   set.SetAudioChannelCount(audio.GetAudioInfo().GetChannel());
+                                   set.SetAudioBitsPerSample(audio.GetAudioInfo().GetBitsPerSample());
+                                   set.SetAudioBitrate(audio.GetBitrate());
+                                   set.SetVideoCodecName(video.GetDisplayName(), "");
+                                   set.SetVideoQualityMode(video.GetEncoderControl());
+                                   set.SetVideoQuality(video.GetQuality());
+                                   set.SetVideoBitrate(video.GetBitrate());
+                                   set.SetVideoWidth(video.GetVideoInfo().GetWidth());
+                                   set.SetVideoHeight(video.GetVideoInfo().GetHeight());
+                                   set.SetVideoFrameRate(video.GetVideoInfo().GetFrameRate());
+                                 }});
+    ASSERT_TRUE(result.played) << result.error.c_str();
+    EXPECT_TRUE(result.Completed());
+    const codecs::testing::ProbeResult probe = codecs::testing::ProbeFile(target);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, "asf");
+    EXPECT_EQ(codecs::testing::Codecs(probe), (std::vector<std::string>{"wmav2", "wmv2"}));
+    const codecs::testing::ProbedStream* v = codecs::testing::FirstStream(probe, false);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->width, video.GetVideoInfo().GetWidth());
+    EXPECT_EQ(v->height, video.GetVideoInfo().GetHeight());
   }
 }
 

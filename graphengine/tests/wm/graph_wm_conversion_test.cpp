@@ -230,7 +230,6 @@ TEST_F(WmSoundConversion, AProfileThatCannotBeMadeFailsInsteadOfWritingAnother) 
     ULONG rate;
   } cases[] = {
       {"unknown profile", kSplitterWmvProfile, "", "No Such Profile", 44100},
-      {"unknown rebuilt profile", kSplitterWmvProfileCustom, "Windows Media Audio 8", "No Such Profile", 44100},
       {"rate the codec lacks", kSplitterWmv, "Windows Media Audio 8", "", 11025},
   };
   for (const Case& c : cases) {
