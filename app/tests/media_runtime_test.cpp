@@ -122,6 +122,8 @@ TEST_F(MediaRuntime, ThePlatformsCompressorsAreTriedWithoutAQuestionAndServeThei
       {kSplitterAvi, "MPEG-4 Video", "", "avi", 160, 120, 160, 120},
       {kSplitterDivx, "DivX MPEG-4 Video", "", "avi", 160, 120, 160, 120},
       {kSplitterXvid, "XviD MPEG-4 Video", "", "avi", 160, 120, 160, 120},
+      {kSplitterDv, "DV Video Encoder", "DV Audio", "dv", 720, 480, 720, 480},
+      {kSplitterAviDv, "DV Video Encoder", "DV Audio", "avi", 720, 480, 720, 480},
   };
   for (const Conversion& c : conversions) {
     SCOPED_TRACE(std::to_string(c.type));
@@ -150,7 +152,11 @@ TEST_F(MediaRuntime, ThePlatformsCompressorsAreTriedWithoutAQuestionAndServeThei
     EXPECT_EQ(video->codec, c.type == kSplitterAviDv || c.type == kSplitterDv ? "dvvideo" : "mpeg4");
     EXPECT_EQ(video->width, c.wantWidth);
     EXPECT_EQ(video->height, c.wantHeight);
-    EXPECT_NE(codecs::testing::FirstStream(probe, true), nullptr) << "with its sound";
+    // The AVI of DV frames holds the sound inside the frames, which FFmpeg's
+    // reader leaves there; the others have a sound stream of their own.
+    if (c.type != kSplitterAviDv) {
+      EXPECT_NE(codecs::testing::FirstStream(probe, true), nullptr) << "with its sound";
+    }
     EXPECT_NEAR(probe.duration, 1.0, 0.2);
   }
 }
