@@ -1,9 +1,13 @@
 // What the conversion tests share: an administrator that converts one file
 // through the file input set and a file output set, with its graph's events
-// sent to a window of the test's and no clock; and one conversion run to its
-// end with that window.
+// sent to a window of the test's and no clock; one conversion run to its end
+// with that window; and a filter module registered as an installation
+// registers it.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -11,6 +15,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
+#include "platform/com/registration.h"
 #include "platform/win32/message_queue.h"
 
 namespace conversiontest {
@@ -101,5 +106,32 @@ inline Result Convert(const Item& item, DWORD timeoutMs = 60000) {
   DestroyWindow(window);
   return result;
 }
+
+// A built filter module copied into `folder` and registered there with the
+// registration tool, as an installation does; unregistered when it goes.
+class RegisteredModule {
+ public:
+  RegisteredModule(const std::string& folder, const std::string& built, const std::string& tool) : mTool(tool) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    mPath = (std::filesystem::path(folder) / std::filesystem::path(built).filename()).string();
+    if (!std::filesystem::copy_file(built, mPath, error)) return;
+    ::chmod(mPath.c_str(), 0755);
+    int exit = -1;
+    mRegistered = com::RunRegistrationTool(mTool, mPath, false, 20000, &exit) == S_OK && exit == com::kRegistrationDone;
+  }
+  ~RegisteredModule() {
+    int exit = -1;
+    if (mRegistered) com::RunRegistrationTool(mTool, mPath, true, 20000, &exit);
+  }
+  RegisteredModule(const RegisteredModule&) = delete;
+  RegisteredModule& operator=(const RegisteredModule&) = delete;
+  bool Registered() const { return mRegistered; }
+  const std::string& Path() const { return mPath; }
+
+ private:
+  std::string mTool, mPath;
+  bool mRegistered = false;
+};
 
 }  // namespace conversiontest

@@ -4,10 +4,10 @@
 // that nothing reads. The loop's notifications, the failed item, the output
 // files and their tags are checked, the outputs read back by FFmpeg.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,15 +91,10 @@ class ConversionLoop : public ::testing::Test {
     ASSERT_TRUE(dshow::LinkRuntime());
     codecs::RegisterFilters();
     // The system's filter module, registered as an installation does.
-    const std::string modules = home.Path("modules");
-    fs::create_directories(modules);
-    module = modules + "/mediafilters.so";
-    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
-    ::chmod(module.c_str(), 0755);
-    int exit = -1;
-    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
-    ASSERT_EQ(exit, com::kRegistrationDone);
-    ASSERT_EQ(com::RegisteredModulePath(mediafilters::CLSID_Mp3Mux), module);
+    module = std::make_unique<conversiontest::RegisteredModule>(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE,
+                                                                LYRA_REGSVR);
+    ASSERT_TRUE(module->Registered());
+    ASSERT_EQ(com::RegisteredModulePath(mediafilters::CLSID_Mp3Mux), module->Path());
 
     settings.GetLameDll().SetFilePath(LYRA_LAME_LIBRARY);
     CAudioCodecInfo* lame = codecs.Add(CDirectShowSystem2::sLameDllText, CDirectShowSystem2::kLameDeviceName);
@@ -113,11 +108,7 @@ class ConversionLoop : public ::testing::Test {
     fs::create_directories(folder);
     window = CreateMessageWindow("loop", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
   }
-  void TearDown() override {
-    DestroyWindow(window);
-    int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
-  }
+  void TearDown() override { DestroyWindow(window); }
   std::string Clip(const std::string& name, const ClipSpec& shape) {
     const std::string path = folder + "/" + name;
     std::string error;
@@ -133,7 +124,8 @@ class ConversionLoop : public ::testing::Test {
   CAudioDecoderInfo audioDecoders;
   CAudioCodecsInfo codecs{true};
   CGlobalSetting settings;
-  std::string module, folder;
+  std::unique_ptr<conversiontest::RegisteredModule> module;
+  std::string folder;
   HWND window = nullptr;
 };
 
