@@ -5,7 +5,6 @@
 // registered, are tried without a question, and serve the formats they were
 // tried for: AVI, DivX and XviD compress, DV connects.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -24,7 +23,6 @@
 #include "graphengine/tests/conversion_support.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
-#include "platform/com/registration.h"
 #include "platform/dshow/guids.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/CrashGuard.h"
@@ -52,13 +50,9 @@ class MediaRuntime : public ::testing::Test {
     std::string missing;
     ASSERT_TRUE(LyrafoldRuntime::Start(&missing)) << missing;
     StCrashGuard::StartRun();
-    const fs::path common = UDirectoryUtils::GetProgramFilesCommonDirectory();
-    fs::create_directories(common);
-    module = (common / "mediafilters.so").string();
-    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
-    ::chmod(module.c_str(), 0755);
-    int exit = -1;
-    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
+    module = std::make_unique<conversiontest::RegisteredModule>(UDirectoryUtils::GetProgramFilesCommonDirectory(),
+                                                                 LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+    ASSERT_TRUE(module->Registered());
     CEngineSwitches::sNeedsVideoCapture = false;
     CEngineSwitches::sNeedsAudioCapture = false;
     system = std::make_unique<CWindowsMediaSystem2>();
@@ -67,8 +61,7 @@ class MediaRuntime : public ::testing::Test {
     system.reset();
     CEngineSwitches::sNeedsVideoCapture = true;
     CEngineSwitches::sNeedsAudioCapture = true;
-    int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
+    module.reset();
   }
   CVideoCodecInfo* Compressor(const char* name) const {
     const std::string device = "@device:cm:" + com::GuidText(CLSID_VideoCompressorCategory) + "\\" + name;
@@ -76,7 +69,7 @@ class MediaRuntime : public ::testing::Test {
   }
 
   win32::testing::TempHome home;
-  std::string module;
+  std::unique_ptr<conversiontest::RegisteredModule> module;
   std::unique_ptr<CWindowsMediaSystem2> system;
 };
 
@@ -161,102 +154,56 @@ TEST_F(MediaRuntime, ThePlatformsCompressorsAreTriedWithoutAQuestionAndServeThei
   }
 }
 
-// A music track fitted by the format decision to each built-in player's
-// Windows Media Audio rule and converted with what it decided: a sound file
-// of the rule's codec, rate and channels.
-TEST_F(MediaRuntime, EveryBuiltInWmaRuleConvertsAMusicTrack) {
+// A music track and a movie fitted by the format decision to each built-in
+// player's Windows Media rules, and converted with what it decided: a file
+// of the rules' codecs, sound and picture.
+TEST_F(MediaRuntime, EveryBuiltInWindowsMediaRuleConverts) {
   CTargetDecisions targets;
   BuiltInTargets::AddDeviceRules(targets);
   ASSERT_EQ(CTargetDecisions::sDecisions, &targets);
   struct Case {
     const char* player;
-    int rate, channels;  // the track's
-  } cases[] = {{"PMC", 44100, 2}, {"Zen Vision", 44100, 2}, {"Zune", 44100, 2}, {"Archos", 44100, 2},
-               {"Zune", 22050, 1}};
+    bool movie;
+    int rate, channels;  // the track's sound
+  } cases[] = {{"PMC", false, 44100, 2},   {"Zen Vision", false, 44100, 2}, {"Zune", false, 44100, 2},
+               {"Archos", false, 44100, 2}, {"Zune", false, 22050, 1},      {"PMC", true, 44100, 2},
+               {"Zen Vision", true, 44100, 2}, {"Zune", true, 44100, 2}};
   for (const Case& c : cases) {
-    const char* player = c.player;
-    SCOPED_TRACE(std::string(player) + " " + std::to_string(c.rate));
-    const std::string song = home.Path("song" + std::to_string(c.rate) + ".wav");
-    codecs::testing::ClipSpec shape{"wav", "", "pcm_s16le", 1.0};
+    const std::string name = std::string(c.player) + (c.movie ? " movie " : " song ") + std::to_string(c.rate);
+    SCOPED_TRACE(name);
+    codecs::testing::ClipSpec shape{c.movie ? "avi" : "wav", c.movie ? "mpeg4" : "", "pcm_s16le", 1.0, 640, 480};
     shape.sampleRate = c.rate;
     shape.channels = c.channels;
-    ASSERT_TRUE(codecs::testing::WriteClip(song, shape));
-    CMediaConversionData item;
-    CMediaFile2& input = item.GetInput();
-    input.GetFilePath().SetFilePath(song.c_str());
-    input.SetDuration(1.0);
-    auto* track = new CAudioTrack;
-    track->GetAudioInfo().SetSampleRate(c.rate);
-    track->GetAudioInfo().SetChannel(static_cast<USHORT>(c.channels));
-    track->GetAudioInfo().SetBitsPerSample(16);
-    input.AddAudioTrack(track);
-    CFormatDecision decision;
-    decision.SetPlatform(player);
-    bool copy = false;
-    decision.SetFormat(&input, &item.GetMediaOutput(), true, copy);
-    ASSERT_FALSE(copy);
-    CMediaOutput2& output = item.GetMediaOutput();
-    ASSERT_EQ(output.GetSplitterType(), kSplitterWmv);
-    CAudioOutput2& audio = output.GetAudioOutput(0);
-    EXPECT_FALSE(audio.GetDisplayName().IsEmpty()) << "the rule's codec from the catalogue";
-    const ULONG rate = audio.GetAudioInfo().GetSampleRate();
-    const USHORT channels = audio.GetAudioInfo().GetChannel();
-    EXPECT_EQ(rate, static_cast<ULONG>(c.rate));
-    const std::string target = home.Path(std::string(player) + std::to_string(c.rate) + ".wma");
-    const conversiontest::Result result =
-        conversiontest::Convert({song, target, kSplitterWmv, [&](CFileOutputFilters2& set) {
-                                   set.SetWantsVideo(output.GetWantsVideo());
-                                   set.SetWantsAudio(output.GetWantsAudio());
-                                   set.SetAudioCodecName(audio.GetDisplayName(), "");
-                                   set.SetAudioSampleRate(rate);
-                                   set.SetAudioChannelCount(channels);
-                                   set.SetAudioBitsPerSample(audio.GetAudioInfo().GetBitsPerSample());
-                                   set.SetAudioBitrate(audio.GetBitrate());
-                                 }});
-    ASSERT_TRUE(result.played) << result.error.c_str();
-    EXPECT_TRUE(result.Completed());
-    const codecs::testing::ProbeResult probe = codecs::testing::ProbeFile(target);
-    ASSERT_TRUE(probe.opened);
-    EXPECT_EQ(probe.format, "asf");
-    ASSERT_EQ(codecs::testing::Codecs(probe), std::vector<std::string>{"wmav2"});
-    EXPECT_EQ(probe.streams[0].sampleRate, static_cast<int>(rate));
-    EXPECT_EQ(probe.streams[0].channels, channels);
-    EXPECT_NEAR(probe.duration, 1.0, 0.2);
-  }
-}
-
-// A movie fitted to a built-in player's Windows Media Video rule and
-// converted with what the decision gave: the rule's picture and sound.
-TEST_F(MediaRuntime, TheBuiltInWmvRulesConvertAMovie) {
-  CTargetDecisions targets;
-  BuiltInTargets::AddDeviceRules(targets);
-  const std::string clip = home.Path("movie.avi");
-  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mpeg4", "pcm_s16le", 1.0, 640, 480}));
-  for (const char* player : {"PMC", "Zen Vision", "Zune"}) {
-    SCOPED_TRACE(player);
+    const std::string clip = home.Path(name + (c.movie ? ".avi" : ".wav"));
+    ASSERT_TRUE(codecs::testing::WriteClip(clip, shape));
     CMediaConversionData item;
     CMediaFile2& input = item.GetInput();
     input.GetFilePath().SetFilePath(clip.c_str());
     input.SetDuration(1.0);
     auto* sound = new CAudioTrack;
-    sound->GetAudioInfo().SetSampleRate(44100);
-    sound->GetAudioInfo().SetChannel(2);
+    sound->GetAudioInfo().SetSampleRate(c.rate);
+    sound->GetAudioInfo().SetChannel(static_cast<USHORT>(c.channels));
     sound->GetAudioInfo().SetBitsPerSample(16);
     input.AddAudioTrack(sound);
-    auto* picture = new CVideoTrack;
-    picture->GetVideoInfo().SetWidth(640);
-    picture->GetVideoInfo().SetHeight(480);
-    picture->GetVideoInfo().SetFrameRate(25);
-    picture->GetAspectRatio().SetInput(4.0 / 3);
-    input.AddVideoTrack(picture);
+    if (c.movie) {
+      auto* picture = new CVideoTrack;
+      picture->GetVideoInfo().SetWidth(640);
+      picture->GetVideoInfo().SetHeight(480);
+      picture->GetVideoInfo().SetFrameRate(25);
+      picture->GetAspectRatio().SetInput(4.0 / 3);
+      input.AddVideoTrack(picture);
+    }
     CFormatDecision decision;
-    decision.SetPlatform(player);
+    decision.SetPlatform(c.player);
     bool copy = false;
     decision.SetFormat(&input, &item.GetMediaOutput(), true, copy);
+    ASSERT_FALSE(copy);
     CMediaOutput2& output = item.GetMediaOutput();
     CAudioOutput2& audio = output.GetAudioOutput(0);
     CVideoOutput2& video = output.GetVideoOutput(0);
-    const std::string target = home.Path(std::string(player) + ".wmv");
+    EXPECT_FALSE(audio.GetDisplayName().IsEmpty()) << "the rule's codec from the catalogue";
+    EXPECT_EQ(audio.GetAudioInfo().GetSampleRate(), static_cast<ULONG>(c.rate));
+    const std::string target = home.Path(name + ".asf");
     const conversiontest::Result result =
         conversiontest::Convert({clip, target, output.GetSplitterType(), [&](CFileOutputFilters2& set) {
                                    set.SetWantsVideo(output.GetWantsVideo());
@@ -281,11 +228,18 @@ TEST_F(MediaRuntime, TheBuiltInWmvRulesConvertAMovie) {
     const codecs::testing::ProbeResult probe = codecs::testing::ProbeFile(target);
     ASSERT_TRUE(probe.opened);
     EXPECT_EQ(probe.format, "asf");
-    EXPECT_EQ(codecs::testing::Codecs(probe), (std::vector<std::string>{"wmav2", "wmv2"}));
-    const codecs::testing::ProbedStream* v = codecs::testing::FirstStream(probe, false);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->width, video.GetVideoInfo().GetWidth());
-    EXPECT_EQ(v->height, video.GetVideoInfo().GetHeight());
+    const std::vector<std::string> wanted =
+        c.movie ? std::vector<std::string>{"wmav2", "wmv2"} : std::vector<std::string>{"wmav2"};
+    EXPECT_EQ(codecs::testing::Codecs(probe), wanted);
+    const codecs::testing::ProbedStream* heard = codecs::testing::FirstStream(probe, true);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->sampleRate, c.rate);
+    EXPECT_EQ(heard->channels, audio.GetAudioInfo().GetChannel());
+    if (const codecs::testing::ProbedStream* seen = codecs::testing::FirstStream(probe, false)) {
+      EXPECT_EQ(seen->width, video.GetVideoInfo().GetWidth());
+      EXPECT_EQ(seen->height, video.GetVideoInfo().GetHeight());
+    }
+    EXPECT_NEAR(probe.duration, 1.0, 0.2);
   }
 }
 

@@ -3,7 +3,6 @@
 // a folder of its own. The codec catalogue and the module's MP3 encoder find
 // the same library, so a sound converts to MP3.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +14,6 @@
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
-#include "platform/com/registration.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/CrashGuard.h"
@@ -35,13 +33,8 @@ TEST(Mp3Library, TheCatalogueAndTheModuleFindTheOneInTheCommonProgramFolder) {
   fs::copy_file(LYRA_LAME_LIBRARY, common / "lame_enc.so");
   fs::permissions(common / "lame_enc.so", fs::perms(0755));
   // The module elsewhere, with no library beside it.
-  const fs::path modules = home.Path("elsewhere");
-  fs::create_directories(modules);
-  const std::string module = (modules / "mediafilters.so").string();
-  fs::copy_file(LYRA_MEDIAFILTERS_MODULE, module);
-  ::chmod(module.c_str(), 0755);
-  int exit = -1;
-  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, module, false, 20000, &exit), S_OK);
+  conversiontest::RegisteredModule module(home.Path("elsewhere"), LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+  ASSERT_TRUE(module.Registered());
   CEngineSwitches::sNeedsVideoCapture = false;
   CEngineSwitches::sNeedsAudioCapture = false;
   {
@@ -77,7 +70,6 @@ TEST(Mp3Library, TheCatalogueAndTheModuleFindTheOneInTheCommonProgramFolder) {
   }
   CEngineSwitches::sNeedsVideoCapture = true;
   CEngineSwitches::sNeedsAudioCapture = true;
-  com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
 }
 
 }  // namespace
