@@ -42,7 +42,7 @@ class CLameDll : public CLibrary {
   DWORD ChunkSize() const { return m_chunkSize; }
   size_t PendingBytes() const { return m_pending.size(); }
   // The encoder library in the maker's common program folder
-  // (CLibrary::CommonProgramFolder).
+  // (CLibrary::CommonProgramFolder), with the links in its path resolved.
   static std::string DefaultPath();
   // The file a configured path names: the default for an empty one;
   // otherwise the path itself (resolved) when it is absolute and trusted
