@@ -1,8 +1,8 @@
 // What the conversion tests share: an administrator that converts one file
 // through the file input set and a file output set, with its graph's events
 // sent to a window of the test's and no clock; one conversion run to its end
-// with that window; and a filter module registered as an installation
-// registers it.
+// with that window; the engine's catalogues as the program has them; and a
+// filter module registered as an installation registers it.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,12 +11,19 @@
 #include <functional>
 #include <string>
 
+#include "corekit/persist/TagMaps.h"
+#include "graphengine/catalog/CodecsInfo.h"
+#include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/control/DirectShowAdministrator.h"
+#include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
+#include "graphengine/system/EngineSettings.h"
 #include "platform/com/registration.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/testing/TempHome.h"
 
 namespace conversiontest {
 
@@ -106,6 +113,21 @@ inline Result Convert(const Item& item, DWORD timeoutMs = 60000) {
   DestroyWindow(window);
   return result;
 }
+
+// The world a conversion runs in: a scratch home, the tag maps, the format
+// table, the splitter and decoder lists, the codec catalogues and the global
+// settings, each the process's own while it lives (declared in this order).
+struct EngineWorld {
+  win32::testing::TempHome home;
+  CTagMaps maps;
+  CFormatTypes formats;
+  CSplitterInfo splitters;
+  CVideoDecoderInfo videoDecoders;
+  CAudioDecoderInfo audioDecoders;
+  CVideoCodecsInfo videoCodecs{true};
+  CAudioCodecsInfo audioCodecs{true};
+  CGlobalSetting settings;
+};
 
 // A built filter module copied into `folder` and registered there with the
 // registration tool, as an installation does; unregistered when it goes.

@@ -85,7 +85,7 @@ LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
   return 0;
 }
 
-class ConversionLoop : public ::testing::Test {
+class ConversionLoop : public ::testing::Test, protected conversiontest::EngineWorld {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dshow::LinkRuntime());
@@ -97,12 +97,12 @@ class ConversionLoop : public ::testing::Test {
     ASSERT_EQ(com::RegisteredModulePath(mediafilters::CLSID_Mp3Mux), module->Path());
 
     settings.GetLameDll().SetFilePath(LYRA_LAME_LIBRARY);
-    CAudioCodecInfo* lame = codecs.Add(CDirectShowSystem2::sLameDllText, CDirectShowSystem2::kLameDeviceName);
+    CAudioCodecInfo* lame = audioCodecs.Add(CDirectShowSystem2::sLameDllText, CDirectShowSystem2::kLameDeviceName);
     ASSERT_NE(lame, nullptr);
     lame->SetId(mediafilters::CLSID_LameDllInterface);
     lame->SetVirtual(true);
     lame->SetSupported(kSplitterMp3, true);
-    ASSERT_EQ(CAudioCodecsInfo::sInfo, &codecs);
+    ASSERT_EQ(CAudioCodecsInfo::sInfo, &audioCodecs);
 
     folder = home.Path("music");
     fs::create_directories(folder);
@@ -116,14 +116,6 @@ class ConversionLoop : public ::testing::Test {
     return path;
   }
 
-  win32::testing::TempHome home;
-  CTagMaps maps;
-  CFormatTypes formats;
-  CSplitterInfo splitters;
-  CVideoDecoderInfo videoDecoders;
-  CAudioDecoderInfo audioDecoders;
-  CAudioCodecsInfo codecs{true};
-  CGlobalSetting settings;
   std::unique_ptr<conversiontest::RegisteredModule> module;
   std::string folder;
   HWND window = nullptr;
