@@ -12,16 +12,30 @@ namespace BuiltInTargets {
 
 namespace {
 
+// Nothing but the name tells the two platforms apart.
+bool IsSame(const CTargetPlatform& platform, const CTargetPlatform& other) {
+  return platform.GetQuarnelId() == other.GetQuarnelId() && platform.GetCanSync() == other.GetCanSync() &&
+         platform.GetActive() == other.GetActive() && platform.GetQuarnelActive() == other.GetQuarnelActive() &&
+         platform.GetLyrafoldActive() == other.GetLyrafoldActive() &&
+         platform.GetSyncText() == other.GetSyncText() && platform.GetDefaultPlayList() == other.GetDefaultPlayList() &&
+         platform.GetNotes() == other.GetNotes() && platform.GetRootDir() == other.GetRootDir() &&
+         platform.GetVideoDir() == other.GetVideoDir() && platform.GetAudioDir() == other.GetAudioDir() &&
+         platform.GetPictureDir() == other.GetPictureDir() && platform.GetRingtoneDir() == other.GetRingtoneDir();
+}
+
 // Nothing about the platform differs from a new platform of its name.
-bool IsAsCreated(const CTargetPlatform& platform) {
-  const CTargetPlatform fresh;
-  return platform.GetQuarnelId() == fresh.GetQuarnelId() && platform.GetCanSync() == fresh.GetCanSync() &&
-         platform.GetActive() == fresh.GetActive() && platform.GetQuarnelActive() == fresh.GetQuarnelActive() &&
-         platform.GetLyrafoldActive() == fresh.GetLyrafoldActive() &&
-         platform.GetSyncText() == fresh.GetSyncText() && platform.GetDefaultPlayList() == fresh.GetDefaultPlayList() &&
-         platform.GetNotes() == fresh.GetNotes() && platform.GetRootDir() == fresh.GetRootDir() &&
-         platform.GetVideoDir() == fresh.GetVideoDir() && platform.GetAudioDir() == fresh.GetAudioDir() &&
-         platform.GetPictureDir() == fresh.GetPictureDir() && platform.GetRingtoneDir() == fresh.GetRingtoneDir();
+bool IsAsCreated(const CTargetPlatform& platform) { return IsSame(platform, CTargetPlatform()); }
+
+// The platform as an earlier installation wrote it: the PSP, not offered
+// while no writer of its MPEG-4 files was installed, with the stick's
+// MP_ROOT as its video folder.
+bool IsEarlierBuiltIn(const CTargetPlatform& platform) {
+  if (platform.GetName() != "PSP") return false;
+  CTargetPlatform earlier;
+  earlier.SetVideoDir("MP_ROOT");
+  earlier.SetAudioDir("MUSIC");
+  earlier.SetPictureDir("PICTURE");
+  return IsSame(platform, earlier);
 }
 
 // A catalogue of the run's own: whatever catalogue was current stays so.
@@ -40,8 +54,9 @@ class ScratchCatalogue {
   std::unique_ptr<CTargetDecisions> mCatalogue = std::make_unique<CTargetDecisions>();
 };
 
-// Gives each built-in player whose platform is missing or still as created
-// its built-in platform; true when one changed. Rules are not touched: one
+// Gives each built-in player whose platform is missing, still as created or
+// as an earlier installation left it its built-in platform; true when one
+// changed. Rules are not touched: one
 // the user switched off or removed stays so.
 bool CompletePlatforms(CTargetDecisions& catalogue) {
   ScratchCatalogue builtIn;
@@ -50,7 +65,7 @@ bool CompletePlatforms(CTargetDecisions& catalogue) {
   for (int i = 0; i < builtIn->GetPlatformCount(); ++i) {
     const CTargetPlatform* wanted = builtIn->GetPlatform(i);
     CTargetPlatform* platform = catalogue.FindPlatform(wanted->GetName());
-    if (platform && !IsAsCreated(*platform)) continue;
+    if (platform && !IsAsCreated(*platform) && !IsEarlierBuiltIn(*platform)) continue;
     if (!platform) {
       platform = new CTargetPlatform;
       catalogue.AddPlatform(platform);

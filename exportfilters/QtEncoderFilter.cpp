@@ -43,7 +43,8 @@ CQtEncoderAudioPin::CQtEncoderAudioPin(CQtEncoderFilter* filter, CCritSec* lock,
       m_pages(GetOwner(), &kAudioPage, 1) {}
 
 HRESULT CQtEncoderAudioPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
-  if (iid == IID_IQtAudioInputSettings) return GetInterface(static_cast<IQtAudioInputSettings*>(&m_settings), object);
+  if (iid == IID_IQtAudioEncoderSettings)
+    return GetInterface(static_cast<IQtAudioEncoderSettings*>(&m_settings), object);
   if (iid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(&m_pages), object);
   return CQtPassThroughAudioPin::NonDelegatingQueryInterface(iid, object);
 }
@@ -121,26 +122,26 @@ HRESULT CQtEncoderVideoPin::Settings::GetSettings(BYTE* data, LONG* length) {
   return S_OK;
 }
 
-HRESULT CQtEncoderAudioPin::Settings::SetCodecType(OSType codec) {
+HRESULT CQtEncoderAudioPin::Settings::SetFormat(OSType format) {
   LYRA_WRITER;
-  writer->SetAudioCodecType(codec);
+  writer->SetAudioCodecType(format);
   return S_OK;
 }
-HRESULT CQtEncoderAudioPin::Settings::SetFlag(BYTE flag) {
+HRESULT CQtEncoderAudioPin::Settings::SetOutputFlag(bool flag) {
   LYRA_WRITER;
-  writer->SetSoundOutputFlag(flag != 0);
+  writer->SetSoundOutputFlag(flag);
   return S_OK;
 }
-HRESULT CQtEncoderAudioPin::Settings::GetCodecType(OSType* codec) {
+HRESULT CQtEncoderAudioPin::Settings::GetFormat(OSType* format) {
   LYRA_WRITER;
-  if (!codec) return E_POINTER;
-  *codec = writer->GetAudioCodecType();
+  if (!format) return E_POINTER;
+  *format = writer->GetAudioCodecType();
   return S_OK;
 }
-HRESULT CQtEncoderAudioPin::Settings::GetFlag(BYTE* flag) {
+HRESULT CQtEncoderAudioPin::Settings::GetOutputFlag(bool* flag) {
   LYRA_WRITER;
   if (!flag) return E_POINTER;
-  *flag = writer->GetSoundOutputFlag() ? 1 : 0;
+  *flag = writer->GetSoundOutputFlag();
   return S_OK;
 }
 #undef LYRA_WRITER
@@ -148,7 +149,7 @@ HRESULT CQtEncoderAudioPin::Settings::GetFlag(BYTE* flag) {
 // --- filter ---
 
 CQtEncoderFilter::CQtEncoderFilter(IUnknown* outer, HRESULT* result)
-    : CQtPassThroughFilter("Zandoro QuickTime Encoder", outer, mediafilters::CLSID_QtEncoderFilter, result) {}
+    : CQtExportPassFilter("Zandoro QuickTime Encoder", outer, mediafilters::CLSID_QtEncoderFilter, result) {}
 
 // The pins go first, then the writer closes what it still has open.
 CQtEncoderFilter::~CQtEncoderFilter() {
@@ -174,18 +175,18 @@ CQtMovieWriter* CQtEncoderFilter::GetMovieWriter() {
 }
 
 HRESULT CQtEncoderFilter::NonDelegatingQueryInterface(REFIID iid, void** object) {
-  if (iid == IID_IQtAudioInputSettings || IsVideoSettings(iid)) {
+  if (iid == IID_IQtAudioEncoderSettings || IsVideoSettings(iid)) {
     if (!object) return E_POINTER;
     if (!EnsurePins()) return E_OUTOFMEMORY;
-    if (iid == IID_IQtAudioInputSettings) return m_audio->NonDelegatingQueryInterface(iid, object);
+    if (iid == IID_IQtAudioEncoderSettings) return m_audio->NonDelegatingQueryInterface(iid, object);
     return m_video->NonDelegatingQueryInterface(iid, object);
   }
-  return CQtPassThroughFilter::NonDelegatingQueryInterface(iid, object);
+  return CQtExportPassFilter::NonDelegatingQueryInterface(iid, object);
 }
 
 HRESULT CQtEncoderFilter::Pause() {
   if (IsStopped()) m_failureSent = false;
-  return CQtPassThroughFilter::Pause();
+  return CQtExportPassFilter::Pause();
 }
 
 void CQtEncoderFilter::SampleFailed() {

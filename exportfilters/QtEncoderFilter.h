@@ -1,7 +1,8 @@
 // The QuickTime Encoder: the QuickTime pass-through filter with a movie
 // writer of its own (CQtMovieWriter) instead of a movie exporter. Its two
 // pins, "Video In" and "Audio In", answer the writer's settings: the audio
-// pin IQtAudioInputSettings (format and sound output flag), the video pin
+// pin IQtAudioEncoderSettings (the sound track's format, which the sound
+// converter compresses to, and the sound output flag), the video pin
 // IQtVideoEncoderSettings under its three ids (codec, quality, bit rate,
 // key-frame rate and the compression settings block); each pin names its
 // property page. The filter answers the same ids with its pins' interfaces.
@@ -56,13 +57,13 @@ class CQtEncoderAudioPin final : public mediafilters::CQtPassThroughAudioPin {
   HRESULT Receive(IMediaSample* sample) override;
 
  private:
-  class Settings final : public mediafilters::CForwardingInterface<IQtAudioInputSettings> {
+  class Settings final : public mediafilters::CForwardingInterface<IQtAudioEncoderSettings> {
    public:
     Settings(IUnknown* owner, CQtEncoderFilter* filter) : CForwardingInterface(owner), m_filter(filter) {}
-    HRESULT SetCodecType(OSType codec) override;
-    HRESULT SetFlag(BYTE flag) override;
-    HRESULT GetCodecType(OSType* codec) override;
-    HRESULT GetFlag(BYTE* flag) override;
+    HRESULT SetFormat(OSType format) override;
+    HRESULT SetOutputFlag(bool flag) override;
+    HRESULT GetFormat(OSType* format) override;
+    HRESULT GetOutputFlag(bool* flag) override;
 
    private:
     CQtEncoderFilter* m_filter;
@@ -72,7 +73,7 @@ class CQtEncoderAudioPin final : public mediafilters::CQtPassThroughAudioPin {
   mediafilters::CPropertyPageList m_pages;
 };
 
-class CQtEncoderFilter final : public mediafilters::CQtPassThroughFilter {
+class CQtEncoderFilter final : public mediafilters::CQtExportPassFilter {
  public:
   CQtEncoderFilter(IUnknown* outer, HRESULT* result);
   ~CQtEncoderFilter() override;
@@ -80,9 +81,8 @@ class CQtEncoderFilter final : public mediafilters::CQtPassThroughFilter {
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
   bool CreatePins() override;
-  mediafilters::CQuickTimeExportBase2* GetExporter() override { return GetMovieWriter(); }
   // The writer, made on the first call and kept for the filter's life.
-  CQtMovieWriter* GetMovieWriter();
+  CQtMovieWriter* GetMovieWriter() override;
   // A pin's sample failed: the graph is told once per run.
   void SampleFailed();
   HRESULT Pause() override;

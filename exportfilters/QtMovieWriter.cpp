@@ -194,13 +194,15 @@ bool CQtTrackWriter::AddSample(Handle data, uint32_t size, double start, double 
   return true;
 }
 
-bool CQtTrackWriter::AddSamples(Handle data, uint32_t size, int64_t start, int32_t count, int16_t flags) {
+bool CQtTrackWriter::AddSamples(Handle data, int32_t offset, uint32_t size, int64_t start, int32_t count,
+                                TimeValue durationPerSample, int16_t flags) {
   if (!mMedia) return false;
   if (!mAdded && start != 0) mStartOffset = TimeValue(start);
   TimeValue at = 0;
-  if (AddMediaSample(mMedia, data, 0, size, 1, mDescription, count, flags, &at) != noErr) return false;
+  if (AddMediaSample(mMedia, data, offset, size, durationPerSample, mDescription, count, flags, &at) != noErr)
+    return false;
   mAdded = true;
-  mCurrentTime = at + count;
+  mCurrentTime = at + count * durationPerSample;
   return true;
 }
 
@@ -319,10 +321,9 @@ bool CQtSoundTrackWriter::Open() {
   if (ok) {
     int16_t channels = mChannels;
     SoundConverterSetInfo(mConverter, siCompressionChannels, &channels);
-    if (SoundConverterGetInfo(mConverter, siDecompressionParams, &wave) == noErr && wave)
-      SoundConverterSetInfo(mConverter, siDecompressionParams, wave);
-    else
-      wave = nullptr;
+    int32_t bitRate = mBitRate;
+    if (bitRate > 0) SoundConverterSetInfo(mConverter, siCompressionOutputBitRate, &bitRate);
+    if (SoundConverterGetInfo(mConverter, siDecompressionParams, &wave) != noErr) wave = nullptr;
     ok = SoundConverterBeginConversion(mConverter) == noErr;
   }
   if (ok && SoundConverterGetInfo(mConverter, siCompressionFactor, &info) != noErr)
@@ -336,12 +337,14 @@ bool CQtSoundTrackWriter::Open() {
     d.base.version = 1;
     d.base.numChannels = mChannels;
     d.base.sampleSize = mBits;
+    d.base.compressionID = info.compressionID;
     d.base.sampleRate = rate;
     d.samplesPerPacket = info.samplesPerPacket;
     d.bytesPerPacket = info.bytesPerPacket;
     d.bytesPerFrame = uint32_t(info.bytesPerPacket) * uint32_t(mChannels);
     d.bytesPerSample = info.bytesPerSample;
     mSamplesPerPacket = std::max<uint32_t>(1, info.samplesPerPacket);
+    mVariablePackets = info.compressionID == variableCompression;
     DisposeHandle(mTrack.mDescription);
     mTrack.mDescription = NewHandle(d.base.descSize);
     ok = mTrack.mDescription != nullptr;
@@ -351,12 +354,23 @@ bool CQtSoundTrackWriter::Open() {
     }
   }
   DisposeHandle(wave);
+  mWritten = 0;
   if (ok) return true;
   Close();
   return false;
 }
 
 void CQtSoundTrackWriter::Close() {
+  // What the converter held back ends the track.
+  if (mConverter && mTrack.mMedia) {
+    uint32_t step = 0, inputBytes = 0, room = 0, frames = 0, bytes = 0;
+    if (SoundConverterGetBufferSizes(mConverter, 0, &step, &inputBytes, &room) == noErr) {
+      Handle out = NewHandle(int32_t(room));
+      if (out && SoundConverterEndConversion(mConverter, *out, &frames, &bytes) == noErr && bytes > 0)
+        AddConverted(out, bytes, frames);
+      DisposeHandle(out);
+    }
+  }
   if (mConverter) SoundConverterClose(mConverter);
   mConverter = nullptr;
   DisposeHandle(mTrack.mDescription);
@@ -364,38 +378,41 @@ void CQtSoundTrackWriter::Close() {
   mTrack.CloseTrack();
 }
 
+// Converted sound into the media: a run of fixed-size packets as one
+// addition, packets of their own sizes one by one. The first addition
+// places the media at the first sample's time.
+bool CQtSoundTrackWriter::AddConverted(Handle data, uint32_t bytes, uint32_t frames) {
+  if (!mVariablePackets)
+    return mTrack.AddSamples(data, 0, bytes, mStart, int32_t(mSamplesPerPacket * frames), 1, 0);
+  SoundPacketSizes packets{0, nullptr};
+  if (SoundConverterGetInfo(mConverter, siPacketSizes, &packets) != noErr) return false;
+  uint32_t at = 0;
+  for (int32_t i = 0; i < packets.count; ++i) {
+    if (at + packets.sizes[i] > bytes ||
+        !mTrack.AddSamples(data, int32_t(at), packets.sizes[i], mStart, 1, TimeValue(mSamplesPerPacket), 0))
+      return false;
+    at += packets.sizes[i];
+  }
+  return true;
+}
+
 bool CQtSoundTrackWriter::Write(const BYTE* data, LONG length, double start) {
   if (!mConverter || !data || length < 0) return false;
-  uint32_t step = 0, inputBytes = 0, outputBytes = 0;
-  if (SoundConverterGetBufferSizes(mConverter, uint32_t(length), &step, &inputBytes, &outputBytes) != noErr ||
-      step == 0)
-    return false;
   const uint32_t bytesPerFrame = uint32_t(mBits) * uint32_t(mChannels) / 8;
-  uint32_t remaining = uint32_t(length) / bytesPerFrame;
-  if (remaining == 0) return true;
-  const uint32_t room = std::max(uint32_t(length), outputBytes);
+  const uint32_t frames = uint32_t(length) / bytesPerFrame;
+  if (frames == 0) return true;
+  uint32_t step = 0, inputBytes = 0, room = 0;
+  if (SoundConverterGetBufferSizes(mConverter, frames * bytesPerFrame, &step, &inputBytes, &room) != noErr ||
+      step < frames)
+    return false;
+  if (!mTrack.mAdded && mWritten == 0) mStart = int64_t(double(mSampleRate) * start + 0.5);
   Handle out = NewHandle(int32_t(room));
   if (!out) return false;
-  HLock(out);
-  uint32_t produced = 0, consumed = 0, frames = 0;
-  while (remaining > 0) {
-    step = std::min(step, remaining);
-    uint32_t gotFrames = 0, gotBytes = 0;
-    if (produced + step * bytesPerFrame > room ||
-        SoundConverterConvertBuffer(mConverter, data + consumed, step, *out + produced, &gotFrames, &gotBytes) !=
-            noErr) {
-      DisposeHandle(out);
-      return false;
-    }
-    produced += gotBytes;
-    consumed += step * bytesPerFrame;
-    frames += gotFrames;
-    remaining -= step;
-  }
-  HUnlock(out);
-  const bool ok = produced == 0 || mTrack.AddSamples(out, produced, int64_t(double(mSampleRate) * start + 0.5),
-                                                     int32_t(mSamplesPerPacket * frames), 0);
+  uint32_t gotFrames = 0, gotBytes = 0;
+  bool ok = SoundConverterConvertBuffer(mConverter, data, frames, *out, &gotFrames, &gotBytes) == noErr;
+  if (ok && gotBytes > 0) ok = AddConverted(out, gotBytes, gotFrames);
   DisposeHandle(out);
+  mWritten += frames;
   return ok;
 }
 

@@ -146,8 +146,10 @@ class CQtTrackWriter {
   // A video sample of seconds; the track's own description when none.
   bool AddSample(Handle data, uint32_t size, double start, double duration, int16_t flags,
                  SampleDescriptionHandle description);
-  // Sound: `count` samples of duration 1 from `start` (in samples).
-  bool AddSamples(Handle data, uint32_t size, int64_t start, int32_t count, int16_t flags);
+  // Sound: `count` samples of `durationPerSample` from `start` (in samples),
+  // `size` bytes from `offset` of the data.
+  bool AddSamples(Handle data, int32_t offset, uint32_t size, int64_t start, int32_t count,
+                  TimeValue durationPerSample, int16_t flags);
 
   Movie mMovie;
   Track mTrack = nullptr;
@@ -214,10 +216,15 @@ class CQtSoundTrackWriter final : public CQtSoundTrackWriterBase {
   const CQtTrackWriter& Track() const { return mTrack; }
 
  private:
+  bool AddConverted(Handle data, uint32_t bytes, uint32_t frames);
+
   CQtTrackWriter mTrack;
   bool mOutputFlag = false;
   SoundConverter mConverter = nullptr;
   uint32_t mSamplesPerPacket = 1;
+  bool mVariablePackets = false;
+  int64_t mStart = 0;     // the first sample's time, in samples
+  uint64_t mWritten = 0;  // sample frames handed to the converter
 };
 
 class CQtMovieWriter final : public CQtMovieWriterBase {

@@ -23,22 +23,13 @@
 
 #include "corekit/video/ColorFormat.h"
 #include "graphengine/catalog/QuickTimeStart.h"
+#include "mediafilters/QtPathHolder.h"
 #include "platform/quicktime/QuickTime.h"
 #include "platform/win32/types.h"
 
 namespace mediafilters {
 
 class CQuickTimeExporter;
-
-class CQtPathHolder {
- public:
-  virtual ~CQtPathHolder() = default;
-  virtual void SetPath(const char* path) { mPath = path ? path : ""; }
-  const std::string& GetPath() const { return mPath; }
-
- protected:
-  std::string mPath;
-};
 
 class CQuickTimeTrackExport {
  public:

@@ -9,7 +9,7 @@ namespace mediafilters {
 
 CQtMovieExportFilter::CQtMovieExportFilter(const char* name, IUnknown* outer, REFCLSID clsid, OSType subtype,
                                            HRESULT* result)
-    : CQtPassThroughFilter(name, outer, clsid, result),
+    : CQtExportPassFilter(name, outer, clsid, result),
       m_subtype(subtype),
       m_listener(this),
       m_settings(this),
@@ -38,7 +38,7 @@ HRESULT CQtMovieExportFilter::NonDelegatingQueryInterface(REFIID iid, void** obj
   if (iid == IID_IQtExportSettings) return GetInterface(static_cast<IQtExportSettings*>(&m_settings), object);
   if (iid == IID_IQtExportConfig || iid == IID_IQtExportDialog || iid == IID_IQtExportRates)
     return GetInterface(static_cast<IQtExportRates*>(&m_rates), object);
-  return CQtPassThroughFilter::NonDelegatingQueryInterface(iid, object);
+  return CQtExportPassFilter::NonDelegatingQueryInterface(iid, object);
 }
 
 // On the export thread; the filter lock is not taken (Stop holds it while it

@@ -17,13 +17,13 @@
 
 namespace mediafilters {
 
-class CQtMovieExportFilter : public CQtPassThroughFilter {
+class CQtMovieExportFilter : public CQtExportPassFilter {
  public:
   CQtMovieExportFilter(const char* name, IUnknown* outer, REFCLSID clsid, OSType subtype, HRESULT* result);
   ~CQtMovieExportFilter() override;
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
-  CQuickTimeExportBase2* GetExporter() override { return Engine(); }
+  CQuickTimeSettingsExporter2* GetMovieWriter() override { return Engine(); }
   CQuickTimeSettingsExporter2* Engine();
 
  private:

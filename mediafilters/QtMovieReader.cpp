@@ -220,6 +220,113 @@ bool CQtAudioExtractionReader::Read(BYTE* buffer, long* length, double* start, d
   return ok;
 }
 
+// CQtSoundConverterReader
+
+bool CQtSoundConverterReader::Open() {
+  Close();
+  if (!mMovie || !mTrack || !(mMedia = GetTrackMedia(mTrack))) return false;
+  mScale = GetMediaTimeScale(mMedia);
+  mDuration = GetMediaDuration(mMedia);
+  const TimeScale movieScale = GetMovieTimeScale(mMovie);
+  if (mScale <= 0 || movieScale <= 0) return false;
+  mOffset = TimeValue(int64_t(GetTrackOffset(mTrack)) * mScale / movieScale);
+  mCurrent = mNext = 0;
+  Handle description = NewHandle(0);
+  if (!description) return false;
+  GetMediaSampleDescription(mMedia, 1, description);
+  bool ok = GetMoviesError() == noErr && GetHandleSize(description) >= int32_t(sizeof(SoundDescription));
+  if (ok) {
+    SoundDescription d;
+    std::memcpy(&d, *description, sizeof d);
+    mFormat = d.dataFormat;
+    mChannels = d.numChannels;
+    mBits = d.sampleSize;
+    mSampleRate = int32_t(d.sampleRate >> 16);
+    mVariable = d.version == 1 && d.compressionID == variableCompression;
+    ok = mChannels > 0 && mBits > 0 && mSampleRate > 0;
+  }
+  DisposeHandle(description);
+  if (!ok) return false;
+  const uint32_t rate = uint32_t(mSampleRate) << 16;
+  SoundComponentData input{0, mFormat, mChannels, mBits, rate, 0, nullptr, 0};
+  const SoundComponentData output{0, QtFourCC("NONE"), mChannels, mBits, rate, 0, nullptr, 0};
+  OSErr error = SoundConverterOpen(&input, &output, &mConverter);
+  if (error != noErr && mFormat == QtFourCC("raw ") && mBits == 16) {
+    input.format = QtFourCC("sowt");
+    error = SoundConverterOpen(&input, &output, &mConverter);
+  }
+  if (error == noErr && mVariable) {
+    int32_t variable = 1;
+    SoundConverterSetInfo(mConverter, QtFourCC("cvbr"), &variable);
+  }
+  if (error == noErr) error = SoundConverterBeginConversion(mConverter);
+  if (error != noErr) {
+    Close();
+    return false;
+  }
+  // Half a second of output, in whole blocks of 256 bytes.
+  mFetchSize = int32_t(GetReadSize() / 256 * 256);
+  mOpen = mFetchSize > 0;
+  return mOpen;
+}
+
+void CQtSoundConverterReader::Close() {
+  if (mConverter) SoundConverterClose(mConverter);
+  mConverter = nullptr;
+  DisposeHandle(mFetch);
+  mFetch = nullptr;
+  mFetchSize = 0;
+  mOpen = false;
+}
+
+bool CQtSoundConverterReader::Fetch(TimeValue* at, int32_t* frames) {
+  if (!mFetch && !(mFetch = NewHandle(0))) return false;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int32_t size = 0;
+    TimeValue duration = 0;
+    const OSErr error = GetMediaSample(mMedia, mFetch, mFetchSize, &size, mCurrent, at, &duration, nullptr, nullptr,
+                                       0, frames, nullptr);
+    if (error == eofErr) return false;
+    if (error == noErr && size > 0 && *frames > 0) return true;
+  }
+  return false;
+}
+
+bool CQtSoundConverterReader::ReadConstant(BYTE* buffer, long* length, double* start, double* stop,
+                                           bool* continuous) {
+  const TimeValue end = EffectiveStop();
+  if (!mConverter || mCurrent >= end) return false;
+  TimeValue at = 0;
+  int32_t frames = 0;
+  if (!Fetch(&at, &frames)) return false;
+  const long frameBytes = long(mChannels) * mBits / 8;
+  frames = std::min<int32_t>({frames, int32_t(*length / frameBytes), int32_t(end - at)});
+  if (frames <= 0) return false;
+  uint32_t outFrames = 0, outBytes = 0;
+  if (SoundConverterConvertBuffer(mConverter, *mFetch, uint32_t(frames), buffer, &outFrames, &outBytes) != noErr)
+    return false;
+  *start = Seconds(at);
+  *stop = Seconds(at + frames);
+  *continuous = at == mNext;
+  *length = long(outBytes);
+  mCurrent = mNext = at + frames;
+  return outBytes > 0;
+}
+
+bool CQtSoundConverterReader::Read(BYTE* buffer, long* length, double* start, double* stop, bool* continuous) {
+  mDelivering = true;
+  Pace();
+  bool ok;
+  {
+    std::lock_guard lock(mReader->Lock());
+    ok = mVariable ? ReadVariable(buffer, length, start, stop, continuous)
+                   : ReadConstant(buffer, length, start, stop, continuous);
+  }
+  mDelivering = ok;
+  mReader->NotifyProgress();
+  return ok;
+}
+
 // CQtMovieReader
 
 bool CQtMovieReader::Open() {
@@ -244,6 +351,8 @@ bool CQtMovieReader::Open() {
       reader = std::make_unique<CQtVideoTrackReader>(this, mMovie, track);
     else if (type == QtFourCC("soun") && StQuickTime::sVersion >= 0x07000000)
       reader = std::make_unique<CQtAudioExtractionReader>(this, mMovie, track);
+    else if (type == QtFourCC("soun"))
+      reader = std::make_unique<CQtSoundConverterReader>(this, mMovie, track);
     if (reader && reader->Open()) mTracks.push_back(std::move(reader));
   }
   if (mTracks.empty()) {

@@ -21,6 +21,7 @@
 #include "corekit/persist/TagMaps.h"
 #include "corekit/video/ColorFormat.h"
 #include "graphengine/catalog/QuickTimeStart.h"
+#include "mediafilters/QtPathHolder.h"
 #include "platform/quicktime/QuickTime.h"
 
 namespace mediafilters {
@@ -101,6 +102,40 @@ class CQtAudioExtractionReader final : public CQtSoundTrackReader {
   std::atomic<double> mPosition{0};
 };
 
+// Sound through a Sound Converter from the media's own data (QuickTime
+// before 7): the first sample description's form, the media data fetched in
+// chunks of about half a second and converted to PCM of the same channels
+// and bits. Media in a form the converters do not read fails to open.
+class CQtSoundConverterReader final : public CQtSoundTrackReader {
+ public:
+  using CQtSoundTrackReader::CQtSoundTrackReader;
+  ~CQtSoundConverterReader() override { Close(); }
+  bool Open() override;
+  void Close() override;
+  long GetReadSize() override { return long(mChannels) * mBits * mSampleRate / 16; }
+  bool Read(BYTE* buffer, long* length, double* start, double* stop, bool* continuous) override;
+  OSType GetFormat() const { return mFormat; }
+  bool IsVariableBitRate() const { return mVariable; }
+
+ protected:
+  // Constant bit rate media: fetched data converted into the buffer.
+  virtual bool ReadConstant(BYTE* buffer, long* length, double* start, double* stop, bool* continuous);
+  // Variable bit rate media (the converters here read none).
+  virtual bool ReadVariable(BYTE*, long*, double*, double*, bool*) { return false; }
+
+ private:
+  // Media data from the current position into mFetch: the sample time and
+  // the frames fetched; false at the end or after the attempts.
+  bool Fetch(TimeValue* at, int32_t* frames);
+
+  Media mMedia = nullptr;
+  OSType mFormat = 0;
+  bool mVariable = false;
+  SoundConverter mConverter = nullptr;
+  Handle mFetch = nullptr;
+  int32_t mFetchSize = 0;
+};
+
 class CQtVideoTrackReader final : public CQtTrackReader {
  public:
   using CQtTrackReader::CQtTrackReader;
@@ -124,25 +159,36 @@ class CQtVideoTrackReader final : public CQtTrackReader {
   GWorldPtr mOldWorld = nullptr;
 };
 
-class CQtMovieReader {
+// A movie opened from its path: its length, positions and tags, in seconds.
+class CQtMovieSource : public CQtPathHolder {
+ public:
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual double GetDuration() = 0;
+  virtual double GetCurrentPosition() = 0;
+  virtual double GetStopPosition() = 0;
+  virtual void SetCurrentPosition(double seconds) = 0;
+  virtual void SetStopPosition(double seconds) = 0;
+  virtual void ReadTags(CLookupList&) {}
+};
+
+class CQtMovieReader : public CQtMovieSource {
  public:
   CQtMovieReader() = default;
-  virtual ~CQtMovieReader() { Close(); }
+  ~CQtMovieReader() override { Close(); }
   CQtMovieReader(const CQtMovieReader&) = delete;
   CQtMovieReader& operator=(const CQtMovieReader&) = delete;
 
-  void SetPath(const char* path) { mPath = path ? path : ""; }
-  const std::string& GetPath() const { return mPath; }
   // At least one track reader opened.
-  virtual bool Open();
-  virtual void Close();
-  virtual double GetDuration();
+  bool Open() override;
+  void Close() override;
+  double GetDuration() override;
   // The earliest position of the open, delivering tracks (0 without any).
-  virtual double GetCurrentPosition();
-  virtual double GetStopPosition();
-  virtual void SetCurrentPosition(double seconds);
-  virtual void SetStopPosition(double seconds);
-  virtual void ReadTags(CLookupList& tags);
+  double GetCurrentPosition() override;
+  double GetStopPosition() override;
+  void SetCurrentPosition(double seconds) override;
+  void SetStopPosition(double seconds) override;
+  void ReadTags(CLookupList& tags) override;
 
   int GetTrackCount() const { return int(mTracks.size()); }
   CQtTrackReader* GetTrack(int index) const { return mTracks[size_t(index)].get(); }
@@ -154,7 +200,6 @@ class CQtMovieReader {
 
  private:
   StQuickTime mQuickTime;
-  std::string mPath;
   std::mutex mLock;
   std::mutex mProgressLock;
   std::condition_variable mProgress;

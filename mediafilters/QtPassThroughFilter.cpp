@@ -46,7 +46,7 @@ const WAVEFORMATEX* ReadAudio(const CMediaType& type) {
 
 // --- pins ---
 
-CQtPassThroughInputPin::CQtPassThroughInputPin(const char* objectName, CQtPassThroughFilter* filter, CCritSec* lock,
+CQtPassThroughInputPin::CQtPassThroughInputPin(const char* objectName, CQtExportPassFilter* filter, CCritSec* lock,
                                                HRESULT* result, LPCWSTR pinName)
     : CMultiInputPin(objectName, filter, lock, result, pinName), m_owner(filter), m_passTime(GetOwner()) {}
 
@@ -81,75 +81,75 @@ HRESULT CQtPassThroughInputPin::EndTrack(bool ended) {
   return S_OK;
 }
 
-CQtPassThroughVideoPin::CQtPassThroughVideoPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result)
+CQtPassThroughVideoPin::CQtPassThroughVideoPin(CQtExportPassFilter* filter, CCritSec* lock, HRESULT* result)
     : CQtPassThroughInputPin("QuickTime video input", filter, lock, result, u"Video In") {}
 
 HRESULT CQtPassThroughVideoPin::CheckMediaType(const CMediaType* type) {
   VideoFormat f;
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   if (!exporter || !ReadVideo(*type, &f)) return E_FAIL;
   return exporter->CanAcceptVideo(f.width, f.height, f.topDown, f.frameRate, f.color, f.aspect) ? S_OK : E_FAIL;
 }
 
 void CQtPassThroughVideoPin::ApplyFormat(const CMediaType& type) {
   VideoFormat f;
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   if (exporter && ReadVideo(type, &f))
     exporter->SetVideoFormat(f.width, f.height, f.topDown, f.frameRate, f.color, f.aspect);
 }
 
 bool CQtPassThroughVideoPin::Deliver(const BYTE* data, LONG length, double start, double stop) {
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   return exporter && exporter->WriteVideo(data, length, start, stop);
 }
 
 HRESULT CQtPassThroughVideoPin::EndOfStream() {
   HRESULT hr = CheckStreaming();
   if (hr != S_OK) return hr;
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   return EndTrack(!exporter || exporter->EndVideo());
 }
 
-CQtPassThroughAudioPin::CQtPassThroughAudioPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result)
+CQtPassThroughAudioPin::CQtPassThroughAudioPin(CQtExportPassFilter* filter, CCritSec* lock, HRESULT* result)
     : CQtPassThroughInputPin("QuickTime audio input", filter, lock, result, u"Audio In") {}
 
 HRESULT CQtPassThroughAudioPin::CheckMediaType(const CMediaType* type) {
   const WAVEFORMATEX* wave = ReadAudio(*type);
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   if (!exporter || !wave) return E_FAIL;
   return exporter->CanAcceptAudio(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample) ? S_OK : E_FAIL;
 }
 
 void CQtPassThroughAudioPin::ApplyFormat(const CMediaType& type) {
   const WAVEFORMATEX* wave = ReadAudio(type);
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   if (exporter && wave) exporter->SetAudioFormat(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample);
 }
 
 bool CQtPassThroughAudioPin::Deliver(const BYTE* data, LONG length, double start, double stop) {
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   return exporter && exporter->WriteAudio(data, length, start, stop);
 }
 
 HRESULT CQtPassThroughAudioPin::EndOfStream() {
   HRESULT hr = CheckStreaming();
   if (hr != S_OK) return hr;
-  CQuickTimeExportBase2* exporter = m_owner->GetExporter();
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   return EndTrack(!exporter || exporter->EndAudio());
 }
 
 // --- filter ---
 
-CQtPassThroughFilter::CQtPassThroughFilter(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* result)
+CQtExportPassFilter::CQtExportPassFilter(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* result)
     : CMultiInputFilter(name, outer, &m_lock, clsid, result), m_tags(GetOwner()), m_fileSink(this), m_rates(this) {}
 
-CQtPassThroughFilter::~CQtPassThroughFilter() {
+CQtExportPassFilter::~CQtExportPassFilter() {
   if (m_seeking) m_seeking->NonDelegatingRelease();
 }
 
-bool CQtPassThroughFilter::EnsurePins() { return m_video || CreatePins(); }
+bool CQtExportPassFilter::EnsurePins() { return m_video || CreatePins(); }
 
-bool CQtPassThroughFilter::CreatePins() {
+bool CQtExportPassFilter::CreatePins() {
   HRESULT hr = S_OK;
   std::unique_ptr<CQtPassThroughVideoPin> video(new (std::nothrow) CQtPassThroughVideoPin(this, &m_lock, &hr));
   if (!video || FAILED(hr)) return false;
@@ -160,14 +160,14 @@ bool CQtPassThroughFilter::CreatePins() {
   return true;
 }
 
-CBasePin* CQtPassThroughFilter::GetPin(int n) {
+CBasePin* CQtExportPassFilter::GetPin(int n) {
   if (!EnsurePins()) return nullptr;
   if (n == 0) return m_video.get();
   if (n == 1) return m_audio.get();
   return nullptr;
 }
 
-HRESULT CQtPassThroughFilter::NonDelegatingQueryInterface(REFIID iid, void** object) {
+HRESULT CQtExportPassFilter::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
     CAutoLock lock(&m_lock);
     if (!m_seeking) {
@@ -197,7 +197,7 @@ HRESULT CQtPassThroughFilter::NonDelegatingQueryInterface(REFIID iid, void** obj
   return CMultiInputFilter::NonDelegatingQueryInterface(iid, object);
 }
 
-HRESULT CQtPassThroughFilter::Pause() {
+HRESULT CQtExportPassFilter::Pause() {
   CAutoLock lock(&m_lock);
   const bool wasStopped = IsStopped();
   HRESULT hr = CMultiInputFilter::Pause();
@@ -205,14 +205,14 @@ HRESULT CQtPassThroughFilter::Pause() {
   return hr;
 }
 
-HRESULT CQtPassThroughFilter::Stop() {
+HRESULT CQtExportPassFilter::Stop() {
   CAutoLock lock(&m_lock);
   FinishExport();
   return CMultiInputFilter::Stop();
 }
 
-bool CQtPassThroughFilter::StartExport() {
-  CQuickTimeExportBase2* exporter = GetExporter();
+bool CQtExportPassFilter::StartExport() {
+  CQuickTimeExportBase2* exporter = GetMovieWriter();
   if (!exporter || !EnsurePins()) return false;
   const std::string path = m_fileName.Name();
   exporter->SetPath(path.c_str());
@@ -221,7 +221,7 @@ bool CQtPassThroughFilter::StartExport() {
   return exporter->Start();
 }
 
-void CQtPassThroughFilter::FinishExport() {
+void CQtExportPassFilter::FinishExport() {
   if (!m_exporter) return;
   CLookupList tags;
   for (const auto& [name, value] : m_tags.Tags()) tags.AddLookup(name.c_str(), value.c_str());
@@ -230,38 +230,38 @@ void CQtPassThroughFilter::FinishExport() {
 }
 
 // IEncodeRates: each call goes to the exporter, E_FAIL without one.
-HRESULT CQtPassThroughFilter::Rates::SetQuality(int quality) {
-  CQuickTimeExportBase2* e = m_filter->GetExporter();
+HRESULT CQtExportPassFilter::Rates::SetQuality(int quality) {
+  CQuickTimeExportBase2* e = m_filter->GetMovieWriter();
   if (!e) return E_FAIL;
   e->SetQuality(static_cast<BYTE>(quality));
   return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::GetQuality(BYTE* quality) {
-  CQuickTimeExportBase2* e = m_filter->GetExporter();
+HRESULT CQtExportPassFilter::Rates::GetQuality(BYTE* quality) {
+  CQuickTimeExportBase2* e = m_filter->GetMovieWriter();
   if (!e || !quality) return E_FAIL;
   *quality = e->GetQuality();
   return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::SetVideoBitRate(int bitsPerSecond) {
-  CQuickTimeExportBase2* e = m_filter->GetExporter();
+HRESULT CQtExportPassFilter::Rates::SetVideoBitRate(int bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetMovieWriter();
   if (!e) return E_FAIL;
   e->SetVideoBitRate(bitsPerSecond);
   return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::GetVideoBitRate(int* bitsPerSecond) {
-  CQuickTimeExportBase2* e = m_filter->GetExporter();
+HRESULT CQtExportPassFilter::Rates::GetVideoBitRate(int* bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetMovieWriter();
   if (!e || !bitsPerSecond) return E_FAIL;
   *bitsPerSecond = e->GetVideoBitRate();
   return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::SetAudioBitRate(int bitsPerSecond) {
-  CQuickTimeExportBase2* e = m_filter->GetExporter();
+HRESULT CQtExportPassFilter::Rates::SetAudioBitRate(int bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetMovieWriter();
   if (!e) return E_FAIL;
   e->SetAudioBitRate(bitsPerSecond);
   return S_OK;
 }
-HRESULT CQtPassThroughFilter::Rates::GetAudioBitRate(int* bitsPerSecond) {
-  CQuickTimeExportBase2* e = m_filter->GetExporter();
+HRESULT CQtExportPassFilter::Rates::GetAudioBitRate(int* bitsPerSecond) {
+  CQuickTimeExportBase2* e = m_filter->GetMovieWriter();
   if (!e || !bitsPerSecond) return E_FAIL;
   *bitsPerSecond = e->GetAudioBitRate();
   return S_OK;

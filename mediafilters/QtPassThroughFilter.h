@@ -1,5 +1,6 @@
-// CQtPassThroughFilter: the base of the filters that write a movie through a
-// QuickTime movie exporter. Two inputs, "Video In" and "Audio In", and no
+// CQtExportPassFilter: the export pass-through base of the filters that write
+// a movie through a QuickTime movie exporter or a movie writer of their own
+// (the movie writer the subclass hands out, GetMovieWriter). Two inputs, "Video In" and "Audio In", and no
 // output: every proposed type is checked with the exporter, every sample goes
 // to the exporter's video or audio track, the export starts when the graph
 // leaves the stopped state and finishes when it stops. The filter is the
@@ -58,11 +59,11 @@ class CQuickTimeExportBase2 {
   int32_t mAudioBitRate = 0;
 };
 
-class CQtPassThroughFilter;
+class CQtExportPassFilter;
 
 class CQtPassThroughInputPin : public CMultiInputPin {
  public:
-  CQtPassThroughInputPin(const char* objectName, CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result,
+  CQtPassThroughInputPin(const char* objectName, CQtExportPassFilter* filter, CCritSec* lock, HRESULT* result,
                          LPCWSTR pinName);
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -78,13 +79,13 @@ class CQtPassThroughInputPin : public CMultiInputPin {
   // The track's end: the exporter's answer (false: the pin reports itself).
   HRESULT EndTrack(bool ended);
 
-  CQtPassThroughFilter* m_owner;
+  CQtExportPassFilter* m_owner;
   CPassTimeHolder m_passTime;
 };
 
 class CQtPassThroughVideoPin : public CQtPassThroughInputPin {
  public:
-  CQtPassThroughVideoPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
+  CQtPassThroughVideoPin(CQtExportPassFilter* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT EndOfStream() override;
   void ApplyFormat(const CMediaType& type) override;
@@ -93,17 +94,17 @@ class CQtPassThroughVideoPin : public CQtPassThroughInputPin {
 
 class CQtPassThroughAudioPin : public CQtPassThroughInputPin {
  public:
-  CQtPassThroughAudioPin(CQtPassThroughFilter* filter, CCritSec* lock, HRESULT* result);
+  CQtPassThroughAudioPin(CQtExportPassFilter* filter, CCritSec* lock, HRESULT* result);
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT EndOfStream() override;
   void ApplyFormat(const CMediaType& type) override;
   bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
 };
 
-class CQtPassThroughFilter : public CMultiInputFilter {
+class CQtExportPassFilter : public CMultiInputFilter {
  public:
-  CQtPassThroughFilter(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* result);
-  ~CQtPassThroughFilter() override;
+  CQtExportPassFilter(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* result);
+  ~CQtExportPassFilter() override;
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
@@ -115,8 +116,9 @@ class CQtPassThroughFilter : public CMultiInputFilter {
   // Creates both pins when the video pin does not exist yet.
   virtual bool EnsurePins();
   virtual bool CreatePins();
-  // The exporter, created on the first call (null when it cannot be made).
-  virtual CQuickTimeExportBase2* GetExporter() = 0;
+  // The movie writer (an export engine or a writer of the subclass's own),
+  // created on the first call (null when it cannot be made).
+  virtual CQuickTimeExportBase2* GetMovieWriter() = 0;
   virtual bool StartExport();
   virtual void FinishExport();
 
@@ -127,7 +129,7 @@ class CQtPassThroughFilter : public CMultiInputFilter {
 
  protected:
   CCritSec m_lock;
-  // Set by the subclass's GetExporter; deleted with the filter.
+  // Set by the subclass's GetMovieWriter; deleted with the filter.
   std::unique_ptr<CQuickTimeExportBase2> m_exporter;
   // Made by CreatePins (a subclass may make pins of its own kind).
   std::unique_ptr<CQtPassThroughVideoPin> m_video;
@@ -136,16 +138,16 @@ class CQtPassThroughFilter : public CMultiInputFilter {
  private:
   class FileSink final : public CForwardingInterface<IFileSinkFilter> {
    public:
-    explicit FileSink(CQtPassThroughFilter* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
+    explicit FileSink(CQtExportPassFilter* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
     HRESULT SetFileName(LPCWSTR file, const AM_MEDIA_TYPE*) override { return m_filter->m_fileName.Set(file); }
     HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override { return m_filter->m_fileName.Get(file, type); }
 
    private:
-    CQtPassThroughFilter* m_filter;
+    CQtExportPassFilter* m_filter;
   };
   class Rates final : public CForwardingInterface<IEncodeRates> {
    public:
-    explicit Rates(CQtPassThroughFilter* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
+    explicit Rates(CQtExportPassFilter* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
     HRESULT SetQuality(int quality) override;
     HRESULT GetQuality(BYTE* quality) override;
     HRESULT SetVideoBitRate(int bitsPerSecond) override;
@@ -154,7 +156,7 @@ class CQtPassThroughFilter : public CMultiInputFilter {
     HRESULT GetAudioBitRate(int* bitsPerSecond) override;
 
    private:
-    CQtPassThroughFilter* m_filter;
+    CQtExportPassFilter* m_filter;
   };
 
   CFilterTagList m_tags;

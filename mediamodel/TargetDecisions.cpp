@@ -435,9 +435,9 @@ void CTargetDecisions::AddPSPTarget() {
               true,
               nullptr},
              {"PSP", "MP3 for PSP", kSplitterMp3, kLame, 48000, 2, 8000, 1, 320000},
-             // Its memory stick's folders; the video folder is the one its
-             // MPEG-4 writer fills. Not offered while that writer is missing.
-             {"MP_ROOT", "MUSIC", "PICTURE", "", false});
+             // Its memory stick's folders: the player lists the MPEG-4 files
+             // of MP_ROOT\100MNV01 (numbered names, a thumbnail beside each).
+             {CTargetDecisions::kPspVideoFolder, "MUSIC", "PICTURE", "", true});
 }
 
 void CTargetDecisions::AddPMCTarget() {

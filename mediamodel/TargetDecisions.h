@@ -190,6 +190,9 @@ class CTargetDecisions : public CPersistObject {
   void EnsurePlatforms();
   void EnsureTargets();
 
+  // The PSP's video folder below the root of its memory stick.
+  static constexpr const char* kPspVideoFolder = "MP_ROOT\\100MNV01";
+
   // The built-in rules of one device, a video rule and an audio rule, and
   // its platform (its media folders and whether the sync program offers it)
   // when the catalogue has no platform of its name.

@@ -24,7 +24,9 @@ closed.
 The sync is followed window by window: Yes to the emptying question, the
 failed-files dialog's rows read (each clicked for its description) and the
 dialog closed, the progress window's Cancel pressed where the scenario asks
-for it, the end summary read and closed. Then every source of the scenario
+for it, the end summary read and closed. A scenario that closes the program
+in the middle of the sync (Escape on its main window) wants it to end by
+itself with status 0 and the player to hold only whole files. Then every source of the scenario
 is judged against what it must end as (scenarios.py) and the rows are
 written to <out>/results.txt, a failing row naming the source, what was
 expected and what was found. A scenario with a full player mounts a small
@@ -158,8 +160,10 @@ class Run:
         home = os.path.join(s, "home")
         self.music = os.path.join(home, "Music")
         self.media = os.path.join(s, "media")
+        # The sanitizers' options of the runner go to a program built with
+        # them (the suppressions of the toolkit's own caches, the leak check).
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "LYRA_", "DBUS_", "AT_SPI", "GTK_", "LD_PRELOAD", "ASAN", "LSAN"))
+               if not k.startswith(("XDG_", "LYRA_", "DBUS_", "AT_SPI", "GTK_", "LD_PRELOAD"))
                and k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "NO_AT_BRIDGE", "SESSION_MANAGER")}
         env.update(HOME=home, LYRA_MACHINE_REGISTRY_DIR=os.path.join(s, "machine", "registry"),
                    LYRA_COMMON_DATA_DIR=os.path.join(s, "machine", "data"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -614,6 +618,8 @@ class Run:
             return world.find(frame, lambda n: " ".join(world.text_of(n).split()) == question) is not None
 
         def ended():
+            if state.get("closed") and self.program.poll() is not None:
+                return True
             self.alive()
             others = {t: f for t, f in self.frames().items() if t != self.main_title}
             for title, frame in others.items():
@@ -648,6 +654,15 @@ class Run:
                     state["quiet"] = None
                     return None
                 state["progress"] = True
+                if self.scenario.close_at and not state.get("closed"):
+                    text = self.converting_text(frame)
+                    if text and int(CONVERTING.search(text).group(1)) >= self.scenario.close_at:
+                        self.log("progress reads %r: Escape on the main window" % text)
+                        self.focus_main()
+                        self.desktop.key("Escape")
+                        state["closed"] = time.monotonic()
+                        self.shot("-closed")
+                        return None
                 if self.scenario.cancel_at and not seen.cancel_pressed_at:
                     text = self.converting_text(frame)
                     if text and int(CONVERTING.search(text).group(1)) >= self.scenario.cancel_at:
@@ -809,6 +824,51 @@ class Run:
             raise StepFailed("%d of %d rows failed, and %d faults of the run (see results.txt)" % (
                 sum(1 for r in results if r[3]), len(results), len(general)))
 
+    def sync_and_judge(self):
+        first, broken = None, None
+        try:
+            seen = self.sync()
+            if self.scenario.second_sync:
+                first = self.second_sync(seen)
+                seen = self.sync("second-sync")
+            self.close_program()
+        except StepFailed as error:
+            # What the player holds is still judged row by row.
+            self.fail_report(error)
+            broken, seen = error, self.seen
+            if self.program.poll() is None:
+                self.dismiss_others()
+                self.close_program(step=False)
+        self.check_player(seen, first)
+        if broken is not None:
+            raise StepFailed("the sync failed: %s" % broken)
+
+    def close_mid_sync(self):
+        """The sync closed with the program: the program ends by itself,
+        with status 0, and every file the player holds is whole (a source's
+        full length); the one being written when it closed is not there."""
+        self.sync("closed-sync")
+        wait_for(lambda: self.program.poll() is not None, EXIT_BOUND, "the program to end after Escape")
+        self.log("the program ended with status %d" % self.program.returncode)
+        if self.program.returncode != 0:
+            raise StepFailed("the program ended with status %d" % self.program.returncode)
+        self.step("player-files")
+        listing = self.listing()
+        self.log("the player holds: %s" % listing)
+        lengths = sorted(self.durations.values())
+        cut = []
+        for name in listing:
+            read = scenarios.probe(os.path.join(self.volume, name))
+            length = read["duration"] if read else -1
+            if not any(abs(length - whole) <= scenarios.DURATION_TOLERANCE for whole in lengths):
+                cut.append("%s (%.2f s)" % (name, length))
+        if len(listing) >= len(lengths):
+            cut.append("every source reached the player, though the program was closed during the sync")
+        if cut:
+            raise StepFailed("the player holds cut-short files after the close: %s" % ", ".join(cut))
+        if checksums(self.music) != self.sums_before:
+            raise StepFailed("the music folder changed during the sync")
+
     def cancel_faults(self, seen):
         faults = []
         if not seen.cancel_pressed_at:
@@ -898,23 +958,10 @@ class Run:
                     self.soft_fail(str(error))
                     self.dismiss_others()
             self.tick_playlists()
-            first, broken = None, None
-            try:
-                seen = self.sync()
-                if self.scenario.second_sync:
-                    first = self.second_sync(seen)
-                    seen = self.sync("second-sync")
-                self.close_program()
-            except StepFailed as error:
-                # What the player holds is still judged row by row.
-                self.fail_report(error)
-                broken, seen = error, self.seen
-                if self.program.poll() is None:
-                    self.dismiss_others()
-                    self.close_program(step=False)
-            self.check_player(seen, first)
-            if broken is not None:
-                raise StepFailed("the sync failed: %s" % broken)
+            if self.scenario.close_at:
+                self.close_mid_sync()
+            else:
+                self.sync_and_judge()
             ok = not self.faults
         except Skipped as why:
             self.log("SKIPPED: %s" % why)

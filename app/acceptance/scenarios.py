@@ -291,6 +291,7 @@ class Scenario:
     audio_splitter: int = 0  # else: the first program-active platform whose audio rule writes this
     tour: bool = False  # opens and closes every dialog of the main window first
     cancel_at: int = 0  # presses Cancel once "Converting N out of M files..." shows this N
+    close_at: int = 0  # closes the program with Escape on its main window once that N shows
     full_volume_mb: int = 0  # the player is a tmpfs of this size, filled to FULL_SHARE
     second_sync: bool = False  # syncs again after the user put a file of their own into the music folder
     full: tuple = ()  # the rows that cannot fit the full volume
@@ -324,6 +325,11 @@ SCENARIOS = [
     ]),
     # Cancel pressed during the second conversion of five.
     Scenario("cancel", player="Archos", cancel_at=2, playlists=[
+        Playlist("Longs métrages", ["long-1", "long-2", "long-3", "long-4", "long-5"], True),
+    ]),
+    # The program closed with Escape on its main window during the second
+    # conversion of five: it ends, and the player holds only whole files.
+    Scenario("close-mid-sync", player="Archos", close_at=2, playlists=[
         Playlist("Longs métrages", ["long-1", "long-2", "long-3", "long-4", "long-5"], True),
     ]),
     # A 20 MB player filled to 98%: the small files fit, the big ones not.

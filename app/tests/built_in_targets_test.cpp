@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,7 +48,7 @@ struct Player {
 // The players in catalogue order.
 const Player kPlayers[] = {
     {"iPod", "", "", "", "", false},
-    {"PSP", "MP_ROOT", "MUSIC", "PICTURE", "", false},
+    {"PSP", "MP_ROOT\\100MNV01", "MUSIC", "PICTURE", "", true},
     {"PMC", "", "", "", "", false},
     {"Zen Vision", "", "", "", "", false},
     {"Zune", "", "", "", "", false},
@@ -113,8 +114,10 @@ TEST_F(BuiltInTargetsTest, AVolumeCarryingAnOfferedPlayersFoldersIsFoundAsThatPl
   for (const Player& player : kPlayers) {
     if (!player.offered) continue;
     const std::string drive = media + "/" + player.name;
-    for (const char* folder : {player.video, player.audio, player.picture, player.ringtone})
-      if (*folder) fs::create_directories(drive + "/" + folder);
+    for (std::string folder : {player.video, player.audio, player.picture, player.ringtone}) {
+      std::replace(folder.begin(), folder.end(), '\\', '/');
+      if (!folder.empty()) fs::create_directories(drive + "/" + folder);
+    }
     std::string escaped = drive;
     for (size_t at; (at = escaped.find(' ')) != std::string::npos;) escaped.replace(at, 1, "\\040");
     table << "/dev/sdd1 " << escaped << " vfat rw 0 0\n";
@@ -128,8 +131,8 @@ TEST_F(BuiltInTargetsTest, AVolumeCarryingAnOfferedPlayersFoldersIsFoundAsThatPl
   CString drive;
   CTargetPlatform* found = UDeviceFinder::FindOffered(drive);
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->GetName(), "Archos") << "the first offered player in catalogue order";
-  EXPECT_EQ(drive, CString((media + "/Archos").c_str()));
+  EXPECT_EQ(found->GetName(), "PSP") << "the first offered player in catalogue order";
+  EXPECT_EQ(drive, CString((media + "/PSP").c_str()));
   win32::SetUserMountFolders({});
 }
 
@@ -162,12 +165,36 @@ TEST_F(BuiltInTargetsTest, AnEarlierCatalogueGetsThePlayersItLacksAndKeepsWhatTh
   EXPECT_EQ(archos->GetVideoDir(), "") << "a platform the user changed stays the user's";
   EXPECT_EQ(catalogue->FindPlatform("Own")->GetVideoDir(), "CLIPS");
   ASSERT_NE(catalogue->FindPlatform("PSP"), nullptr) << "a player the catalogue lacked is added";
-  EXPECT_EQ(catalogue->FindPlatform("PSP")->GetVideoDir(), "MP_ROOT");
+  EXPECT_EQ(catalogue->FindPlatform("PSP")->GetVideoDir(), "MP_ROOT\\100MNV01");
   EXPECT_EQ(catalogue->FindTarget("Cell Phone", kMediaTypeAudio), nullptr) << "a rule switched off stays off";
   EXPECT_EQ(catalogue->FindTarget("PSP", kMediaTypeVideo), nullptr) << "rules are not added to a catalogue";
   const std::string completed = ReadAll(path);
   ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kKept));
   EXPECT_EQ(ReadAll(path), completed) << "nothing left to complete";
+}
+
+// An installation from before the PSP's writer was installed left its
+// platform not offered, with the stick's root folder for video: it becomes
+// the player's own; one the user changed stays.
+TEST_F(BuiltInTargetsTest, TheEarlierPspPlatformBecomesTheOfferedOne) {
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed by the user" : "as installed");
+    {
+      CTargetDecisions earlier;
+      CTargetPlatform* psp = earlier.CreatePlatform("PSP");
+      psp->SetVideoDir("MP_ROOT");
+      psp->SetAudioDir("MUSIC");
+      psp->SetPictureDir("PICTURE");
+      if (changed) psp->SetNotes("mine");
+      ASSERT_TRUE(earlier.SaveTargets());
+    }
+    ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kCompleted));
+    const CTargetPlatform* psp = catalogue->FindPlatform("PSP");
+    ASSERT_NE(psp, nullptr);
+    EXPECT_EQ(psp->GetVideoDir(), changed ? "MP_ROOT" : "MP_ROOT\\100MNV01");
+    EXPECT_EQ(psp->GetLyrafoldActive(), !changed);
+    fs::remove(path);
+  }
 }
 
 TEST_F(BuiltInTargetsTest, ACatalogueThatCannotBeReadOrIsALinkIsLeftAsItIs) {

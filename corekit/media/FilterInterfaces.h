@@ -40,6 +40,9 @@ typedef DWORD OSType;
 // Identifiers.
 inline constexpr IID IID_IPassTime = com::MakeGuid("14B1F5FB-E791-4112-8E92-9CEE9479802C");
 inline constexpr IID IID_IEncodeRates = com::MakeGuid("F7F6B5CC-D5E5-48A2-8E29-105C3E716001");
+inline constexpr IID IID_IFfCodecSelection = com::MakeGuid("E74B0860-853F-431B-9C24-99099B3D519C");
+inline constexpr IID IID_IMpegWriterSettings = com::MakeGuid("CCEE78F1-BE2F-47BD-B45A-9B6722C694DF");
+inline constexpr IID IID_IAnimatedGifMux = com::MakeGuid("C3BD0786-7CFE-479D-AF30-34518F520B19");
 inline constexpr IID IID_IOutputColorFormat = com::MakeGuid("B3EC38F4-227E-4320-8F39-E955F7DEA869");
 inline constexpr IID IID_IColorFormatOptions = com::MakeGuid("C97C92CC-2218-4E2C-A8A4-4B3C4612B4A4");
 inline constexpr IID IID_IGreyScale = com::MakeGuid("29531769-3DA8-4214-8CDA-B09142FF78B1");
@@ -94,6 +97,45 @@ class IEncodeRates : public IUnknown {
   virtual HRESULT GetVideoBitRate(int* bitsPerSecond) = 0;
   virtual HRESULT SetAudioBitRate(int bitsPerSecond) = 0;
   virtual HRESULT GetAudioBitRate(int* bitsPerSecond) = 0;
+};
+
+// The codecs an ffmpeg-family writer encodes with: the format codes of the
+// back-end loader's codec lists (FFmpeg's codec numbers; 0: the writer's
+// own choice). A code the writer's format cannot carry is refused
+// (E_INVALIDARG) and the choice stays as it was.
+class IFfCodecSelection : public IUnknown {
+ public:
+  virtual HRESULT SetVideoCodec(ULONG format) = 0;
+  virtual HRESULT GetVideoCodec(ULONG* format) = 0;
+  virtual HRESULT SetAudioCodec(ULONG format) = 0;
+  virtual HRESULT GetAudioCodec(ULONG* format) = 0;
+};
+
+// The MPEG writer's settings besides its rates (IEncodeRates: quality 0-100,
+// the two bit rates). Format: 300 MPEG-1, 310 VCD, 400 MPEG-2, 410 SVCD,
+// 420 DVD; TV type 1 NTSC, 2 PAL; stream layout 0 video and audio, 1 video
+// only, 2 audio only; bitrate mode an EEncoderControl (1: by quality, else
+// by bitrate); the stream code the format and TV type select (0 MPEG-1,
+// 1 VCD PAL, 2 MPEG-2, 3 SVCD PAL, 4 DVD PAL, 5 VCD NTSC, 6 SVCD NTSC,
+// 7 DVD NTSC), which the writer follows over the format when given.
+// Values out of range are refused (E_INVALIDARG).
+class IMpegWriterSettings : public IUnknown {
+ public:
+  virtual HRESULT SetFormat(int format) = 0;
+  virtual HRESULT SetTvType(int type) = 0;
+  virtual HRESULT SetStreamLayout(int layout) = 0;
+  virtual HRESULT SetPictureSize(int width, int height) = 0;
+  virtual HRESULT SetVideoBitrateMode(int mode) = 0;
+  virtual HRESULT SetSampleRate(int rate) = 0;
+  virtual HRESULT SetStreamCode(int code) = 0;
+  virtual HRESULT GetStreamCode(int* code) = 0;
+};
+
+// The animated GIF multiplexer's one setting: the animation repeats for ever
+// (true) or plays once; it takes effect at the next run.
+class IAnimatedGifMux : public IUnknown {
+ public:
+  virtual HRESULT SetLoop(bool loop) = 0;
 };
 
 // The colour format a converter must put out (an EColorFormat; 0 = free).
@@ -383,6 +425,18 @@ class IQtAudioInputSettings : public IUnknown {
   virtual HRESULT GetFlag(BYTE* flag) = 0;
 };
 
+// The QuickTime Encoder's audio input under the same id, slot for slot: the
+// four-character format of the movie's sound track ('sowt' until set; 'ima4',
+// 'mp4a' ... compress) and the sound output flag.
+inline constexpr IID IID_IQtAudioEncoderSettings = IID_IQtAudioInputSettings;
+class IQtAudioEncoderSettings : public IUnknown {
+ public:
+  virtual HRESULT SetFormat(OSType format) = 0;
+  virtual HRESULT SetOutputFlag(bool flag) = 0;
+  virtual HRESULT GetFormat(OSType* format) = 0;
+  virtual HRESULT GetOutputFlag(bool* flag) = 0;
+};
+
 // The codec of an export filter's video input (-1: the pin gets no track).
 // Answered under IID_IQtVideoInputSettings and IID_IQtVideoInputSettingsEx.
 class IQtVideoInputSettings : public IUnknown {
@@ -414,4 +468,61 @@ class IQtVideoEncoderSettings : public IQtVideoInputSettings {
 class IQtDecoderOption : public IUnknown {
  public:
   virtual HRESULT SetQuickTimeBlock(bool block) = 0;
+};
+
+// ---- The RealMedia writer ---------------------------------------------------
+
+inline constexpr IID IID_IRealAudienceSettings = com::MakeGuid("D23872BF-C3B7-49AB-AFE1-F52BE9189BFF");
+inline constexpr IID IID_IRealVideoSettings = com::MakeGuid("ABAF5321-EBBA-4E28-946A-4A95181DFE80");
+inline constexpr IID IID_IRealAudioSettings = com::MakeGuid("E18F30E7-B804-4C94-9596-5C9F97EEED20");
+
+// The target audience: a profile name of the RealMedia profile library
+// (E_INVALIDARG for a name it does not list, which leaves the one before;
+// empty: its first profile that fits the streams), and whether the graph
+// records live.
+class IRealAudienceSettings : public IUnknown {
+ public:
+  virtual HRESULT SetAudience(const char* name) = 0;
+  // Copies the name into `name` (`size` bytes with the terminator).
+  virtual HRESULT GetAudience(char* name, int size) = 0;
+  virtual HRESULT SetLiveCapture(bool live) = 0;
+  virtual HRESULT GetLiveCapture(bool* live) = 0;
+};
+
+// The video encoding: complexity 0 (fast) .. 2 (best), mode 0 normal,
+// 1 smoothest motion, 2 sharpest picture, 3 slide show; the key-frame
+// interval in seconds and the latency (seconds of delay a player buffers).
+class IRealVideoSettings : public IUnknown {
+ public:
+  virtual HRESULT SetComplexity(int complexity) = 0;
+  virtual HRESULT GetComplexity(int* complexity) = 0;
+  virtual HRESULT SetMode(int mode) = 0;
+  virtual HRESULT GetMode(int* mode) = 0;
+  virtual HRESULT SetKeyFrameInterval(DWORD seconds) = 0;
+  virtual HRESULT GetKeyFrameInterval(DWORD* seconds) = 0;
+  virtual HRESULT SetLatency(WORD seconds) = 0;
+  virtual HRESULT GetLatency(WORD* seconds) = 0;
+};
+
+// The audio encoding: complexity 0..2 and mode 0 voice, 1 music.
+class IRealAudioSettings : public IUnknown {
+ public:
+  virtual HRESULT SetComplexity(int complexity) = 0;
+  virtual HRESULT GetComplexity(int* complexity) = 0;
+  virtual HRESULT SetMode(int mode) = 0;
+  virtual HRESULT GetMode(int* mode) = 0;
+};
+
+// ---- The picture upload writer ---------------------------------------------
+
+inline constexpr IID IID_IWriteCallback = com::MakeGuid("9623B49C-C87E-4B34-876B-6085C8A4E047");
+
+// Where a writer without a file hands what it writes: every complete block
+// (one picture) goes to the callback with the context, on the streaming
+// thread. A false answer drops the block (the writer goes on).
+typedef bool (*WriteCallbackFunction)(void* context, const unsigned char* data, ULONG length);
+class IWriteCallback : public IUnknown {
+ public:
+  virtual HRESULT SetContext(void* context) = 0;
+  virtual HRESULT SetCallback(WriteCallbackFunction callback) = 0;
 };

@@ -62,6 +62,7 @@ struct CodecCase {
   const char* video;  // null: the default
   const char* audio;
   std::vector<std::string> codecs;
+  int soundPacket = 0;  // samples of a compressed sound packet (0: PCM, exact)
 };
 
 class EncoderCodecs : public EncoderGraph, public ::testing::WithParamInterface<CodecCase> {};
@@ -70,12 +71,12 @@ TEST_P(EncoderCodecs, WriteAMovieTheDemuxReadsBack) {
   const CodecCase& c = GetParam();
   com::Ptr<IBaseFilter> encoder = Build({VideoPlan(50), AudioPlan(200)}, "a.mov");
   auto video = Ask<IQtVideoEncoderSettings>(encoder.get(), IID_IQtVideoEncoderSettings3);
-  auto audio = Ask<IQtAudioInputSettings>(encoder.get(), IID_IQtAudioInputSettings);
+  auto audio = Ask<IQtAudioEncoderSettings>(encoder.get(), IID_IQtAudioEncoderSettings);
   if (c.video) {
     EXPECT_EQ(video->SetCodecType(QtFourCC(*reinterpret_cast<const char(*)[5]>(c.video))), S_OK);
   }
   if (c.audio) {
-    EXPECT_EQ(audio->SetCodecType(QtFourCC(*reinterpret_cast<const char(*)[5]>(c.audio))), S_OK);
+    EXPECT_EQ(audio->SetFormat(QtFourCC(*reinterpret_cast<const char(*)[5]>(c.audio))), S_OK);
   }
   EXPECT_EQ(video->SetBitRate(400000), S_OK);
   EXPECT_EQ(video->SetKeyFrameRate(10), S_OK);
@@ -96,8 +97,13 @@ TEST_P(EncoderCodecs, WriteAMovieTheDemuxReadsBack) {
   const auto* sound = FirstStream(probe, true);
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(sound->sampleRate, 44100);
-  EXPECT_EQ(sound->decodedSamples, 200 * 441);
-  EXPECT_NEAR(probe.duration, 2.0, 0.04);  // within a frame
+  EXPECT_EQ(sound->channels, 2);
+  EXPECT_EQ(sound->decodeErrors, 0);
+  // Compressed sound ends on a whole packet (and AAC starts with one of
+  // priming): at most two packets more than was sent.
+  EXPECT_GE(sound->decodedSamples, 200 * 441);
+  EXPECT_LE(sound->decodedSamples, 200 * 441 + 2 * c.soundPacket);
+  EXPECT_NEAR(probe.duration, 2.0, 0.04 + 2.0 * c.soundPacket / 44100);  // within a frame and the packets
   EXPECT_EQ(probe.tags.count("title") ? probe.tags.at("title") : "", "Rain Song");
   EXPECT_EQ(probe.tags.count("artist") ? probe.tags.at("artist") : "", "The Band");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary left";
@@ -107,11 +113,26 @@ INSTANTIATE_TEST_SUITE_P(Codecs, EncoderCodecs,
                          ::testing::Values(CodecCase{nullptr, nullptr, {"rpza", "pcm_s16le"}},
                                            CodecCase{"mp4v", "twos", {"mpeg4", "pcm_s16be"}},
                                            CodecCase{"avc1", "sowt", {"h264", "pcm_s16le"}},
-                                           CodecCase{"jpeg", nullptr, {"mjpeg", "pcm_s16le"}}),
+                                           CodecCase{"jpeg", nullptr, {"mjpeg", "pcm_s16le"}},
+                                           CodecCase{nullptr, "ima4", {"rpza", "adpcm_ima_qt"}, 64},
+                                           CodecCase{"mp4v", "mp4a", {"mpeg4", "aac"}, 1024},
+                                           CodecCase{"jpeg", "ulaw", {"mjpeg", "pcm_mulaw"}, 1},
+                                           CodecCase{"rpza", "alaw", {"rpza", "pcm_alaw"}, 1},
+                                           CodecCase{"avc1", "alac", {"h264", "alac"}, 4096}),
                          [](const auto& info) {
                            return std::string(info.param.video ? info.param.video : "rpza") + "_" +
                                   std::to_string(info.index);
                          });
+
+// The sound converters' formats that FFmpeg has no encoder for fail the
+// graph's start with no file left.
+TEST_F(EncoderGraph, ASoundFormatWithoutAnEncoderFailsTheStart) {
+  com::Ptr<IBaseFilter> encoder = Build({VideoPlan(10), AudioPlan(50)}, "mace.mov");
+  EXPECT_EQ(Ask<IQtAudioEncoderSettings>(encoder.get(), IID_IQtAudioEncoderSettings)->SetFormat(QtFourCC("MAC3")),
+            S_OK);
+  EXPECT_FALSE(RunToEnd());
+  EXPECT_TRUE(fs::is_empty(dir));
+}
 
 TEST_F(EncoderGraph, AVideoOnlyGraphWritesAVideoTrack) {
   Build({VideoPlan(25)}, "v.mov");
@@ -165,13 +186,21 @@ TEST_F(EncoderGraph, APathTooLongForQuickTimeFailsThePause) {
 TEST(QtEncoderFilter, PinInterfacesReachTheWriterWithItsDefaults) {
   com::Ptr<IBaseFilter> encoder = mediafilters::tests::MakeFilter(CreateQtEncoder);
   ASSERT_TRUE(encoder);
-  auto audio = Ask<IQtAudioInputSettings>(encoder.get(), IID_IQtAudioInputSettings);
+  auto audio = Ask<IQtAudioEncoderSettings>(encoder.get(), IID_IQtAudioEncoderSettings);
   OSType format = 0;
-  BYTE flag = 1;
-  EXPECT_EQ(audio->GetCodecType(&format), S_OK);
+  bool flag = true;
+  EXPECT_EQ(audio->GetFormat(&format), S_OK);
   EXPECT_EQ(format, QtFourCC("sowt"));
-  EXPECT_EQ(audio->GetFlag(&flag), S_OK);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(audio->GetOutputFlag(&flag), S_OK);
+  EXPECT_FALSE(flag);
+  // The graph layer's view of the same interface sets what the encoder's reads.
+  auto input = Ask<IQtAudioInputSettings>(encoder.get(), IID_IQtAudioInputSettings);
+  EXPECT_EQ(input->SetCodecType(QtFourCC("ima4")), S_OK);
+  EXPECT_EQ(input->SetFlag(1), S_OK);
+  EXPECT_EQ(audio->GetFormat(&format), S_OK);
+  EXPECT_EQ(format, QtFourCC("ima4"));
+  EXPECT_EQ(audio->GetOutputFlag(&flag), S_OK);
+  EXPECT_TRUE(flag);
   for (const IID* iid : {&IID_IQtVideoInputSettings, &IID_IQtVideoInputSettingsEx, &IID_IQtVideoEncoderSettings3}) {
     auto video = Ask<IQtVideoEncoderSettings>(encoder.get(), *iid);
     OSType codec = 0;

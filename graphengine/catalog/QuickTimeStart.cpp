@@ -133,3 +133,21 @@ void CQuickTimeTagLookup::SetValue(ULONG code) { CTextPair::SetValue(UStringBuff
 ULONG CQuickTimeTagLookup::GetValue() {
   return static_cast<ULONG>(UStringBuffer::FourccFromText(CTextPair::GetValue()));
 }
+
+void UQuickTimeUtils::SetExporterSettings(ComponentInstanceRecord* exporter, const CHandle& settings) {
+  if (!exporter || settings.GetSize() == 0) return;
+  Handle given = NewHandle(static_cast<int32_t>(settings.GetSize()));
+  if (!given) return;
+  std::memcpy(*given, settings.GetBuffer(), settings.GetSize());
+  MovieExportSetSettingsFromAtomContainer(exporter, given);
+  DisposeHandle(given);
+}
+
+CHandle UQuickTimeUtils::GetExporterSettings(ComponentInstanceRecord* exporter) {
+  CHandle block;
+  QTAtomContainer settings = nullptr;
+  if (exporter && MovieExportGetSettingsAsAtomContainer(exporter, &settings) == noErr && settings)
+    block.Append(*settings, static_cast<ULONG>(GetHandleSize(settings)));
+  QTDisposeAtomContainer(settings);
+  return block;
+}

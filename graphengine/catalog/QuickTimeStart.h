@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "corekit/persist/Handle.h"
 #include "corekit/persist/TagMaps.h"
 #include "platform/win32/types.h"
 
@@ -60,6 +61,10 @@ class UQuickTimeUtils {
   // The FSSpec record of a path, which QuickTime takes as a text of at
   // most 255 bytes: false for an empty or a longer path (never cut short).
   static bool MakeFSSpec(const std::string& path, struct FSSpec* fileSpec);
+  // A movie exporter's settings from a block (an empty one changes nothing),
+  // and its settings as a block (empty when it gives none).
+  static void SetExporterSettings(struct ComponentInstanceRecord* exporter, const CHandle& settings);
+  static CHandle GetExporterSettings(struct ComponentInstanceRecord* exporter);
 };
 
 // A four-character code kept as the value text of a pair.

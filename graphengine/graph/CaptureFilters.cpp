@@ -15,17 +15,9 @@
 
 namespace {
 
-inline constexpr IID IID_IAnimatedGifMux = dshow::MakeGuid("C3BD0786-7CFE-479D-AF30-34518F520B19");
-
 std::string SettingsFile() { return std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + "settings.ini"; }
 
 }  // namespace
-
-// The animated GIF multiplexer's one call: loop the animation or not.
-class IAnimatedGifMux : public IUnknown {
- public:
-  virtual HRESULT SetLoop(bool loop) = 0;
-};
 
 CCaptureSourceFilter::CCaptureSourceFilter(CDirectShowGraph* graph, const char* name, const GUID& category)
     : CSourceFilter(graph, name), mCategory(category) {}

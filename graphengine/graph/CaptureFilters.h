@@ -173,8 +173,6 @@ class CQtDecoderControl : public CFilterControl {
   bool mBlock = true;
 };
 
-class IAnimatedGifMux;
-
 class CAnimatedGifMuxControl : public CFilterControl {
  public:
   using CFilterControl::CFilterControl;

@@ -121,8 +121,8 @@ bool CFileOutputFilters2::LookUpStoredExportSettings(const ExportQuery& query, C
   return true;
 }
 
-void CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, bool exact) {
-  if (!sExportSettingsLookup) return;
+bool CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, bool exact) {
+  if (!sExportSettingsLookup) return false;
   ExportQuery query{exact,
                     mSplitterType,
                     mTvType,
@@ -133,7 +133,9 @@ void CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, boo
                     mAudioBitsPerSample,
                     mAudioBitrate};
   CHandle settings;
-  if (sExportSettingsLookup(query, settings)) writer->SetExportSettings(settings);
+  if (!sExportSettingsLookup(query, settings)) return false;
+  writer->SetExportSettings(settings);
+  return true;
 }
 
 void CFileOutputFilters2::ConfigureOutput() {
@@ -238,12 +240,17 @@ void CFileOutputFilters2::ConfigureOutput() {
     case 662:
     case 670: {
       auto* w = static_cast<CQtExportFilterWriter*>(mOutput);
-      // The device formats (iPod, Apple TV, iPhone) take their stored settings
-      // from the exact entry as MP4 does.
-      ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662);
       w->SetQuality(mVideoQuality);
       w->SetVideoBitrate(mVideoBitrate);
       w->SetAudioBitrate(mAudioBitrate);
+      w->SetOutput(mSplitterType, mTvType, mWantsVideo ? mVideoCodecName.c_str() : "",
+                   mWantsAudio ? mAudioCodecName.c_str() : "");
+      // The device formats (iPod, Apple TV, iPhone) take their stored settings
+      // from the exact entry as MP4 does. Without a stored entry the exporter
+      // is given the output's own description: the codecs it names, DV or
+      // DVCPRO, 3GP or 3G2, the rates.
+      if (!ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662))
+        w->SetExportSettings(w->ComposeSettings());
       break;
     }
     case 1000: {

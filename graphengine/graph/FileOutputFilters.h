@@ -84,8 +84,9 @@ class CFileOutputFilters2 : public CMultiplexOutputFilters2 {
   void SetFtpPassive(bool v) { mFtpPassive = v; }
 
  private:
-  // The stored export settings for the output into the writer.
-  void ApplyExportSettings(CQtExportFilterWriter* writer, bool exact);
+  // The stored export settings for the output into the writer; false when
+  // there are none.
+  bool ApplyExportSettings(CQtExportFilterWriter* writer, bool exact);
 
   CString mFilePath;
   CReplacePrompter* mFilePrompter = nullptr;

@@ -4,8 +4,11 @@
 #include <system_error>
 
 #include "corekit/media/FilterInterfaces.h"
+#include "graphengine/catalog/EngineSwitches.h"
+#include "graphengine/catalog/ThirdPartyFormat.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/interfaces.h"
+#include "uikit/transfer/FtpUpload.h"
 #include "winkit/DirectoryUtils.h"
 
 namespace {
@@ -99,16 +102,33 @@ CHalvindMpegWriter::CHalvindMpegWriter(CDirectShowGraph* graph, const char* name
   mClsid = kMpegWriter;
 }
 
+CHalvindMpegWriter::~CHalvindMpegWriter() { CHalvindMpegWriter::Release(); }
+
 bool CHalvindMpegWriter::Create() {
   DeleteEarlierFile(mFilePath);
   return CRatedFileWriter::Create();
 }
 
+void CHalvindMpegWriter::Release() {
+  ReleaseInterface(mSettings);
+  CRatedFileWriter::Release();
+}
+
 void CHalvindMpegWriter::Configure() {
-  if (!mRates) return;
-  mRates->SetQuality(mVideoQuality);
-  mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
-  mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
+  if (mRates) {
+    mRates->SetQuality(mVideoQuality);
+    mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
+    mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
+  }
+  if (!mSettings && !QueryHeld(mFilter, IID_IMpegWriterSettings, mSettings)) return;
+  mSettings->SetFormat(mFormat);
+  mSettings->SetTvType(mTvType);
+  mSettings->SetStreamLayout(mStreamLayout);
+  mSettings->SetPictureSize(mWidth, mHeight);
+  mSettings->SetVideoBitrateMode(mVideoBitrateMode);
+  mSettings->SetSampleRate(static_cast<int>(mSampleRate));
+  const int code = GetStreamCode(mFormat, mTvType);
+  if (code >= 0) mSettings->SetStreamCode(code);
 }
 
 int CHalvindMpegWriter::GetStreamCode(int format, int tvType) {
@@ -133,14 +153,50 @@ CRealFileWriter::CRealFileWriter(CDirectShowGraph* graph, const char* name) : CT
   mClsid = kRealWriter;
 }
 
+CRealFileWriter::~CRealFileWriter() { CRealFileWriter::Release(); }
+
 bool CRealFileWriter::Create() {
-  // The audience and audio settings interfaces are required and unknown here.
-  CFileWriter::Create();
-  return false;
+  if (!CFileWriter::Create()) return false;
+  if (!mAudienceSettings && !QueryHeld(mFilter, IID_IRealAudienceSettings, mAudienceSettings)) return false;
+  if (!mVideoSettings) QueryHeld(mFilter, IID_IRealVideoSettings, mVideoSettings);
+  if (!mAudioSettings && !QueryHeld(mFilter, IID_IRealAudioSettings, mAudioSettings)) return false;
+  Configure();
+  return true;
+}
+
+void CRealFileWriter::Release() {
+  ReleaseInterface(mAudioSettings);
+  ReleaseInterface(mVideoSettings);
+  ReleaseInterface(mAudienceSettings);
+  CTwoPinFileWriter::Release();
+}
+
+void CRealFileWriter::Configure() {
+  if (mAudienceSettings) {
+    mAudienceSettings->SetAudience(mAudience.c_str());
+    mAudienceSettings->SetLiveCapture(CEngineSwitches::sCapturing);
+  }
+  if (mVideoSettings) {
+    mVideoSettings->SetMode(mVideoMode);
+    mVideoSettings->SetComplexity(mVideoComplexity);
+    mVideoSettings->SetKeyFrameInterval(mKeyFrame);
+    mVideoSettings->SetLatency(mLatency);
+  }
+  if (mAudioSettings) {
+    mAudioSettings->SetMode(mAudioMode);
+    mAudioSettings->SetComplexity(mAudioComplexity);
+  }
 }
 
 CffWriter::CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid) : CRatedFileWriter(graph, name) {
   mClsid = clsid;
+}
+
+CffWriter::~CffWriter() { CffWriter::Release(); }
+
+void CffWriter::Release() {
+  ReleaseInterface(mCodecs);
+  CRatedFileWriter::Release();
 }
 
 CLSID CffWriter::GetClassId(int type) {
@@ -167,20 +223,58 @@ CLSID CffWriter::GetClassId(int type) {
 }
 
 void CffWriter::Configure() {
-  // The codec choice goes through the filter's own codec selection, which
-  // this system does not reach; the filter keeps its own codecs then.
+  CffMpegFormat* format =
+      StffMpegLoader::sLoader ? StffMpegLoader::sLoader->GetSplitterCodecs(static_cast<ESplitterType>(mFormat)) : nullptr;
+  if (!mCodecs) QueryHeld(mFilter, IID_IFfCodecSelection, mCodecs);
+  if (format && mCodecs) {
+    // A name the list does not hold gives 0: the filter's own codec.
+    mCodecs->SetVideoCodec(format->GetVideoCodecFormatByName(mVideoCodecName.c_str()));
+    mCodecs->SetAudioCodec(format->GetAudioCodecFormatByName(mAudioCodecName.c_str()));
+  }
   if (!mRates) return;
   mRates->SetVideoBitRate(static_cast<int>(mVideoBitrate));
   mRates->SetAudioBitRate(static_cast<int>(mAudioBitrate));
 }
 
-CFtpFileWriter::CFtpFileWriter(CDirectShowGraph* graph, const char* name) : COutputFilter(graph, name) {
+namespace {
+
+bool UploadBlock(void* uploader, const unsigned char* data, ULONG length) {
+  return FtpWriteData(static_cast<CFtpUploader*>(uploader), data, length);
+}
+
+}  // namespace
+
+CFtpFileWriter::CFtpFileWriter(CDirectShowGraph* graph, const char* name)
+    : COutputFilter(graph, name), mUploader(std::make_unique<CFtpUploader>()) {
   mClsid = kFtpWriter;
   mPromptInstallation = true;
 }
 
+CFtpFileWriter::~CFtpFileWriter() { CFtpFileWriter::Release(); }
+
 bool CFtpFileWriter::Create() {
-  // The write callback interface is required and unknown here.
-  CDirectShowFilter::Create();
-  return false;
+  if (!CDirectShowFilter::Create()) return false;
+  if (!mWriteCallback && !QueryHeld(mFilter, IID_IWriteCallback, mWriteCallback)) return false;
+  return SUCCEEDED(mWriteCallback->SetContext(mUploader.get())) &&
+         SUCCEEDED(mWriteCallback->SetCallback(&UploadBlock));
 }
+
+void CFtpFileWriter::Release() {
+  if (mWriteCallback) {
+    // The filter keeps no pointer to the uploader past its release.
+    mWriteCallback->SetCallback(nullptr);
+    mWriteCallback->SetContext(nullptr);
+  }
+  ReleaseInterface(mWriteCallback);
+  mUploader->Close();
+  COutputFilter::Release();
+}
+
+void CFtpFileWriter::SetInterval(short seconds) { mUploader->SetInterval(static_cast<USHORT>(seconds)); }
+void CFtpFileWriter::SetServer(const char* v) { mUploader->SetServer(v ? v : ""); }
+void CFtpFileWriter::SetPath(const char* v) { mUploader->SetPath(v ? v : ""); }
+void CFtpFileWriter::SetUserName(const char* v) { mUploader->SetUserName(v ? v : ""); }
+void CFtpFileWriter::SetPassword(const char* v) { mUploader->SetPassword(v ? v : ""); }
+void CFtpFileWriter::SetPort(DWORD port) { mUploader->SetPort(static_cast<int>(port)); }
+void CFtpFileWriter::SetPassive(bool passive) { mUploader->SetPassive(passive); }
+CString CFtpFileWriter::GetStatus() { return mUploader->GetStatus(); }

@@ -12,11 +12,20 @@
 // released with the set. Used by the thread that owns the graph.
 #pragma once
 
+#include <memory>
+
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/FilterPin.h"
 
+class CFtpUploader;
 class IEncodeRates;
+class IFfCodecSelection;
 class IFileSinkFilter;
+class IMpegWriterSettings;
+class IRealAudienceSettings;
+class IRealAudioSettings;
+class IRealVideoSettings;
+class IWriteCallback;
 
 class CFileWriter : public COutputFilter {
  public:
@@ -90,16 +99,19 @@ class CImageFileWriter : public CFileWriter {
   bool Create() override;
 };
 
-// The outside MPEG writer. Its values reach the filter through the encoding
-// rates interface (quality and the two bitrates) when the filter answers it;
-// the stream code chosen by format and TV type is kept for a filter that
-// takes it.
+// The MPEG writer. Its values reach the filter through its two settings
+// interfaces when it answers them: the encoding rates (quality and the two
+// bitrates) and the MPEG settings (format, TV type, stream layout, size,
+// bitrate mode, sample rate), then the stream code chosen by format and TV
+// type where there is one.
 class CHalvindMpegWriter : public CRatedFileWriter {
  public:
   static constexpr CLSID kMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
   CHalvindMpegWriter(CDirectShowGraph* graph, const char* name);
+  ~CHalvindMpegWriter() override;
   // An earlier file at the path is deleted first.
   bool Create() override;
+  void Release() override;
   void Configure() override;
 
   // The stream code of format and TV type: 300 gives 0; 310 gives 5 (NTSC) or
@@ -138,16 +150,20 @@ class CHalvindMpegWriter : public CRatedFileWriter {
   DWORD mVideoBitrate = 320000;
   DWORD mSampleRate = 44100;
   DWORD mAudioBitrate = 128000;
+  IMpegWriterSettings* mSettings = nullptr;
 };
 
-// The outside RealMedia writer. Its settings interfaces are the outside
-// producer's own and are not known here, so the writer fails to create after
-// its filter (which no installation of this system carries).
+// The RealMedia writer. Its filter must answer the audience and audio
+// settings; the video settings are optional (an audio-only writer). Create
+// hands the values on through them (Configure).
 class CRealFileWriter : public CTwoPinFileWriter {
  public:
   static constexpr CLSID kRealWriter = dshow::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
   CRealFileWriter(CDirectShowGraph* graph, const char* name);
+  ~CRealFileWriter() override;
   bool Create() override;
+  void Release() override;
+  virtual void Configure();
 
   void SetAudience(const char* audience) { mAudience = audience ? audience : ""; }
   void SetVideoMode(int mode) { mVideoMode = mode; }
@@ -165,12 +181,20 @@ class CRealFileWriter : public CTwoPinFileWriter {
   WORD mLatency = 4;
   int mAudioMode = 0;
   int mAudioComplexity = 1;
+  IRealAudienceSettings* mAudienceSettings = nullptr;
+  IRealVideoSettings* mVideoSettings = nullptr;
+  IRealAudioSettings* mAudioSettings = nullptr;
 };
 
-// The ffmpeg-family writers: one class id per output type.
+// The ffmpeg-family writers: one class id per output type. Configure hands
+// the filter the format codes of the two codec names (the ffmpeg back-end
+// loader's list of the format) through its codec selection, and the two
+// bitrates; a filter without the selection keeps its own codecs.
 class CffWriter : public CRatedFileWriter {
  public:
   CffWriter(CDirectShowGraph* graph, const char* name, const CLSID& clsid);
+  ~CffWriter() override;
+  void Release() override;
   void Configure() override;
 
   // The class id of the member for an output type; GUID_NULL for none.
@@ -188,31 +212,34 @@ class CffWriter : public CRatedFileWriter {
   CString mAudioCodecName;
   DWORD mVideoBitrate = 256000;
   DWORD mAudioBitrate = 128000;
+  IFfCodecSelection* mCodecs = nullptr;
 };
 
-// The picture upload writer. The outside filter's write callback interface is
-// not known here, so the writer fails to create after its filter; the FTP
-// values are kept for it.
+// The picture upload writer: its filter hands every picture it writes to
+// the FTP uploader through the write callback interface (required); the
+// uploader sends one picture per interval and drops those in between. The
+// output path is not used.
 class CFtpFileWriter : public COutputFilter {
  public:
   static constexpr CLSID kFtpWriter = dshow::MakeGuid("97E431F5-41A2-42A1-9E9A-78C6B914F217");
   CFtpFileWriter(CDirectShowGraph* graph, const char* name);
+  ~CFtpFileWriter() override;
   bool Create() override;
+  // The interface, the uploader's connection and the filter.
+  void Release() override;
 
-  void SetInterval(short seconds) { mInterval = seconds; }
-  void SetServer(const char* v) { mServer = v ? v : ""; }
-  void SetPath(const char* v) { mPath = v ? v : ""; }
-  void SetUserName(const char* v) { mUserName = v ? v : ""; }
-  void SetPassword(const char* v) { mPassword = v ? v : ""; }
-  void SetPort(DWORD port) { mPort = port; }
-  void SetPassive(bool passive) { mPassive = passive; }
+  void SetInterval(short seconds);
+  void SetServer(const char* v);
+  void SetPath(const char* v);
+  void SetUserName(const char* v);
+  void SetPassword(const char* v);
+  void SetPort(DWORD port);
+  void SetPassive(bool passive);
+  // The uploader's status text.
+  CString GetStatus() override;
+  CFtpUploader& GetUploader() const { return *mUploader; }
 
  private:
-  short mInterval = 5;
-  CString mServer;
-  CString mPath;
-  CString mUserName;
-  CString mPassword;
-  DWORD mPort = 21;
-  bool mPassive = false;
+  std::unique_ptr<CFtpUploader> mUploader;
+  IWriteCallback* mWriteCallback = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "graphengine/graph/OutputFilters.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/graph/DirectShowGraph.h"
@@ -260,12 +261,17 @@ CAudioCdReaderFilter::CAudioCdReaderFilter(CDirectShowGraph* graph, const char* 
 }
 
 bool CAudioCdReaderFilter::Create() {
-  if (mAdapterId != 255 || mPath.IsEmpty()) {
-    // Reading a track by drive address needs the reader's track selection,
-    // which no reader here answers; a track file is read through its path.
-    return false;
+  if (mAdapterId == 255 && mPath.IsEmpty()) return false;
+  bool done = false;
+  if (mAdapterId == 255) {
+    done = CDirectShowFilter::Create() && LoadFile(mFilter, mPath);
+  } else if (CDirectShowFilter::Create()) {
+    // The drive by address, then the track: the reader opens it at the last call.
+    com::Ptr<ICdTrackSelection> selection;
+    done = SUCCEEDED(selection.QueryFrom(mFilter, IID_ICdTrackSelection)) &&
+           SUCCEEDED(selection->SetAdapterId(mAdapterId)) && SUCCEEDED(selection->SetScsiId(mScsiId)) &&
+           SUCCEEDED(selection->SetTrackNumber(mTrack));
   }
-  bool done = CDirectShowFilter::Create() && LoadFile(mFilter, mPath);
   if (!done) Release();
   return done;
 }
@@ -347,10 +353,16 @@ bool CDvdNavigatorFilter::Create() {
   bool done = false;
   if (CDirectShowFilter::Create() && QueryHeld(mFilter, IID_IDvdInfo2, mInfo) &&
       QueryHeld(mFilter, IID_IDvdControl2, mControl)) {
+    // A file of the video folder names its folder; an image, a device or a
+    // folder is the disc itself.
     std::string path = mPath.str();
     size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-    std::u16string wide = com::Widen(folder);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".IFO" || extension == ".BUP" || extension == ".VOB")
+      path = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+    std::u16string wide = com::Widen(path);
     done = SUCCEEDED(mControl->SetDVDDirectory(wide.c_str()));
   }
   if (!done) Release();

@@ -171,6 +171,9 @@ class CMultiFilesReaderFilter : public CSourceFilter {
   LONGLONG mEnd = 0;
 };
 
+// The audio CD reader: with adapter 255 the track file of the path, else the
+// track (from 0) of the drive at the adapter and SCSI id, chosen through the
+// reader's ICdTrackSelection.
 class CAudioCdReaderFilter : public CSourceFilter {
  public:
   CAudioCdReaderFilter(CDirectShowGraph* graph, const char* name);
@@ -215,7 +218,8 @@ class CScreenCaptureFilter : public CSourceFilter {
   double mFrameRate = 25.0;
 };
 
-// The DVD navigator, given the path of a file in the disc's video folder.
+// The DVD navigator, given the path of a file in the disc's video folder (or
+// of the disc itself: its folder, an image or a drive's device).
 // Titles and chapters count from 0 here and from 1 at the navigator. Without
 // its interfaces the questions give 0, false or the empty text, and the
 // commands do nothing.

@@ -4,6 +4,7 @@
 #include "graphengine/catalog/EngineSwitches.h"
 #include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/QuickTimeStart.h"
+#include "platform/quicktime/QuickTime.h"
 
 CQuickTimeFileWriter::CQuickTimeFileWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {
   mClsid = kQuickTimeEncoder;
@@ -99,6 +100,37 @@ void CQtExportFilterWriter::Release() {
   ReleaseInterface(mExportConfig);
   ReleaseInterface(mExportSettingsItf);
   CTwoPinFileWriter::Release();
+}
+
+void CQtExportFilterWriter::SetOutput(ESplitterType type, ETvType tvType, const char* videoCodecName,
+                                      const char* audioCodecName) {
+  mFormatType = type;
+  mTvType = tvType;
+  mVideoCodecName = videoCodecName ? videoCodecName : "";
+  mAudioCodecName = audioCodecName ? audioCodecName : "";
+}
+
+CHandle CQtExportFilterWriter::ComposeSettings() const {
+  ComponentDescription looking{MakeOsType("spit"), mExporterSubtype, 0, 0, 0};
+  MovieExportComponent exporter = OpenComponent(FindNextComponent(nullptr, &looking));
+  if (!exporter) return mExportSettings;
+  QtExportSettingsValues values;
+  values.videoBitRate = static_cast<int32_t>(mVideoBitrate);
+  values.audioBitRate = static_cast<int32_t>(mAudioBitrate);
+  StQtCodecs* codecs = StQuickTimeLoader::sLoader ? StQuickTimeLoader::sLoader->GetSplitterCodecs(mFormatType) : nullptr;
+  if (codecs) {
+    values.videoCodec = codecs->GetVideoCodecFormatByName(mVideoCodecName);
+    values.audioCodec = codecs->GetAudioCodecFormatByName(mAudioCodecName);
+  }
+  // The DVCPRO format writes DVCPRO of its TV type whatever its codec's name.
+  if (mFormatType == static_cast<ESplitterType>(611) && values.videoCodec == 0)
+    values.videoCodec = mTvType == kTvNtsc ? MakeOsType("dvc ") : MakeOsType("dvpp");
+  if (mFormatType == static_cast<ESplitterType>(631)) values.fileType = MakeOsType("3g2a");
+  QtExporterSetSettingsValues(exporter, values);
+  UQuickTimeUtils::SetExporterSettings(exporter, mExportSettings);
+  CHandle composed = UQuickTimeUtils::GetExporterSettings(exporter);
+  CloseComponent(exporter);
+  return composed;
 }
 
 void CQtExportFilterWriter::Configure() {

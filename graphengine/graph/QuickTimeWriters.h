@@ -12,6 +12,7 @@
 #pragma once
 
 #include "corekit/persist/Handle.h"
+#include "datakit/CatalogTypes.h"
 #include "graphengine/graph/FileWriters.h"
 
 class IQtAudioInputSettings;
@@ -112,6 +113,14 @@ class CQtExportFilterWriter : public CTwoPinFileWriter {
   void SetExportSettings(const CHandle& settings) { mExportSettings = settings; }
   const CHandle& GetExportSettings() const { return mExportSettings; }
   ULONG GetExporterSubtype() const { return mExporterSubtype; }
+  // The output the exporter writes: its format type (which of the formats
+  // sharing an exporter: DV or DVCPRO, 3GP or 3G2), TV type and the codecs
+  // named by the format's codec list.
+  void SetOutput(ESplitterType type, ETvType tvType, const char* videoCodecName, const char* audioCodecName);
+  // The exporter's settings block for the output (its codecs, file type and
+  // rates), with the export settings given laid over them (those alone when
+  // QuickTime has no such exporter).
+  CHandle ComposeSettings() const;
 
  protected:
   // Whether the QuickTime version check applies (all but the AVI export).
@@ -121,6 +130,10 @@ class CQtExportFilterWriter : public CTwoPinFileWriter {
   BYTE mQuality = 100;
   DWORD mAudioBitrate = 128000;
   CHandle mExportSettings;
+  ESplitterType mFormatType = kSplitterNone;
+  ETvType mTvType = kTvNone;
+  CString mVideoCodecName;
+  CString mAudioCodecName;
   IQtExportSettings* mExportSettingsItf = nullptr;
   IQtExportConfig* mExportConfig = nullptr;
   IQtExportDialog* mExportDialog = nullptr;

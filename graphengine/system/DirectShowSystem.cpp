@@ -15,6 +15,7 @@
 #include "platform/com/com.h"
 #include "platform/com/guid.h"
 #include "platform/dshow/guids.h"
+#include "platform/realprofiles/RealAudiences.h"
 #include "platform/realprofiles/RealProfiles.h"
 
 CDirectShowSystem2* CDirectShowSystem2::sSystem = nullptr;
@@ -466,8 +467,8 @@ void CDirectShowSystem2::AddRealAudioCodecs() {
   CAudioCodecInfo* codec = AddVirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {1000});
   if (!codec) return;
   codec->Activate(mRealSystem && mRealSystem->HasEncoder());
-  for (ULONG rate : {8000, 11025, 16000, 24000, 32000, 44100, 48000})
-    for (USHORT channels : {1, 2}) codec->AddSetting(rate, channels, 16, 0, 0);
+  // RealAudio 1.0, the one RealMedia sound encoder, has a single form.
+  codec->AddSetting(realprofiles::kAudioSampleRate, realprofiles::kAudioChannels, 16, realprofiles::kAudioBitrate, 0);
 }
 
 void CDirectShowSystem2::AddMpeg1Codecs() {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "corekit/persist/TagMaps.h"
@@ -34,11 +35,15 @@ struct Item {
   std::function<void(CFileOutputFilters2&)> configure;
 };
 
+// Another input set of the file family (a disc's); null: the file input set.
+using MakeInput = std::function<CFileInputFilters2*(CDirectShowGraph*)>;
+
 // One conversion: the file input set and a file output set for the item.
 class ConvertAdministrator : public CDirectShowAdministrator2 {
  public:
   explicit ConvertAdministrator(HWND window) : mWindow(window) {}
   void SetItem(const Item& item) { mItem = item; }
+  void SetMakeInput(MakeInput make) { mMakeInput = std::move(make); }
   bool CreateGraph() override {
     if (!CDirectShowAdministrator2::CreateGraph()) return false;
     mGraph->SetNotifyWindow(mWindow);
@@ -46,7 +51,7 @@ class ConvertAdministrator : public CDirectShowAdministrator2 {
     return true;
   }
   bool CreateInputFilters() override {
-    auto* input = new CFileInputFilters2(mGraph);
+    CFileInputFilters2* input = mMakeInput ? mMakeInput(mGraph) : new CFileInputFilters2(mGraph);
     input->SetFilePath(mItem.input.c_str());
     mInputFilters = input;
     return true;
@@ -65,6 +70,7 @@ class ConvertAdministrator : public CDirectShowAdministrator2 {
  private:
   HWND mWindow;
   Item mItem;
+  MakeInput mMakeInput;
 };
 
 // How an administrator's run ended.
@@ -93,7 +99,7 @@ inline LRESULT ConversionWindowProc(HWND window, UINT message, WPARAM w, LPARAM 
 }
 
 // Converts the item and waits for its end, at most timeoutMs.
-inline Result Convert(const Item& item, DWORD timeoutMs = 60000) {
+inline Result Convert(const Item& item, DWORD timeoutMs = 60000, MakeInput makeInput = nullptr) {
   Result result;
   CDirectShowAdministrator2* current = nullptr;
   HWND window = CreateMessageWindow("conversion", WS_POPUP, RECT{0, 0, 320, 240}, &ConversionWindowProc, &current);
@@ -101,6 +107,7 @@ inline Result Convert(const Item& item, DWORD timeoutMs = 60000) {
     ConvertAdministrator admin(window);
     current = &admin;
     admin.SetItem(item);
+    admin.SetMakeInput(std::move(makeInput));
     admin.AddListener(&result.end);
     result.played = admin.CreateAndPlay();
     if (!result.played) result.error = admin.GetErrorText();

@@ -474,7 +474,7 @@ TEST_F(Wrappers, AbsentScreenCaptureAndDvdNavigatorFailCleanly) {
 
   CDvdNavigatorFilter dvd(&graph, "DVD Navigator");
   dvd.SetFilePath("/media/disc/VIDEO_TS/VIDEO_TS.IFO");
-  EXPECT_FALSE(dvd.Create()) << "no DVD navigator is installed";
+  EXPECT_FALSE(dvd.Create()) << "no DVD navigator is registered in this process";
   EXPECT_EQ(dvd.GetFilter(), nullptr);
   EXPECT_EQ(dvd.GetTitleCount(), 0);
   EXPECT_EQ(dvd.GetChapterCount(0), 0);

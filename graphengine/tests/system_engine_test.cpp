@@ -108,13 +108,17 @@ TEST_F(EngineSystem, FirstAndSecondStart) {
     ASSERT_NE(rgb, nullptr);
     EXPECT_FALSE(rgb->IsActivated());  // only some applications offer it
     EXPECT_TRUE(rgb->GetLoad());
-    // No RealMedia encoder here: its entries are listed, inactive.
+    // The RealMedia entries are active with FFmpeg's RealMedia encoders; the
+    // sound has RealAudio 1.0's one form.
     ASSERT_NE(video.Find("RealVideo", "RealMedia RealVideo"), nullptr);
-    EXPECT_FALSE(video.Find("RealVideo", "RealMedia RealVideo")->IsActivated());
-    ASSERT_NE(audio.Find("RealAudio", "RealMedia RealAudio"), nullptr);
-    EXPECT_FALSE(audio.Find("RealAudio", "RealMedia RealAudio")->IsActivated());
+    EXPECT_TRUE(video.Find("RealVideo", "RealMedia RealVideo")->IsActivated());
+    CAudioCodecInfo* real = audio.Find("RealAudio", "RealMedia RealAudio");
+    ASSERT_NE(real, nullptr);
+    EXPECT_TRUE(real->IsActivated());
+    ASSERT_EQ(real->GetSampleRateCount(), 1);
+    EXPECT_EQ(real->GetSampleRate(0)->GetSampleRate(), 8000u);
     ASSERT_NE(system.GetRealSystem(), nullptr);
-    EXPECT_EQ(system.GetRealSystem()->GetProfileCount(), 0);
+    EXPECT_GT(system.GetRealSystem()->GetProfileCount(), 0);
     // One entry for a codec of several ffmpeg formats.
     CVideoCodecInfo* mpeg2 = video.Find("MPEG-2 Video", "ffMpeg MPEG-2 Video");
     ASSERT_NE(mpeg2, nullptr);

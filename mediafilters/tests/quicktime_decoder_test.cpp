@@ -6,17 +6,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "corekit/media/FilterIds.h"
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/Filters.h"
+#include "mediafilters/QtMovieReader.h"
 #include "mediafilters/tests/FilterUnderTest.h"
 #include "mediafilters/tests/OwnedGraph.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "platform/dshow/tests/graph_helpers.h"
+#include "platform/quicktime/version.h"
 #include "platform/win32/errors.h"
 
 extern "C" {
@@ -174,6 +178,79 @@ TEST_F(Decoder, AFileThatIsNoMovieFailsTheLoad) {
   com::Ptr<IBaseFilter> decoder = Load(path, VFW_E_INVALID_FILE_FORMAT);
   EXPECT_TRUE(PinNames(decoder.get()).empty());
   Load((dir / "missing.mov").string(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+// Before QuickTime 7 (as the platform reports its version) a movie's sound
+// comes through a Sound Converter from the media's own data: linear PCM
+// whole and in step with the positions, after the video reader in track
+// order; sound in a form the converters do not read is left out. From 7 on
+// the movie's audio extraction reads it.
+TEST_F(Decoder, BeforeQuickTime7TheSoundConverterReadsTheSound) {
+  struct ReportedVersion {
+    explicit ReportedVersion(int32_t v) { quicktime::SetReportedVersion(v); }
+    ~ReportedVersion() { quicktime::SetReportedVersion(0); }
+  };
+  auto make = [this](const char* name, const char* audio) {
+    codecs::testing::ClipSpec clip{"mov", "mjpeg", audio, 2.0};
+    const std::string path = (dir / name).string();
+    std::string error;
+    EXPECT_TRUE(codecs::testing::WriteClip(path, clip, &error)) << error;
+    return path;
+  };
+  const std::string pcm = make("pcm.mov", "pcm_s16be"), aac = make("aac.mov", "aac");
+  {
+    ReportedVersion older(0x06050000);
+    CQtMovieReader reader;
+    reader.SetPath(pcm.c_str());
+    ASSERT_TRUE(reader.Open());
+    ASSERT_EQ(reader.GetTrackCount(), 2);
+    EXPECT_EQ(reader.GetTrack(0)->GetMediaType(), QtFourCC("vide"));
+    auto* sound = dynamic_cast<CQtSoundConverterReader*>(reader.GetTrack(1));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetFormat(), QtFourCC("twos"));
+    EXPECT_EQ(sound->GetChannels(), 2);
+    EXPECT_EQ(sound->GetBits(), 16);
+    EXPECT_EQ(sound->GetSampleRate(), 44100);
+    EXPECT_EQ(sound->GetReadSize(), 88200);
+    auto readAll = [&](double* first) {
+      std::vector<int16_t> all;
+      std::vector<BYTE> buffer(size_t(sound->GetReadSize()));
+      long length = long(buffer.size());
+      double start = -1, stop = 0;
+      bool continuous = false;
+      while (sound->Read(buffer.data(), &length, &start, &stop, &continuous)) {
+        if (all.empty()) *first = start;
+        const auto* samples = reinterpret_cast<const int16_t*>(buffer.data());
+        all.insert(all.end(), samples, samples + length / 2);
+        length = long(buffer.size());
+      }
+      return all;
+    };
+    double first = -1;
+    const std::vector<int16_t> whole = readAll(&first);
+    EXPECT_DOUBLE_EQ(first, 0);
+    // The clip's tone: 440 Hz times the channel number at 0.3 of full scale.
+    std::vector<int16_t> sine(88200 * 2);
+    for (size_t i = 0; i < sine.size(); ++i)
+      sine[i] = int16_t(0.3 * std::sin(2.0 * M_PI * 440.0 * double(i % 2 + 1) * double(i / 2) / 44100) * 32767);
+    ASSERT_EQ(whole.size(), sine.size()) << "two seconds of stereo";
+    EXPECT_TRUE(std::equal(sine.begin(), sine.end(), whole.begin())) << "big-endian samples turned to the machine's";
+    sound->SetPosition(1.0);
+    sound->SetStop(1.5);
+    const std::vector<int16_t> part = readAll(&first);
+    EXPECT_DOUBLE_EQ(first, 1.0);
+    ASSERT_EQ(part.size(), size_t(22050 * 2));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), sine.begin() + 44100 * 2));
+    reader.Close();
+    reader.SetPath(aac.c_str());
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.GetTrackCount(), 1) << "no converter reads AAC here";
+  }
+  CQtMovieReader reader;
+  reader.SetPath(pcm.c_str());
+  ASSERT_TRUE(reader.Open());
+  ASSERT_EQ(reader.GetTrackCount(), 2);
+  EXPECT_NE(dynamic_cast<CQtAudioExtractionReader*>(reader.GetTrack(1)), nullptr);
 }
 
 }  // namespace

@@ -159,11 +159,11 @@ class FakeExporter final : public CQuickTimeExportBase2 {
   ExportLog* m_log;
 };
 
-class PassThrough final : public CQtPassThroughFilter {
+class PassThrough final : public CQtExportPassFilter {
  public:
   explicit PassThrough(ExportLog* log)
-      : CQtPassThroughFilter("Pass Through", nullptr, GUID_NULL, nullptr), m_log(log) {}
-  CQuickTimeExportBase2* GetExporter() override {
+      : CQtExportPassFilter("Pass Through", nullptr, GUID_NULL, nullptr), m_log(log) {}
+  CQuickTimeExportBase2* GetMovieWriter() override {
     if (!m_exporter) m_exporter = std::make_unique<FakeExporter>(m_log);
     return m_exporter.get();
   }

@@ -215,8 +215,8 @@ class IVMRDeinterlaceControl : public IUnknown {
 };
 
 // The DVD navigator's information and control, as far as this system calls
-// them. No navigator is installed here; the declarations hold the calls the
-// navigator wrapper makes.
+// them: the calls the navigator wrapper makes, answered by the DVD Navigator
+// of the platform's filters.
 inline constexpr IID IID_IDvdInfo2 = dshow::MakeGuid("34151510-EEC0-11D2-8201-00A0C9D74842");
 inline constexpr IID IID_IDvdControl2 = dshow::MakeGuid("33BC7430-EEC0-11D2-8201-00A0C9D74842");
 
@@ -246,6 +246,23 @@ class IDvdControl2 : public IUnknown {
   virtual HRESULT SetSubpictureState(BOOL show, DWORD flags, IDvdCmd** cmd) = 0;
   virtual HRESULT SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd) = 0;
   virtual HRESULT SetDVDDirectory(LPCWSTR path) = 0;
+};
+
+// The audio CD reader's choice of a track by drive address: the SCSI adapter
+// and target id of the drive and the track (from 0, the disc's first track).
+// The interface and its identifier are this system's own; the track is read
+// once the track number is set, and a drive or track that cannot be read
+// fails that call.
+inline constexpr IID IID_ICdTrackSelection = dshow::MakeGuid("5C2E8A41-93D7-4B1F-A6E0-2F7C9D3B8E15");
+
+class ICdTrackSelection : public IUnknown {
+ public:
+  virtual HRESULT SetAdapterId(BYTE id) = 0;
+  virtual HRESULT GetAdapterId(BYTE* id) = 0;
+  virtual HRESULT SetScsiId(BYTE id) = 0;
+  virtual HRESULT GetScsiId(BYTE* id) = 0;
+  virtual HRESULT SetTrackNumber(BYTE track) = 0;
+  virtual HRESULT GetTrackNumber(BYTE* track) = 0;
 };
 
 // The screen capture source's settings. The interface and its identifier are

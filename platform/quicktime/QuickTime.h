@@ -23,8 +23,10 @@
 // MovieExportAddDataSource is asked its properties once, then pulled through
 // its data procedure, always the source whose next sample is earliest, until
 // every one answered eofErr (-39). From a movie: the movie's first video and
-// sound streams are decoded and encoded again, and the progress procedure is
-// told the fraction done; an answer of userCanceledErr (-128) ends the export.
+// sound streams are decoded and encoded again (at the bitrates of the
+// exporter's settings, else at no more than the movie's own streams have),
+// and the progress procedure is told the fraction done; an answer of
+// userCanceledErr (-128) ends the export.
 // Both write a temporary file beside the target and rename it over the
 // target only when the whole file is written: a failed or cancelled export
 // leaves no output, and its result says so.
@@ -268,6 +270,12 @@ ComponentResult MovieExportDisposeGetDataAndPropertiesProcs(MovieExportComponent
 
 // The settings an exporter keeps (what its serialised settings carry).
 // Zero fields mean "from the source, or the exporter's default".
+// The codecs: a compression type ('mp4v', 'avc1', 'jpeg', 'cvid', 'dvcp' DV
+// PAL, 'dvc ' DV NTSC, 'dvpp' DVCPRO PAL ...) and a sound format ('mp4a',
+// 'twos', 'sowt', 'ima4', 'alaw', 'ulaw' ...) that FFmpeg encodes and the
+// exporter's file takes; an export naming one it cannot write fails
+// (codecErr) and writes nothing. The file type: '3g2a' makes the 3GPP
+// exporter write a 3GPP2 file.
 struct QtExportSettingsValues {
   int32_t videoBitRate = 0;  // bits per second
   int32_t audioBitRate = 0;
@@ -275,6 +283,9 @@ struct QtExportSettingsValues {
   int32_t audioSampleRate = 0;
   int32_t audioChannels = 0;
   int32_t keyFrameRate = 0;
+  OSType videoCodec = 0;
+  OSType audioCodec = 0;
+  OSType fileType = 0;
 };
 ComponentResult QtExporterGetSettingsValues(MovieExportComponent ci, QtExportSettingsValues* values);
 ComponentResult QtExporterSetSettingsValues(MovieExportComponent ci, const QtExportSettingsValues& values);
@@ -333,6 +344,17 @@ int32_t GetMediaSampleCount(Media media);
 // for a track of a new movie. Indexes from 1; GetMoviesError tells the result.
 int32_t GetMediaSampleDescriptionCount(Media media);
 void GetMediaSampleDescription(Media media, int32_t index, SampleDescriptionHandle description);
+// The media data of a linear PCM sound track of a movie read from a file,
+// in media time (the sample rate is the media's time scale): from the sample
+// at `time` (or the first one after it), at most maxNumberOfSamples sample
+// frames and at most maxSizeToGrow bytes (0: no limit of its own), into
+// `data`, which grows to hold them. Each sample lasts 1; the description
+// index is 1. eofErr at the end of the media; paramErr for a track of
+// another kind or form.
+OSErr GetMediaSample(Media media, Handle data, int32_t maxSizeToGrow, int32_t* size, TimeValue time,
+                     TimeValue* sampleTime, TimeValue* durationPerSample, SampleDescriptionHandle sampleDescription,
+                     int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                     int16_t* sampleFlags);
 // A track's display matrix (always the identity here) and its kind.
 struct MatrixRecord {
   Fixed matrix[3][3];
@@ -457,6 +479,8 @@ OSErr EndMediaEdits(Media media);
 OSErr AddMediaSample(Media media, Handle data, int32_t offset, uint32_t size, TimeValue durationPerSample,
                      SampleDescriptionHandle description, int32_t numberOfSamples, int16_t sampleFlags,
                      TimeValue* sampleTime);
+// The media's length and time scale (for a sound track read from a file,
+// its sample rate).
 TimeValue GetMediaDuration(Media media);
 TimeScale GetMediaTimeScale(Media media);
 // The media placed in its track from `trackStart` (movie time) on.
@@ -490,10 +514,27 @@ ComponentResult SCCompressSequenceFrame(ComponentInstance ci, PixMapHandle src, 
                                         int32_t* dataSize, int16_t* notSyncFlag);
 ComponentResult SCCompressSequenceEnd(ComponentInstance ci);
 
-// Sound converters between linear PCM forms of the same channels, bits and
-// rate: 'NONE' (as the machine keeps samples: 8 bits unsigned, wider ones
+// Sound converters from linear PCM to linear PCM or to a compressed format,
+// of the same channels and rate. Linear PCM forms (of the same bits in and
+// out): 'NONE' (as the machine keeps samples: 8 bits unsigned, wider ones
 // signed little-endian), 'sowt' (signed little-endian), 'twos' (signed
-// big-endian) and 'raw ' (8 bits unsigned). Other formats fail to open.
+// big-endian) and 'raw ' (8 bits unsigned). Compressed outputs, from 8- or
+// 16-bit PCM, through FFmpeg's encoders: 'ima4' (IMA 4:1, packets of 64
+// samples in 34 bytes a channel), 'alaw' and 'ulaw' (a byte a sample),
+// 'mp4a' (AAC-LC, packets of 1024 samples) and 'alac' (Apple Lossless,
+// packets of 4096). Other formats fail to open (badFormat).
+//
+// A compressed conversion hands out whole packets: an encoder holds some
+// samples back, and SoundConverterEndConversion writes the rest (the last
+// packet filled with silence where the format has no short one). Its output
+// frames count packets (samples for 'alaw' and 'ulaw'). For the formats of
+// variable packets (compression id variableCompression) the sizes of the
+// packets of the last call come from SoundConverterGetInfo(siPacketSizes),
+// and the codec's header, when the format has one, from
+// siDecompressionParams: a 'wave' atom ('frma' with the format, 'glbl' with
+// the header, a terminator) that the caller disposes of and appends to the
+// track's sound description. SoundConverterGetBufferSizes reports an output
+// size that also holds what the end of the conversion may write.
 struct SoundComponentData {
   int32_t flags;
   OSType format;
@@ -520,6 +561,14 @@ enum : OSType {
   siCompressionChannels = QtFourCC("cpct"),
   siCompressionFactor = QtFourCC("cmfa"),
   siDecompressionParams = QtFourCC("wave"),
+  siCompressionOutputBitRate = QtFourCC("obrt"),  // SetInfo: bits per second (int32_t), before the conversion begins
+  siPacketSizes = QtFourCC("pksz"),               // GetInfo: a SoundPacketSizes
+};
+enum : int16_t { notCompressed = 0, fixedCompression = -1, variableCompression = -2 };
+// The packets the last conversion call wrote, in order; valid until the next.
+struct SoundPacketSizes {
+  int32_t count;
+  const uint32_t* sizes;
 };
 inline constexpr OSErr siUnknownInfoType = -231;
 inline constexpr OSErr badFormat = -206;
@@ -533,6 +582,7 @@ OSErr SoundConverterGetBufferSizes(SoundConverter sc, uint32_t inputBytesTarget,
 OSErr SoundConverterConvertBuffer(SoundConverter sc, const void* input, uint32_t inputFrames, void* output,
                                   uint32_t* outputFrames, uint32_t* outputBytes);
 OSErr SoundConverterEndConversion(SoundConverter sc, void* output, uint32_t* outputFrames, uint32_t* outputBytes);
-// The packet shape of a sound format (linear PCM: one sample a packet).
+// The packet shape of a sound format (linear PCM: one sample a packet) and
+// its compression id (notCompressed, fixedCompression or variableCompression).
 OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChannels, int16_t sampleSize,
                          CompressionInfo* info);

@@ -51,6 +51,30 @@ AVCodecID SoundCodecOf(OSType format, int bits) {
   }
 }
 
+// The compressed sound forms a new movie stores (those its sound converters
+// write): FFmpeg's codec, the samples of a packet and a channel's bytes of a
+// fixed-size packet (0: packets of any size).
+struct CompressedSound {
+  OSType format;
+  AVCodecID codec;
+  int frameSize;
+  int blockAlign;
+  bool needsHeader;
+};
+constexpr CompressedSound kCompressedSound[] = {
+    {QtFourCC("ima4"), AV_CODEC_ID_ADPCM_IMA_QT, 64, 34, false},
+    {QtFourCC("alaw"), AV_CODEC_ID_PCM_ALAW, 1, 1, false},
+    {QtFourCC("ulaw"), AV_CODEC_ID_PCM_MULAW, 1, 1, false},
+    {QtFourCC("mp4a"), AV_CODEC_ID_AAC, 1024, 0, true},
+    {QtFourCC("alac"), AV_CODEC_ID_ALAC, 4096, 0, true},
+};
+
+const CompressedSound* CompressedSoundOf(OSType format) {
+  for (const CompressedSound& c : kCompressedSound)
+    if (c.format == format) return &c;
+  return nullptr;
+}
+
 // A stream's parameters from the track's first sample description.
 bool Describe(const TrackRecord& track, const std::vector<uint8_t>& d, AVCodecParameters* p) {
   if (track.type == QtFourCC("vide")) {
@@ -82,13 +106,44 @@ bool Describe(const TrackRecord& track, const std::vector<uint8_t>& d, AVCodecPa
   SoundDescription sound;
   std::memcpy(&sound, d.data(), sizeof sound);
   p->codec_type = AVMEDIA_TYPE_AUDIO;
-  p->codec_id = SoundCodecOf(sound.dataFormat, sound.sampleSize);
   const int rate = int(sound.sampleRate >> 16);
-  if (p->codec_id == AV_CODEC_ID_NONE || sound.numChannels <= 0 || rate <= 0) return false;
+  if (sound.numChannels <= 0 || rate <= 0) return false;
   av_channel_layout_default(&p->ch_layout, sound.numChannels);
   p->sample_rate = rate;
-  p->bits_per_coded_sample = sound.sampleSize;
-  p->block_align = sound.numChannels * sound.sampleSize / 8;
+  p->codec_id = SoundCodecOf(sound.dataFormat, sound.sampleSize);
+  if (p->codec_id != AV_CODEC_ID_NONE) {
+    p->bits_per_coded_sample = sound.sampleSize;
+    p->block_align = sound.numChannels * sound.sampleSize / 8;
+    return true;
+  }
+  const CompressedSound* compressed = CompressedSoundOf(sound.dataFormat);
+  if (!compressed) return false;
+  p->codec_id = compressed->codec;
+  p->frame_size = compressed->frameSize;
+  p->block_align = compressed->blockAlign * sound.numChannels;
+  p->bits_per_coded_sample = compressed->codec == AV_CODEC_ID_ADPCM_IMA_QT ? 4 : 16;
+  // The codec's header: 'glbl' inside the 'wave' atom after the description.
+  const size_t base = sound.version == 1 ? sizeof(SoundDescriptionV1) : sizeof(SoundDescription);
+  std::vector<uint8_t> header;
+  for (size_t at = base; at + 8 <= d.size();) {
+    const size_t size = Big32(&d[at]);
+    if (size < 8 || at + size > d.size()) break;
+    if (Big32(&d[at + 4]) == QtFourCC("wave"))
+      for (size_t in = at + 8; in + 8 <= at + size;) {
+        const size_t child = Big32(&d[in]);
+        if (child < 8 || in + child > at + size) break;
+        if (Big32(&d[in + 4]) == QtFourCC("glbl")) header.assign(&d[in + 8], &d[in + child]);
+        in += child;
+      }
+    at += size;
+  }
+  if (compressed->needsHeader && header.empty()) return false;
+  if (!header.empty()) {
+    p->extradata = static_cast<uint8_t*>(av_mallocz(header.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!p->extradata) return false;
+    std::memcpy(p->extradata, header.data(), header.size());
+    p->extradata_size = int(header.size());
+  }
   return true;
 }
 
@@ -190,11 +245,13 @@ OSErr AddMediaSample(Media media, Handle data, int32_t offset, uint32_t size, Ti
 
 TimeValue GetMediaDuration(Media media) {
   MediaSamples* m = quicktime::SamplesOf(media);
-  return m && !m->samples.empty() ? m->samples.back().time + m->samples.back().duration : 0;
+  if (!m) return quicktime::OpenedMediaDuration(quicktime::TrackOf(media));
+  return !m->samples.empty() ? m->samples.back().time + m->samples.back().duration : 0;
 }
 
 TimeScale GetMediaTimeScale(Media media) {
   TrackRecord* t = quicktime::TrackOf(media);
+  if (t && !t->media) return quicktime::OpenedMediaScale(t);
   return t && t->media ? t->mediaScale : 0;
 }
 
@@ -266,21 +323,32 @@ OSErr AddMovieResource(Movie movie, int16_t resRefNum, int16_t* resId, const uns
       const auto& sample = t->media->samples[next[size_t(pick)]++];
       bytes.resize(sample.size);
       if (std::fseek(t->media->spool, long(sample.offset), SEEK_SET) != 0 ||
-          std::fread(bytes.data(), 1, sample.size, t->media->spool) != sample.size ||
-          av_new_packet(packet, int(sample.size)) < 0) {
+          std::fread(bytes.data(), 1, sample.size, t->media->spool) != sample.size) {
         ok = false;
         break;
       }
-      std::memcpy(packet->data, bytes.data(), sample.size);
-      const int64_t offset = av_rescale(t->inserted, t->mediaScale, movie->timeScale);
-      packet->pts = packet->dts = sample.time + offset;
-      packet->duration = sample.duration;
-      packet->stream_index = pick;
-      if (!(sample.flags & mediaSampleNotSync)) packet->flags |= AV_PKT_FLAG_KEY;
+      // A run of IMA blocks added at once goes to the muxer a block a packet.
       AVStream* s = output->streams[pick];
-      av_packet_rescale_ts(packet, AVRational{1, t->mediaScale}, s->time_base);
-      ok = av_interleaved_write_frame(output, packet) >= 0;
-      av_packet_unref(packet);
+      const AVCodecParameters* p = s->codecpar;
+      const bool blocks = p->codec_id == AV_CODEC_ID_ADPCM_IMA_QT && p->block_align > 0;
+      const uint32_t piece = blocks ? uint32_t(p->block_align) : sample.size;
+      const int64_t offset = av_rescale(t->inserted, t->mediaScale, movie->timeScale);
+      for (uint32_t at = 0; ok && at < sample.size; at += piece) {
+        const uint32_t size = std::min(piece, sample.size - at);
+        if (av_new_packet(packet, int(size)) < 0) {
+          ok = false;
+          break;
+        }
+        std::memcpy(packet->data, bytes.data() + at, size);
+        const int64_t duration = blocks ? p->frame_size : sample.duration;
+        packet->pts = packet->dts = sample.time + offset + (blocks ? int64_t(at / piece) * p->frame_size : 0);
+        packet->duration = duration;
+        packet->stream_index = pick;
+        if (!(sample.flags & mediaSampleNotSync)) packet->flags |= AV_PKT_FLAG_KEY;
+        av_packet_rescale_ts(packet, AVRational{1, t->mediaScale}, s->time_base);
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+        av_packet_unref(packet);
+      }
       if (!ok) break;
     }
     if (ok && quicktime::FinishMovieFile(target, output, movie->userData.items)) result = noErr;

@@ -116,14 +116,23 @@ bool WriteSound(MediaWriter& writer, Pull& pull) {
 
 int FixedToInt(Fixed value) { return int((uint32_t(value) + 0x8000u) >> 16); }
 
+// The bitrate a stream of a movie is encoded again at: the settings', else
+// no more than the movie's own (what it was made at), else the exporter's.
+int RateOf(int32_t settings, const AVStream& stream, int exporterDefault) {
+  if (settings > 0) return settings;
+  const int64_t own = stream.codecpar->bit_rate;
+  if (own > 0 && (exporterDefault <= 0 || own < exporterDefault)) return int(own);
+  return 0;
+}
+
 }  // namespace
 
 ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Handle dataRef, OSType dataRefType) {
   if (!ci || !ci->kind) return badComponentInstance;
   const std::string path = PathOf(dataRef, dataRefType);
   if (path.empty()) return couldNotResolveDataRef;
-  const quicktime::ExporterKind& kind = *ci->kind;
   const QtExportSettingsValues& settings = ci->settings;
+  const quicktime::ExporterKind kind = quicktime::KindOfSettings(*ci->kind, settings);
 
   std::vector<Pull> pulls;
   for (const auto& source : ci->sources) {
@@ -173,6 +182,8 @@ ComponentResult MovieExportFromProceduresToDataRef(MovieExportComponent ci, Hand
   if (settings.videoBitRate > 0) video.bitRate = settings.videoBitRate;
   if (settings.keyFrameRate > 0) video.keyFrameRate = settings.keyFrameRate;
   if (settings.audioBitRate > 0) audio.bitRate = settings.audioBitRate;
+  video.codec = settings.videoCodec;
+  audio.codec = settings.audioCodec;
   if (!videoPull && !audioPull) return eofErr;  // nothing to write: no file
 
   MediaWriter writer;
@@ -236,17 +247,33 @@ ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OS
     video.height = decoders[0].codec->height;
     const AVRational rate = input->streams[decoders[0].index]->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0) video.frameRate = av_q2d(rate);
-    video.bitRate = ci->settings.videoBitRate;
+    video.bitRate = RateOf(ci->settings.videoBitRate, *input->streams[decoders[0].index], ci->kind->defaultVideoBitRate);
     video.keyFrameRate = ci->settings.keyFrameRate;
+    video.codec = ci->settings.videoCodec;
   }
   if (decoders[1].codec) {
     audio.sampleRate = decoders[1].codec->sample_rate;
     audio.channels = decoders[1].codec->ch_layout.nb_channels;
-    audio.bitRate = ci->settings.audioBitRate;
+    audio.bitRate = RateOf(ci->settings.audioBitRate, *input->streams[decoders[1].index], ci->kind->defaultAudioBitRate);
+    audio.codec = ci->settings.audioCodec;
+  }
+  const quicktime::ExporterKind kind = quicktime::KindOfSettings(*ci->kind, ci->settings);
+  // A stream already as the exporter writes it, with no settings asking for
+  // other codecs or rates, is taken over as it is: encoding it again would
+  // only lose what it was made with.
+  bool copy[2] = {false, false};
+  const bool asked[2] = {ci->settings.videoBitRate > 0 || ci->settings.videoCodec != 0,
+                         ci->settings.audioBitRate > 0 || ci->settings.audioCodec != 0};
+  for (int k = 0; k < 2; ++k) {
+    if (!decoders[k].codec || asked[k]) continue;
+    const AVStream* stream = input->streams[decoders[k].index];
+    copy[k] = MediaWriter::CanCopy(kind, *stream->codecpar, k == 0);
+    (k == 0 ? video.copy : audio.copy) = copy[k] ? stream->codecpar : nullptr;
+    (k == 0 ? video.copyTimeBase : audio.copyTimeBase) = stream->time_base;
   }
   MediaWriter writer;
   if ((!decoders[0].codec && !decoders[1].codec) ||
-      !writer.Open(path, *ci->kind, decoders[0].codec ? &video : nullptr, decoders[1].codec ? &audio : nullptr)) {
+      !writer.Open(path, kind, decoders[0].codec ? &video : nullptr, decoders[1].codec ? &audio : nullptr)) {
     release();
     return decoders[0].codec || decoders[1].codec ? codecErr : invalidMovie;
   }
@@ -279,7 +306,13 @@ ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OS
   while (ok && result == noErr && av_read_frame(input, packet) >= 0) {
     for (int k = 0; k < 2; ++k) {
       if (!decoders[k].codec || packet->stream_index != decoders[k].index) continue;
-      if (avcodec_send_packet(decoders[k].codec, packet) >= 0) drain(k);
+      if (copy[k]) {
+        AVPacket* taken = av_packet_clone(packet);  // the muxer keeps what it is given
+        ok = taken && writer.CopyPacket(taken, k == 0);
+        av_packet_free(&taken);
+      } else if (avcodec_send_packet(decoders[k].codec, packet) >= 0) {
+        drain(k);
+      }
       if (duration > 0 && packet->pts != AV_NOPTS_VALUE) {
         const double at = packet->pts * av_q2d(input->streams[packet->stream_index]->time_base) - start;
         const int percent = int(at / duration * 100);
@@ -292,7 +325,7 @@ ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OS
     av_packet_unref(packet);
   }
   for (int k = 0; k < 2 && ok && result == noErr; ++k) {
-    if (!decoders[k].codec) continue;
+    if (!decoders[k].codec || copy[k]) continue;
     avcodec_send_packet(decoders[k].codec, nullptr);
     drain(k);
   }

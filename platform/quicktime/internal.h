@@ -11,8 +11,14 @@
 #include "platform/quicktime/QuickTime.h"
 #include "platform/win32/files.h"
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+struct AVCodecParameters;
 struct AVFrame;
 struct AVFormatContext;
+struct AVPacket;
 struct AVIOContext;
 
 namespace quicktime {
@@ -43,14 +49,26 @@ struct VideoSpec {
   double frameRate = 25;
   int bitRate = 0;  // 0: the exporter's default
   int keyFrameRate = 0;
+  OSType codec = 0;  // the compression type asked for; 0: the exporter's own
+  // A stream taken over as it is (packets through CopyPacket) instead of
+  // being encoded.
+  const AVCodecParameters* copy = nullptr;
+  AVRational copyTimeBase{0, 1};
 };
 struct AudioSpec {
   int sampleRate = 44100, channels = 2;
   int bitRate = 0;
+  OSType codec = 0;  // the sound format asked for; 0: the exporter's own
+  const AVCodecParameters* copy = nullptr;
+  AVRational copyTimeBase{0, 1};
 };
+// The exporter an instance's settings make of its kind: the 3GPP exporter
+// writes a 3GPP2 file for the file type '3g2a'.
+ExporterKind KindOfSettings(const ExporterKind& kind, const QtExportSettingsValues& settings);
 
-// Encodes frames and PCM with the exporter's codecs and muxes them into a
-// temporary file beside the target; Finish renames it over the target, and
+// Encodes frames and PCM with the exporter's codecs (or takes a stream's
+// packets over as they are) and muxes them into a temporary file beside the
+// target; Finish renames it over the target, and
 // anything else (Abort, a failure, the destructor) removes it.
 class MediaWriter {
  public:
@@ -67,6 +85,12 @@ class MediaWriter {
   bool WriteVideo(const AVFrame* frame, double seconds);
   // Interleaved (or planar) samples of any format and rate.
   bool WriteAudio(const AVFrame* frame);
+  // A packet of a stream taken over, in its source's time base.
+  bool CopyPacket(AVPacket* packet, bool video);
+  // Whether the exporter would write the stream as it is: its codec and
+  // shape are the ones the exporter encodes to (and no settings ask for
+  // others).
+  static bool CanCopy(const ExporterKind& kind, const AVCodecParameters& stream, bool video);
   bool Finish();
   void Abort();
 
@@ -159,10 +183,14 @@ struct MediaSamples {
 };
 }  // namespace quicktime
 
+namespace quicktime {
+struct MediaReading;
+}
+
 struct TrackRecord {
-  MovieRecord* movie;
-  int stream;   // FFmpeg's stream index
-  OSType type;  // 'vide' or 'soun'
+  MovieRecord* movie = nullptr;
+  int stream = 0;   // FFmpeg's stream index
+  OSType type = 0;  // 'vide' or 'soun'
   TimeValue duration = 0;
   TimeValue start = 0;  // the first picture's stream time, in movie units
   int32_t samples = 0;
@@ -173,8 +201,12 @@ struct TrackRecord {
   TimeScale mediaScale = 0;
   std::unique_ptr<quicktime::MediaSamples> media;
   TimeValue inserted = -1;
-  // A track of an opened movie: its one sample description.
+  // A track of an opened movie: its one sample description and, for sound,
+  // the reading of its media data.
   std::vector<uint8_t> description;
+  std::unique_ptr<quicktime::MediaReading> reading;
+  TrackRecord();
+  ~TrackRecord();
 };
 
 struct GWorldRecord {
@@ -246,6 +278,10 @@ struct MovieRecord {
 };
 
 namespace quicktime {
+// The sound media of a track read from a file: its time scale (the sample
+// rate) and length; 0 for any other track.
+TimeScale OpenedMediaScale(const TrackRecord* track);
+TimeValue OpenedMediaDuration(const TrackRecord* track);
 // The tracks and the picture size of a movie opened from a file; false when
 // its read ended short of the samples its index lists (a cut file).
 bool ReadTracks(MovieRecord* movie, AVFormatContext* input);

@@ -218,9 +218,33 @@ std::vector<uint8_t> DescriptionOf(const AVCodecParameters* p) {
   } else {
     SoundDescription sound{};
     sound.descSize = sizeof sound;
-    sound.dataFormat = p->codec_id == AV_CODEC_ID_AAC ? QtFourCC("mp4a") : QtFourCC("sowt");
-    sound.numChannels = int16_t(p->ch_layout.nb_channels);
+    // Linear PCM as it is stored; anything else as the 16 bits it decodes to.
+    sound.dataFormat = QtFourCC("sowt");
     sound.sampleSize = 16;
+    switch (p->codec_id) {
+      case AV_CODEC_ID_AAC:
+        sound.dataFormat = QtFourCC("mp4a");
+        break;
+      case AV_CODEC_ID_PCM_S16BE:
+        sound.dataFormat = QtFourCC("twos");
+        break;
+      case AV_CODEC_ID_PCM_U8:
+        sound.dataFormat = QtFourCC("raw ");
+        sound.sampleSize = 8;
+        break;
+      case AV_CODEC_ID_ADPCM_IMA_QT:
+        sound.dataFormat = QtFourCC("ima4");
+        break;
+      case AV_CODEC_ID_PCM_ALAW:
+        sound.dataFormat = QtFourCC("alaw");
+        break;
+      case AV_CODEC_ID_PCM_MULAW:
+        sound.dataFormat = QtFourCC("ulaw");
+        break;
+      default:
+        break;
+    }
+    sound.numChannels = int16_t(p->ch_layout.nb_channels);
     sound.sampleRate = uint32_t(p->sample_rate) << 16;
     bytes.resize(sizeof sound);
     std::memcpy(bytes.data(), &sound, sizeof sound);

@@ -36,6 +36,17 @@ void ExitMovies() {
   if (gUsers > 0) --gUsers;
 }
 
+namespace {
+std::atomic<int32_t> gReportedVersion{0};
+}  // namespace
+
+int32_t quicktime::Version() {
+  const int32_t reported = gReportedVersion.load();
+  return reported ? reported : kRuntimeVersion;
+}
+
+void quicktime::SetReportedVersion(int32_t version) { gReportedVersion = version; }
+
 OSErr Gestalt(OSType selector, int32_t* response) {
   if (!response) return paramErr;
   if (selector != QtFourCC("qtim")) return -5551;  // gestaltUndefSelectorErr
@@ -231,8 +242,8 @@ OSErr CloseComponent(ComponentInstance instance) {
 namespace {
 
 constexpr OSType kSettingsMark = QtFourCC("LQTX");
-constexpr int32_t kSettingsVersion = 1;
-constexpr int kSettingsFields = 7;
+constexpr int32_t kSettingsVersion = 2;  // 1: without the codecs and the file type
+constexpr int kSettingsFields = 10;
 
 void PutBig(char* out, uint32_t value) {
   out[0] = char(value >> 24);
@@ -246,10 +257,11 @@ uint32_t GetBig(const char* in) {
          uint32_t(uint8_t(in[3]));
 }
 
-int32_t* Field(QtExportSettingsValues& v, int index) {
-  int32_t* fields[kSettingsFields] = {&v.videoBitRate,    &v.audioBitRate,  &v.width,       &v.height,
-                                      &v.audioSampleRate, &v.audioChannels, &v.keyFrameRate};
-  return fields[index];
+uint32_t* Field(QtExportSettingsValues& v, int index) {
+  void* fields[kSettingsFields] = {&v.videoBitRate, &v.audioBitRate,  &v.width,       &v.height,
+                                   &v.audioSampleRate, &v.audioChannels, &v.keyFrameRate, &v.videoCodec,
+                                   &v.audioCodec,      &v.fileType};
+  return static_cast<uint32_t*>(fields[index]);
 }
 
 }  // namespace
@@ -261,7 +273,7 @@ ComponentResult MovieExportGetSettingsAsAtomContainer(MovieExportComponent ci, Q
   char* out = **settings;
   PutBig(out, kSettingsMark);
   PutBig(out + 4, kSettingsVersion);
-  for (int i = 0; i < kSettingsFields; ++i) PutBig(out + 8 + 4 * i, uint32_t(*Field(ci->settings, i)));
+  for (int i = 0; i < kSettingsFields; ++i) PutBig(out + 8 + 4 * i, *Field(ci->settings, i));
   return noErr;
 }
 
@@ -273,7 +285,7 @@ bool quicktime::ReadSettingsBlock(QTAtomContainer settings, QtExportSettingsValu
   if (size < 8 || GetBig(in) != kSettingsMark || int32_t(GetBig(in + 4)) < 1) return false;
   *values = QtExportSettingsValues{};
   const int count = std::min(kSettingsFields, (size - 8) / 4);
-  for (int i = 0; i < count; ++i) *Field(*values, i) = int32_t(GetBig(in + 8 + 4 * i));
+  for (int i = 0; i < count; ++i) *Field(*values, i) = GetBig(in + 8 + 4 * i);
   return true;
 }
 

@@ -10,7 +10,11 @@ namespace quicktime {
 
 inline constexpr int32_t kRuntimeVersion = 0x07100000;
 
-// The version of the runtime started in this process.
-inline int32_t Version() { return kRuntimeVersion; }
+// The version the runtime reports in this process: its own, unless another
+// was set (a machine with an older QuickTime, as the readers that depend on
+// the version see it; 0 sets the runtime's own back). Set it before
+// QuickTime is entered.
+int32_t Version();
+void SetReportedVersion(int32_t version);
 
 }  // namespace quicktime

@@ -2,6 +2,7 @@
 // atomically replaced file.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/quicktime/internal.h"
@@ -40,6 +41,7 @@ struct MediaWriter::State {
   int frameSize = 1024;
   int64_t audioPts = 0;
   AVPacket* packet = nullptr;
+  AVRational videoCopyBase{0, 1}, audioCopyBase{0, 1};  // of the streams taken over
 
   ~State() {
     avcodec_free_context(&video);
@@ -67,7 +69,76 @@ void FitSize(const ExporterKind& kind, int* width, int* height) {
   *height = std::max(2, *height & ~1);
 }
 
+// The encoders behind the compression types and sound formats an export may
+// name, with the picture form each takes (AV_PIX_FMT_NONE: the encoder's
+// first); DV types fix the frame size and rate.
+struct NamedVideo {
+  OSType type;
+  const char* encoder;
+  AVPixelFormat format;
+  int width = 0, height = 0;
+  AVRational rate = {0, 1};
+};
+const NamedVideo kNamedVideo[] = {
+    {QtFourCC("mp4v"), "mpeg4", AV_PIX_FMT_YUV420P},
+    {QtFourCC("avc1"), "libx264", AV_PIX_FMT_YUV420P},
+    {QtFourCC("h263"), "h263", AV_PIX_FMT_YUV420P},
+    {QtFourCC("h261"), "h261", AV_PIX_FMT_YUV420P},
+    {QtFourCC("jpeg"), "mjpeg", AV_PIX_FMT_YUVJ420P},
+    {QtFourCC("mjpa"), "mjpeg", AV_PIX_FMT_YUVJ420P},
+    {QtFourCC("mjpb"), "mjpeg", AV_PIX_FMT_YUVJ420P},
+    {QtFourCC("mjp2"), "jpeg2000", AV_PIX_FMT_YUV420P},
+    {QtFourCC("png "), "png", AV_PIX_FMT_RGB24},
+    {QtFourCC("cvid"), "cinepak", AV_PIX_FMT_NONE},
+    {QtFourCC("rpza"), "rpza", AV_PIX_FMT_NONE},
+    {QtFourCC("rle "), "qtrle", AV_PIX_FMT_RGB24},
+    {QtFourCC("SVQ1"), "svq1", AV_PIX_FMT_NONE},
+    {QtFourCC("raw "), "rawvideo", AV_PIX_FMT_BGR24},
+    {QtFourCC("WRLE"), "bmp", AV_PIX_FMT_BGR24},
+    {QtFourCC("tga "), "targa", AV_PIX_FMT_BGR24},
+    {QtFourCC("tiff"), "tiff", AV_PIX_FMT_RGB24},
+    {QtFourCC("dvcp"), "dvvideo", AV_PIX_FMT_YUV420P, 720, 576, {25, 1}},
+    {QtFourCC("dvpp"), "dvvideo", AV_PIX_FMT_YUV411P, 720, 576, {25, 1}},
+    {QtFourCC("dvc "), "dvvideo", AV_PIX_FMT_YUV411P, 720, 480, {30000, 1001}},
+};
+struct NamedSound {
+  OSType format;
+  const char* encoder;
+};
+const NamedSound kNamedSound[] = {
+    {QtFourCC("twos"), "pcm_s16be"},    {QtFourCC("sowt"), "pcm_s16le"}, {QtFourCC("NONE"), "pcm_s16le"},
+    {QtFourCC("lpcm"), "pcm_s16le"},    {QtFourCC("dvca"), "pcm_s16le"}, {QtFourCC("raw "), "pcm_u8"},
+    {QtFourCC("ima4"), "adpcm_ima_qt"}, {QtFourCC("alaw"), "pcm_alaw"},  {QtFourCC("ulaw"), "pcm_mulaw"},
+    {QtFourCC("mp4a"), "aac"},          {QtFourCC("alac"), "alac"},
+};
+
+const NamedVideo* FindNamedVideo(OSType type) {
+  for (const NamedVideo& v : kNamedVideo)
+    if (v.type == type) return &v;
+  return nullptr;
+}
+
+const char* NamedSoundEncoder(OSType format) {
+  for (const NamedSound& n : kNamedSound)
+    if (n.format == format) return n.encoder;
+  return nullptr;
+}
+
+// An encoder the muxer takes (a codec FFmpeg does not list for it is
+// refused; one it knows nothing about is tried).
+const AVCodec* Encoder(const AVFormatContext* format, const char* name) {
+  const AVCodec* codec = name ? avcodec_find_encoder_by_name(name) : nullptr;
+  if (!codec || avformat_query_codec(format->oformat, codec->id, FF_COMPLIANCE_NORMAL) == 0) return nullptr;
+  return codec;
+}
+
 }  // namespace
+
+ExporterKind KindOfSettings(const ExporterKind& kind, const QtExportSettingsValues& settings) {
+  ExporterKind made = kind;
+  if (kind.subtype == QtFourCC("3gpp") && settings.fileType == QtFourCC("3g2a")) made.muxer = "3g2";
+  return made;
+}
 
 MediaWriter::MediaWriter() : m(std::make_unique<State>()) {}
 MediaWriter::~MediaWriter() { Abort(); }
@@ -87,12 +158,37 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
   s.packet = av_packet_alloc();
   const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
+  auto takeOver = [&s](const AVCodecParameters* from, AVRational timeBase, AVStream** stream) {
+    *stream = avformat_new_stream(s.format, nullptr);
+    if (!*stream || avcodec_parameters_copy((*stream)->codecpar, from) < 0) return false;
+    (*stream)->codecpar->codec_tag = 0;
+    (*stream)->time_base = timeBase;
+    return true;
+  };
+  if (video && video->copy) {
+    s.videoCopyBase = video->copyTimeBase;
+    if (!takeOver(video->copy, video->copyTimeBase, &s.videoStream)) return false;
+    video = nullptr;
+  }
+  if (audio && audio->copy) {
+    s.audioCopyBase = audio->copyTimeBase;
+    if (!takeOver(audio->copy, audio->copyTimeBase, &s.audioStream)) return false;
+    audio = nullptr;
+  }
+
   if (video) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(kind.videoCodec);
+    const NamedVideo* named = video->codec ? FindNamedVideo(video->codec) : nullptr;
+    if (video->codec && !named) return false;
+    const AVCodec* codec = Encoder(s.format, named ? named->encoder : kind.videoCodec);
     if (!codec || !(s.video = avcodec_alloc_context3(codec))) return false;
     int width = video->width, height = video->height;
     AVRational rate = av_d2q(video->frameRate > 0 ? video->frameRate : 25, 60000);
-    if (kind.subtype == QtFourCC("dvc!")) {
+    if (named && named->width) {
+      width = named->width;
+      height = named->height;
+      rate = named->rate;
+      s.video->pix_fmt = named->format;
+    } else if (kind.subtype == QtFourCC("dvc!") && !named) {
       const bool pal = std::fabs(video->frameRate - 25) < 1 || video->frameRate <= 0;
       width = 720;
       height = pal ? 576 : 480;
@@ -100,7 +196,9 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
       s.video->pix_fmt = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
     } else {
       FitSize(kind, &width, &height);
-      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+      s.video->pix_fmt = named && named->format != AV_PIX_FMT_NONE ? named->format
+                         : named && codec->pix_fmts                ? codec->pix_fmts[0]
+                                                                   : AV_PIX_FMT_YUV420P;
       codecs::CapVideoBitRate(s.video, video->bitRate > 0 ? video->bitRate : kind.defaultVideoBitRate);
       if (video->keyFrameRate > 0) s.video->gop_size = video->keyFrameRate;
     }
@@ -111,7 +209,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     s.video->time_base = av_inv_q(rate);
     s.video->framerate = rate;
     if (globalHeader) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (kind.profile) av_opt_set(s.video->priv_data, "profile", kind.profile, 0);
+    if (kind.profile && codec->id == AV_CODEC_ID_H264) av_opt_set(s.video->priv_data, "profile", kind.profile, 0);
     if (avcodec_open2(s.video, codec, nullptr) < 0) return false;
     s.videoStream = avformat_new_stream(s.format, nullptr);
     if (!s.videoStream) return false;
@@ -126,7 +224,8 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
   }
 
   if (audio) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(kind.audioCodec);
+    const char* name = audio->codec ? NamedSoundEncoder(audio->codec) : kind.audioCodec;
+    const AVCodec* codec = Encoder(s.format, name);
     if (!codec || !(s.audio = avcodec_alloc_context3(codec))) return false;
     const int channels = kind.subtype == QtFourCC("dvc!") ? 2 : std::clamp(audio->channels, 1, 8);
     av_channel_layout_default(&s.audio->ch_layout, channels);
@@ -241,6 +340,35 @@ bool MediaWriter::WriteAudio(const AVFrame* frame) {
   av_freep(&out[0]);
   av_freep(&out);
   if (got < 0 || !EncodeFifo(s, false)) return s.failed = true, false;
+  return true;
+}
+
+bool MediaWriter::CopyPacket(AVPacket* packet, bool video) {
+  State& s = *m;
+  AVStream* stream = video ? s.videoStream : s.audioStream;
+  if (!stream || (video ? s.video : s.audio) || s.failed) return false;
+  const AVRational from = video ? s.videoCopyBase : s.audioCopyBase;
+  av_packet_rescale_ts(packet, from, stream->time_base);
+  packet->stream_index = stream->index;
+  packet->pos = -1;
+  if (av_interleaved_write_frame(s.format, packet) < 0) return s.failed = true, false;
+  return true;
+}
+
+bool MediaWriter::CanCopy(const ExporterKind& kind, const AVCodecParameters& stream, bool video) {
+  const AVCodec* encoder = avcodec_find_encoder_by_name(video ? kind.videoCodec : kind.audioCodec);
+  if (!encoder || encoder->id != stream.codec_id) return false;
+  if (!video) return !kind.fixedSampleRate || stream.sample_rate == kind.fixedSampleRate;
+  if (kind.subtype == QtFourCC("dvc!")) return false;  // DV has its own sizes and rates
+  int width = stream.width, height = stream.height;
+  FitSize(kind, &width, &height);
+  if (width != stream.width || height != stream.height) return false;
+  // A device's H.264 profile, or one it plays too (baseline within main).
+  if (stream.codec_id == AV_CODEC_ID_H264 && kind.profile) {
+    const bool baseline = stream.profile == FF_PROFILE_H264_BASELINE || stream.profile == FF_PROFILE_H264_CONSTRAINED_BASELINE;
+    if (std::string(kind.profile) == "baseline") return baseline;
+    return baseline || stream.profile == FF_PROFILE_H264_MAIN;
+  }
   return true;
 }
 

@@ -1,9 +1,21 @@
 #include "platform/realprofiles/RealProfiles.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "platform/realprofiles/RealAudiences.h"
+
 CRealSystem* CRealSystem::sSystem = nullptr;
 
 CRealSystem::CRealSystem() {
   if (!sSystem) sSystem = this;
+  if (!avcodec_find_encoder_by_name(realprofiles::kAudioCodec)) return;
+  for (const realprofiles::RealAudience& a : realprofiles::kAudiences) {
+    if (a.hasVideo && !avcodec_find_encoder_by_name(a.videoCodec)) continue;
+    mProfiles.push_back(
+        std::make_unique<CRealProfile>(a.name, a.hasVideo, a.videoBitrate, realprofiles::kAudioBitrate));
+  }
 }
 
 CRealSystem::~CRealSystem() {

@@ -1,8 +1,10 @@
 // The RealMedia profile library: the system object that lists the RealMedia
-// encoding profiles (audiences) and the profiles themselves. No RealMedia
-// encoder exists on this platform, so the system object lists no profile and
-// reports no encoder; callers take their failure paths (no profile found, the
-// RealMedia codec entries inactive).
+// encoding profiles (audiences) and the profiles themselves. The encoders are
+// FFmpeg's (RealVideo 1.0 and 2.0, RealAudio 1.0); the profiles are the
+// audiences of RealAudiences.h whose encoders FFmpeg has, in that order.
+// Without the RealAudio encoder there is no encoder and no profile at all;
+// callers then take their failure paths (no profile found, the RealMedia
+// codec entries inactive).
 //
 // The first system object made is CRealSystem::sSystem until it is destroyed.
 // The system object owns its profiles. One thread uses it.
@@ -14,13 +16,19 @@
 
 class CRealProfile {
  public:
-  CRealProfile(const char* name, bool hasVideo) : mName(name ? name : ""), mHasVideo(hasVideo) {}
+  CRealProfile(const char* name, bool hasVideo, int videoBitrate = 0, int audioBitrate = 0)
+      : mName(name ? name : ""), mHasVideo(hasVideo), mVideoBitrate(videoBitrate), mAudioBitrate(audioBitrate) {}
   const char* GetName() const { return mName.c_str(); }
   bool GetHasVideo() const { return mHasVideo; }
+  // Bits per second (0 for no video).
+  int GetVideoBitrate() const { return mVideoBitrate; }
+  int GetAudioBitrate() const { return mAudioBitrate; }
 
  private:
   std::string mName;
   bool mHasVideo;
+  int mVideoBitrate;
+  int mAudioBitrate;
 };
 
 class CRealSystem {
@@ -32,8 +40,9 @@ class CRealSystem {
   CRealSystem& operator=(const CRealSystem&) = delete;
   ~CRealSystem();
 
-  // Whether a RealMedia encoder is installed (never, here).
-  bool HasEncoder() const { return false; }
+  // Whether a RealMedia encoder is installed (FFmpeg's RealAudio encoder;
+  // video profiles need a RealVideo one too).
+  bool HasEncoder() const { return !mProfiles.empty(); }
   int GetProfileCount() const { return static_cast<int>(mProfiles.size()); }
   // Null outside the list.
   CRealProfile* GetProfile(int index) const;

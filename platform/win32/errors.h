@@ -21,6 +21,9 @@
 #ifndef ERROR_WRITE_PROTECT
 #define ERROR_WRITE_PROTECT 19L
 #endif
+#ifndef ERROR_NOT_READY
+#define ERROR_NOT_READY 21L
+#endif
 #ifndef ERROR_WRITE_FAULT
 #define ERROR_WRITE_FAULT 29L
 #endif

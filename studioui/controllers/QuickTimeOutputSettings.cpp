@@ -1,11 +1,10 @@
 #include "studioui/controllers/QuickTimeOutputSettings.h"
 
-#include <cstring>
-
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/QuickTimeSettings.h"
+#include "graphengine/catalog/QuickTimeStart.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "mediamodel/MediaOutput2.h"
 #include "platform/quicktime/QuickTime.h"
@@ -79,21 +78,12 @@ bool CQuickTimeDialogs::EditExportSettings(ULONG fileType, CHandle& settings) {
   MovieExportComponent exporter = component ? OpenComponent(component) : nullptr;
   if (!exporter) return false;
   bool edited = false;
-  if (settings.GetSize() > 0) {
-    Handle given = NewHandle(static_cast<int32_t>(settings.GetSize()));
-    if (given) {
-      std::memcpy(*given, settings.GetBuffer(), settings.GetSize());
-      MovieExportSetSettingsFromAtomContainer(exporter, given);
-      DisposeHandle(given);
-    }
-  }
+  UQuickTimeUtils::SetExporterSettings(exporter, settings);
   Boolean canceled = 1;
   if (MovieExportDoUserDialog(exporter, nullptr, nullptr, 0, 0, &canceled) == noErr && !canceled) {
-    QTAtomContainer chosen = nullptr;
-    if (MovieExportGetSettingsAsAtomContainer(exporter, &chosen) == noErr && chosen) {
-      settings.Clear();
-      settings.Append(*chosen, static_cast<ULONG>(GetHandleSize(chosen)));
-      QTDisposeAtomContainer(chosen);
+    CHandle chosen = UQuickTimeUtils::GetExporterSettings(exporter);
+    if (chosen.GetSize() > 0) {
+      settings = chosen;
       edited = true;
     }
   }

@@ -33,6 +33,9 @@ CConversionLoop::CConversionLoop() { mWrap = false; }
 CConversionLoop::~CConversionLoop() { CConversionLoop::Reset(); }
 
 void CConversionLoop::Reset() {
+  // Torn down while an item is being written (the program closed during a
+  // sync): what it wrote is taken back, as a cancel takes it back.
+  if (mCurrent && mCurrent->GetInput().GetStatus() == kProcessConverting) DropCurrentOutput();
   CConversionPlaybackLoop::Reset();
   mSaveDir = nullptr;
 }

@@ -1,5 +1,8 @@
 #include "studioui/runtime/ConversionVariants.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "graphengine/graph/Bridges.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
@@ -16,6 +19,14 @@ bool CPspConversionAdministrator::CreateProcessingOutputFilters() {
 }
 
 CString CPspConversionAdministrator::GetThumbnailFilePath() { return GetPspThumbnailFilePath(); }
+
+bool CPspConversionAdministrator::Play() {
+  const CString thumbnail = GetThumbnailFilePath();
+  std::error_code error;
+  if (!thumbnail.IsEmpty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(thumbnail.c_str(), error)))
+    std::filesystem::remove(thumbnail.c_str(), error);
+  return CMediaConversionAdministrator2::Play();
+}
 
 // CPspConversionLoop
 

@@ -19,6 +19,10 @@ class CPspConversionAdministrator : public CMediaConversionAdministrator2 {
   bool CreateProcessingOutputFilters() override;
   // The output path with the extension "THM".
   CString GetThumbnailFilePath() override;
+  // The movie replaces an earlier one without asking, and its thumbnail
+  // replaces the earlier one's: that is removed once the graph is ready to
+  // run (the thumbnail filter never writes over a file it did not make).
+  bool Play() override;
 };
 
 class CPspConversionLoop : public CConversionLoop {

@@ -1,8 +1,8 @@
 // The audio CD loops over a CD of twelve tracks: the conversion loop visits
 // only the ticked tracks (a stood-in CD input stands for the drive), counts
 // them in its text and its total, cancels the rest of the disc, and — with
-// the real CD input and no drive, as on this platform — lists every track
-// that could not be read.
+// the real CD input and no reader or drive — lists every track that could not
+// be read.
 #include "studioui/runtime/AudioCdLoops.h"
 
 #include "loop_test_support.h"
@@ -118,8 +118,9 @@ TEST_F(AudioCdLoops, TracksThatFailAfterTheyStartAreListed) {
                           CAudioCdConversionLoop::kSummaryHints);
 }
 
-// No CD reader on this platform: the real CD input cannot be built, so every
-// ticked track fails to start and the box lists them with the hints.
+// No CD reader in this process and no drive at adapter 1: the real CD input
+// cannot be built, so every ticked track fails to start and the box lists
+// them with the hints.
 TEST_F(AudioCdLoops, WithoutADriveEveryTickedTrackFails) {
   ASSERT_TRUE(dshow::LinkRuntime());
   CAudioCdConversionLoop loop;

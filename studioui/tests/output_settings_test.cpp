@@ -128,13 +128,14 @@ TEST(ProfileControllers, WithoutCataloguesNothingIsChosen) {
   real.SetObject(&output, true);
   EXPECT_EQ(real.GetProfile(), nullptr);
   {
-    // The library's system object lists no profile on this platform.
+    // An unknown audience gives way to the library's first one that fits.
     CRealSystem system;
     output.SetWantsVideo(false);
-    EXPECT_EQ(real.GetProfile(), nullptr);
-    EXPECT_EQ(output.GetRealOutput().GetProfile(), "Broadband");
+    ASSERT_NE(real.GetProfile(), nullptr);
+    EXPECT_FALSE(real.GetProfile()->GetHasVideo());
+    EXPECT_EQ(output.GetRealOutput().GetProfile(), system.FindFirst(true)->GetName());
   }
-  EXPECT_STREQ(real.GetText(), "Broadband");
+  EXPECT_STREQ(real.GetText(), "Voice (RealAudio 1.0, 8 kbps)");
   wm.SetObject(nullptr, true);
   real.SetObject(nullptr, true);
 }

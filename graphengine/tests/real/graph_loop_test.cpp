@@ -21,6 +21,7 @@
 #include "graphengine/control/Tasks.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowGraph.h"
+#include "graphengine/graph/DiscInputFilters.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
 #include "graphengine/graph/TransformChain.h"
@@ -29,6 +30,7 @@
 #include "graphengine/tests/conversion_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
+#include "platform/codecs/testing/DiscMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/module.h"
 #include "platform/com/registration.h"
@@ -188,6 +190,65 @@ TEST_F(ConversionLoop, ConvertsEachItemAndPassesTheUnreadableOneToFailItem) {
   EXPECT_EQ(loop.GetAdministrator()->GetGraph(), nullptr);
   loop.Reset();
   EXPECT_EQ(loop.GetAdministrator(), nullptr);
+}
+
+// A CD image's tracks opened as track files ("<disc>/TrackNN.cda"), as the
+// file list hands them on: the catalogue's reader of the extension reads the
+// track, and each becomes a WAVE file of the track's length.
+TEST_F(ConversionLoop, TracksOfACdImageAreRippedToWaveFiles) {
+  const std::string cue = codecs::testing::WriteCdImage(folder + "/album", {1.0, 1.5});
+  ASSERT_FALSE(cue.empty());
+  auto toWav = [](CFileOutputFilters2& set) {
+    set.SetWantsVideo(false);
+    set.SetAudioSampleRate(44100);
+  };
+  ConvertLoop loop(window, {{cue + "/Track02.cda", folder + "/second.wav", kSplitterWav, toWav},
+                            {cue + "/Track01.cda", folder + "/first.wav", kSplitterWav, toWav},
+                            {cue + "/Track03.cda", folder + "/third.wav", kSplitterWav, toWav}});
+  gLoop = &loop;
+  ASSERT_TRUE(loop.Start());
+  ASSERT_TRUE(win32::RunMessageLoopUntil([&] { return loop.finished > 0; }, 60000));
+  gLoop = nullptr;
+  EXPECT_EQ(loop.failed, std::vector<std::string>{cue + "/Track03.cda"}) << "the image has two tracks";
+  EXPECT_FALSE(fs::exists(folder + "/third.wav"));
+  ASSERT_EQ(loop.written.size(), 2u);
+  const double seconds[] = {1.5, 1.0};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(loop.written[i]);
+    const auto track = codecs::testing::ProbeFile(loop.written[i]);
+    ASSERT_TRUE(track.opened);
+    EXPECT_EQ(track.format, "wav");
+    ASSERT_EQ(track.streams.size(), 1u);
+    EXPECT_EQ(track.streams[0].codec, "pcm_s16le");
+    EXPECT_EQ(track.streams[0].sampleRate, 44100);
+    EXPECT_EQ(track.streams[0].channels, 2);
+    EXPECT_EQ(track.streams[0].decodedSamples, codecs::testing::CdSectors(seconds[i]) * 588);
+  }
+  loop.Reset();
+}
+
+// The sound of a DVD-Video folder authored here, through the DVD input set,
+// the navigator's AC-3 pin and the engine's decoder into a WAVE file.
+TEST_F(ConversionLoop, TheSoundOfADvdFolderIsRippedToAWaveFile) {
+  codecs::testing::DvdSpec spec;
+  spec.chapters = {0, 1.5};
+  std::string error;
+  ASSERT_TRUE(codecs::testing::WriteDvdFolder(folder + "/disc", spec, &error)) << error;
+  const Item item{folder + "/disc/VIDEO_TS/VIDEO_TS.IFO", folder + "/dvd.wav", kSplitterWav,
+                  [](CFileOutputFilters2& set) {
+                    set.SetWantsVideo(false);
+                    set.SetAudioSampleRate(48000);
+                  }};
+  const auto result = conversiontest::Convert(
+      item, 60000, [](CDirectShowGraph* graph) -> CFileInputFilters2* { return new CDvdInputFilters2(graph); });
+  ASSERT_TRUE(result.Completed()) << result.error.c_str();
+  const auto sound = codecs::testing::ProbeFile(folder + "/dvd.wav");
+  ASSERT_TRUE(sound.opened);
+  EXPECT_EQ(sound.format, "wav");
+  ASSERT_EQ(sound.streams.size(), 1u);
+  EXPECT_EQ(sound.streams[0].codec, "pcm_s16le");
+  EXPECT_EQ(sound.streams[0].sampleRate, 48000);
+  EXPECT_NEAR(sound.duration, 3.0, 0.1);
 }
 
 }  // namespace

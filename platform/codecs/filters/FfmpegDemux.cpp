@@ -273,10 +273,11 @@ int CFfmpegDemux::ReadPacket(void* opaque, uint8_t* buffer, int size) {
     }
   } else {
     DWORD got = 0;
-    self->m_file.Lock();
-    HRESULT hr = self->m_file.SetPointer(self->m_readerPos);
-    if (SUCCEEDED(hr)) hr = self->m_file.Read(buffer, static_cast<DWORD>(n), FALSE, &got);
-    self->m_file.Unlock();
+    CAsyncStream* stream = self->m_stream;
+    stream->Lock();
+    HRESULT hr = stream->SetPointer(self->m_readerPos);
+    if (SUCCEEDED(hr)) hr = stream->Read(buffer, static_cast<DWORD>(n), FALSE, &got);
+    stream->Unlock();
     if (FAILED(hr) || got < static_cast<DWORD>(n)) {
       self->m_readFault = true;
       return AVERROR(EIO);
@@ -311,7 +312,13 @@ HRESULT CFfmpegDemux::OpenFile(const std::string& path) {
   Close();
   HRESULT hr = m_file.Open(path);
   if (FAILED(hr)) return hr;
-  m_readerSize = m_file.Size(nullptr);
+  return OpenStream(&m_file);
+}
+
+HRESULT CFfmpegDemux::OpenStream(CAsyncStream* stream) {
+  if (stream != &m_file) Close();
+  m_stream = stream;
+  m_readerSize = stream ? stream->Size(nullptr) : 0;
   if (m_readerSize <= 0) {
     Close();
     return VFW_E_UNSUPPORTED_STREAM;
@@ -420,6 +427,7 @@ void CFfmpegDemux::Close() {
     m_reader = nullptr;
   }
   m_file.Close();
+  m_stream = nullptr;
   m_readerSize = m_readerPos = 0;
   m_duration = 0;
   m_tags.clear();

@@ -147,6 +147,9 @@ class CFfmpegDemux : public CBaseFilter, public IFilterTagSource {
   HRESULT Open(IAsyncReader* reader);
   // For the sources: the bytes of a file (a UTF-8 path) read directly.
   HRESULT OpenFile(const std::string& path);
+  // For the sources that make their bytes themselves (a disc's title, a CD
+  // track): the stream stays the caller's and must outlive the open (Close).
+  HRESULT OpenStream(CAsyncStream* stream);
   void Close();
 
   // From the output pins' IMediaSeeking.
@@ -180,6 +183,7 @@ class CFfmpegDemux : public CBaseFilter, public IFilterTagSource {
 
   IAsyncReader* m_reader = nullptr;  // the splitter's bytes
   CFileStream m_file;                // or a source's
+  CAsyncStream* m_stream = nullptr;  // the source's bytes: m_file or the caller's
   LONGLONG m_readerPos = 0, m_readerSize = 0;
   // A read ended before the length the input had when it was opened (the
   // file was cut or truncated meanwhile) or failed: the stream ends with

@@ -71,33 +71,7 @@ const EncoderEntry kEncoders[] = {
 constexpr size_t kEncoderCount = sizeof kEncoders / sizeof kEncoders[0];
 static_assert(kEncoderCount == kEncoderRowCount, "the class table makes one routine per row");
 
-constexpr AVRational kUnits{1, 10000000};
 constexpr int kDvNtscHeight = 480, kDvPalHeight = 576, kDvWidth = 720;
-
-// The input parameters of a raw picture or PCM type; false for anything else.
-bool RawParameters(const AM_MEDIA_TYPE& type, bool video, AVCodecParameters* par) {
-  if (!ParametersFromMediaType(type, par)) return false;
-  if (video)
-    return par->codec_type == AVMEDIA_TYPE_VIDEO && par->codec_id == AV_CODEC_ID_RAWVIDEO && par->format >= 0 &&
-           par->width > 0 && par->height > 0 && par->width <= 16384 && par->height <= 16384;
-  return par->codec_type == AVMEDIA_TYPE_AUDIO && PcmLayout(par->codec_id) != AV_SAMPLE_FMT_NONE &&
-         par->sample_rate > 0 && par->ch_layout.nb_channels > 0 && par->ch_layout.nb_channels <= 8;
-}
-
-template <class T>
-bool Lists(const T* list, T value, T end) {
-  for (; list && *list != end; ++list)
-    if (*list == value) return true;
-  return false;
-}
-
-const BITMAPINFOHEADER* BitmapOf(const AM_MEDIA_TYPE& type) {
-  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER))
-    return &reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-  if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
-    return &reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -250,7 +224,7 @@ CFfmpegEncoder::CFfmpegEncoder(IUnknown* outer, HRESULT* result, const EncoderEn
       m_row(row),
       m_codec(avcodec_find_encoder_by_name(row.encoder)) {}
 
-CFfmpegEncoder::~CFfmpegEncoder() { Close(); }
+CFfmpegEncoder::~CFfmpegEncoder() = default;
 
 CUnknown* CFfmpegEncoder::Create(IUnknown* outer, HRESULT* result, REFCLSID clsid) {
   const EncoderEntry* row = FindEncoder(clsid);
@@ -302,83 +276,31 @@ HRESULT CFfmpegEncoder::put_IFormatResolution(int videoFormat, int dvFormat, int
 
 // ---- Types and buffers ---------------------------------------------------
 
-AVCodecContext* CFfmpegEncoder::OpenEncoder(const CMediaType& in, HRESULT* result) {
-  *result = VFW_E_TYPE_NOT_ACCEPTED;
-  if (!m_codec) return nullptr;
-  av_log_set_level(AV_LOG_QUIET);
-  AVCodecParameters* par = avcodec_parameters_alloc();
-  if (!par) {
-    *result = E_OUTOFMEMORY;
-    return nullptr;
+EncoderSettings CFfmpegEncoder::Settings(const CMediaType& in) {
+  EncoderSettings s;
+  CAutoLock hold(&m_settings);
+  if (IsDv()) {
+    AVCodecParameters* par = avcodec_parameters_alloc();
+    const bool pal = m_palChosen ? m_pal : (par && ParametersFromMediaType(in, par) && par->height > kDvNtscHeight);
+    avcodec_parameters_free(&par);
+    s.width = kDvWidth;
+    s.height = pal ? kDvPalHeight : kDvNtscHeight;
+    s.pixelFormat = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
+    s.frameRateNum = pal ? 25 : 30000;
+    s.frameRateDen = pal ? 1 : 1001;
+    s.keyFrameRate = m_keyFrameRate;
+    return s;
   }
-  AVCodecContext* ctx = nullptr;
-  if (RawParameters(in, m_row.video, par) && (ctx = avcodec_alloc_context3(m_codec))) {
-    double quality;
-    LONG keys;
-    int64_t bitRate;
-    bool pal;
-    {
-      CAutoLock hold(&m_settings);
-      quality = m_quality;
-      keys = m_keyFrameRate;
-      bitRate = m_bitRate;
-      pal = m_palChosen ? m_pal : par->height > kDvNtscHeight;
-    }
-    ctx->thread_count = 1;
-    if (m_row.video) {
-      const REFERENCE_TIME frame = FrameTimeOf(in);
-      AVRational step{0, 1};
-      av_reduce(&step.num, &step.den, frame, 10000000, 65535);
-      ctx->width = par->width;
-      ctx->height = par->height;
-      ctx->pix_fmt = m_codec->pix_fmts ? m_codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-      if (IsDv()) {
-        ctx->width = kDvWidth;
-        ctx->height = pal ? kDvPalHeight : kDvNtscHeight;
-        ctx->pix_fmt = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
-        step = pal ? AVRational{1, 25} : AVRational{1001, 30000};
-      }
-      if (step.num <= 0 || step.den <= 0) step = {1, 25};
-      ctx->time_base = step;
-      ctx->framerate = av_inv_q(step);
-      ctx->sample_aspect_ratio = {1, 1};
-      if (keys > 0) ctx->gop_size = static_cast<int>(std::min<LONG>(keys, 600));
-      if (quality >= 0 && !IsDv()) {
-        ctx->flags |= AV_CODEC_FLAG_QSCALE;
-        ctx->global_quality = static_cast<int>(FF_QP2LAMBDA * (31 - quality * 29));
-      }
-      if (bitRate > 0 && !IsDv()) CapVideoBitRate(ctx, bitRate);
-    } else {
-      int rate = par->sample_rate;
-      if (m_codec->supported_samplerates && !Lists(m_codec->supported_samplerates, rate, 0)) {
-        int best = m_codec->supported_samplerates[0];
-        for (const int* r = m_codec->supported_samplerates; *r; ++r)
-          if (std::abs(*r - rate) < std::abs(best - rate)) best = *r;
-        rate = best;
-      }
-      ctx->sample_rate = rate;
-      ctx->time_base = {1, rate};
-      av_channel_layout_default(&ctx->ch_layout, par->ch_layout.nb_channels);
-      ctx->sample_fmt = m_codec->sample_fmts ? m_codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-      if (bitRate > 0) CapAudioBitRate(ctx, bitRate);
-      ctx->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    }
-    if (avcodec_open2(ctx, m_codec, nullptr) >= 0) {
-      *result = S_OK;
-    } else {
-      avcodec_free_context(&ctx);
-    }
-  }
-  avcodec_parameters_free(&par);
-  return ctx;
+  s.quality = m_row.video ? m_quality : -1;
+  s.keyFrameRate = m_row.video ? m_keyFrameRate : -1;
+  s.bitRate = m_bitRate;
+  return s;
 }
 
 HRESULT CFfmpegEncoder::CheckInputType(const CMediaType* type) {
   if (!type) return E_POINTER;
-  HRESULT hr;
-  AVCodecContext* ctx = OpenEncoder(*type, &hr);
-  avcodec_free_context(&ctx);
-  return hr;
+  if (!m_codec || (m_codec->type == AVMEDIA_TYPE_VIDEO) != m_row.video) return VFW_E_TYPE_NOT_ACCEPTED;
+  return CEncoderCore::Check(m_codec, *type, Settings(*type));
 }
 
 HRESULT CFfmpegEncoder::CheckTransform(const CMediaType*, const CMediaType* out) {
@@ -397,90 +319,26 @@ HRESULT CFfmpegEncoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
   if (!InputPin() || !InputPin()->IsConnected()) return E_UNEXPECTED;
   ALLOCATOR_PROPERTIES want = *request;
   want.cBuffers = std::max<LONG>(want.cBuffers, 4);
-  want.cbBuffer = std::max<LONG>(want.cbBuffer, m_outBuffer);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, static_cast<LONG>(m_core.BufferSize()));
   want.cbAlign = std::max<LONG>(want.cbAlign, 1);
   return dshow::base::RequestBuffers(allocator, want);
 }
 
 HRESULT CFfmpegEncoder::Reopen() {
-  Close();
-  HRESULT hr;
-  m_ctx = OpenEncoder(m_in, &hr);
-  if (!m_ctx) return hr;
-  AVCodecParameters* par = avcodec_parameters_alloc();
-  if (!par || avcodec_parameters_from_context(par, m_ctx) < 0) {
-    avcodec_parameters_free(&par);
-    Close();
-    return E_OUTOFMEMORY;
-  }
-  AM_MEDIA_TYPE mt{};
-  hr = MediaTypeFromParameters(*par, m_row.video ? m_ctx->framerate : AVRational{0, 1}, &mt);
-  avcodec_parameters_free(&par);
+  if (!m_codec) return VFW_E_TYPE_NOT_ACCEPTED;
+  HRESULT hr = m_core.Open(m_codec, m_in, Settings(m_in));
+  if (SUCCEEDED(hr)) hr = m_core.OutputType(&m_outType);
   if (FAILED(hr)) {
-    Close();
+    m_core.Close();
     return hr;
   }
-  m_outType.Set(mt);
-  FreeMediaType(mt);
   if (m_row.video && m_row.fourcc && m_outType.formattype == FORMAT_VideoInfo &&
       m_outType.cbFormat >= sizeof(VIDEOINFOHEADER)) {
     reinterpret_cast<VIDEOINFOHEADER*>(m_outType.pbFormat)->bmiHeader.biCompression = m_row.fourcc;
     m_outType.subtype = com::FourCCGuid(m_row.fourcc);
   }
-  AVCodecParameters* src = avcodec_parameters_alloc();
-  if (!src || !RawParameters(m_in, m_row.video, src)) {
-    avcodec_parameters_free(&src);
-    Close();
-    return VFW_E_TYPE_NOT_ACCEPTED;
-  }
-  if (m_row.video) {
-    m_srcFormat = src->format;
-    m_srcWidth = src->width;
-    m_srcHeight = src->height;
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(src->format));
-    const BITMAPINFOHEADER* bmi = BitmapOf(m_in);
-    const bool rgb = d && (d->flags & AV_PIX_FMT_FLAG_RGB);
-    m_srcFlipped = rgb && bmi && bmi->biHeight > 0;
-    m_srcStride = rgb ? ((m_srcWidth * av_get_bits_per_pixel(d) + 31) / 32) * 4 : 0;
-    m_sws = sws_getContext(m_srcWidth, m_srcHeight, static_cast<AVPixelFormat>(m_srcFormat), m_ctx->width,
-                           m_ctx->height, m_ctx->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    m_outBuffer = static_cast<LONG>(std::min<int64_t>(int64_t(m_ctx->width) * m_ctx->height * 4 + (1 << 16), 1 << 30));
-  } else {
-    m_srcFormat = PcmLayout(src->codec_id);
-    m_srcRate = src->sample_rate;
-    m_srcChannels = src->ch_layout.nb_channels;
-    AVChannelLayout from;
-    av_channel_layout_default(&from, m_srcChannels);
-    if (swr_alloc_set_opts2(&m_swr, &m_ctx->ch_layout, m_ctx->sample_fmt, m_ctx->sample_rate, &from,
-                            static_cast<AVSampleFormat>(m_srcFormat), m_srcRate, 0, nullptr) < 0 ||
-        swr_init(m_swr) < 0)
-      swr_free(&m_swr);
-    av_channel_layout_uninit(&from);
-    m_fifo = av_audio_fifo_alloc(m_ctx->sample_fmt, m_ctx->ch_layout.nb_channels, 1 << 14);
-    m_outBuffer = 1 << 18;
-  }
-  avcodec_parameters_free(&src);
-  m_frame = av_frame_alloc();
-  m_packet = av_packet_alloc();
-  if ((m_row.video ? !m_sws : (!m_swr || !m_fifo)) || !m_frame || !m_packet) {
-    Close();
-    return E_OUTOFMEMORY;
-  }
-  m_pts = 0;
-  m_started = false;
   m_aborted = false;
   return S_OK;
-}
-
-void CFfmpegEncoder::Close() {
-  avcodec_free_context(&m_ctx);
-  av_frame_free(&m_frame);
-  av_packet_free(&m_packet);
-  sws_freeContext(m_sws);
-  m_sws = nullptr;
-  swr_free(&m_swr);
-  if (m_fifo) av_audio_fifo_free(m_fifo);
-  m_fifo = nullptr;
 }
 
 HRESULT CFfmpegEncoder::SetMediaType(PIN_DIRECTION direction, const CMediaType* type) {
@@ -496,7 +354,7 @@ HRESULT CFfmpegEncoder::SetMediaType(PIN_DIRECTION direction, const CMediaType* 
 
 HRESULT CFfmpegEncoder::BreakConnect(PIN_DIRECTION direction) {
   if (direction == PINDIR_INPUT) {
-    Close();
+    m_core.Close();
     m_in.InitMediaType();
     m_outType.InitMediaType();
   }
@@ -522,142 +380,38 @@ HRESULT CFfmpegEncoder::Abort(HRESULT why) {
   return E_FAIL;
 }
 
+HRESULT CFfmpegEncoder::Deliver(AVPacket& packet) {
+  IMediaSample* sample = nullptr;
+  HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  if (packet.size > sample->GetSize()) {
+    sample->Release();
+    return Abort(VFW_E_BUFFER_OVERFLOW);
+  }
+  BYTE* out = nullptr;
+  sample->GetPointer(&out);
+  std::memcpy(out, packet.data, static_cast<size_t>(packet.size));
+  sample->SetActualDataLength(packet.size);
+  REFERENCE_TIME start = 0, stop = 0;
+  if (m_core.Times(packet, &start, &stop)) sample->SetTime(&start, &stop);
+  sample->SetSyncPoint((packet.flags & AV_PKT_FLAG_KEY) ? TRUE : FALSE);
+  hr = OutputPin()->Deliver(sample);
+  sample->Release();
+  return hr;
+}
+
 HRESULT CFfmpegEncoder::Receive(IMediaSample* sample) {
   if (m_aborted) return S_FALSE;
-  if (!m_ctx || !OutputPin()->IsConnected()) return S_OK;
-  if (!m_started) {
-    REFERENCE_TIME start = 0, stop = 0;
-    m_base = SUCCEEDED(sample->GetTime(&start, &stop)) ? start : 0;
-    m_started = true;
-  }
-  return m_row.video ? EncodeVideo(sample) : EncodeAudio(sample);
-}
-
-HRESULT CFfmpegEncoder::EncodeVideo(IMediaSample* sample) {
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  const AVPixelFormat from = static_cast<AVPixelFormat>(m_srcFormat);
-  uint8_t* planes[4] = {};
-  int strides[4] = {};
-  const int need = av_image_fill_arrays(planes, strides, data, from, m_srcWidth, m_srcHeight, 1);
-  if (m_srcStride > 0) {
-    strides[0] = m_srcStride;
-    if (m_srcFlipped) {
-      planes[0] = data + int64_t(m_srcStride) * (m_srcHeight - 1);
-      strides[0] = -m_srcStride;
-    }
-  }
-  const int64_t size = m_srcStride > 0 ? int64_t(m_srcStride) * m_srcHeight : need;
-  if (need < 0 || sample->GetActualDataLength() < size) return Abort(VFW_E_BUFFER_UNDERFLOW);
-  av_frame_unref(m_frame);
-  m_frame->format = m_ctx->pix_fmt;
-  m_frame->width = m_ctx->width;
-  m_frame->height = m_ctx->height;
-  if (av_frame_get_buffer(m_frame, 0) < 0) return Abort(E_OUTOFMEMORY);
-  sws_scale(m_sws, planes, strides, 0, m_srcHeight, m_frame->data, m_frame->linesize);
-  REFERENCE_TIME start = 0, stop = 0;
-  if (SUCCEEDED(sample->GetTime(&start, &stop)))
-    m_frame->pts = av_rescale_q(start - m_base, kUnits, m_ctx->time_base);
-  else
-    m_frame->pts = m_pts;
-  if (m_frame->pts < m_pts) m_frame->pts = m_pts;  // strictly increasing, as encoders require
-  m_pts = m_frame->pts + 1;
-  return Encode(m_frame);
-}
-
-HRESULT CFfmpegEncoder::EncodeAudio(IMediaSample* sample) {
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
-  const int block = av_get_bytes_per_sample(static_cast<AVSampleFormat>(m_srcFormat)) * m_srcChannels;
-  const int count = block > 0 ? sample->GetActualDataLength() / block : 0;
-  if (count <= 0) return S_OK;
-  const int room = swr_get_out_samples(m_swr, count);
-  if (room < 0) return Abort(E_FAIL);
-  uint8_t** out = nullptr;
-  if (av_samples_alloc_array_and_samples(&out, nullptr, m_ctx->ch_layout.nb_channels, room + 1, m_ctx->sample_fmt, 0) <
-      0)
-    return Abort(E_OUTOFMEMORY);
-  const uint8_t* in[1] = {data};
-  const int made = swr_convert(m_swr, out, room + 1, in, count);
-  HRESULT hr = S_OK;
-  if (made < 0 || (made > 0 && av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(out), made) < made))
-    hr = Abort(E_FAIL);
-  av_freep(&out[0]);
-  av_freep(&out);
-  return SUCCEEDED(hr) ? SendAudio(false) : hr;
-}
-
-// Frames of the encoder's size from what is gathered; at the end the rest.
-HRESULT CFfmpegEncoder::SendAudio(bool last) {
-  const bool fixed = !(m_codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && m_ctx->frame_size > 0;
-  const int size = fixed ? m_ctx->frame_size : std::max(av_audio_fifo_size(m_fifo), 1);
-  while (av_audio_fifo_size(m_fifo) >= size || (last && av_audio_fifo_size(m_fifo) > 0)) {
-    const int take = std::min(size, av_audio_fifo_size(m_fifo));
-    av_frame_unref(m_frame);
-    m_frame->format = m_ctx->sample_fmt;
-    m_frame->sample_rate = m_ctx->sample_rate;
-    av_channel_layout_copy(&m_frame->ch_layout, &m_ctx->ch_layout);
-    // A fixed-size encoder takes a short last frame only when it says so.
-    const bool shortOk = !fixed || (m_codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
-    m_frame->nb_samples = shortOk ? take : size;
-    if (av_frame_get_buffer(m_frame, 0) < 0) return Abort(E_OUTOFMEMORY);
-    if (take < m_frame->nb_samples)
-      av_samples_set_silence(m_frame->data, 0, m_frame->nb_samples, m_ctx->ch_layout.nb_channels, m_ctx->sample_fmt);
-    if (av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(m_frame->data), take) < take) return Abort(E_FAIL);
-    m_frame->pts = m_pts;
-    m_pts += m_frame->nb_samples;
-    const HRESULT hr = Encode(m_frame);
-    if (hr != S_OK) return hr;
-  }
-  return S_OK;
-}
-
-HRESULT CFfmpegEncoder::Encode(AVFrame* frame) {
-  const int sent = avcodec_send_frame(m_ctx, frame);
-  if (sent < 0 && sent != AVERROR_EOF) return Abort(E_FAIL);
-  while (true) {
-    const int got = avcodec_receive_packet(m_ctx, m_packet);
-    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return S_OK;
-    if (got < 0) return Abort(E_FAIL);
-    if (m_packet->size <= 0) {  // side data only (a FLAC encoder's final stream information)
-      av_packet_unref(m_packet);
-      continue;
-    }
-    IMediaSample* sample = nullptr;
-    HRESULT hr = OutputPin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-    if (FAILED(hr)) {
-      av_packet_unref(m_packet);
-      return hr;
-    }
-    if (m_packet->size > sample->GetSize()) {
-      sample->Release();
-      av_packet_unref(m_packet);
-      return Abort(VFW_E_BUFFER_OVERFLOW);
-    }
-    BYTE* out = nullptr;
-    sample->GetPointer(&out);
-    std::memcpy(out, m_packet->data, static_cast<size_t>(m_packet->size));
-    sample->SetActualDataLength(m_packet->size);
-    const int64_t pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
-    if (pts != AV_NOPTS_VALUE) {
-      REFERENCE_TIME start = m_base + av_rescale_q(pts, m_ctx->time_base, kUnits);
-      const int64_t length = m_packet->duration > 0 ? m_packet->duration : (m_row.video ? 1 : 0);
-      REFERENCE_TIME stop = m_base + av_rescale_q(pts + length, m_ctx->time_base, kUnits);
-      if (stop < start) stop = start;
-      sample->SetTime(&start, &stop);
-    }
-    sample->SetSyncPoint((m_packet->flags & AV_PKT_FLAG_KEY) ? TRUE : FALSE);
-    av_packet_unref(m_packet);
-    hr = OutputPin()->Deliver(sample);
-    sample->Release();
-    if (hr != S_OK) return hr;
-  }
+  if (!m_core.IsOpen() || !OutputPin()->IsConnected()) return S_OK;
+  const HRESULT hr = m_core.Feed(sample, [this](AVPacket& packet) { return Deliver(packet); });
+  if (hr == E_FAIL && FAILED(m_core.Fault())) return m_aborted ? hr : Abort(m_core.Fault());
+  return hr;
 }
 
 HRESULT CFfmpegEncoder::EndOfStream() {
-  if (!m_aborted && m_ctx && OutputPin()->IsConnected()) {
-    if (!m_row.video) SendAudio(true);
-    if (!m_aborted) Encode(nullptr);
+  if (!m_aborted && m_core.IsOpen() && OutputPin()->IsConnected()) {
+    const HRESULT hr = m_core.Drain([this](AVPacket& packet) { return Deliver(packet); });
+    if (hr == E_FAIL && FAILED(m_core.Fault()) && !m_aborted) Abort(m_core.Fault());
   }
   return CTransformFilter::EndOfStream();
 }

@@ -28,15 +28,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/codecs/ffmpeg/EncoderCore.h"
 #include "platform/dshow/base/transform.h"
 
-struct AVAudioFifo;
 struct AVCodec;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
-struct SwsContext;
 
 namespace codecs {
 
@@ -120,15 +115,11 @@ class CFfmpegEncoder final : public CTransformFilter, public IDVEnc {
 
  private:
   friend class CEncoderOutputPin;
-  // Opens an encoder for the input type with the current settings; null on failure.
-  AVCodecContext* OpenEncoder(const CMediaType& in, HRESULT* result);
+  // The settings of now as the core takes them (DV: the standard's picture).
+  EncoderSettings Settings(const CMediaType& in);
   HRESULT Reopen();
-  void Close();
-  HRESULT Encode(AVFrame* frame);  // null: drain
-  HRESULT EncodeVideo(IMediaSample* sample);
-  HRESULT EncodeAudio(IMediaSample* sample);
-  HRESULT SendAudio(bool last);
   HRESULT Abort(HRESULT why);
+  HRESULT Deliver(AVPacket& packet);
   bool IsDv() const;
 
   const EncoderEntry m_row;
@@ -142,21 +133,8 @@ class CFfmpegEncoder final : public CTransformFilter, public IDVEnc {
 
   CMediaType m_in;       // the connected input type
   CMediaType m_outType;  // the type the output offers
-  AVCodecContext* m_ctx = nullptr;
-  AVFrame* m_frame = nullptr;
-  AVPacket* m_packet = nullptr;
-  SwsContext* m_sws = nullptr;
-  SwrContext* m_swr = nullptr;
-  AVAudioFifo* m_fifo = nullptr;
-  int m_srcFormat = -1;  // the input's pixel or sample layout
-  int m_srcWidth = 0, m_srcHeight = 0, m_srcStride = 0;
-  bool m_srcFlipped = false;
-  int m_srcRate = 0, m_srcChannels = 0;
-  int64_t m_pts = 0;
-  REFERENCE_TIME m_base = 0;  // the time of the stream's first sample
-  bool m_started = false;
+  CEncoderCore m_core;
   bool m_aborted = false;
-  LONG m_outBuffer = 0;
 };
 
 }  // namespace codecs

@@ -7,17 +7,22 @@
 #include "platform/codecs/filters/AcmWrapper.h"
 #include "platform/codecs/filters/AudioCapture.h"
 #include "platform/codecs/filters/AviDecompressor.h"
+#include "platform/codecs/filters/CdReader.h"
 #include "platform/codecs/filters/ColourConverter.h"
 #include "platform/codecs/filters/DmoWrapper.h"
+#include "platform/codecs/filters/DvdNavigator.h"
 #include "platform/codecs/filters/FfmpegDecoder.h"
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/FfmpegMux.h"
 #include "platform/codecs/filters/FfmpegSource.h"
+#include "platform/codecs/filters/FfmpegWriter.h"
 #include "platform/codecs/filters/FileSource.h"
 #include "platform/codecs/filters/FileWriter.h"
+#include "platform/codecs/filters/FramesWriter.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/codecs/filters/PlaybackRenderers.h"
+#include "platform/codecs/filters/RealWriter.h"
 #include "platform/codecs/filters/Tee.h"
 #include "platform/codecs/filters/VideoCapture.h"
 #include "platform/com/com.h"
@@ -101,6 +106,15 @@ const FilterEntry kDecoders[] = {
 };
 constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
 
+// The muxes of the output formats Ogg, Matroska, FLAC and animated GIF (one class with AVI and DV Mux).
+const FilterEntry kMuxes[] = {
+    {MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296"), "Ogg Mux"},
+    {MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143"), "Matroska Mux"},
+    {MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75"), "FLAC Mux"},
+    {MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986"), "Animated GIF Mux"},
+};
+constexpr size_t kMuxCount = sizeof kMuxes / sizeof kMuxes[0];
+
 // One class, many ids: a creation routine per row that makes the class under its row's id.
 typedef CUnknown* (*MakeUnder)(IUnknown*, HRESULT*, REFCLSID);
 
@@ -130,6 +144,18 @@ template <size_t... I>
 void AddEncoders(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
   const EncoderEntry* table = EncoderEntries(nullptr);
   ((EncoderPresent(table[I]) ? rows.push_back({table[I].clsid, table[I].name, &NewEncoder<I>, 0}) : void()), ...);
+}
+
+// The file writers on FFmpeg's muxers: one class, its row found by the class id.
+template <size_t I>
+CUnknown* NewFfWriter(IUnknown* outer, HRESULT* result) {
+  return CFfmpegWriter::Create(outer, result, FfWriterRows(nullptr)[I].clsid);
+}
+
+template <size_t... I>
+void AddFfWriters(std::vector<ClassRow>& rows, std::index_sequence<I...>) {
+  const FfWriterRow* table = FfWriterRows(nullptr);
+  (rows.push_back({table[I].clsid, table[I].name, &NewFfWriter<I>, MERIT_DO_NOT_USE}), ...);
 }
 
 // The process's class table takes the non-delegating IUnknown with one reference.
@@ -172,6 +198,16 @@ const std::vector<ClassRow>& FilterClasses() {
     r.push_back({CLSID_FileWriter, "File writer", &CFileWriter::CreateInstance, MERIT_DO_NOT_USE});
     r.push_back({CLSID_AviDest, "AVI Mux", &CFfmpegMux::CreateAvi, MERIT_DO_NOT_USE});
     r.push_back({CLSID_DVMux, "DV Mux", &CFfmpegMux::CreateDv, MERIT_UNLIKELY});
+    // The muxes of Ogg, Matroska, FLAC and animated GIF.
+    AddRows<kMuxes, &CFfmpegMux::Create>(r, MERIT_DO_NOT_USE, std::make_index_sequence<kMuxCount>{});
+    // The MPEG writer and the ffmpeg-family writers (FfmpegWriter.cpp).
+    AddFfWriters(r, std::make_index_sequence<kFfWriterRowCount>{});
+    // The RealMedia writer (on the writer core) and the writers of one picture at a time.
+    r.push_back({CLSID_RealWriter, "RealMedia Writer", &CRealWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_FlcWriter, "FLC Writer", &CFlcWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_PictureWriter, "Picture Writer", &CPictureWriter::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_PictureUploadWriter, "Picture Upload Writer", &CPictureUploadWriter::CreateInstance,
+                 MERIT_DO_NOT_USE});
     r.push_back({CLSID_DSoundRender, "Default DirectSound Device", &CWaveRenderer::CreateInstance, MERIT_PREFERRED});
     r.push_back({CLSID_VideoRenderer, "Video Renderer", &CWindowRenderer::CreateVideo, MERIT_PREFERRED + 1});
     r.push_back(
@@ -187,6 +223,9 @@ const std::vector<ClassRow>& FilterClasses() {
     // Bound through the capture devices' monikers only: no record of their own.
     r.push_back({CLSID_VideoCaptureSource, "Video Capture Source", &CVideoCaptureSource::CreateInstance, 0});
     r.push_back({CLSID_AudioCaptureSource, "Audio Capture Source", &CAudioCaptureSource::CreateInstance, 0});
+    // The disc sources, created by class id.
+    r.push_back({CLSID_DvdNavigator, "DVD Navigator", &CDvdNavigator::CreateInstance, MERIT_DO_NOT_USE});
+    r.push_back({CLSID_AudioCdReader, "Audio CD Reader", &CAudioCdReader::CreateInstance, MERIT_DO_NOT_USE});
     return r;
   }();
   return rows;

@@ -92,6 +92,7 @@ bool Open(AVFormatContext* fmt, Track& t, const std::string& name, const ClipSpe
     t.ctx->time_base = AVRational{1, clipSpec.fps};
     t.ctx->framerate = AVRational{clipSpec.fps, 1};
     t.ctx->gop_size = clipSpec.gop;
+    if (clipSpec.bFrames > 0) t.ctx->max_b_frames = clipSpec.bFrames;
     t.ctx->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     if (name == "mjpeg") t.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
     if (name == "dvvideo") t.ctx->pix_fmt = AV_PIX_FMT_YUV420P;

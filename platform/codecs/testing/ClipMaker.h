@@ -23,6 +23,7 @@ struct ClipSpec {
   // The file's metadata under FFmpeg's generic keys ("title", "artist" ...).
   std::vector<std::pair<std::string, std::string>> tags = {};
   bool indexFirst = false;  // a movie's index before its data (as streamed files have it)
+  int bFrames = 0;          // B-pictures between references, for the encoders that make them
 };
 
 // False with a reason when FFmpeg cannot write this combination.

@@ -1,9 +1,11 @@
-// AVI Mux and DV Mux: generated clips demuxed (and, for the video, decoded
-// and compressed again) into a mux, written by the file writer, and read back
-// with FFmpeg's own demuxers: the streams and their lengths.
+// The muxes (AVI, DV, Ogg, Matroska, FLAC, animated GIF): generated clips
+// demuxed (and decoded, or compressed again) into a mux, written by the file
+// writer, and read back with FFmpeg's own demuxers: the streams, their codecs
+// and their lengths.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/codecs/filters/FfmpegEncoder.h"
+#include "platform/codecs/filters/FfmpegMux.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/GraphPins.h"
@@ -21,6 +24,10 @@
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 using com::Ptr;
@@ -30,6 +37,12 @@ const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E")
 const CLSID kDvSplitter = com::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
 const CLSID kFileWriter = com::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
+const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+const CLSID kOggSplitter = com::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
+const CLSID kOggMux = com::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
+const CLSID kMatroskaMux = com::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
+const CLSID kFlacMux = com::MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75");
+const CLSID kGifMux = com::MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986");
 
 using codecs::testing::As;
 using codecs::testing::Pins;
@@ -96,6 +109,21 @@ class Muxes : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return codecs::testing::ProbeBytes(bytes);
+  }
+
+  // A filter of the class added to the graph.
+  Ptr<IBaseFilter> Add(REFCLSID clsid, const char16_t* name) {
+    Ptr<IBaseFilter> filter = Make(clsid);
+    EXPECT_TRUE(filter) << "no filter of the class";
+    if (filter) graph_->AddFilter(filter.get(), reinterpret_cast<LPCWSTR>(name));
+    return filter;
+  }
+
+  // `from` through the filter; its output pin.
+  Ptr<IPin> Through(IPin* from, REFCLSID clsid) {
+    Ptr<IBaseFilter> filter = Add(clsid, u"Step");
+    if (!filter || FAILED(Into(from, filter.get()))) return Ptr<IPin>();
+    return Pins(filter.get(), PINDIR_OUTPUT).at(0);
   }
 
   std::string dir_;
@@ -169,6 +197,149 @@ TEST_F(Muxes, DvMuxWritesADvStream) {
   EXPECT_EQ(probed.streams[0].decodedFrames, 50);
 }
 
+
+// A clip's streams, each as it comes, decoded, or decoded and compressed again, into a mux.
+struct MuxCase {
+  const char* name;
+  const CLSID* mux;
+  codecs::testing::ClipSpec clip;
+  const CLSID* splitter;
+  const char* video;  // "": as the splitter gives it; "raw": decoded; else the compressor
+  const char* audio;  // "": as the splitter gives it (PCM of a WAV or AVI); else the compressor
+  std::string format;
+  std::vector<std::string> codecs;
+};
+
+const MuxCase kMuxCases[] = {
+    {"OggOfTheCompressors", &kOggMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "Theora Video",
+     "Vorbis Encoder", "ogg", {"theora", "vorbis"}},
+    {"OggOfRawPicturesAndPcm", &kOggMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "raw", "", "ogg",
+     {"theora", "vorbis"}},
+    {"OggStreamsCopied", &kOggMux, {"ogg", "libtheora", "libvorbis", 2.0}, &kOggSplitter, "", "", "ogg",
+     {"theora", "vorbis"}},
+    {"MatroskaOfTheCompressors", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "MPEG-4 Video",
+     "Vorbis Encoder", "matroska,webm", {"mpeg4", "vorbis"}},
+    {"MatroskaOfCodecsWithoutTracksOfTheirOwn", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter,
+     "MPEG-4 Video V2", "Microsoft ADPCM", "matroska,webm", {"msmpeg4v2", "adpcm_ms"}},
+    {"MatroskaOfTheH264Compressor", &kMatroskaMux, {"avi", "mjpeg", "", 2.0}, &kAviSplitter, "H.264", "",
+     "matroska,webm", {"h264"}},
+    {"MatroskaOfRawPicturesAndPcm", &kMatroskaMux, {"avi", "mjpeg", "pcm_s16le", 2.0}, &kAviSplitter, "raw", "",
+     "matroska,webm", {"h264", "pcm_s16le"}},
+    {"FlacOfPcm", &kFlacMux, {"wav", "", "pcm_s16le", 2.0}, &kWavParse, "", "", "flac", {"flac"}},
+    {"FlacOf8BitMonoPcm", &kFlacMux, {"wav", "", "pcm_u8", 2.0, 160, 120, 25, 25, 22050, 1}, &kWavParse, "", "",
+     "flac", {"flac"}},
+    {"FlacOfTheCompressor", &kFlacMux, {"wav", "", "pcm_s16le", 2.0}, &kWavParse, "", "CoreFLAC Audio Encoder",
+     "flac", {"flac"}},
+    {"AnimatedGifOfRawPictures", &kGifMux, {"avi", "mjpeg", "", 2.0}, &kAviSplitter, "raw", "", "gif", {"gif"}},
+};
+
+class MuxRows : public Muxes, public ::testing::WithParamInterface<MuxCase> {};
+
+TEST_P(MuxRows, WritesAFileOfItsFormatWithEveryPictureAndSample) {
+  const MuxCase& c = GetParam();
+  const std::string clip = Path("in." + c.clip.container);
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, c.clip));
+  auto outs = Open(clip, *c.splitter);
+  ASSERT_EQ(outs.size(), c.clip.videoCodec.empty() || c.clip.audioCodec.empty() ? 1u : 2u);
+  Ptr<IBaseFilter> mux = Add(*c.mux, u"Mux");
+  ASSERT_TRUE(mux);
+  size_t next = 0;
+  if (!c.clip.videoCodec.empty()) {
+    Ptr<IPin> end = outs[next++];
+    if (std::string(c.video) != "") end = Through(end.get(), kVideoDecoder);
+    if (end && std::string(c.video) != "" && std::string(c.video) != "raw") end = Through(end.get(), Compressor(c.video));
+    ASSERT_TRUE(end);
+    ASSERT_EQ(Into(end.get(), mux.get()), S_OK);
+  }
+  if (!c.clip.audioCodec.empty()) {
+    Ptr<IPin> end = outs[next++];
+    if (std::string(c.audio) != "") end = Through(end.get(), Compressor(c.audio));
+    ASSERT_TRUE(end);
+    ASSERT_EQ(Into(end.get(), mux.get()), S_OK);
+  }
+  const std::string target = Path("out");
+  Ptr<IBaseFilter> writer = Writer(target, mux.get());
+  EXPECT_EQ(Run(), EC_COMPLETE);
+
+  const auto probed = Probe(target);
+  ASSERT_TRUE(probed.opened);
+  EXPECT_EQ(probed.format, c.format);
+  EXPECT_EQ(codecs::testing::Codecs(probed), c.codecs);
+  for (const auto& stream : probed.streams) {
+    EXPECT_EQ(stream.decodeErrors, 0) << stream.codec;
+    if (stream.audio) {
+      EXPECT_EQ(stream.sampleRate, c.clip.sampleRate) << stream.codec;
+      EXPECT_EQ(stream.channels, c.clip.channels) << stream.codec;
+      EXPECT_NEAR(stream.decodedSamples, c.clip.sampleRate * c.clip.seconds, 2048) << stream.codec;
+    } else {
+      EXPECT_EQ(stream.width, 160) << stream.codec;
+      EXPECT_EQ(stream.height, 120) << stream.codec;
+      EXPECT_NEAR(stream.decodedFrames, 50, 1) << stream.codec;
+    }
+  }
+  EXPECT_NEAR(probed.duration, 2.0, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MuxRows, ::testing::ValuesIn(kMuxCases),
+                         [](const ::testing::TestParamInfo<MuxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Muxes, MatroskaKeepsThePresentationTimesOfReorderedPictures) {
+  const std::string clip = Path("in.mp4");
+  codecs::testing::ClipSpec shape{"mp4", "mpeg4", "", 2.0};
+  shape.bFrames = 2;
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, shape));
+  auto outs = Open(clip, com::MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58"));
+  ASSERT_EQ(outs.size(), 1u);
+  Ptr<IBaseFilter> mux = Add(kMatroskaMux, u"Mux");
+  ASSERT_EQ(Into(outs[0].get(), mux.get()), S_OK);
+  const std::string target = Path("out.mkv");
+  Ptr<IBaseFilter> writer = Writer(target, mux.get());
+  EXPECT_EQ(Run(), EC_COMPLETE);
+
+  // In the file the pictures come in decoding order, each with its own time.
+  AVFormatContext* ctx = nullptr;
+  ASSERT_GE(avformat_open_input(&ctx, target.c_str(), nullptr, nullptr), 0);
+  std::vector<int64_t> times;
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(ctx, packet) >= 0) {
+    times.push_back(av_rescale_q(packet->pts, ctx->streams[packet->stream_index]->time_base, {1, 1000}));
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&ctx);
+  std::vector<int64_t> shown = times;
+  std::sort(shown.begin(), shown.end());
+  ASSERT_EQ(shown.size(), 50u);
+  EXPECT_NE(times, shown) << "B-pictures come before their turn";
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], int64_t(i) * 40) << "picture " << i;
+  EXPECT_EQ(Probe(target).streams.at(0).decodeErrors, 0);
+}
+
+TEST_F(Muxes, TheAnimationLoopsUnlessToldNot) {
+  const std::string clip = Path("in.avi");
+  ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mjpeg", "", 0.4}));
+  for (bool loop : {true, false}) {
+    graph_.Reset();
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph_.ReceiveVoid());
+    As<IMediaFilter>(graph_.get(), IID_IMediaFilter)->SetSyncSource(nullptr);
+    auto outs = Open(clip, kAviSplitter);
+    Ptr<IBaseFilter> mux = Add(kGifMux, u"Mux");
+    auto gif = As<IAnimatedGifMux>(mux.get(), IID_IAnimatedGifMux);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->SetLoop(loop), S_OK);
+    ASSERT_EQ(Into(Through(outs.at(0).get(), kVideoDecoder).get(), mux.get()), S_OK);
+    const std::string target = Path(loop ? "loop.gif" : "once.gif");
+    Ptr<IBaseFilter> writer = Writer(target, mux.get());
+    EXPECT_EQ(Run(), EC_COMPLETE);
+    std::ifstream in(target, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("NETSCAPE2.0") != std::string::npos, loop) << "the repeat block";
+    EXPECT_EQ(Probe(target).streams.at(0).decodedFrames, 10);
+  }
+  EXPECT_FALSE(As<IAnimatedGifMux>(Make(kOggMux).get(), IID_IAnimatedGifMux))
+      << "only the animation has the setting";
+}
+
 TEST_F(Muxes, WhatAMuxCannotStoreIsRefused) {
   const std::string clip = Path("in.avi");
   ASSERT_TRUE(codecs::testing::WriteClip(clip, {"avi", "mpeg4", "", 1.0}));
@@ -176,6 +347,25 @@ TEST_F(Muxes, WhatAMuxCannotStoreIsRefused) {
   Ptr<IBaseFilter> dv = Make(CLSID_DVMux);
   graph_->AddFilter(dv.get(), u"DV Mux");
   EXPECT_FALSE(SUCCEEDED(Into(outs.at(0).get(), dv.get()))) << "DV holds DV video and PCM only";
+  for (const CLSID* clsid : {&kOggMux, &kFlacMux, &kGifMux}) {
+    Ptr<IBaseFilter> mux = Add(*clsid, u"Other");
+    EXPECT_FALSE(SUCCEEDED(Into(outs.at(0).get(), mux.get()))) << "MPEG-4 video in Ogg, FLAC or GIF";
+  }
+  // FLAC and GIF files hold one stream: no input after the first.
+  const std::string tone = Path("tone.wav");
+  ASSERT_TRUE(codecs::testing::WriteClip(tone, {"wav", "", "pcm_s16le", 0.2}));
+  auto pcm = Open(tone, kWavParse);
+  Ptr<IBaseFilter> flac = Add(kFlacMux, u"One");
+  ASSERT_EQ(Into(pcm.at(0).get(), flac.get()), S_OK);
+  EXPECT_TRUE(Pins(flac.get(), PINDIR_INPUT, true).empty());
+  const std::string song = Path("song.mp3");
+  ASSERT_TRUE(codecs::testing::WriteClip(song, {"mp3", "", "libmp3lame", 1.0}));
+  auto sound = Open(song, com::MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5"));
+  ASSERT_FALSE(sound.empty());
+  for (const CLSID* clsid : {&kOggMux, &kFlacMux, &kGifMux}) {
+    Ptr<IBaseFilter> mux = Add(*clsid, u"Sound");
+    EXPECT_FALSE(SUCCEEDED(Into(sound.at(0).get(), mux.get()))) << "MP3 sound in Ogg, FLAC or GIF";
+  }
   // Without a byte stream downstream the output does not connect.
   Ptr<IBaseFilter> avi = Make(CLSID_AviDest);
   graph_->AddFilter(avi.get(), u"AVI Mux");

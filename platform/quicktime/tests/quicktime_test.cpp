@@ -685,7 +685,7 @@ TEST_F(TempFolder, NewMoviesAreWrittenWholeByTheirResource) {
 }
 
 // The compressor's state block round trip; blocks of another runtime, and
-// sound forms the converters do not know, are refused or ignored.
+// sound forms the converters cannot write, are refused or ignored.
 TEST(QuickTimeRuntime, CompressionStateAndSoundForms) {
   ComponentInstance sc = OpenDefaultComponent(QtFourCC("scdi"), QtFourCC("imag"));
   SCTemporalSettings temporal{700, Long2Fix(25), 12};
@@ -710,10 +710,15 @@ TEST(QuickTimeRuntime, CompressionStateAndSoundForms) {
   CloseComponent(other);
   const SoundComponentData in{0, QtFourCC("NONE"), 2, 16, 44100u << 16, 0, nullptr, 0};
   SoundComponentData out = in;
-  out.format = QtFourCC("mp4a");
+  out.format = QtFourCC("MAC3");  // no encoder for it
   SoundConverter converter = nullptr;
   EXPECT_EQ(SoundConverterOpen(&in, &out, &converter), badFormat);
   EXPECT_EQ(converter, nullptr);
+  CompressionInfo ima{};
+  ASSERT_EQ(GetCompressionInfo(0, QtFourCC("ima4"), 2, 16, &ima), noErr);
+  EXPECT_EQ(ima.compressionID, fixedCompression);
+  EXPECT_EQ(ima.samplesPerPacket, 64);
+  EXPECT_EQ(ima.bytesPerFrame, 68);
   out.format = QtFourCC("sowt");
   out.sampleRate = 22050u << 16;
   EXPECT_EQ(SoundConverterOpen(&in, &out, &converter), badFormat);

@@ -147,6 +147,15 @@ class ConversionRoad : public ::testing::Test {
     int exit = -1;
     com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
   }
+  // The device export module registered beside the system's filter module,
+  // as an installation has it; its path, or "" when the tool refused it.
+  std::string RegisterExportModule() {
+    const std::string exports = mHome.Path("modules") + "/exportfilters.so";
+    fs::copy_file(LYRA_EXPORTFILTERS_MODULE, exports);
+    ::chmod(exports.c_str(), 0755);
+    int exit = -1;
+    return com::RunRegistrationTool(LYRA_REGSVR, exports, false, 20000, &exit) == S_OK ? exports : std::string();
+  }
   std::string Clip(const std::string& name, const codecs::testing::ClipSpec& shape) {
     const std::string path = mMusic + "/" + name;
     std::string error;
@@ -257,16 +266,54 @@ TEST_F(ConversionRoad, AToneFittedToTheDeviceRuleIsWrittenAsTheRuleSays) {
   EXPECT_TRUE(fs::exists(tone)) << "the input stays";
 }
 
+// The program closed in the middle of a sync: the task goes with its window
+// and resets its loop while an item is being written. What the item had
+// written is taken back as a cancel takes it back; the player never keeps a
+// cut-short file under the item's name.
+TEST_F(ConversionRoad, ALoopResetWhileAnItemIsWrittenLeavesNoCutShortFile) {
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 60.0;
+  const std::string clip = Clip("long.avi", shape);
+  CMediaConversionData* item = MovieItem(clip, "LONG.MP4", kSplitterMpeg4, 160, 120, shape.seconds);
+  const std::string written = mDevice + "/LONG.MP4";
+  const std::string exports = RegisterExportModule();
+  ASSERT_FALSE(exports.empty());
+  StQuickTime quickTime;
+
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath(mDevice.c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  batch.GetConversionList().AddFile(item);
+  WindowedLoop loop;
+  loop.SetBatch(&batch);
+  gLoop = &loop;
+  ASSERT_TRUE(loop.Start()) << (mBoxes.empty() ? std::string() : mBoxes.front());
+  // The writer has put part of the movie down.
+  auto started = [&] {
+    std::error_code error;
+    return fs::file_size(written, error) > 4096 && !error;
+  };
+  win32::RunMessageLoopUntil([&] { return started() || item->GetInput().GetStatus() != kProcessConverting; },
+                             60000);
+  const bool cutShort = started() && item->GetInput().GetStatus() == kProcessConverting;
+  loop.Reset();
+  win32::PumpMessages();
+  gLoop = nullptr;
+  int exit = -1;
+  com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
+
+  ASSERT_TRUE(cutShort) << "the item ended before it could be cut short";
+  EXPECT_EQ(loop.GetAdministrator(), nullptr);
+  EXPECT_FALSE(fs::exists(written)) << written << " was left with " << fs::file_size(written) << " bytes";
+  EXPECT_TRUE(fs::exists(clip)) << "the input stays";
+}
+
 // A post-processed device format: the graph writes a temporary movie
 // through the device export module's iPod filter, QuickTime exports it into
 // the final file with the item's tags, and only then the item is done.
 TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
-  const std::string modules = mHome.Path("modules");
-  const std::string exports = modules + "/exportfilters.so";
-  fs::copy_file(LYRA_EXPORTFILTERS_MODULE, exports);
-  ::chmod(exports.c_str(), 0755);
-  int exit = -1;
-  ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, exports, false, 20000, &exit), S_OK);
+  const std::string exports = RegisterExportModule();
+  ASSERT_FALSE(exports.empty());
   // QuickTime entered for the process, as the engine does at start.
   StQuickTime quickTime;
   ASSERT_GT(StQuickTime::sInitialized, 0);
@@ -283,6 +330,7 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
   WindowedLoop loop;
   Ended ended;
   ASSERT_TRUE(Run(loop, batch, ended));
+  int exit = -1;
   com::RunRegistrationTool(LYRA_REGSVR, exports, true, 20000, &exit);
 
   EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
@@ -304,21 +352,14 @@ TEST_F(ConversionRoad, AnIpodMovieIsWrittenThenExportedWithItsTags) {
 }
 
 // A PSP conversion: the movie goes into the player's video folder below the
-// save folder with a 120 x 90 JPEG thumbnail beside it, replacing what was
-// there. Where the MPEG-4 PSP writer is not installed (this platform has
-// none yet) the item fails to connect, is listed, and the older movie and
-// thumbnail stay as they were.
+// save folder, in the player's own MPEG-4 form, with a 120 x 90 JPEG
+// thumbnail beside it, replacing what was there.
 TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
-  IUnknown* writer = nullptr;
-  const bool installed =
-      SUCCEEDED(CoCreateInstance(CffWriter::GetClassId(kSplitterffMpeg4Psp), nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IUnknown, reinterpret_cast<void**>(&writer)));
-  if (writer) writer->Release();
-
   codecs::testing::ClipSpec shape = kMovieShape;
   shape.seconds = 2.0;
   const std::string clip = Clip("clip.avi", shape);
   CMediaConversionData* item = MovieItem(clip, "N.MP4", kSplitterffMpeg4Psp, 320, 240, shape.seconds);
+  item->GetMediaOutput().GetVideoOutput(0).SetKeepSize(false);  // the rule's size, as the PSP rule has it
   const std::string folder = mDevice + "/MP_ROOT/100MNV01";
   fs::create_directories(folder);
   std::ofstream(folder + "/N.MP4") << "an older movie";
@@ -331,21 +372,13 @@ TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
   TWindowedLoop<CPspConversionLoop, CPspConversionAdministrator> loop;
   Ended ended;
   ASSERT_TRUE(Run(loop, batch, ended));
-  if (!installed) {
-    ASSERT_EQ(loop.errors, std::vector<std::string>{"Unable to connect to processing agencies."});
-    EXPECT_EQ(item->GetInput().GetStatus(), kProcessFailed);
-    ASSERT_EQ(mBoxes.size(), 1u);
-    EXPECT_NE(mBoxes[0].find(clip), std::string::npos);
-    std::ifstream movie(folder + "/N.MP4"), thumbnail(folder + "/N.THM");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(movie), {}), "an older movie");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(thumbnail), {}), "an older thumbnail");
-    return;
-  }
   EXPECT_TRUE(loop.errors.empty()) << loop.errors.front();
   EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
   EXPECT_EQ(item->GetInput().GetStatus(), kProcessDone);
   const auto movie = codecs::testing::ProbeFile(folder + "/N.MP4");
   ASSERT_TRUE(movie.opened);
+  EXPECT_EQ(movie.tags.count("major_brand") ? movie.tags.at("major_brand") : "", "MSNV");
+  EXPECT_EQ(codecs::testing::Codecs(movie), (std::vector<std::string>{"mpeg4", "aac"}));
   const codecs::testing::ProbedStream* picture = codecs::testing::FirstStream(movie, false);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->width, 320);

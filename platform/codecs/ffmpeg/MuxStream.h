@@ -1,0 +1,24 @@
+// What the muxes and the writers share when they store a compressed stream
+// as it is: the muxer's stream for the media type, and a packet of a sample.
+#pragma once
+
+#include "platform/dshow/base/filter.h"
+
+struct AVOutputFormat;
+struct AVPacket;
+struct AVStream;
+
+namespace codecs {
+
+// The stream's codec parameters from the type (a DV type gets the picture
+// layout its lines imply), its time base (the picture time; the sample rate
+// for sound) and no codec tag the muxer would not take for the codec; false
+// for a type the media-type table does not read.
+bool StreamFromMediaType(const AM_MEDIA_TYPE& type, AVStream* st, const AVOutputFormat* muxer);
+
+// The sample's bytes, key-frame mark and times (100 ns as the sample has
+// them, AV_NOPTS_VALUE without; the duration when the stop is later) into
+// the packet; false for an empty sample or no memory.
+bool PacketFromSample(IMediaSample* sample, AVPacket* packet);
+
+}  // namespace codecs
