@@ -30,9 +30,10 @@ const AMOVIESETUP_PIN kMixerPins[] = {Pin(u"1", false, &kVideo), Pin(u"2", false
 // The Multi Files Reader: a byte stream out, to a pin named "Input".
 const AMOVIESETUP_MEDIATYPE kStream = {&MEDIATYPE_Stream, &GUID_NULL};
 const AMOVIESETUP_PIN kReaderPins[] = {{u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, u"Input", 1, &kStream}};
-// The test sources: one output pin.
-const AMOVIESETUP_PIN kAudioSourcePins[] = {Pin(u"Audio Pin", true, &kAudio)};
-const AMOVIESETUP_PIN kVideoSourcePins[] = {Pin(u"Video Pin", true, &kVideo)};
+// The test sources: one output pin, "Output" in the setup data (the pins the
+// filters create are named "Video Pin" and "Audio Pin").
+const AMOVIESETUP_PIN kAudioSourcePins[] = {Pin(u"Output", true, &kAudio)};
+const AMOVIESETUP_PIN kVideoSourcePins[] = {Pin(u"Output", true, &kVideo)};
 // Anything in, anything out: the timing and buffering filters.
 // (The Sample Dropper's setup record carries its name without "Filter".)
 const AMOVIESETUP_PIN kAnyPins[] = {Pin(u"Input", false, &kAny), Pin(u"Output", true, &kAny)};

@@ -1,7 +1,8 @@
 // Lame DLL Interface: the module's MP3 encoder, a transform from 16-bit PCM of
 // one or two channels to MPEG layer III frames through the LAME encoder
 // library (CLameDll), loaded when streaming starts from the path that
-// ILameDllPath gives (default: the library beside the modules).
+// ILameDllPath gives (default: CLameDll::DefaultPath, the library in the
+// maker's common program folder).
 //
 // Every sample is encoded; its stop is cut back to what its bytes last (and
 // the output marked a discontinuity) when it claims more. The encoder keeps

@@ -11,6 +11,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/folders.h"
 #include "winkit/ApplicationUtils.h"
+#include "winkit/Library.h"
 
 #include "corekit/persist/ApplicationId.h"
 
@@ -67,10 +68,7 @@ char* UDirectoryUtils::GetAppDirectory() {
   return program.empty() ? UStringBuffer::Text("") : folderText(program);
 }
 
-char* UDirectoryUtils::GetProgramFilesCommonDirectory() {
-  std::string files = win32::CommonFilesFolder();
-  return folderText((files == "/" ? std::string() : files) + "/Ombrelle");
-}
+char* UDirectoryUtils::GetProgramFilesCommonDirectory() { return folderText(CLibrary::CommonProgramFolder()); }
 
 char* UDirectoryUtils::GetWindowsInstallDirectory() { return folderText(win32::SystemFolder()); }
 

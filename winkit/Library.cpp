@@ -4,6 +4,7 @@
 
 #include "corekit/persist/StringBuffer.h"
 #include "platform/com/module.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/library.h"
 
 CLibrary::CLibrary(const char* path) { Load(path); }
@@ -38,4 +39,9 @@ std::string CLibrary::BesideModules(const char* fileName, const void* anchor) {
   std::error_code error;
   if (dir.filename() != "modules" && !std::filesystem::is_regular_file(dir / name, error)) dir /= "modules";
   return (dir / name).string();
+}
+
+std::string CLibrary::CommonProgramFolder() {
+  const std::string files = win32::CommonFilesFolder();
+  return (files == "/" ? std::string() : files) + "/Ombrelle";
 }

@@ -30,6 +30,10 @@ class CLibrary {
   // module in the maker's common program folder), else in its "modules"
   // folder.
   static std::string BesideModules(const char* fileName, const void* anchor);
+  // The maker's common program folder (no '/' at its end), where the system's
+  // filter modules and the libraries they share are installed; every process
+  // and every module in it names the same folder.
+  static std::string CommonProgramFolder();
   HMODULE GetModule() const { return IsLoaded() ? mModule : nullptr; }
   bool IsLoaded() const { return reinterpret_cast<uintptr_t>(mModule) > 32; }
 

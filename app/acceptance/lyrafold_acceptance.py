@@ -465,6 +465,12 @@ class Run:
     def open_and_close(self, name, how, expect):
         self.step(name)
         before = set(self.frames())
+
+        def new_windows():
+            # The start-up's codec check shows and ends its progress on its
+            # own, whatever the user opens meanwhile.
+            return {t for t in set(self.frames()) - before if not STARTUP_CHECK.match(t)}
+
         asked_before = len(self.opened_addresses())
         kind, what = how
         if kind == "button":
@@ -482,11 +488,10 @@ class Run:
                 raise StepFailed("%s asked to open %r, not what it names" % (label, address))
             if expect is HELP_PAGE and not os.path.isfile(re.sub(r"^file://", "", address)):
                 raise StepFailed("%s asked to open %r, which is no file" % (label, address))
-            if set(self.frames()) - before:
-                raise StepFailed("%s opened %s besides" % (label, sorted(set(self.frames()) - before)))
+            if new_windows():
+                raise StepFailed("%s opened %s besides" % (label, sorted(new_windows())))
             return
-        opened = wait_for(lambda: self.alive() and (set(self.frames()) - before), DIALOG_BOUND,
-                          "a window opened by %r" % label)
+        opened = wait_for(lambda: self.alive() and new_windows(), DIALOG_BOUND, "a window opened by %r" % label)
         title = sorted(opened)[0]
         self.log("%s opened %r" % (label, title))
         self.shot()

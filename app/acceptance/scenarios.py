@@ -37,9 +37,11 @@ from urllib.parse import quote
 # the ISO family, the brands its major brand starts with), the extension and
 # the codecs of the streams the rule writes. A rule whose writer is not here
 # cannot be written by the program: its files end in the summary.
-SPLITTER_MP3, SPLITTER_3GP, SPLITTER_MPEG4 = 350, 630, 640
+SPLITTER_MP3, SPLITTER_3GP, SPLITTER_MPEG4, SPLITTER_WMV = 350, 630, 640, 200
 WRITTEN = {
     SPLITTER_MP3: {"format": "mp3", "brands": (), "extension": ".mp3", "audio": "mp3", "video": None},
+    # The players here write only their sound through the Windows Media rule.
+    SPLITTER_WMV: {"format": "asf", "brands": (), "extension": ".wma", "audio": "wmav2", "video": None},
     SPLITTER_3GP: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("3gp", "3g2"), "extension": ".3gp",
                    "audio": "aac", "video": "mpeg4"},
     SPLITTER_MPEG4: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("isom", "mp4", "M4V", "avc1"),

@@ -17,7 +17,12 @@ CLameDll::~CLameDll() {
 }
 
 std::string CLameDll::DefaultPath() {
-  return BesideModules("lame_enc.so", reinterpret_cast<const void*>(&CLameDll::DefaultPath));
+  // The file itself, not a link to it: the program's common program folder
+  // may be a link to its modules folder, and only a path without links loads.
+  const std::string path = CommonProgramFolder() + "/lame_enc.so";
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  return error ? path : real.string();
 }
 
 std::string CLameDll::ResolvePath(const char* configured) {

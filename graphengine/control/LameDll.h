@@ -4,8 +4,10 @@
 //
 // The library is loaded only from an absolute path to a file that no other
 // user can write (com::IsTrustedModuleFile); a path that fails falls back to
-// the default, the encoder library beside the filter modules. One thread uses
-// an object at a time.
+// the default, the encoder library installed with the system's filter modules
+// in the maker's common program folder. The engine's codec catalogue and the
+// MP3 encoding filter of the module both take it from DefaultPath, so they
+// agree wherever the module itself lies. One thread uses an object at a time.
 #pragma once
 
 #include <string>
@@ -39,8 +41,8 @@ class CLameDll : public CLibrary {
   bool IsOpen() const { return m_stream != 0; }
   DWORD ChunkSize() const { return m_chunkSize; }
   size_t PendingBytes() const { return m_pending.size(); }
-  // The encoder library beside the filter modules (beside the file this code
-  // is in, else the program's modules folder).
+  // The encoder library in the maker's common program folder
+  // (CLibrary::CommonProgramFolder), with the links in its path resolved.
   static std::string DefaultPath();
   // The file a configured path names: the default for an empty one;
   // otherwise the path itself (resolved) when it is absolute and trusted

@@ -306,7 +306,7 @@ void CFileOutputFilters2::ConfigureOutputBeforeConnect() {
     auto* w = static_cast<CWmFileWriter2*>(mOutput);
     w->SetVideoWanted(mWantsVideo && SupportVideo() && !mVideoChains.empty());
     w->SetAudioWanted(mWantsAudio && SupportAudio() && !mAudioChains.empty());
-    w->SetupBeforeConnect();
+    w->SetRefused(!w->SetupBeforeConnect());
   } else if (type == 300 || type == 310 || type == 400 || type == 410 || type == 420) {
     ConfigureOutput();
   }

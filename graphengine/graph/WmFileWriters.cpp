@@ -192,6 +192,13 @@ bool CWmProfileResizingFileWriter2::SetupBeforeConnect() {
 bool CWmProfileResizingWithBitrateFileWriter2::SetupBeforeConnect() {
   if (mProfileName.IsEmpty()) return false;
   CWmProfile2* profile = FindProfile(mProfileVersion, mProfileName);
+  // A profile the catalogue lacks (the built-in players name profiles of
+  // their makers that no installation here brings): the version's first
+  // profile of the same kind stands for it, since the rebuild below sets
+  // every size, rate and bitrate and the audio codec of the output anyway.
+  if (!profile && CWmProfilesInfo::sInfo)
+    if (CWmProfileVersion* list = CWmProfilesInfo::sInfo->Find(mProfileVersion))
+      profile = dynamic_cast<CWmProfile2*>(list->FindFirst(!mVideoWanted));
   if (!profile) return false;
   std::unique_ptr<CWmProfile2> rebuilt(profile->CloneWith(mVideoWanted, mAudioWanted, mWidth, mHeight, mFrameRate,
                                                           mVideoBitrate, mAudioCodecName, mSampleRate, mChannels, mBits,

@@ -7,8 +7,10 @@
 // SetupBeforeConnect once the chains exist and before they are connected to
 // "Video" and "Audio"; the profile is built then from the engine system
 // object (profile manager, stream builders) and the profile catalogue. A
-// refused profile makes SetupBeforeConnect false. Used by the thread that owns
-// the graph.
+// refused profile makes SetupBeforeConnect false, and the output set then
+// marks the writer refused, so that nothing connects to it and the
+// conversion fails instead of writing another profile than the one asked.
+// Used by the thread that owns the graph.
 #pragma once
 
 #include "graphengine/graph/FileWriters.h"
@@ -29,8 +31,13 @@ class CWmFileWriter2 : public CFileWriter {
   bool Create() override;
   void Release() override;
   void PromptCreateError() override;
-  CFilterPin* GetVideoInputPin() override { return &mVideoPin; }
-  CFilterPin* GetAudioInputPin() override { return &mAudioPin; }
+  // None while the writer refused the profile asked of it: the chains then
+  // fail to connect, rather than writing the writer's default profile.
+  CFilterPin* GetVideoInputPin() override { return mRefused ? nullptr : &mVideoPin; }
+  CFilterPin* GetAudioInputPin() override { return mRefused ? nullptr : &mAudioPin; }
+  CFilterPin* GetInputPin() override { return mRefused ? nullptr : COutputFilter::GetInputPin(); }
+  // Set by the output set with SetupBeforeConnect's answer (false: refused).
+  void SetRefused(bool refused) { mRefused = refused; }
 
   void SetVideoWanted(bool wanted) { mVideoWanted = wanted; }
   void SetAudioWanted(bool wanted) { mAudioWanted = wanted; }
@@ -47,6 +54,7 @@ class CWmFileWriter2 : public CFileWriter {
   CFilterPin mAudioPin;
   bool mVideoWanted = true;
   bool mAudioWanted = true;
+  bool mRefused = false;
 };
 
 class CWmCodecFileWriter2 : public CWmFileWriter2 {

@@ -12,6 +12,8 @@
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/control/LameDll.h"
 #include "platform/lame/lame_formats.h"
+#include "platform/com/com.h"
+#include "platform/com/guid.h"
 #include "platform/dshow/guids.h"
 #include "platform/realprofiles/RealAudiences.h"
 #include "platform/realprofiles/RealProfiles.h"
@@ -339,8 +341,25 @@ bool CDirectShowSystem2::LoadLameFrom(const char* path, bool startUp, bool tryLi
   return loaded;
 }
 
+namespace {
+
+// Whether the device name is the moniker of a compressor the process's class
+// table lists in its category: one of the platform's compressors the program
+// registered at its start.
+bool IsProcessCompressor(const CString& deviceName) {
+  for (const GUID& category : {CLSID_VideoCompressorCategory, CLSID_AudioCompressorCategory}) {
+    const std::string prefix = "@device:cm:" + com::GuidText(category) + "\\";
+    for (const com::CategoryMember& member : com::CategoryMembers(category))
+      if (deviceName == (prefix + member.instance).c_str()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CDirectShowSystem2::IsSystemCodec(const CCodecInfo* codec) {
-  if (!codec || !codec->GetVirtual()) return false;
+  if (!codec) return false;
+  if (!codec->GetVirtual()) return IsProcessCompressor(codec->GetDeviceName());
   if (codec->GetDisplayName() != sLameDllText || codec->GetDeviceName() != kLameDeviceName) return true;
   if (!CGlobalSetting::sSettings) return true;  // no setting: the installed library
   const CString& configured = CGlobalSetting::sSettings->GetLameDll().GetFilePath();

@@ -90,7 +90,8 @@ class CDirectShowSystem2 : public CBroadcaster, public CListener, public CEngine
   bool LoadLame(bool startUp);
   // Whether a codec entry is one of the system's own, which the codec tests
   // try without asking the user: a built-in entry served by the system's own
-  // filters. The LAME entry is one while the machine-wide LAME setting names
+  // filters, or a compressor of the platform's that the program registered in
+  // its own class table at its start (com::CategoryMembers). The LAME entry is one while the machine-wide LAME setting names
   // the encoder library installed with the system (or nothing, which means
   // that library); a library the user chose elsewhere is not.
   static bool IsSystemCodec(const CCodecInfo* codec);

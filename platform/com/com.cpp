@@ -28,6 +28,12 @@ std::map<GUID, ClassEntry, GuidLess>& Table() {
   return table;
 }
 
+// Under TableLock.
+std::map<GUID, std::vector<com::CategoryMember>, GuidLess>& Categories() {
+  static std::map<GUID, std::vector<com::CategoryMember>, GuidLess> categories;
+  return categories;
+}
+
 bool FindClass(REFCLSID clsid, com::CreateFunction* create) {
   std::lock_guard<std::mutex> hold(TableLock());
   auto it = Table().find(clsid);
@@ -86,7 +92,29 @@ bool RegisterClass(REFCLSID clsid, CreateFunction create, const char* name) {
 
 bool UnregisterClass(REFCLSID clsid) {
   std::lock_guard<std::mutex> hold(TableLock());
+  for (auto& [category, members] : Categories())
+    std::erase_if(members, [&](const CategoryMember& m) { return m.clsid == clsid; });
   return Table().erase(clsid) > 0;
+}
+
+bool AddCategoryMember(REFCLSID category, const std::string& instance, REFCLSID clsid,
+                       const std::string& friendlyName) {
+  if (instance.empty()) return false;
+  std::lock_guard<std::mutex> hold(TableLock());
+  std::vector<CategoryMember>& members = Categories()[category];
+  for (CategoryMember& m : members)
+    if (m.instance == instance) {
+      m = CategoryMember{instance, clsid, friendlyName};
+      return true;
+    }
+  members.push_back(CategoryMember{instance, clsid, friendlyName});
+  return true;
+}
+
+std::vector<CategoryMember> CategoryMembers(REFCLSID category) {
+  std::lock_guard<std::mutex> hold(TableLock());
+  auto it = Categories().find(category);
+  return it == Categories().end() ? std::vector<CategoryMember>{} : it->second;
 }
 
 bool IsClassRegistered(REFCLSID clsid) {

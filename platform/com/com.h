@@ -8,6 +8,9 @@
 // DllGetClassObject. The table is safe to use from any thread.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/com/unknown.h"
 
 #define CLSCTX_INPROC_SERVER 0x1
@@ -57,6 +60,22 @@ typedef IUnknown* (*CreateFunction)(IUnknown* outer, HRESULT* result);
 bool RegisterClass(REFCLSID clsid, CreateFunction create, const char* name = nullptr);
 bool UnregisterClass(REFCLSID clsid);
 bool IsClassRegistered(REFCLSID clsid);
+
+// The class table's category records: a class linked into the process may be
+// listed under a category (a filter category of the media runtime) with an
+// instance name and a friendly name, as a module's registration records it in
+// the registry store, without writing the store. A second record of the same
+// instance in a category replaces the first; unregistering the class removes
+// its records. Any thread.
+struct CategoryMember {
+  std::string instance;
+  CLSID clsid;
+  std::string friendlyName;
+};
+bool AddCategoryMember(REFCLSID category, const std::string& instance, REFCLSID clsid,
+                       const std::string& friendlyName);
+// The category's records, in the order they were first added.
+std::vector<CategoryMember> CategoryMembers(REFCLSID category);
 
 // Registers at static initialisation: `static com::ClassRegistrar r(CLSID_X, &Create);`
 struct ClassRegistrar {

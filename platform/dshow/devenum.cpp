@@ -95,6 +95,30 @@ void AddRegistered(REFCLSID category, std::vector<IMoniker*>* list) {
   RegCloseKey(instances);
 }
 
+// The records of the process's class table in that category (the filters a
+// program linked in and registered itself), after the mapper's: a record of an
+// instance the mapper already lists is left out.
+void AddProcessMembers(REFCLSID category, std::vector<IMoniker*>* list) {
+  const std::string cat = GuidText(category);
+  const bool compressor = category == CLSID_VideoCompressorCategory || category == CLSID_AudioCompressorCategory;
+  const std::string prefix = std::string(compressor ? "@device:cm:" : "@device:sw:") + cat + "\\";
+  for (const com::CategoryMember& member : com::CategoryMembers(category)) {
+    const std::string display = prefix + member.instance;
+    bool listed = false;
+    for (IMoniker* m : *list) {
+      LPOLESTR name = nullptr;
+      if (SUCCEEDED(m->GetDisplayName(nullptr, nullptr, &name)) && name) {
+        listed = com::Narrow(name) == display;
+        CoTaskMemFree(name);
+      }
+      if (listed) break;
+    }
+    if (!listed)
+      AddMoniker(list, display, member.clsid,
+                 member.friendlyName.empty() ? member.instance : member.friendlyName, nullptr, {});
+  }
+}
+
 // The card name of a V4L2 device that captures video, or empty.
 std::string VideoCaptureName(const std::filesystem::path& device) {
   struct stat st {};
@@ -183,6 +207,7 @@ class CSystemDeviceEnum final : public com::Implements<ICreateDevEnum> {
     *monikers = nullptr;
     std::vector<IMoniker*> list;
     AddRegistered(category, &list);
+    AddProcessMembers(category, &list);
     if (category == CLSID_VideoInputDeviceCategory) AddVideoCapture(category, &list);
     if (category == CLSID_AudioInputDeviceCategory) AddAudioCapture(category, &list);
     if (list.empty()) return S_FALSE;

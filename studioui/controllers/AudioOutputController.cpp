@@ -401,7 +401,10 @@ CCodecInfo* CAudioOutput2Controller::GetDefaultCodec() {
   switch (type) {
     case kSplitterWmv:
     case kSplitterWmvProfileCustom:
-      return partial("Windows Media Audio 9");
+      // The newest Windows Media Audio the runtime has.
+      for (const char* name : {"Windows Media Audio 9", "Windows Media Audio 8"})
+        if (CCodecInfo* codec = IfActivated(mCodecsInfo->FindCodecPartialName(type, name))) return codec;
+      return partial("Windows Media Audio");
     case kSplitterMp3:
       return partial(CDirectShowSystem2::sLameDllText);
     case kSplitterMov:

@@ -472,7 +472,9 @@ CCodecInfo* CVideoOutput2Controller::GetDefaultCodec() {
   switch (type) {
     case kSplitterWmv:
     case kSplitterWmvProfileCustom:
-      codec = mCodecsInfo->FindCodecPartialName(kSplitterWmv, "Windows Media Video 9");
+      // The newest Windows Media Video the runtime has.
+      for (const char* name : {"Windows Media Video 9", "Windows Media Video 8", "Windows Media Video"})
+        if (!codec) codec = IfActivated(mCodecsInfo->FindCodecPartialName(kSplitterWmv, name));
       break;
     case kSplitterMov:
     case kSplitterMovExport:

@@ -7,6 +7,14 @@
 
 namespace {
 
+// A rule that names no codec (the built-in players' Windows Media rules)
+// takes the format's default codec, the one its settings are fitted to: a
+// writer told no codec would write a format of its own choosing.
+void NameDefaultCodec(CTrackOutput& output, CTrackOutputController& controller) {
+  if (!output.GetDisplayName().IsEmpty()) return;
+  if (CCodecInfo* codec = controller.GetDefaultCodec()) output.SetDisplayName(codec->GetDisplayName());
+}
+
 // Sizes are 16-bit: a computed one that is not a number or lies outside
 // becomes the nearest 16-bit value (0 for not a number).
 USHORT ToSize(double value) {
@@ -135,6 +143,7 @@ void CFormatDecision::ConfigureAudioFormat(CTargetConversion* target, CMediaFile
   if (!target || !track || !output) return;
   CAudioOutput2& audio = output->GetAudioOutput(0);
   audio = target->CMediaOutput2::GetAudioOutput(0);
+  NameDefaultCodec(audio, mAudioOutputController);
   CAudioInfo2& source = track->GetAudioInfo();
   // A track whose format is not known yet (a file added without probing)
   // takes the rule's own format rather than its smallest one.
@@ -357,6 +366,7 @@ void CFormatDecision::ConfigureVideoFormat(CTargetConversion* target, CMediaFile
   CVideoOutput2& video = output->GetVideoOutput(0);
   CVideoOutput2& rule = target->CMediaOutput2::GetVideoOutput(0);
   video = rule;
+  NameDefaultCodec(video, mVideoOutputController);
   CAspectRatioInfo2& ratio = track->GetAspectRatio();
   ratio.SetOutput(ratio.GetInput());
   ratio.SetScaling(static_cast<TVideoScaling>(0));

@@ -150,6 +150,11 @@ class CodecPass : public EngineApp {
     CEngineSwitches::sNeedsAudioCapture = false;
     // No compressor installed but those each test installs.
     ASSERT_TRUE(SUCCEEDED(codecs::RegisterCompressors(false)));
+    // The MP3 encoder library where an installation puts it.
+    const fs::path common = UDirectoryUtils::GetProgramFilesCommonDirectory();
+    fs::create_directories(common);
+    fs::copy_file(LYRA_LAME_LIBRARY, common / "lame_enc.so", fs::copy_options::overwrite_existing);
+    fs::permissions(common / "lame_enc.so", fs::perms(0755));
   }
   void TearDown() override {
     CEngineSwitches::sNeedsVideoCapture = true;

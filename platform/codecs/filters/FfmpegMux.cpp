@@ -45,6 +45,9 @@ namespace {
 
 constexpr AVRational kUnits{1, 10000000};
 constexpr int kIoBuffer = 1 << 16;
+const GUID kDvsd = com::FourCCGuid(MAKEFOURCC('d', 'v', 's', 'd'));
+// The bytes of one DV frame (25 Mbit/s): 525-line and 625-line systems.
+constexpr LONG kDvNtscFrame = 120000, kDvPalFrame = 144000;
 
 constexpr GUID kOggMux = dshow::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
 constexpr GUID kMatroskaMux = dshow::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
@@ -227,6 +230,12 @@ bool GifFrame(const BYTE* data, size_t size, bool first, std::vector<uint8_t>& o
   return false;
 }
 
+// The DV Mux's frames may also go on as samples.
+bool IsDvMux(CBaseFilter* filter) {
+  CLSID clsid{};
+  return filter && SUCCEEDED(filter->GetClassID(&clsid)) && clsid == CLSID_DVMux;
+}
+
 }  // namespace
 
 // ---- Pins ----------------------------------------------------------------
@@ -267,6 +276,9 @@ CMuxOutputPin::CMuxOutputPin(CFfmpegMux* mux, CCritSec* lock, HRESULT* result)
 HRESULT CMuxOutputPin::CheckConnect(IPin* pin) {
   HRESULT hr = CBaseOutputPin::CheckConnect(pin);
   if (FAILED(hr)) return hr;
+  // The DV Mux also hands its frames on as samples (to a writer that
+  // appends them, or the AVI Mux).
+  if (IsDvMux(m_pFilter)) return S_OK;
   // The file is written through the receiver's byte stream.
   IStream* stream = nullptr;
   if (FAILED(pin->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream))) || !stream) return E_NOINTERFACE;
@@ -276,12 +288,18 @@ HRESULT CMuxOutputPin::CheckConnect(IPin* pin) {
 
 HRESULT CMuxOutputPin::CheckMediaType(const CMediaType* type) {
   if (!type) return E_POINTER;
+  if (IsDvMux(m_pFilter) && type->majortype == MEDIATYPE_Video)
+    return type->subtype == kDvsd ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
   return type->majortype == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CMuxOutputPin::GetMediaType(int position, CMediaType* type) {
   if (position < 0) return E_INVALIDARG;
-  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  // The DV Mux offers its frames as DV pictures first: 720 x 480 (NTSC) or
+  // 576 (PAL) by its picture input's height.
+  if (IsDvMux(m_pFilter) && position == 0)
+    return static_cast<CFfmpegMux*>(m_pFilter)->DvFrameType(type);
+  if (position > (IsDvMux(m_pFilter) ? 1 : 0)) return VFW_S_NO_MORE_ITEMS;
   type->InitMediaType();
   type->SetType(&MEDIATYPE_Stream);
   type->SetSubtype(&MEDIASUBTYPE_Avi);
@@ -291,7 +309,7 @@ HRESULT CMuxOutputPin::GetMediaType(int position, CMediaType* type) {
 HRESULT CMuxOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   ALLOCATOR_PROPERTIES want = *request;
   want.cBuffers = std::max<LONG>(want.cBuffers, 1);
-  want.cbBuffer = std::max<LONG>(want.cbBuffer, 4096);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, IsDvMux(m_pFilter) ? kDvPalFrame : 4096);
   want.cbAlign = std::max<LONG>(want.cbAlign, 1);
   return dshow::base::RequestBuffers(allocator, want);
 }
@@ -395,6 +413,7 @@ HRESULT CFfmpegMux::SetLoop(bool loop) {
 
 int CFfmpegMux::WriteBytes(void* opaque, uint8_t* buffer, int size) {
   auto* mux = static_cast<CFfmpegMux*>(opaque);
+  if (!mux->m_stream) return mux->DeliverFrames(buffer, size) == S_OK ? size : AVERROR(EIO);
   ULONG written = 0;
   if (FAILED(mux->m_stream->Write(buffer, static_cast<ULONG>(size), &written)) || written != ULONG(size))
     return AVERROR(EIO);
@@ -403,6 +422,7 @@ int CFfmpegMux::WriteBytes(void* opaque, uint8_t* buffer, int size) {
 
 int64_t CFfmpegMux::SeekBytes(void* opaque, int64_t offset, int whence) {
   auto* mux = static_cast<CFfmpegMux*>(opaque);
+  if (!mux->m_stream) return AVERROR(ESPIPE);  // frames handed on are not revisited
   if (whence & AVSEEK_SIZE) return -1;  // the size is not asked of a stream being written
   whence &= ~AVSEEK_FORCE;
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return AVERROR(EINVAL);
@@ -442,8 +462,14 @@ HRESULT CFfmpegMux::Open() {
   m_finished = false;
   m_base = -1;
   IPin* peer = m_output.GetConnected();
-  if (!peer || FAILED(peer->QueryInterface(IID_IStream, reinterpret_cast<void**>(&m_stream))) || !m_stream)
-    return E_NOINTERFACE;
+  if (!peer) return E_NOINTERFACE;
+  // Without a byte stream downstream the DV Mux hands its frames on as samples.
+  if (FAILED(peer->QueryInterface(IID_IStream, reinterpret_cast<void**>(&m_stream))) || !m_stream) {
+    m_stream = nullptr;
+    if (m_clsid != CLSID_DVMux) return E_NOINTERFACE;
+  }
+  m_pending.clear();
+  m_frames = 0;
   if (avformat_alloc_output_context2(&m_ctx, nullptr, m_row.format, nullptr) < 0 || !m_ctx) return E_OUTOFMEMORY;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
   m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
@@ -652,6 +678,74 @@ HRESULT CFfmpegMux::WriteHeader() {
   }
   m_waiting.clear();
   return S_OK;
+}
+
+HRESULT CFfmpegMux::DvFrameType(CMediaType* type) {
+  LONG height = 480;
+  for (auto& in : m_inputs) {
+    if (!in->IsConnected() || in->CurrentMediaType().majortype != MEDIATYPE_Video) continue;
+    AVCodecParameters* par = avcodec_parameters_alloc();
+    if (par && ParametersFromMediaType(in->CurrentMediaType(), par) && par->height > 480) height = 576;
+    avcodec_parameters_free(&par);
+  }
+  VIDEOINFOHEADER info{};
+  info.rcSource = RECT{0, 0, 720, height};
+  info.rcTarget = info.rcSource;
+  info.AvgTimePerFrame = height > 480 ? 400000 : 333667;
+  info.dwBitRate = (height > 480 ? kDvPalFrame : kDvNtscFrame) * 8 * 10000000LL / info.AvgTimePerFrame;
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 720;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = kDvsd.Data1;
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(height > 480 ? kDvPalFrame : kDvNtscFrame);
+  type->InitMediaType();
+  type->SetType(&MEDIATYPE_Video);
+  type->SetSubtype(&kDvsd);
+  type->SetFormatType(&FORMAT_VideoInfo);
+  type->SetFormat(reinterpret_cast<BYTE*>(&info), sizeof info);
+  type->SetSampleSize(info.bmiHeader.biSizeImage);
+  return S_OK;
+}
+
+HRESULT CFfmpegMux::DeliverFrames(const uint8_t* bytes, int size) {
+  const CMediaType& out = m_output.CurrentMediaType();
+  const auto* info = out.formattype == FORMAT_VideoInfo && out.cbFormat >= sizeof(VIDEOINFOHEADER)
+                         ? reinterpret_cast<const VIDEOINFOHEADER*>(out.pbFormat)
+                         : nullptr;
+  const bool pal = m_ctx && m_ctx->nb_streams > 0 && [&] {
+    for (unsigned i = 0; i < m_ctx->nb_streams; ++i)
+      if (m_ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return m_ctx->streams[i]->codecpar->height > 480;
+    return false;
+  }();
+  const size_t frame = pal ? kDvPalFrame : kDvNtscFrame;
+  const REFERENCE_TIME step = info && info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : (pal ? 400000 : 333667);
+  m_pending.insert(m_pending.end(), bytes, bytes + size);
+  size_t used = 0;
+  HRESULT hr = S_OK;
+  while (hr == S_OK && m_pending.size() - used >= frame) {
+    IMediaSample* sample = nullptr;
+    REFERENCE_TIME start = m_frames * step, stop = start + step;
+    hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    if (FAILED(hr) || !sample) break;
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    if (sample->GetSize() < static_cast<LONG>(frame)) {
+      sample->Release();
+      return E_FAIL;
+    }
+    std::memcpy(data, m_pending.data() + used, frame);
+    sample->SetActualDataLength(static_cast<LONG>(frame));
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(TRUE);
+    hr = m_output.Deliver(sample);
+    sample->Release();
+    used += frame;
+    ++m_frames;
+  }
+  m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CFfmpegMux::Send(AVPacket* packet) {

@@ -7,6 +7,10 @@
 // the mux writes the file through it with Seek and Write, and its index and
 // header when every input has ended, before it passes the end of stream on
 // (so the writer commits a finished file).
+// The DV Mux connects to any other input too (a writer that appends what it
+// gets, the AVI Mux): it then hands on each DV frame the muxer makes as one
+// sample of a DV picture type (720 x 480 or 576, 'dvsd'), stamped by its
+// number, the sound inside its DIF blocks.
 //
 // Inputs take any type the media-type table reads back as a codec the muxer
 // can store (Matroska also any codec with a FOURCC or wave format tag, as a
@@ -140,6 +144,9 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving, public 
   void InputEnded();
   void Fail(HRESULT why);
   static int WriteBytes(void* opaque, uint8_t* buffer, int size);  // FFmpeg 5 passes it non-const
+  // The DV Mux without a byte stream downstream: its frames as DV pictures.
+  HRESULT DvFrameType(CMediaType* type);
+  HRESULT DeliverFrames(const uint8_t* bytes, int size);
   static int64_t SeekBytes(void* opaque, int64_t offset, int whence);
 
   const MuxRow& m_row;  // before the output pin, which takes its name
@@ -148,7 +155,9 @@ class CFfmpegMux final : public CBaseFilter, public IConfigInterleaving, public 
   CMuxOutputPin m_output;
 
   std::mutex m_write;  // the muxer, the stream below and the fields after it
-  IStream* m_stream = nullptr;
+  IStream* m_stream = nullptr;  // null: the DV Mux hands its frames on as samples
+  std::vector<BYTE> m_pending;  // the bytes of the frame not yet whole
+  REFERENCE_TIME m_frames = 0;  // frames handed on in this run
   AVFormatContext* m_ctx = nullptr;
   AVIOContext* m_io = nullptr;
   AVPacket* m_packet = nullptr;

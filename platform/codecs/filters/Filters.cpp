@@ -233,7 +233,19 @@ const std::vector<ClassRow>& FilterClasses() {
 
 void RegisterFilters() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterRows(std::make_index_sequence<kMostRows>{}); });
+  std::call_once(once, [] {
+    RegisterRows(std::make_index_sequence<kMostRows>{});
+    // The compressors in their categories, as the module's registration
+    // records them, so that the device enumerator and the codec catalogue
+    // list them in this process without the module being registered.
+    size_t count = 0;
+    const EncoderEntry* encoders = EncoderEntries(&count);
+    for (size_t i = 0; i < count; ++i) {
+      if (!EncoderPresent(encoders[i])) continue;
+      const CLSID& category = encoders[i].video ? CLSID_VideoCompressorCategory : CLSID_AudioCompressorCategory;
+      com::AddCategoryMember(category, encoders[i].name, encoders[i].clsid, encoders[i].name);
+    }
+  });
 }
 
 }  // namespace codecs

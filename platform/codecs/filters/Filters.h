@@ -35,6 +35,11 @@ struct ClassRow {
 };
 const std::vector<ClassRow>& FilterClasses();
 
+// Registers every row in the process's class table, and the present
+// compressor rows in the video and audio compressor categories of that table
+// (com::AddCategoryMember: instance and friendly name = the row's name), so
+// that the system device enumerator lists them as the module's registration
+// would, without writing the registry store.
 void RegisterFilters();
 
 }  // namespace codecs

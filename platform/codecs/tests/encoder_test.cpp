@@ -170,8 +170,11 @@ TEST_F(Compressors, TheDeviceEnumeratorListsThemUnderTheirCodecNames) {
     EXPECT_EQ(bool(As<IDVEnc>(filter.get(), IID_IDVEnc)), row->clsid == kDvEncoder) << name;
   }
 
+  // Without the store's records the process's own stay listed, as they were:
+  // RegisterFilters put them in its class table's categories.
   ASSERT_EQ(codecs::RegisterCompressors(false), S_OK);
-  EXPECT_TRUE(Listed(CLSID_VideoCompressorCategory).empty());
+  EXPECT_EQ(Listed(CLSID_VideoCompressorCategory), video);
+  EXPECT_EQ(Listed(CLSID_AudioCompressorCategory), audio);
 }
 
 struct Chain {

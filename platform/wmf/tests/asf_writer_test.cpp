@@ -237,6 +237,42 @@ TEST_F(AsfWriter, VideoOnlyProfileGivesOneInput) {
   EXPECT_NEAR(r.seconds, 1.0, 0.3);
 }
 
+TEST_F(AsfWriter, AnUnconnectedInputIsLeftOutOfTheFile) {
+  // The default profile (sound and pictures) with only the sound connected,
+  // as a graph of a music track builds it: a sound file.
+  auto pins = Source(1.0);
+  std::vector<Ptr<IPin>> sound;
+  for (const auto& out : pins) {
+    PIN_INFO info{};
+    out->QueryPinInfo(&info);
+    if (info.pFilter) info.pFilter->Release();
+    Ptr<IEnumMediaTypes> types;
+    out->EnumMediaTypes(types.Receive());
+    AM_MEDIA_TYPE* first = nullptr;
+    ASSERT_EQ(types->Next(1, &first, nullptr), S_OK);
+    if (first->majortype == MEDIATYPE_Audio) sound.push_back(out);
+    DeleteMediaType(first);
+  }
+  ASSERT_EQ(sound.size(), 1u);
+  const std::string target = Path("sound.wma");
+  Connect(sound, target);
+  EXPECT_EQ(Pins(writer_.get(), PINDIR_INPUT).size(), 2u);
+  ASSERT_EQ(Run(), EC_COMPLETE);
+  const ReadBack r = Read(target);
+  ASSERT_TRUE(r.opened);
+  EXPECT_EQ(r.codecs, (std::vector<std::string>{"wmav2"}));
+  EXPECT_NEAR(r.seconds, 1.0, 0.3);
+}
+
+TEST_F(AsfWriter, NoConnectedInputRefusesToStartAndWritesNothing) {
+  const std::string target = Path("none.wmv");
+  Connect({}, target);
+  auto control = As<IMediaControl>(graph_.get(), IID_IMediaControl);
+  EXPECT_EQ(control->Pause(), VFW_E_NOT_CONNECTED);
+  control->Stop();
+  EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(AsfWriter, RefusesProfilesItCannotWrite) {
   auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
   Ptr<IWMProfile> empty;

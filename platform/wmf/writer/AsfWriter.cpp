@@ -434,8 +434,11 @@ HRESULT CAsfWriter::Pause() {
   CAutoLock hold(&m_lock);
   if (IsStopped()) {
     if (m_path.empty()) return E_FAIL;  // no file name yet
-    for (const auto& pin : m_pins)
-      if (!pin->IsConnected()) return VFW_E_NOT_CONNECTED;
+    // The file holds the streams of the connected inputs (an audio-only
+    // graph writes a sound file with the default profile); none is an error.
+    bool any = false;
+    for (const auto& pin : m_pins) any = any || pin->IsConnected();
+    if (!any) return VFW_E_NOT_CONNECTED;
     const HRESULT hr = Open();
     if (FAILED(hr)) return hr;
   }
@@ -475,7 +478,8 @@ HRESULT CAsfWriter::Open() {
     m_ctx->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     hr = S_OK;
     for (auto& pin : m_pins) {
-      pin->m_ended = false;
+      pin->m_ended = !pin->IsConnected();  // an input left out never ends the file
+      if (pin->m_ended) continue;
       pin->m_encoder = OpenEncoder(m_profile.streams[pin->m_stream], pin->CurrentMediaType());
       StreamEncoder* e = pin->m_encoder.get();
       if (!e || !(e->st = avformat_new_stream(m_ctx, nullptr)) ||

@@ -11,8 +11,10 @@
 //
 // The file is written as a private temporary file in the target's folder
 // (win32::AtomicFile) from the first pause after a stop; the header is
-// written then, so every input must be connected and the attributes set by
-// that time. At stop the file replaces the target when every input ended and
+// written then with the streams of the inputs connected by that time (at
+// least one; an input left unconnected is left out of the file, so a sound
+// graph writes a sound file whatever the profile's video), and the attributes
+// set by then. At stop the file replaces the target when every input ended and
 // no write failed; otherwise it is removed and the old target stays. A write
 // or encoder failure is reported to the graph as EC_ERRORABORT.
 //
