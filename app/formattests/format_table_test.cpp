@@ -107,7 +107,6 @@ const std::map<std::string, const char*> kNotYetConverting = {
     {"110_video", "does not connect: no DV compressor is registered"},
     {"120_video", "the video is written raw: no DivX compressor is registered"},
     {"130_video", "the video is written raw: no XviD compressor is registered"},
-    {"250_audio", "the ASF writer does not start while its video input is unconnected"},
     {"252_video", "written as WMV 8 at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"252_audio", "the ASF writer does not start while its video input is unconnected"},
     {"670_video", "the QuickTime AVI export aborts with \"Unknown Error\" on its default video, BMP"},
@@ -116,13 +115,7 @@ const std::map<std::string, const char*> kNotYetConverting = {
     {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
     {"2022_video", "written at 160 x 128 where 160 x 120 was asked"},
     {"PSP_video", "written into MP_ROOT/100MNV01/MP_ROOT/100MNV01/: the player's folder twice"},
-    {"PMC_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
-    {"PMC_audio", "the ASF writer does not start while its video input is unconnected"},
-    {"Zen_Vision_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
-    {"Zen_Vision_audio", "the ASF writer does not start while its video input is unconnected"},
     {"Zune_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
-    {"Zune_audio", "the ASF writer does not start while its video input is unconnected"},
-    {"Archos_audio", "the ASF writer does not start while its video input is unconnected"},
 };
 
 const FormatCase kFormatCases[] = {
