@@ -109,7 +109,6 @@ const std::map<std::string, const char*> kNotYetConverting = {
     {"130_video", "the video is written raw: no XviD compressor is registered"},
     {"252_video", "written as WMV 8 at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"252_audio", "the ASF writer does not start while its video input is unconnected"},
-    {"670_video", "the QuickTime AVI export aborts with \"Unknown Error\" on its default video, BMP"},
     {"900_video", "does not connect: no DV compressor is registered"},
     {"1100_video", "the sound is left out: the default sound for Ogg is MP3, which Ogg does not store"},
     {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
@@ -125,7 +124,8 @@ const FormatCase kFormatCases[] = {
     {kSplitterAnimatedGif, false, {"gif", "", "gif", ""}},
     {kSplitterAvi, false, {"avi", "", "rawvideo", "mp3"}},
     {kSplitterAvi, true, {"avi", "", "", "mp3"}},
-    {kSplitterQuickTimeAvi, false, {"avi", "", "mpeg4", "pcm_s16le"}},
+    // Its default video, BMP, is stored as plain bitmaps.
+    {kSplitterQuickTimeAvi, false, {"avi", "", "rawvideo", "pcm_s16le"}},
     {kSplitterAviDv, false, {"avi", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterFlac, true, {"flac", "", "", "flac"}},
     {kSplitterDivx, false, {"avi", "", "mpeg4", "mp3"}},

@@ -71,13 +71,16 @@ void FitSize(const ExporterKind& kind, int* width, int* height) {
 
 // The encoders behind the compression types and sound formats an export may
 // name, with the picture form each takes (AV_PIX_FMT_NONE: the encoder's
-// first); DV types fix the frame size and rate.
+// first); DV types fix the frame size and rate. A type whose pictures a
+// container keeps in another form has the encoder of that form too: a
+// bitmap in AVI is a plain device-independent bitmap, uncompressed rows.
 struct NamedVideo {
   OSType type;
   const char* encoder;
   AVPixelFormat format;
   int width = 0, height = 0;
   AVRational rate = {0, 1};
+  const char* otherwise = nullptr;  // where the container does not store `encoder`'s pictures
 };
 const NamedVideo kNamedVideo[] = {
     {QtFourCC("mp4v"), "mpeg4", AV_PIX_FMT_YUV420P},
@@ -94,7 +97,7 @@ const NamedVideo kNamedVideo[] = {
     {QtFourCC("rle "), "qtrle", AV_PIX_FMT_RGB24},
     {QtFourCC("SVQ1"), "svq1", AV_PIX_FMT_NONE},
     {QtFourCC("raw "), "rawvideo", AV_PIX_FMT_BGR24},
-    {QtFourCC("WRLE"), "bmp", AV_PIX_FMT_BGR24},
+    {QtFourCC("WRLE"), "bmp", AV_PIX_FMT_BGR24, 0, 0, {0, 1}, "rawvideo"},
     {QtFourCC("tga "), "targa", AV_PIX_FMT_BGR24},
     {QtFourCC("tiff"), "tiff", AV_PIX_FMT_RGB24},
     {QtFourCC("dvcp"), "dvvideo", AV_PIX_FMT_YUV420P, 720, 576, {25, 1}},
@@ -180,6 +183,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     const NamedVideo* named = video->codec ? FindNamedVideo(video->codec) : nullptr;
     if (video->codec && !named) return false;
     const AVCodec* codec = Encoder(s.format, named ? named->encoder : kind.videoCodec);
+    if (!codec && named && named->otherwise) codec = Encoder(s.format, named->otherwise);
     if (!codec || !(s.video = avcodec_alloc_context3(codec))) return false;
     int width = video->width, height = video->height;
     AVRational rate = av_d2q(video->frameRate > 0 ? video->frameRate : 25, 60000);

@@ -256,6 +256,41 @@ INSTANTIATE_TEST_SUITE_P(Devices, ExportFromProcedures,
                            return n;
                          });
 
+// The AVI exporter with the compression types its settings name: each
+// writes pictures that decode, a bitmap as the plain bitmap AVI stores.
+struct NamedAviCase {
+  const char* compression;
+  const char* codec;
+};
+class AviNamedCompression : public TempFolder, public ::testing::WithParamInterface<NamedAviCase> {};
+
+TEST_P(AviNamedCompression, WritesPicturesThatDecode) {
+  MovieExportComponent ci = OpenExporter(QtFourCC("VfW "));
+  ASSERT_NE(ci, nullptr);
+  QtExportSettingsValues values;
+  values.videoCodec = QtFourCC(*reinterpret_cast<const char(*)[5]>(GetParam().compression));
+  values.audioCodec = QtFourCC("sowt");
+  QtExporterSetSettingsValues(ci, values);
+  VideoSource video;
+  AudioSource audio;
+  const std::string path = (dir / "a.avi").string();
+  ASSERT_EQ(ExportFromSources(ci, path, &video, &audio), noErr);
+  CloseComponent(ci);
+  const auto p = ProbeFile(path);
+  ASSERT_TRUE(p.opened);
+  EXPECT_EQ(p.format, "avi");
+  EXPECT_EQ(Codecs(p), (std::vector<std::string>{GetParam().codec, "pcm_s16le"}));
+  const auto* picture = FirstStream(p, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->decodedFrames, video.frames);
+  EXPECT_EQ(picture->decodeErrors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AviNamedCompression,
+                         ::testing::Values(NamedAviCase{"WRLE", "rawvideo"}, NamedAviCase{"cvid", "cinepak"},
+                                           NamedAviCase{"mjpa", "mjpeg"}),
+                         [](const auto& info) { return std::string(info.param.codec); });
+
 class ExportFailures : public TempFolder {};
 
 TEST_F(ExportFailures, ASourceErrorLeavesNoFileAndNoSourceNoFile) {
