@@ -112,8 +112,6 @@ const std::map<std::string, const char*> kNotYetConverting = {
     {"900_video", "does not connect: no DV compressor is registered"},
     {"1100_video", "the sound is left out: the default sound for Ogg is MP3, which Ogg does not store"},
     {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
-    {"2022_video", "written at 160 x 128 where 160 x 120 was asked"},
-    {"PSP_video", "written into MP_ROOT/100MNV01/MP_ROOT/100MNV01/: the player's folder twice"},
     {"Zune_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
 };
 
@@ -278,12 +276,13 @@ class FormatWorld : public lyrafold_test::SyncWorld {
     return item;
   }
 
-  // Converts the item into the empty output folder, a PSP movie with the
-  // run-time's PSP conversion; the written file is the first the folder then
-  // holds (by name, below it too), a thumbnail aside.
-  Outcome Convert(CMediaConversionData* item) {
+  // Converts the item into the empty output folder, with the run-time's PSP
+  // conversion when psp is set (it puts the file into the player's video
+  // folder), else with the plain conversion loop, as the sync task does; the
+  // written file is the first the folder then holds (by name, below it too),
+  // a thumbnail aside.
+  Outcome Convert(CMediaConversionData* item, bool psp) {
     Outcome outcome;
-    const bool psp = item->GetMediaOutput().GetSplitterType() == kSplitterffMpeg4Psp;
     CConversionBatch batch;
     batch.GetFilePath().SetFilePath(mOut.c_str());
     batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
@@ -476,7 +475,7 @@ TEST_P(FormatRow, ConvertsAsTheFormatAsks) {
       "out." + std::string(CFormatTypes::sFormatTypes->GetFileExtension(c.type, c.audio).c_str());
   item->GetInput().GetOutputFile().SetFilePath(file.c_str());
   CMediaOutput2 asked = output;  // the batch owns the item and ends it with the run
-  const Outcome outcome = Convert(item);
+  const Outcome outcome = Convert(item, c.type == kSplitterffMpeg4Psp);
   Judge(Name(c.type, c.audio), asked, Mismatches(c.expected, asked, outcome, false), outcome);
 }
 
@@ -498,7 +497,9 @@ class DeviceRule : public ::testing::TestWithParam<RuleCase>, public FormatWorld
   std::unique_ptr<CTargetDecisions> mCatalogue;
 };
 
-// The rule fitted to the source by the format decision, as a sync does.
+// The rule fitted to the source by the format decision and converted with
+// the plain loop, as a sync does: the decision's output name already holds
+// the platform's folder (for the PSP its video folder).
 TEST_P(DeviceRule, ConvertsAsTheRuleAsks) {
   const RuleCase& c = GetParam();
   const bool audio = c.media == kMediaTypeAudio;
@@ -512,7 +513,7 @@ TEST_P(DeviceRule, ConvertsAsTheRuleAsks) {
   ASSERT_NE(rule, nullptr);
   ASSERT_EQ(output.GetSplitterType(), rule->GetSplitterType()) << "the decision took the rule";
   CMediaOutput2 asked = output;
-  const Outcome outcome = Convert(item);
+  const Outcome outcome = Convert(item, false);
   Judge(Name(c.platform, c.media), asked, Mismatches(c.expected, asked, outcome, true), outcome);
 }
 

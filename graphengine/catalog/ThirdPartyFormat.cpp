@@ -236,7 +236,10 @@ void AddFfVideo(CThirdPartyFormat& format, EFfVideo video) {
       format.AddVideoCodec("MPEG-2 Video", "ffMpeg MPEG-2 Video", 2, 1, 32);
       break;
     case EFfVideo::kMpeg4:
-      format.AddVideoCodec("MPEG-4", "ffMpeg MPEG-4 Video", 12, 16, 32);
+      // FFmpeg's MPEG-4 encoder takes any frame size (it pads the last
+      // macroblocks itself), so only 4:2:0's even sizes are asked for: a
+      // step of 16 would stretch a 160 x 120 picture to 160 x 128.
+      format.AddVideoCodec("MPEG-4", "ffMpeg MPEG-4 Video", 12, 2, 32);
       break;
   }
 }

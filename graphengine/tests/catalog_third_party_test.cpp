@@ -130,7 +130,7 @@ TEST(ffMpegLoader, BuildsTheEightFormatsInOrder) {
   CVideoCodecInfo* mpeg4 = psp->FindVideoCodec(12);
   ASSERT_NE(mpeg4, nullptr);
   EXPECT_EQ(mpeg4->GetDeviceName(), "ffMpeg MPEG-4 Video");
-  EXPECT_EQ(mpeg4->GetBlockSize(), 16);
+  EXPECT_EQ(mpeg4->GetBlockSize(), 2) << "FFmpeg's MPEG-4 takes any even size";
   EXPECT_EQ(mpeg4->GetEncoderControl(), 32);
   EXPECT_EQ(psp->GetAudioCodecFormatByName("AAC"), 86018u);
 }
