@@ -52,4 +52,19 @@ bool PacketFromSample(IMediaSample* sample, AVPacket* packet) {
   return true;
 }
 
+void FreeOutput(AVFormatContext*& ctx, AVIOContext*& io) {
+  if (ctx) ctx->pb = nullptr;
+  avformat_free_context(ctx);
+  ctx = nullptr;
+  if (io) av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
+bool FirstFailure(std::mutex& lock, bool& failed) {
+  std::lock_guard<std::mutex> hold(lock);
+  const bool first = !failed;
+  failed = true;
+  return first;
+}
+
 }  // namespace codecs

@@ -1,9 +1,15 @@
 // What the muxes and the writers share when they store a compressed stream
-// as it is: the muxer's stream for the media type, and a packet of a sample.
+// as it is: the muxer's stream for the media type, and a packet of a sample;
+// and what they share around their output: the release of the muxer's
+// context with its byte writer, and the one failure a run reports.
 #pragma once
+
+#include <mutex>
 
 #include "platform/dshow/base/filter.h"
 
+struct AVFormatContext;
+struct AVIOContext;
 struct AVOutputFormat;
 struct AVPacket;
 struct AVStream;
@@ -20,5 +26,13 @@ bool StreamFromMediaType(const AM_MEDIA_TYPE& type, AVStream* st, const AVOutput
 // them, AV_NOPTS_VALUE without; the duration when the stop is later) into
 // the packet; false for an empty sample or no memory.
 bool PacketFromSample(IMediaSample* sample, AVPacket* packet);
+
+// Frees the muxer's context (without the byte writer it was given) and then
+// the byte writer with its buffer; both null after. Either may be null.
+void FreeOutput(AVFormatContext*& ctx, AVIOContext*& io);
+
+// Marks the run failed under `lock`; true for the run's first failure, the
+// one its owner reports.
+bool FirstFailure(std::mutex& lock, bool& failed);
 
 }  // namespace codecs

@@ -551,24 +551,14 @@ void CFfmpegMux::Close() {
   m_waiting.clear();
   m_headerWritten = false;
   av_packet_free(&m_held);
-  if (m_ctx) m_ctx->pb = nullptr;
-  avformat_free_context(m_ctx);
-  m_ctx = nullptr;
-  if (m_io) av_freep(&m_io->buffer);
-  avio_context_free(&m_io);
+  FreeOutput(m_ctx, m_io);
   av_packet_free(&m_packet);
   if (m_stream) m_stream->Release();
   m_stream = nullptr;
 }
 
 void CFfmpegMux::Fail(HRESULT why) {
-  bool first = false;
-  {
-    std::lock_guard<std::mutex> hold(m_write);
-    first = !m_failed;
-    m_failed = true;
-  }
-  if (first) NotifyEvent(EC_ERRORABORT, why, 0);
+  if (FirstFailure(m_write, m_failed)) NotifyEvent(EC_ERRORABORT, why, 0);
 }
 
 HRESULT CFfmpegMux::Write(CMuxInputPin* pin, IMediaSample* sample) {

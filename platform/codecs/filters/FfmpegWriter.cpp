@@ -588,23 +588,13 @@ void CFfmpegWriter::Close() {
     pin->m_stream = nullptr;
   }
   std::lock_guard<std::mutex> hold(m_write);
-  if (m_ctx) m_ctx->pb = nullptr;
-  avformat_free_context(m_ctx);
-  m_ctx = nullptr;
-  if (m_io) av_freep(&m_io->buffer);
-  avio_context_free(&m_io);
+  FreeOutput(m_ctx, m_io);
   av_packet_free(&m_packet);
   m_file.Abandon();  // nothing once committed
 }
 
 HRESULT CFfmpegWriter::Fail(HRESULT why) {
-  bool first = false;
-  {
-    std::lock_guard<std::mutex> hold(m_write);
-    first = !m_failed;
-    m_failed = true;
-  }
-  if (first) NotifyEvent(EC_ERRORABORT, why, 0);
+  if (FirstFailure(m_write, m_failed)) NotifyEvent(EC_ERRORABORT, why, 0);
   return E_FAIL;
 }
 
