@@ -174,6 +174,17 @@ HRESULT Give(CCritSec& lock, const T& field, U* out) {
   return S_OK;
 }
 
+// A codec of the kind's choices stored (E_INVALIDARG for one not among
+// them), and handed out: the one chosen, the default (the first) while none is.
+HRESULT StoreCodec(CCritSec& lock, ULONG& field, const FfCodecChoice* list, size_t count, ULONG code) {
+  return EncoderOf(list, count, code) ? Store(lock, field, code) : E_INVALIDARG;
+}
+HRESULT GiveCodec(CCritSec& lock, const ULONG& field, const FfCodecChoice* list, ULONG* code) {
+  const HRESULT hr = Give(lock, field, code);
+  if (hr == S_OK && !*code && list) *code = list[0].code;
+  return hr;
+}
+
 }  // namespace
 
 const FfWriterRow* FfWriterRows(size_t* count) {
@@ -298,21 +309,13 @@ HRESULT CFfmpegWriter::SetAudioBitRate(int bitsPerSecond) {
 HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) { return Give(m_settings, m_audioRate, bitsPerSecond); }
 
 HRESULT CFfmpegWriter::SetVideoCodec(ULONG format) {
-  return EncoderOf(m_row.video, m_row.videoCount, format) ? Store(m_settings, m_videoCode, format) : E_INVALIDARG;
+  return StoreCodec(m_settings, m_videoCode, m_row.video, m_row.videoCount, format);
 }
-HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) {
-  const HRESULT hr = Give(m_settings, m_videoCode, format);
-  if (hr == S_OK && !*format && m_row.video) *format = m_row.video[0].code;
-  return hr;
-}
+HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) { return GiveCodec(m_settings, m_videoCode, m_row.video, format); }
 HRESULT CFfmpegWriter::SetAudioCodec(ULONG format) {
-  return EncoderOf(m_row.audio, m_row.audioCount, format) ? Store(m_settings, m_audioCode, format) : E_INVALIDARG;
+  return StoreCodec(m_settings, m_audioCode, m_row.audio, m_row.audioCount, format);
 }
-HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) {
-  const HRESULT hr = Give(m_settings, m_audioCode, format);
-  if (hr == S_OK && !*format && m_row.audio) *format = m_row.audio[0].code;
-  return hr;
-}
+HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) { return GiveCodec(m_settings, m_audioCode, m_row.audio, format); }
 
 HRESULT CFfmpegWriter::SetFormat(int format) {
   if (format != 300 && format != 310 && format != 400 && format != 410 && format != 420) return E_INVALIDARG;
