@@ -52,6 +52,14 @@ bool PacketFromSample(IMediaSample* sample, AVPacket* packet) {
   return true;
 }
 
+AVIOContext* NewOutput(void* owner, int (*write)(void*, uint8_t*, int), int64_t (*seek)(void*, int64_t, int)) {
+  constexpr int kBuffer = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+  AVIOContext* io = buffer ? avio_alloc_context(buffer, kBuffer, 1, owner, nullptr, write, seek) : nullptr;
+  if (!io) av_free(buffer);
+  return io;
+}
+
 void FreeOutput(AVFormatContext*& ctx, AVIOContext*& io) {
   if (ctx) ctx->pb = nullptr;
   avformat_free_context(ctx);

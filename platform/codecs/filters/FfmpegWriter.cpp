@@ -29,7 +29,6 @@ namespace {
 using com::MakeGuid;
 
 constexpr AVRational kUnits{1, 10000000};
-constexpr int kIoBuffer = 1 << 16;
 
 // The format codes of the back-end loader's lists: FFmpeg's codec numbers
 // (8 is the list's number for MJPEG).
@@ -562,12 +561,8 @@ HRESULT CFfmpegWriter::Open() {
     if (!m_ctx->url) return E_OUTOFMEMORY;
   } else {
     if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-    m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
-    if (!m_io) {
-      av_free(buffer);
-      return E_OUTOFMEMORY;
-    }
+    m_io = NewOutput(this, &WriteBytes, &SeekBytes);
+    if (!m_io) return E_OUTOFMEMORY;
     m_ctx->pb = m_io;
   }
   m_packet = av_packet_alloc();
