@@ -2,13 +2,15 @@
 // through the file input set and a file output set, with its graph's events
 // sent to a window of the test's and no clock; one conversion run to its end
 // with that window; the engine's catalogues as the program has them; and a
-// filter module registered as an installation registers it.
+// filter module registered as an installation registers it, with the
+// platform's own filters beside it.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
 
@@ -22,7 +24,9 @@
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FileOutputFilters.h"
 #include "graphengine/system/EngineSettings.h"
+#include "platform/codecs/filters/Filters.h"
 #include "platform/com/registration.h"
+#include "platform/dshow/runtime.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
 
@@ -162,5 +166,17 @@ class RegisteredModule {
   std::string mTool, mPath;
   bool mRegistered = false;
 };
+
+// The platform's run-time linked and its filters registered, then the built
+// module `built` registered from `folder` by the tool as an installation
+// does: the module, or null when any of it failed.
+inline std::unique_ptr<RegisteredModule> InstallFilters(const std::string& folder, const std::string& built,
+                                                        const std::string& tool) {
+  if (!dshow::LinkRuntime()) return nullptr;
+  codecs::RegisterFilters();
+  auto module = std::make_unique<RegisteredModule>(folder, built, tool);
+  if (!module->Registered()) return nullptr;
+  return module;
+}
 
 }  // namespace conversiontest

@@ -90,12 +90,9 @@ LRESULT Proc(HWND, UINT message, WPARAM w, LPARAM l) {
 class ConversionLoop : public ::testing::Test, protected conversiontest::EngineWorld {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
     // The system's filter module, registered as an installation does.
-    module = std::make_unique<conversiontest::RegisteredModule>(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE,
-                                                                LYRA_REGSVR);
-    ASSERT_TRUE(module->Registered());
+    module = conversiontest::InstallFilters(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+    ASSERT_TRUE(module);
     ASSERT_EQ(com::RegisteredModulePath(mediafilters::CLSID_Mp3Mux), module->Path());
 
     settings.GetLameDll().SetFilePath(LYRA_LAME_LIBRARY);

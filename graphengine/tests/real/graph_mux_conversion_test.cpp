@@ -34,11 +34,8 @@ GUID Compressor(const char* name) {
 class MuxConversion : public ::testing::Test, protected conversiontest::EngineWorld {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    module = std::make_unique<conversiontest::RegisteredModule>(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE,
-                                                                LYRA_REGSVR);
-    ASSERT_TRUE(module->Registered());
+    module = conversiontest::InstallFilters(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+    ASSERT_TRUE(module);
     // The catalogue's entries for the codecs the rows choose, each supported for its format.
     Video("Theora Video", Compressor("Theora Video"), kSplitterOgg);
     Video("MPEG-4 Video", Compressor("MPEG-4 Video"), kSplitterMatroska);

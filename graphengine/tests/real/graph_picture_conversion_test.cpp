@@ -31,16 +31,9 @@ namespace fs = std::filesystem;
 class PictureConversion : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
+    mModule = conversiontest::InstallFilters(mHome.Path("modules"), LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+    ASSERT_TRUE(mModule);
     StCrashGuard::StartRun();
-    const std::string modules = mHome.Path("modules");
-    fs::create_directories(modules);
-    mModule = modules + "/" + fs::path(LYRA_MEDIAFILTERS_MODULE).filename().string();
-    fs::copy_file(LYRA_MEDIAFILTERS_MODULE, mModule);
-    ::chmod(mModule.c_str(), 0755);
-    int exit = -1;
-    ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, mModule, false, 20000, &exit), S_OK);
     CEngineSwitches::sNeedsVideoCapture = false;
     CEngineSwitches::sNeedsAudioCapture = false;
     mSystem = std::make_unique<CDirectShowSystem2>();
@@ -51,12 +44,12 @@ class PictureConversion : public ::testing::Test {
     mSystem.reset();
     CEngineSwitches::sNeedsVideoCapture = true;
     CEngineSwitches::sNeedsAudioCapture = true;
-    int exit = -1;
-    com::RunRegistrationTool(LYRA_REGSVR, mModule, true, 20000, &exit);
+    mModule.reset();
   }
 
   win32::testing::TempHome mHome;
-  std::string mModule, mClip;
+  std::unique_ptr<conversiontest::RegisteredModule> mModule;
+  std::string mClip;
   std::unique_ptr<CDirectShowSystem2> mSystem;
 };
 

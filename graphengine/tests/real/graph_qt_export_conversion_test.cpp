@@ -192,19 +192,13 @@ void Describe(CFileOutputFilters2& set) {
 class QtExportConversion : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    StCrashGuard::StartRun();
     const std::string modules = mHome.Path("modules");
-    fs::create_directories(modules);
-    for (const char* module : {LYRA_MEDIAFILTERS_MODULE, LYRA_EXPORTFILTERS_MODULE}) {
-      const std::string copy = modules + "/" + fs::path(module).filename().string();
-      fs::copy_file(module, copy);
-      ::chmod(copy.c_str(), 0755);
-      int exit = -1;
-      ASSERT_EQ(com::RunRegistrationTool(LYRA_REGSVR, copy, false, 20000, &exit), S_OK);
-      mModules.push_back(copy);
-    }
+    mModules.push_back(conversiontest::InstallFilters(modules, LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR));
+    ASSERT_TRUE(mModules.back());
+    mModules.push_back(std::make_unique<conversiontest::RegisteredModule>(modules, LYRA_EXPORTFILTERS_MODULE,
+                                                                         LYRA_REGSVR));
+    ASSERT_TRUE(mModules.back()->Registered());
+    StCrashGuard::StartRun();
     CEngineSwitches::sNeedsVideoCapture = false;
     CEngineSwitches::sNeedsAudioCapture = false;
   }
@@ -212,10 +206,7 @@ class QtExportConversion : public ::testing::Test {
     CEngineSwitches::sNeedsVideoCapture = true;
     CEngineSwitches::sNeedsAudioCapture = true;
     CDirectShowFilter::sPromptError = false;
-    for (const std::string& module : mModules) {
-      int exit = -1;
-      com::RunRegistrationTool(LYRA_REGSVR, module, true, 20000, &exit);
-    }
+    mModules.clear();
   }
 
   // One conversion to the MP4 device format; false when it did not complete.
@@ -226,7 +217,7 @@ class QtExportConversion : public ::testing::Test {
   }
 
   win32::testing::TempHome mHome;
-  std::vector<std::string> mModules;
+  std::vector<std::unique_ptr<conversiontest::RegisteredModule>> mModules;
 };
 
 TEST_F(QtExportConversion, TheStoredExportSettingsReachTheExporter) {

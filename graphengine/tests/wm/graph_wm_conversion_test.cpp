@@ -40,13 +40,10 @@ std::string Meta(AVFormatContext* ctx, const char* key) {
 class WmConversion : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
+    module = conversiontest::InstallFilters(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+    ASSERT_TRUE(module);
     wmf::RegisterAsfWriter();
     StCrashGuard::StartRun();
-    module = std::make_unique<conversiontest::RegisteredModule>(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE,
-                                                                 LYRA_REGSVR);
-    ASSERT_TRUE(module->Registered());
     CEngineSwitches::sNeedsVideoCapture = false;
     CEngineSwitches::sNeedsAudioCapture = false;
     CWindowsMediaSystem2::sRuntimePath = LYRA_WMVCORE;

@@ -52,4 +52,27 @@ bool PacketFromSample(IMediaSample* sample, AVPacket* packet) {
   return true;
 }
 
+AVIOContext* NewOutput(void* owner, int (*write)(void*, uint8_t*, int), int64_t (*seek)(void*, int64_t, int)) {
+  constexpr int kBuffer = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+  AVIOContext* io = buffer ? avio_alloc_context(buffer, kBuffer, 1, owner, nullptr, write, seek) : nullptr;
+  if (!io) av_free(buffer);
+  return io;
+}
+
+void FreeOutput(AVFormatContext*& ctx, AVIOContext*& io) {
+  if (ctx) ctx->pb = nullptr;
+  avformat_free_context(ctx);
+  ctx = nullptr;
+  if (io) av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
+bool FirstFailure(std::mutex& lock, bool& failed) {
+  std::lock_guard<std::mutex> hold(lock);
+  const bool first = !failed;
+  failed = true;
+  return first;
+}
+
 }  // namespace codecs

@@ -44,7 +44,6 @@ struct MuxRow {
 namespace {
 
 constexpr AVRational kUnits{1, 10000000};
-constexpr int kIoBuffer = 1 << 16;
 const GUID kDvsd = com::FourCCGuid(MAKEFOURCC('d', 'v', 's', 'd'));
 // The bytes of one DV frame (25 Mbit/s): 525-line and 625-line systems.
 constexpr LONG kDvNtscFrame = 120000, kDvPalFrame = 144000;
@@ -471,12 +470,8 @@ HRESULT CFfmpegMux::Open() {
   m_pending.clear();
   m_frames = 0;
   if (avformat_alloc_output_context2(&m_ctx, nullptr, m_row.format, nullptr) < 0 || !m_ctx) return E_OUTOFMEMORY;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-  m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
-  if (!m_io) {
-    av_free(buffer);
-    return E_OUTOFMEMORY;
-  }
+  m_io = NewOutput(this, &WriteBytes, &SeekBytes);
+  if (!m_io) return E_OUTOFMEMORY;
   m_ctx->pb = m_io;
   m_ctx->max_interleave_delta = m_leaving / 10;
   bool any = false;
@@ -551,24 +546,14 @@ void CFfmpegMux::Close() {
   m_waiting.clear();
   m_headerWritten = false;
   av_packet_free(&m_held);
-  if (m_ctx) m_ctx->pb = nullptr;
-  avformat_free_context(m_ctx);
-  m_ctx = nullptr;
-  if (m_io) av_freep(&m_io->buffer);
-  avio_context_free(&m_io);
+  FreeOutput(m_ctx, m_io);
   av_packet_free(&m_packet);
   if (m_stream) m_stream->Release();
   m_stream = nullptr;
 }
 
 void CFfmpegMux::Fail(HRESULT why) {
-  bool first = false;
-  {
-    std::lock_guard<std::mutex> hold(m_write);
-    first = !m_failed;
-    m_failed = true;
-  }
-  if (first) NotifyEvent(EC_ERRORABORT, why, 0);
+  if (FirstFailure(m_write, m_failed)) NotifyEvent(EC_ERRORABORT, why, 0);
 }
 
 HRESULT CFfmpegMux::Write(CMuxInputPin* pin, IMediaSample* sample) {

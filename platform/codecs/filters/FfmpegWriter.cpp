@@ -29,7 +29,6 @@ namespace {
 using com::MakeGuid;
 
 constexpr AVRational kUnits{1, 10000000};
-constexpr int kIoBuffer = 1 << 16;
 
 // The format codes of the back-end loader's lists: FFmpeg's codec numbers
 // (8 is the list's number for MJPEG).
@@ -174,6 +173,17 @@ HRESULT Give(CCritSec& lock, const T& field, U* out) {
   return S_OK;
 }
 
+// A codec of the kind's choices stored (E_INVALIDARG for one not among
+// them), and handed out: the one chosen, the default (the first) while none is.
+HRESULT StoreCodec(CCritSec& lock, ULONG& field, const FfCodecChoice* list, size_t count, ULONG code) {
+  return EncoderOf(list, count, code) ? Store(lock, field, code) : E_INVALIDARG;
+}
+HRESULT GiveCodec(CCritSec& lock, const ULONG& field, const FfCodecChoice* list, ULONG* code) {
+  const HRESULT hr = Give(lock, field, code);
+  if (hr == S_OK && !*code && list) *code = list[0].code;
+  return hr;
+}
+
 }  // namespace
 
 const FfWriterRow* FfWriterRows(size_t* count) {
@@ -298,21 +308,13 @@ HRESULT CFfmpegWriter::SetAudioBitRate(int bitsPerSecond) {
 HRESULT CFfmpegWriter::GetAudioBitRate(int* bitsPerSecond) { return Give(m_settings, m_audioRate, bitsPerSecond); }
 
 HRESULT CFfmpegWriter::SetVideoCodec(ULONG format) {
-  return EncoderOf(m_row.video, m_row.videoCount, format) ? Store(m_settings, m_videoCode, format) : E_INVALIDARG;
+  return StoreCodec(m_settings, m_videoCode, m_row.video, m_row.videoCount, format);
 }
-HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) {
-  const HRESULT hr = Give(m_settings, m_videoCode, format);
-  if (hr == S_OK && !*format && m_row.video) *format = m_row.video[0].code;
-  return hr;
-}
+HRESULT CFfmpegWriter::GetVideoCodec(ULONG* format) { return GiveCodec(m_settings, m_videoCode, m_row.video, format); }
 HRESULT CFfmpegWriter::SetAudioCodec(ULONG format) {
-  return EncoderOf(m_row.audio, m_row.audioCount, format) ? Store(m_settings, m_audioCode, format) : E_INVALIDARG;
+  return StoreCodec(m_settings, m_audioCode, m_row.audio, m_row.audioCount, format);
 }
-HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) {
-  const HRESULT hr = Give(m_settings, m_audioCode, format);
-  if (hr == S_OK && !*format && m_row.audio) *format = m_row.audio[0].code;
-  return hr;
-}
+HRESULT CFfmpegWriter::GetAudioCodec(ULONG* format) { return GiveCodec(m_settings, m_audioCode, m_row.audio, format); }
 
 HRESULT CFfmpegWriter::SetFormat(int format) {
   if (format != 300 && format != 310 && format != 400 && format != 410 && format != 420) return E_INVALIDARG;
@@ -559,12 +561,8 @@ HRESULT CFfmpegWriter::Open() {
     if (!m_ctx->url) return E_OUTOFMEMORY;
   } else {
     if (!m_file.Open(m_path)) return HRESULT_FROM_WIN32(win32::Win32ErrorOf(m_file.Error()));
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-    m_io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &WriteBytes, &SeekBytes) : nullptr;
-    if (!m_io) {
-      av_free(buffer);
-      return E_OUTOFMEMORY;
-    }
+    m_io = NewOutput(this, &WriteBytes, &SeekBytes);
+    if (!m_io) return E_OUTOFMEMORY;
     m_ctx->pb = m_io;
   }
   m_packet = av_packet_alloc();
@@ -588,23 +586,13 @@ void CFfmpegWriter::Close() {
     pin->m_stream = nullptr;
   }
   std::lock_guard<std::mutex> hold(m_write);
-  if (m_ctx) m_ctx->pb = nullptr;
-  avformat_free_context(m_ctx);
-  m_ctx = nullptr;
-  if (m_io) av_freep(&m_io->buffer);
-  avio_context_free(&m_io);
+  FreeOutput(m_ctx, m_io);
   av_packet_free(&m_packet);
   m_file.Abandon();  // nothing once committed
 }
 
 HRESULT CFfmpegWriter::Fail(HRESULT why) {
-  bool first = false;
-  {
-    std::lock_guard<std::mutex> hold(m_write);
-    first = !m_failed;
-    m_failed = true;
-  }
-  if (first) NotifyEvent(EC_ERRORABORT, why, 0);
+  if (FirstFailure(m_write, m_failed)) NotifyEvent(EC_ERRORABORT, why, 0);
   return E_FAIL;
 }
 

@@ -50,14 +50,12 @@ struct Ended : CListener {
   int ended = 0;
 };
 
-class AudioCdRip : public ::testing::Test {
+// The engine's world, as the program has it.
+class AudioCdRip : public ::testing::Test, protected conversiontest::EngineWorld {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    module = std::make_unique<conversiontest::RegisteredModule>(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE,
-                                                                LYRA_REGSVR);
-    ASSERT_TRUE(module->Registered());
+    module = conversiontest::InstallFilters(home.Path("modules"), LYRA_MEDIAFILTERS_MODULE, LYRA_REGSVR);
+    ASSERT_TRUE(module);
 
     const std::string cue = codecs::testing::WriteCdImage(home.Path("album"), kSeconds);
     ASSERT_FALSE(cue.empty());
@@ -107,14 +105,6 @@ class AudioCdRip : public ::testing::Test {
   std::string Output(int index) { return home.Path("rip/Track 0" + std::to_string(index + 1) + ".wav"); }
 
   const std::vector<double> kSeconds = {1.5, 1.0, 2.0};
-  win32::testing::TempHome home;
-  CTagMaps maps;
-  CFormatTypes formats;
-  CSplitterInfo splitters;
-  CVideoDecoderInfo videoDecoders;
-  CAudioDecoderInfo audioDecoders;
-  CAudioCodecsInfo codecs{true};
-  CGlobalSetting settings;
   std::unique_ptr<conversiontest::RegisteredModule> module;
   CDirectShowWindow window;
   CAudioCdRipperData data;
