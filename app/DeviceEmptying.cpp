@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "graphengine/catalog/FormatTypes.h"
 #include "platform/win32/drives.h"
@@ -48,16 +49,40 @@ bool IsSpared(const CString& path, const std::vector<CString>& spared) {
   return false;
 }
 
+// The file name without its extension, and the extension, in lower case.
+std::pair<std::string, std::string> StemAndExtension(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t dot = lower.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {lower, std::string()};
+  return {lower.substr(0, dot), lower.substr(dot + 1)};
+}
+
+// A movie's thumbnail (its name with the extension "THM", as the PSP lists
+// them) goes with the movie beside it: left alone it would name a movie that
+// is no longer there.
+bool IsThumbnailOfMedia(CDirectoryPath& folder, const std::string& name) {
+  const auto [stem, extension] = StemAndExtension(name);
+  if (extension != "thm") return false;
+  for (int i = 0; i < folder.GetPathCount(); ++i) {
+    CPath* sibling = folder.GetPath(i);
+    if (sibling->IsDir()) continue;
+    const CString other = UFileUtils::GetFileNameOnly(Trimmed(sibling->GetFilePath()).c_str());
+    if (StemAndExtension(other.str()).first == stem && UDeviceEmptying::IsMediaFileName(other)) return true;
+  }
+  return false;
+}
+
 // Takes the spared locations, the folders of other file systems and the
-// files that are neither media nor stale temporaries out of the tree, so
-// that removing the rest never reaches them.
+// files that are neither media nor stale temporaries nor a movie's
+// thumbnail out of the tree, so that removing the rest never reaches them.
 void Prune(CDirectoryPath& folder, const std::string& drive, dev_t driveDevice, const std::vector<CString>& spared) {
   for (int i = folder.GetPathCount() - 1; i >= 0; --i) {
     CPath* child = folder.GetPath(i);
     const bool foreign = child->IsDir() && !OnDriveVolume(drive, Trimmed(child->GetFilePath()), driveDevice);
     const CString name = UFileUtils::GetFileNameOnly(Trimmed(child->GetFilePath()).c_str());
-    const bool kept =
-        !child->IsDir() && !UDeviceEmptying::IsMediaFileName(name) && !win32::IsStaleTemporaryName(name.str());
+    const bool kept = !child->IsDir() && !UDeviceEmptying::IsMediaFileName(name) &&
+                      !win32::IsStaleTemporaryName(name.str()) && !IsThumbnailOfMedia(folder, name.str());
     if (foreign || kept || IsSpared(child->GetFilePath(), spared)) {
       folder.LetLoose(child);
       delete child;

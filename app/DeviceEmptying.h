@@ -8,9 +8,9 @@
 // file system mounted below it are left alone, and the spared locations (the
 // device's other media folders) stay with all they hold; they are matched
 // without regard to letter case, as the players' file systems match names.
-// Only media files go (the kinds the suite opens or writes) and the
-// temporary files of writers that are gone; every other file stays, and so
-// do the folders that hold one.
+// Only media files go (the kinds the suite opens or writes), the thumbnail
+// beside a movie that goes, and the temporary files of writers that are
+// gone; every other file stays, and so do the folders that hold one.
 #pragma once
 
 #include <vector>

@@ -510,7 +510,8 @@ class Run:
                 self.close_window(title)
 
     def close_window(self, title):
-        """Escape, else the window's Close, Cancel or OK button."""
+        """Escape, else the window's Close, Cancel or OK button, else its
+        close box (the window manager's close key)."""
         wid = self.desktop.window_titled(title)
         if wid:
             self.desktop.activate(wid)
@@ -525,6 +526,12 @@ class Run:
             if frame is not None and self.node_in(frame, "push button", button) is not None:
                 self.press_button(frame, button)
                 break
+        else:
+            self.log("%r stayed open on Escape; its close box" % title)
+            wid = self.desktop.window_titled(title)
+            if wid:
+                self.desktop.activate(wid)
+                self.desktop.key("alt+F4")
         wait_for(lambda: self.alive() and title not in self.frames(), DIALOG_BOUND, "%r to close" % title)
 
     # --- the playlists ------------------------------------------------------------

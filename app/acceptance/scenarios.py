@@ -10,17 +10,20 @@ text. Every row ends, on a given player, as exactly one of:
 - "converted": the player holds a file that the rule's writer made, checked
   against the rule read from the catalogue the program ships (container,
   codecs, frame size within the rule's bounds with the source's display
-  aspect kept within 2%, the rule's bitrate caps over the whole file, sample
-  rate and channels within the rule, the source's duration within 0.1 s, the
-  source's title, artist and album);
+  aspect kept within 2% (by the picture between its bars where the rule has
+  one frame size), the rule's bitrate caps over the whole file, sample rate
+  and channels within the rule, the source's duration within 0.1 s, the
+  source's title, artist and album where the writer keeps names; a PSP movie
+  under its numbered name with its thumbnail beside it);
 - "dialog": a row of the failed-files dialog ("Unable to add files") names it
   and nothing of it reaches the player;
 - "summary": the end summary lists it as "<path>: <cause>" and nothing of it
   reaches the player.
 
 A playlist lists sources and says whether the run ticks it; a scenario names
-the player (by name, or by what its audio rule writes), its playlists, and
-what the run does besides one sync (a cancel, a full volume, a second sync).
+the player (by name, or by what its audio and video rules write), its
+playlists, and what the run does besides one sync (a cancel, a full volume, a
+second sync).
 """
 
 import filecmp
@@ -37,16 +40,27 @@ from urllib.parse import quote
 # the ISO family, the brands its major brand starts with), the extension and
 # the codecs of the streams the rule writes. A rule whose writer is not here
 # cannot be written by the program: its files end in the summary.
-SPLITTER_MP3, SPLITTER_3GP, SPLITTER_MPEG4, SPLITTER_WMV = 350, 630, 640, 200
+SPLITTER_MP3, SPLITTER_3GP, SPLITTER_MPEG4, SPLITTER_WMV, SPLITTER_PSP = 350, 630, 640, 200, 2022
 WRITTEN = {
-    SPLITTER_MP3: {"format": "mp3", "brands": (), "extension": ".mp3", "audio": "mp3", "video": None},
+    SPLITTER_MP3: {"format": "mp3", "brands": (), "extension": ".mp3", "audio": "mp3", "video": None,
+                   "tags": True},
     # The players here write only their sound through the Windows Media rule.
-    SPLITTER_WMV: {"format": "asf", "brands": (), "extension": ".wma", "audio": "wmav2", "video": None},
+    SPLITTER_WMV: {"format": "asf", "brands": (), "extension": ".wma", "audio": "wmav2", "video": None,
+                   "tags": True},
     SPLITTER_3GP: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("3gp", "3g2"), "extension": ".3gp",
-                   "audio": "aac", "video": "mpeg4"},
+                   "audio": "aac", "video": "mpeg4", "tags": True},
     SPLITTER_MPEG4: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("isom", "mp4", "M4V", "avc1"),
-                     "extension": ".mp4", "audio": "aac", "video": "mpeg4"},
+                     "extension": ".mp4", "audio": "aac", "video": "mpeg4", "tags": True},
+    # The PSP's own movies: numbered names in its one video folder, each with
+    # its thumbnail beside it (see PSP_MOVIE). Its writer takes no names: the
+    # player lists its movies by number and thumbnail.
+    SPLITTER_PSP: {"format": "mov,mp4,m4a,3gp,3g2,mj2", "brands": ("MSNV",), "extension": ".mp4", "audio": "aac",
+                   "video": "mpeg4", "tags": False},
 }
+# The names the PSP lists: "M4V" and a number from 10001 on, the batch's order;
+# the thumbnail beside each movie is a JPEG picture of this size.
+PSP_MOVIE = re.compile(r"^M4V(\d+)\.MP4$")
+PSP_THUMBNAIL = ".THM", "mjpeg", (120, 90)
 MEDIA_TYPE_VIDEO, MEDIA_TYPE_AUDIO = 1, 2
 
 # The causes of the end summary's lines, and its first line.
@@ -289,6 +303,7 @@ class Scenario:
     playlists: list
     player: str = ""  # the platform's name in the catalogue
     audio_splitter: int = 0  # else: the first program-active platform whose audio rule writes this
+    video_splitter: int = 0  # and, when given, whose video rule writes this
     tour: bool = False  # opens and closes every dialog of the main window first
     cancel_at: int = 0  # presses Cancel once "Converting N out of M files..." shows this N
     close_at: int = 0  # closes the program with Escape on its main window once that N shows
@@ -301,10 +316,11 @@ FULL_SHARE = 0.98
 USER_FILE = "added-by-user.txt"
 
 SCENARIOS = [
-    # A player whose audio rule writes MP3 (its video rule 3GP): every audio
-    # source of the table, the broken ones, and some video. A source in two
-    # ticked playlists is made once; an unticked playlist's song stays home.
-    Scenario("mp3-player", audio_splitter=SPLITTER_MP3, tour=True, playlists=[
+    # A player whose audio rule writes MP3 and whose video rule writes the
+    # PSP's numbered movies: every audio source of the table, the broken ones,
+    # and some video. A source in two ticked playlists is made once; an
+    # unticked playlist's song stays home.
+    Scenario("mp3-player", audio_splitter=SPLITTER_MP3, video_splitter=SPLITTER_PSP, tour=True, playlists=[
         Playlist("Route du Soleil ☀", AUDIO_TABLE[:8] + BROKEN_AUDIO[:3], True),
         Playlist("Inutilisée", ["mp3-unticked"], False),
         Playlist("Nuit à Kraków", ["wav-16-stereo"] + AUDIO_TABLE[8:] + BROKEN_AUDIO[3:] +
@@ -336,8 +352,10 @@ SCENARIOS = [
     Scenario("full-player", audio_splitter=SPLITTER_MP3, full_volume_mb=20, full=("mp3-big", "wav-big"), playlists=[
         Playlist("Trop grand", ["mp3-v24", "mp3-big", "wav-16-mono", "wav-big"], True),
     ]),
-    # The same player synced twice: the same names, the user's own file kept.
-    Scenario("second-sync", audio_splitter=SPLITTER_MP3, second_sync=True, playlists=[
+    # A player synced twice: the same names, the user's own file kept. Its
+    # video rule writes 3GP, whose files keep their sources' names (the PSP
+    # numbers its movies afresh on every sync).
+    Scenario("second-sync", audio_splitter=SPLITTER_MP3, video_splitter=SPLITTER_3GP, second_sync=True, playlists=[
         Playlist("Deux fois", ["mp3-v23-cover", "wav-16-stereo", "mp4-16x9", "same-name-mov", "same-name-dv"], True),
     ]),
 ]
@@ -514,11 +532,13 @@ def choose_player(scenario, platforms):
             return None, "the catalogue has no platform %r" % scenario.player
         return platform, ""
     for platform in platforms.values():
-        rule = platform.audio_rule()
-        if platform.active and platform.program_active and rule and rule.splitter == scenario.audio_splitter:
+        rule, video = platform.audio_rule(), platform.video_rule()
+        if platform.active and platform.program_active and rule and rule.splitter == scenario.audio_splitter and (
+                not scenario.video_splitter or (video and video.splitter == scenario.video_splitter)):
             return platform, ""
-    return None, "no platform of the catalogue active for the program has an audio rule of type %d" % \
-        scenario.audio_splitter
+    return None, "no platform of the catalogue active for the program has an audio rule of type %d%s" % (
+        scenario.audio_splitter, " and a video rule of type %d" % scenario.video_splitter if scenario.video_splitter
+        else "")
 
 
 # --- what each row must end as -------------------------------------------------
@@ -646,9 +666,15 @@ def converted_faults(output, source_read, kind, rule):
             faults.append("%dx%d, below the rule's %d pixels" % (w, h, rule.min_pixels))
         if source_video is not None and w and h:
             want, got = display_aspect(source_video), display_aspect(video)
+            shown = "%dx%d" % (w, h)
+            if rule.max_size == rule.min_size:
+                # A frame of one size only: the picture keeps its aspect
+                # inside it, between bars.
+                pw, ph = picture_size(output, (w, h))
+                got, shown = got * pw / w * h / ph, "a picture of %dx%d in %dx%d" % (pw, ph, w, h)
             if abs(got - want) > ASPECT_TOLERANCE * want:
-                faults.append("display aspect %.4f (%dx%d, sample aspect %s), the source's %.4f (%dx%d at %s)" % (
-                    got, w, h, video.get("sample_aspect_ratio", "1:1"), want, source_video["width"],
+                faults.append("display aspect %.4f (%s, sample aspect %s), the source's %.4f (%dx%d at %s)" % (
+                    got, shown, video.get("sample_aspect_ratio", "1:1"), want, source_video["width"],
                     source_video["height"], source_video.get("sample_aspect_ratio", "1:1")))
         vrate = number(video.get("bit_rate"))
         cap = min(c for c in (rule.video_bitrate, rule.max_bitrate) if c) if (rule.video_bitrate or
@@ -674,13 +700,42 @@ def converted_faults(output, source_read, kind, rule):
             if channels != wanted_channels:
                 faults.append("%d channels from a source of %s" % (channels, source_audio.get("channels")))
     # The names the source carries.
-    for tag in ("title", "artist", "album"):
+    for tag in ("title", "artist", "album") if wanted["tags"] else ():
         want = source_read["tags"].get(tag, "")
         if want and read["tags"].get(tag, "") != want:
             faults.append("%s %r, the source's %r" % (tag, read["tags"].get(tag, ""), want))
-    if source_read["covers"] and not read["covers"]:
+    if wanted["tags"] and source_read["covers"] and not read["covers"]:
         faults.append("no cover, though the source has one")
+    if rule.splitter == SPLITTER_PSP:
+        faults += psp_thumbnail_faults(output)
     return faults
+
+
+def psp_thumbnail_faults(movie):
+    """What is wrong with the thumbnail the PSP lists beside a movie."""
+    extension, codec, size = PSP_THUMBNAIL
+    thumbnail = os.path.splitext(movie)[0] + extension
+    if not os.path.exists(thumbnail):
+        return ["no thumbnail %s beside it" % os.path.basename(thumbnail)]
+    read = probe(thumbnail)
+    pictures = [s for s in (read["streams"] + read["covers"] if read else []) if s.get("codec_type") == V]
+    if len(pictures) != 1:
+        return ["its thumbnail holds %d pictures, not one" % len(pictures)]
+    found = (pictures[0].get("codec_name"), (pictures[0].get("width"), pictures[0].get("height")))
+    if found != (codec, size):
+        return ["its thumbnail is %s %sx%s, not %s %dx%d" % (found[0], found[1][0], found[1][1], codec, size[0],
+                                                             size[1])]
+    return []
+
+
+def picture_size(path, frame):
+    """The size of the picture inside the frames of a movie, the black bars
+    around it taken off (the largest over the whole movie)."""
+    result = subprocess.run(["ffmpeg", "-v", "info", "-nostats", "-i", path, "-an", "-vf",
+                             "cropdetect=limit=24:round=2:reset=0", "-f", "null", "-"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=60)
+    found = re.findall(r"crop=(\d+):(\d+):\d+:\d+", result.stderr.decode("utf-8", "replace"))
+    return (int(found[-1][0]), int(found[-1][1])) if found else frame
 
 
 # --- finding what was made of a source ------------------------------------------
@@ -710,6 +765,24 @@ def find_output(folder, source_path):
     return sorted(found)
 
 
+def psp_movies(folder):
+    """The PSP's movies in its video folder, by their numbers."""
+    names = os.listdir(folder) if os.path.isdir(folder) else []
+    numbered = sorted((int(m.group(1)), name) for name in names for m in [PSP_MOVIE.match(name)] if m)
+    return [os.path.join(folder, name) for _, name in numbered]
+
+
+def psp_output(scenario, platform, folder, key):
+    """The PSP's movie made of a source: the movies are numbered in the
+    batch's order, so the n-th of the ticked videos the player gets is the
+    n-th movie by its number."""
+    made = [k for k in ticked_keys(scenario) if SOURCES[k].kind == V and
+            expectation(k, platform)[0] in ("copied", "converted")]
+    movies = psp_movies(folder)
+    rank = made.index(key) if key in made else -1
+    return [movies[rank]] if 0 <= rank < len(movies) else []
+
+
 def outputs_of(scenario, platform, volume, paths, key, durations):
     """The files on the player made of a source. Sources of one stem are
     told apart by their length."""
@@ -717,6 +790,9 @@ def outputs_of(scenario, platform, volume, paths, key, durations):
     location = platform.location(source.kind)
     if not location:
         return []
+    rule = platform.rule(source.kind)
+    if rule is not None and rule.splitter == SPLITTER_PSP:
+        return psp_output(scenario, platform, os.path.join(volume, location), key)
     found = find_output(os.path.join(volume, location), paths[key])
     stem = _stem(os.path.basename(source.path))
     if any(k != key and _stem(os.path.basename(SOURCES[k].path)) == stem for k in all_keys(scenario)):

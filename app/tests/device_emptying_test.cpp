@@ -98,6 +98,18 @@ TEST_F(DeviceEmptyingTest, OnlyMediaFilesAndStaleTemporariesGoAndFoldersHoldingA
   for (const Case& c : cases) EXPECT_EQ(UDeviceEmptying::IsMediaFileName(c.name), c.media) << c.name;
 }
 
+TEST_F(DeviceEmptyingTest, AMoviesThumbnailGoesWithItAndAThumbnailOfNoMovieStays) {
+  fs::create_directories(drive + "/MP_ROOT/100MNV01");
+  for (const char* file : {"M4V10001.MP4", "M4V10001.THM", "M4V10002.mp4", "m4v10002.thm", "Lone.THM",
+                           "M4V10003.txt", "M4V10003.THM"})
+    Put(drive + "/MP_ROOT/100MNV01/" + file);
+  ASSERT_TRUE(UDeviceEmptying::EmptyFolder(drive.c_str(), (drive + "/MP_ROOT/").c_str(), {}));
+  for (const char* file : {"M4V10001.MP4", "M4V10001.THM", "M4V10002.mp4", "m4v10002.thm"})
+    EXPECT_FALSE(Has((std::string("MP_ROOT/100MNV01/") + file).c_str())) << file;
+  for (const char* file : {"Lone.THM", "M4V10003.txt", "M4V10003.THM"})
+    EXPECT_TRUE(Has((std::string("MP_ROOT/100MNV01/") + file).c_str())) << file;
+}
+
 TEST_F(DeviceEmptyingTest, LocationsNotStrictlyBelowTheVolumeOrReachedThroughALinkAreRefused) {
   fs::create_directories(outside + "/VIDEO");
   Put(outside + "/VIDEO/other.mp4");
