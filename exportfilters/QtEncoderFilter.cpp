@@ -122,26 +122,26 @@ HRESULT CQtEncoderVideoPin::Settings::GetSettings(BYTE* data, LONG* length) {
   return S_OK;
 }
 
-HRESULT CQtEncoderAudioPin::Settings::SetFormat(OSType format) {
+HRESULT CQtEncoderAudioPin::Settings::SetCodecType(OSType format) {
   LYRA_WRITER;
   writer->SetAudioCodecType(format);
   return S_OK;
 }
-HRESULT CQtEncoderAudioPin::Settings::SetOutputFlag(bool flag) {
+HRESULT CQtEncoderAudioPin::Settings::SetFlag(BYTE flag) {
   LYRA_WRITER;
-  writer->SetSoundOutputFlag(flag);
+  writer->SetSoundOutputFlag(flag != 0);
   return S_OK;
 }
-HRESULT CQtEncoderAudioPin::Settings::GetFormat(OSType* format) {
+HRESULT CQtEncoderAudioPin::Settings::GetCodecType(OSType* format) {
   LYRA_WRITER;
   if (!format) return E_POINTER;
   *format = writer->GetAudioCodecType();
   return S_OK;
 }
-HRESULT CQtEncoderAudioPin::Settings::GetOutputFlag(bool* flag) {
+HRESULT CQtEncoderAudioPin::Settings::GetFlag(BYTE* flag) {
   LYRA_WRITER;
   if (!flag) return E_POINTER;
-  *flag = writer->GetSoundOutputFlag();
+  *flag = writer->GetSoundOutputFlag() ? 1 : 0;
   return S_OK;
 }
 #undef LYRA_WRITER

@@ -60,10 +60,10 @@ class CQtEncoderAudioPin final : public mediafilters::CQtPassThroughAudioPin {
   class Settings final : public mediafilters::CForwardingInterface<IQtAudioEncoderSettings> {
    public:
     Settings(IUnknown* owner, CQtEncoderFilter* filter) : CForwardingInterface(owner), m_filter(filter) {}
-    HRESULT SetFormat(OSType format) override;
-    HRESULT SetOutputFlag(bool flag) override;
-    HRESULT GetFormat(OSType* format) override;
-    HRESULT GetOutputFlag(bool* flag) override;
+    HRESULT SetCodecType(OSType format) override;
+    HRESULT SetFlag(BYTE flag) override;
+    HRESULT GetCodecType(OSType* format) override;
+    HRESULT GetFlag(BYTE* flag) override;
 
    private:
     CQtEncoderFilter* m_filter;

@@ -425,16 +425,23 @@ class IQtAudioInputSettings : public IUnknown {
   virtual HRESULT GetFlag(BYTE* flag) = 0;
 };
 
-// The QuickTime Encoder's audio input under the same id, slot for slot: the
-// four-character format of the movie's sound track ('sowt' until set; 'ima4',
-// 'mp4a' ... compress) and the sound output flag.
+// The QuickTime Encoder's audio input: the same interface under the same id,
+// with the Encoder's names for its slots: the four-character format of the
+// movie's sound track ('sowt' until set; 'ima4', 'mp4a' ... compress) and the
+// sound output flag.
 inline constexpr IID IID_IQtAudioEncoderSettings = IID_IQtAudioInputSettings;
-class IQtAudioEncoderSettings : public IUnknown {
+class IQtAudioEncoderSettings : public IQtAudioInputSettings {
  public:
-  virtual HRESULT SetFormat(OSType format) = 0;
-  virtual HRESULT SetOutputFlag(bool flag) = 0;
-  virtual HRESULT GetFormat(OSType* format) = 0;
-  virtual HRESULT GetOutputFlag(bool* flag) = 0;
+  HRESULT SetFormat(OSType format) { return SetCodecType(format); }
+  HRESULT SetOutputFlag(bool flag) { return SetFlag(flag ? 1 : 0); }
+  HRESULT GetFormat(OSType* format) { return GetCodecType(format); }
+  HRESULT GetOutputFlag(bool* flag) {
+    if (!flag) return E_POINTER;
+    BYTE value = 0;
+    const HRESULT result = GetFlag(&value);
+    *flag = value != 0;
+    return result;
+  }
 };
 
 // The codec of an export filter's video input (-1: the pin gets no track).

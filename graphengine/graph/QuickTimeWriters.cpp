@@ -44,8 +44,8 @@ void CQuickTimeFileWriter::Configure() {
     }
     if (mVideoSettingsEx) mVideoSettingsEx->SetBitRate(static_cast<LONG>(mVideoBitrate));
     if (mEncoderSettings) {
-      mEncoderSettings->SetKeyFrameInterval(static_cast<LONG>(mKeyFrame));
-      mEncoderSettings->SetCodecSettings(mCodecSettings.GetBuffer(), static_cast<LONG>(mCodecSettings.GetSize()));
+      mEncoderSettings->SetKeyFrameRate(static_cast<LONG>(mKeyFrame));
+      mEncoderSettings->SetSettings(mCodecSettings.GetBuffer(), static_cast<LONG>(mCodecSettings.GetSize()));
     }
     if (mAudioSettings) {
       mAudioSettings->SetCodecType(codecs->GetAudioCodecFormatByName(mAudioCodecName));

@@ -11,12 +11,12 @@
 // Used by the thread that owns the graph.
 #pragma once
 
+#include "corekit/media/FilterInterfaces.h"
 #include "corekit/persist/Handle.h"
 #include "datakit/CatalogTypes.h"
 #include "graphengine/graph/FileWriters.h"
 
 class IQtAudioInputSettings;
-class IQtEncoderSettings;
 class IQtExportConfig;
 class IQtExportDialog;
 class IQtExportRates;
@@ -28,22 +28,10 @@ inline constexpr ULONG MakeOsType(const char (&c)[5]) {
 }
 
 // The settings of the device export module's QuickTime Encoder beyond the
-// input pins' codecs. Only two of its methods are called here: the seventh
-// takes the key-frame interval, the ninth the codec's settings block; the
-// others keep their places in the method order.
-inline constexpr IID IID_IQtEncoderSettings = dshow::MakeGuid("AAB147F4-63EC-4F1A-93C3-73C6E4118D3F");
-class IQtEncoderSettings : public IUnknown {
- public:
-  virtual HRESULT Unused1() = 0;
-  virtual HRESULT Unused2() = 0;
-  virtual HRESULT Unused3() = 0;
-  virtual HRESULT Unused4() = 0;
-  virtual HRESULT Unused5() = 0;
-  virtual HRESULT Unused6() = 0;
-  virtual HRESULT SetKeyFrameInterval(LONG interval) = 0;
-  virtual HRESULT Unused8() = 0;
-  virtual HRESULT SetCodecSettings(const BYTE* data, LONG length) = 0;
-};
+// input pins' codecs (the Encoder's video input interface): only its key-frame
+// interval and the codec's settings block are set here.
+using IQtEncoderSettings = IQtVideoEncoderSettings;
+inline constexpr IID IID_IQtEncoderSettings = IID_IQtVideoEncoderSettings3;
 
 // Family A: an encoder filter with "Video" and "Audio" inputs.
 class CQuickTimeFileWriter : public CTwoPinFileWriter {

@@ -55,13 +55,41 @@ Answers gAnswers;
 
 void Call(const std::string& text) { gTold.calls.push_back(text); }
 
+// The Encoder's video settings of the test writer: only the two values the
+// writer wrapper sets are recorded.
+class TestEncoderSettings final : public IQtEncoderSettings {
+ public:
+  explicit TestEncoderSettings(IUnknown* owner) : mOwner(owner) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override { return mOwner->QueryInterface(iid, object); }
+  ULONG AddRef() override { return mOwner->AddRef(); }
+  ULONG Release() override { return mOwner->Release(); }
+  HRESULT SetCodecType(OSType) override { return E_NOTIMPL; }
+  HRESULT SetQuality(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetCodecType(OSType*) override { return E_NOTIMPL; }
+  HRESULT GetQuality(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetBitRate(LONG) override { return E_NOTIMPL; }
+  HRESULT GetBitRate(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetKeyFrameRate(LONG interval) override {
+    Call("key frame " + std::to_string(interval));
+    return S_OK;
+  }
+  HRESULT GetKeyFrameRate(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetSettings(const BYTE*, LONG length) override {
+    Call("codec settings " + std::to_string(length));
+    return S_OK;
+  }
+  HRESULT GetSettings(BYTE*, LONG*) override { return E_NOTIMPL; }
+
+ private:
+  IUnknown* mOwner;
+};
+
 class TestWriter : public NullRenderer,
                    public IFileSinkFilter,
                    public IQtVideoInputSettings,
                    public IQtAudioInputSettings,
                    public IQtExportRates,
                    public IQtExportSettings,
-                   public IQtEncoderSettings,
                    public IWMHeaderInfo,
                    public IFilterTagSink {
  public:
@@ -78,7 +106,7 @@ class TestWriter : public NullRenderer,
     if (iid == IID_IQtExportSettings && gAnswers.exportItfs)
       return GetInterface(static_cast<IQtExportSettings*>(this), object);
     if (iid == IID_IQtEncoderSettings && gAnswers.encoder)
-      return GetInterface(static_cast<IQtEncoderSettings*>(this), object);
+      return GetInterface(static_cast<IQtEncoderSettings*>(&mEncoder), object);
     if (iid == IID_IWMHeaderInfo) return GetInterface(static_cast<IWMHeaderInfo*>(this), object);
     if (iid == IID_IFilterTagSink) return GetInterface(static_cast<IFilterTagSink*>(this), object);
     return NullRenderer::NonDelegatingQueryInterface(iid, object);
@@ -145,22 +173,6 @@ class TestWriter : public NullRenderer,
     return S_OK;
   }
   HRESULT GetSettings(BYTE*, LONG*) override { return E_NOTIMPL; }
-  // Encoder settings
-  HRESULT Unused1() override { return E_NOTIMPL; }
-  HRESULT Unused2() override { return E_NOTIMPL; }
-  HRESULT Unused3() override { return E_NOTIMPL; }
-  HRESULT Unused4() override { return E_NOTIMPL; }
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused6() override { return E_NOTIMPL; }
-  HRESULT SetKeyFrameInterval(LONG interval) override {
-    Call("key frame " + std::to_string(interval));
-    return S_OK;
-  }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT SetCodecSettings(const BYTE*, LONG length) override {
-    Call("codec settings " + std::to_string(length));
-    return S_OK;
-  }
   // Header attributes and tags
   HRESULT GetAttributeCount(WORD, WORD*) override { return E_NOTIMPL; }
   HRESULT GetAttributeByIndex(WORD, WORD*, WCHAR*, WORD*, WMT_ATTR_DATATYPE*, BYTE*, WORD*) override {
@@ -178,6 +190,9 @@ class TestWriter : public NullRenderer,
     gTold.tags.emplace_back(name, value);
     return S_OK;
   }
+
+ private:
+  TestEncoderSettings mEncoder{GetOwner()};
 };
 
 // The MPEG and ffmpeg-family writers' filter: the encoding rates only.
