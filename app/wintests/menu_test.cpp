@@ -164,7 +164,13 @@ TEST_F(MainMenu, EveryItemOpensWhatItNamesAndWhatNothingAnswersIsGreyed) {
   CLyrafoldDialog modal;
   app.m_pMainWnd = &modal;
   input.Start(mfc::testing::MenuKeyOn(&modal), {"&File", "E&xit"});
-  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  // A menu that never reaches "Exit" fails the test instead of leaving the
+  // dialog running.
+  wxTimer guard;
+  guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { modal.EndDialog(-2); });
+  guard.StartOnce(kMenuGuardMs);
+  EXPECT_EQ(modal.DoModal(), IDCANCEL) << input.Failure();
+  guard.Stop();
   app.m_pMainWnd = nullptr;
   ASSERT_TRUE(mfc::RunToolkitLoopUntil([&] { return input.Finished(); }, kMenuGuardMs));
   EXPECT_EQ(input.Failure(), "");
