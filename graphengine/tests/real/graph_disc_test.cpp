@@ -67,11 +67,11 @@ TEST_F(Discs, PlayersAnswerNothingBeforeTheyAreBuilt) {
 
 TEST_F(Discs, TheDvdSetReadsAnAuthoredFolderAndAnswersForItsTitle) {
   const std::string folder = home.Path("disc");
-  codecs::testing::DvdSpec spec;
-  spec.chapters = {0, 1.5};
-  spec.audioLanguage = "de";
+  codecs::testing::DvdContent disc;
+  disc.chapters = {0, 1.5};
+  disc.audioLanguage = "de";
   std::string error;
-  ASSERT_TRUE(codecs::testing::WriteDvdFolder(folder, spec, &error)) << error;
+  ASSERT_TRUE(codecs::testing::WriteDvdFolder(folder, disc, &error)) << error;
 
   CDvdInputFilters2 dvd(&graph);
   dvd.SetFilePath((folder + "/VIDEO_TS/VIDEO_TS.IFO").c_str());

@@ -227,10 +227,10 @@ TEST_F(ConversionLoop, TracksOfACdImageAreRippedToWaveFiles) {
 // The sound of a DVD-Video folder authored here, through the DVD input set,
 // the navigator's AC-3 pin and the engine's decoder into a WAVE file.
 TEST_F(ConversionLoop, TheSoundOfADvdFolderIsRippedToAWaveFile) {
-  codecs::testing::DvdSpec spec;
-  spec.chapters = {0, 1.5};
+  codecs::testing::DvdContent disc;
+  disc.chapters = {0, 1.5};
   std::string error;
-  ASSERT_TRUE(codecs::testing::WriteDvdFolder(folder + "/disc", spec, &error)) << error;
+  ASSERT_TRUE(codecs::testing::WriteDvdFolder(folder + "/disc", disc, &error)) << error;
   const Item item{folder + "/disc/VIDEO_TS/VIDEO_TS.IFO", folder + "/dvd.wav", kSplitterWav,
                   [](CFileOutputFilters2& set) {
                     set.SetWantsVideo(false);

@@ -61,12 +61,12 @@ std::string CueTime(long sectors) {
 
 }  // namespace
 
-bool WriteDvdFolder(const std::string& folder, const DvdSpec& spec, std::string* error) {
+bool WriteDvdFolder(const std::string& folder, const DvdContent& disc, std::string* error) {
   namespace fs = std::filesystem;
   fs::create_directories(folder);
   const std::string stream = (fs::path(folder) / "title.mpg").string();
   const std::string log = (fs::path(folder) / "author.log").string();
-  const std::string length = Seconds(spec.seconds);
+  const std::string length = Seconds(disc.seconds);
   if (!Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
             "testsrc=size=720x576:rate=25:duration=" + length, "-f", "lavfi", "-i",
             "sine=frequency=440:sample_rate=48000:duration=" + length, "-target", "pal-dvd", "-aspect", "4:3",
@@ -76,9 +76,9 @@ bool WriteDvdFolder(const std::string& folder, const DvdSpec& spec, std::string*
     return false;
   }
   std::string chapters;
-  for (double c : spec.chapters) chapters += (chapters.empty() ? "" : ",") + Seconds(c);
+  for (double c : disc.chapters) chapters += (chapters.empty() ? "" : ",") + Seconds(c);
   const std::string out = (fs::path(folder)).string();
-  if (!Run({"dvdauthor", "-o", out, "-t", "-v", "pal+4:3", "-a", "ac3+" + spec.audioLanguage, "-c", chapters, "-f",
+  if (!Run({"dvdauthor", "-o", out, "-t", "-v", "pal+4:3", "-a", "ac3+" + disc.audioLanguage, "-c", chapters, "-f",
             stream},
            {"VIDEO_FORMAT=PAL"}, log) ||
       !Run({"dvdauthor", "-o", out, "-T"}, {"VIDEO_FORMAT=PAL"}, log)) {

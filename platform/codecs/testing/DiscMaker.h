@@ -9,14 +9,14 @@
 
 namespace codecs::testing {
 
-struct DvdSpec {
+struct DvdContent {
   double seconds = 3.0;
   std::vector<double> chapters = {0};  // chapter starts, seconds
   std::string audioLanguage = "en";    // ISO 639 two letters
 };
 
 // The disc's folder (VIDEO_TS inside) at `folder`; false with a reason.
-bool WriteDvdFolder(const std::string& folder, const DvdSpec& spec, std::string* error = nullptr);
+bool WriteDvdFolder(const std::string& folder, const DvdContent& disc, std::string* error = nullptr);
 
 // `<base>.bin` and `<base>.cue`: track i is a sine of 440 * (i + 1) Hz on both
 // channels (16-bit, 44100 Hz), `seconds[i]` long and padded to whole sectors.

@@ -44,10 +44,10 @@ class DiscSources : public ::testing::Test {
     char tmpl[] = "/tmp/lyra-discs-XXXXXX";
     dir_ = mkdtemp(tmpl);
     std::string error;
-    codecs::testing::DvdSpec spec;
-    spec.chapters = {0, 1.5};
-    spec.audioLanguage = "fr";
-    dvdMade_ = codecs::testing::WriteDvdFolder(dir_ + "/disc", spec, &error);
+    codecs::testing::DvdContent disc;
+    disc.chapters = {0, 1.5};
+    disc.audioLanguage = "fr";
+    dvdMade_ = codecs::testing::WriteDvdFolder(dir_ + "/disc", disc, &error);
     dvdError_ = error;
     cue_ = codecs::testing::WriteCdImage(dir_ + "/album", {2.0, 1.5, 1.0});
   }

@@ -89,10 +89,10 @@ TEST_F(Writers, EachFormatWritesItsContainerCodecsPictureAndSound) {
                               std::to_string(c.fps);
     SCOPED_TRACE(label);
     NewGraph();
-    ClipSpec spec = kClip;
-    spec.fps = c.fps;
-    spec.gop = c.fps;
-    const std::string clip = Clip("clip" + std::to_string(c.fps) + ".avi", spec);
+    ClipSpec shape = kClip;
+    shape.fps = c.fps;
+    shape.gop = c.fps;
+    const std::string clip = Clip("clip" + std::to_string(c.fps) + ".avi", shape);
     auto outs = Source(clip);
     ASSERT_EQ(outs.size(), 2u);
     Ptr<IBaseFilter> writer = Make(WriterOf(c.type));
@@ -130,10 +130,10 @@ TEST_F(Writers, EachFormatWritesItsContainerCodecsPictureAndSound) {
 // The rates are caps of the whole file (the muxer's overhead within them);
 // a higher cap lets the encoder spend more.
 TEST_F(Writers, TheBitratesAskedAreCapsOfTheFile) {
-  ClipSpec spec = kClip;
-  spec.width = 320;
-  spec.height = 240;
-  const std::string clip = Clip("large.avi", spec);
+  ClipSpec shape = kClip;
+  shape.width = 320;
+  shape.height = 240;
+  const std::string clip = Clip("large.avi", shape);
   struct Case {
     int type, video, audio;
   } cases[] = {{2022, 200000, 32000}, {2022, 1000000, 128000}, {2000, 100000, 64000}};
@@ -219,9 +219,9 @@ TEST_F(Writers, TheMpegWriterFollowsFormatTvTypeSizeAndLayout) {
 }
 
 TEST_F(Writers, SoundAloneOfMpeg1IsAnMpegAudioStream) {
-  ClipSpec spec = kClip;
-  spec.videoCodec = "";
-  const std::string clip = Clip("tone.avi", spec);
+  ClipSpec shape = kClip;
+  shape.videoCodec = "";
+  const std::string clip = Clip("tone.avi", shape);
   Ptr<IBaseFilter> writer = Make(WriterOf(2000));
   const std::string target = Target("tone.mpa");
   ASSERT_EQ(Name(writer.get(), target), S_OK);
@@ -234,10 +234,10 @@ TEST_F(Writers, SoundAloneOfMpeg1IsAnMpegAudioStream) {
 }
 
 TEST_F(Writers, ACompressedStreamTheMuxerStoresIsCopiedAndOneItRefusesIsNotConnected) {
-  ClipSpec spec = kClip;
-  spec.videoCodec = "flv";
-  spec.audioCodec = "";
-  const std::string clip = Clip("spark.avi", spec);
+  ClipSpec shape = kClip;
+  shape.videoCodec = "flv";
+  shape.audioCodec = "";
+  const std::string clip = Clip("spark.avi", shape);
   {
     auto outs = Source(clip, false);
     ASSERT_EQ(outs.size(), 1u);

@@ -125,10 +125,10 @@ TEST_F(PictureAndRealWriters, TheFlcWriterWritesEveryPictureAtItsRate) {
   for (int fps : {25, 10}) {
     SCOPED_TRACE(fps);
     NewGraph();
-    ClipSpec spec = kClip;
-    spec.audioCodec = "";
-    spec.fps = spec.gop = fps;
-    const std::string clip = Clip("silent" + std::to_string(fps) + ".avi", spec);
+    ClipSpec shape = kClip;
+    shape.audioCodec = "";
+    shape.fps = shape.gop = fps;
+    const std::string clip = Clip("silent" + std::to_string(fps) + ".avi", shape);
     Ptr<IBaseFilter> writer = Make(codecs::CLSID_FlcWriter);
     ASSERT_TRUE(writer);
     ASSERT_TRUE(As<IQtVideoInputSettings>(writer.get(), IID_IQtVideoInputSettings));
@@ -210,9 +210,9 @@ TEST_F(PictureAndRealWriters, ThePictureWriterFillsTheFolderWithNumberedPictures
 }
 
 TEST_F(PictureAndRealWriters, ACancelledRunOrAMissingFolderLeavesWhatWasThere) {
-  ClipSpec spec = kClip;
-  spec.audioCodec = "";
-  const std::string clip = Clip("silent.avi", spec);
+  ClipSpec shape = kClip;
+  shape.audioCodec = "";
+  const std::string clip = Clip("silent.avi", shape);
   const fs::path folder = Target("old.Images");
   fs::create_directories(folder);
   std::ofstream(folder / "old_00001.jpg") << "the old picture";
@@ -253,10 +253,10 @@ struct Uploads {
 };
 
 TEST_F(PictureAndRealWriters, ThePictureUploadWriterHandsEveryPictureToItsCallback) {
-  ClipSpec spec = kClip;
-  spec.audioCodec = "";
-  spec.seconds = 1.0;
-  const std::string clip = Clip("second.avi", spec);
+  ClipSpec shape = kClip;
+  shape.audioCodec = "";
+  shape.seconds = 1.0;
+  const std::string clip = Clip("second.avi", shape);
   Uploads uploads;
   uploads.accept = false;  // a refused picture is dropped, the run goes on
   Ptr<IBaseFilter> writer = Make(codecs::CLSID_PictureUploadWriter);
