@@ -355,6 +355,23 @@ HRESULT CFfmpegWriter::GetStreamCode(int* code) { return Give(m_settings, m_stre
 
 // ---- The plan of a run -----------------------------------------------------
 
+namespace {
+
+// The picture a TV standard fixes: size, rate, its pixels' shape and the
+// encoder's and muxer's options of the standard.
+template <class PlanT>
+void TakeStandard(const FfStandard& standard, PlanT* plan) {
+  plan->video.width = standard.width;
+  plan->video.height = standard.height;
+  plan->video.frameRateNum = standard.frameNum;
+  plan->video.frameRateDen = standard.frameDen;
+  plan->video.squarePixels = false;
+  plan->videoOptions = standard.videoOptions ? standard.videoOptions : "";
+  plan->muxOptions = standard.muxOptions ? standard.muxOptions : "";
+}
+
+}  // namespace
+
 HRESULT CFfmpegWriter::Prepare(const CMediaType* video, const CMediaType* audio, Plan* plan) {
   if (IsMpegWriter()) return MpegPlan(video, plan);
   const FfWriterRow& row = m_row;
@@ -363,13 +380,7 @@ HRESULT CFfmpegWriter::Prepare(const CMediaType* video, const CMediaType* audio,
   plan->muxer = (!video && audio && row.audioOnlyMuxer) ? row.audioOnlyMuxer : row.muxer;
   const FfStandard* standard = row.ntsc ? (LooksPal(video) ? row.pal : row.ntsc) : nullptr;
   if (standard) {
-    plan->video.width = standard->width;
-    plan->video.height = standard->height;
-    plan->video.frameRateNum = standard->frameNum;
-    plan->video.frameRateDen = standard->frameDen;
-    plan->video.squarePixels = false;
-    plan->videoOptions = standard->videoOptions ? standard->videoOptions : "";
-    plan->muxOptions = standard->muxOptions ? standard->muxOptions : "";
+    TakeStandard(*standard, plan);
   } else {
     plan->videoOptions = row.videoOptions ? row.videoOptions : "";
     plan->muxOptions = row.muxOptions ? row.muxOptions : "";
@@ -397,13 +408,7 @@ HRESULT CFfmpegWriter::MpegPlan(const CMediaType* video, Plan* plan) {
   const FfStandard* standard = row.ntsc ? (tv == 2 ? row.pal : tv == 1 ? row.ntsc : LooksPal(video) ? row.pal : row.ntsc)
                                         : nullptr;
   if (standard) {
-    plan->video.width = standard->width;
-    plan->video.height = standard->height;
-    plan->video.frameRateNum = standard->frameNum;
-    plan->video.frameRateDen = standard->frameDen;
-    plan->video.squarePixels = false;
-    plan->videoOptions = standard->videoOptions;
-    plan->muxOptions = standard->muxOptions;
+    TakeStandard(*standard, plan);
     plan->audio.sampleRate = standard->sampleRate;
     plan->audio.bitRate = standard->audioBitRate;
   } else {
