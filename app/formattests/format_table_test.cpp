@@ -107,12 +107,9 @@ const std::map<std::string, const char*> kNotYetConverting = {
     {"110_video", "does not connect: no DV compressor is registered"},
     {"120_video", "the video is written raw: no DivX compressor is registered"},
     {"130_video", "the video is written raw: no XviD compressor is registered"},
-    {"252_video", "written as WMV 8 at 320 x 240 and 44.1 kHz whatever the settings ask"},
-    {"252_audio", "the ASF writer does not start while its video input is unconnected"},
     {"900_video", "does not connect: no DV compressor is registered"},
     {"1100_video", "the sound is left out: the default sound for Ogg is MP3, which Ogg does not store"},
     {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
-    {"Zune_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
 };
 
 const FormatCase kFormatCases[] = {

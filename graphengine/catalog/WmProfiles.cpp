@@ -31,8 +31,9 @@ std::vector<BYTE> ReadMediaType(IWMMediaProps* props) {
   return buffer;
 }
 
-// Runs change(format block) on every stream of the kind whose media type has
-// that format type, and reconfigures the stream in the profile.
+// Runs change(media type) on every stream of the kind whose media type has
+// that format type and a format block of the change's size, and reconfigures
+// the stream in the profile.
 template <class Change>
 void ModifyStreams(IWMProfile* profile, const GUID& major, const GUID& formatType, ULONG bitrate, Change change) {
   DWORD count = 0;
@@ -47,7 +48,7 @@ void ModifyStreams(IWMProfile* profile, const GUID& major, const GUID& formatTyp
         std::vector<BYTE> buffer = ReadMediaType(props);
         auto* mt = reinterpret_cast<WM_MEDIA_TYPE*>(buffer.data());
         if (!buffer.empty() && mt->formattype == formatType && mt->pbFormat && mt->cbFormat >= change.size) {
-          change(mt->pbFormat);
+          change(*mt);
           props->SetMediaType(mt);
         }
         props->Release();
@@ -63,8 +64,8 @@ struct VideoChange {
   ULONG width, height;
   double frameRate;
   ULONG bitrate;
-  void operator()(BYTE* block) const {
-    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(block);
+  void operator()(WM_MEDIA_TYPE& type) const {
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat);
     if (width && height) {
       info->rcSource.right = info->rcSource.left + static_cast<LONG>(width);
       info->rcSource.bottom = info->rcSource.top + static_cast<LONG>(height);
@@ -84,8 +85,8 @@ struct AudioChange {
   ULONG sampleRate;
   USHORT channels, sampleSize;
   ULONG bitrate;
-  void operator()(BYTE* block) const {
-    auto* wave = reinterpret_cast<WAVEFORMATEX*>(block);
+  void operator()(WM_MEDIA_TYPE& type) const {
+    auto* wave = reinterpret_cast<WAVEFORMATEX*>(type.pbFormat);
     wave->nSamplesPerSec = sampleRate;
     wave->nChannels = channels;
     if (sampleSize) wave->wBitsPerSample = sampleSize;
@@ -98,6 +99,17 @@ struct AudioChange {
     CAudioCodecBitsPerSample* bits = channel ? channel->Find(sampleSize) : nullptr;
     CAudioCodecBitrate* node = bits ? bits->Find(bitrate) : nullptr;
     if (node) wave->nBlockAlign = node->GetBlockAlign();
+  }
+};
+
+// The codec of a video stream: its subtype and its picture's compression.
+struct VideoCodecChange {
+  size_t size = sizeof(VIDEOINFOHEADER);
+  GUID subtype;
+  DWORD compression;
+  void operator()(WM_MEDIA_TYPE& type) const {
+    type.subtype = subtype;
+    reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader.biCompression = compression;
   }
 };
 
@@ -274,6 +286,21 @@ void CWmProfile2::ModifyVideo(ULONG width, ULONG height, double frameRate, ULONG
   ModifyStreams(mProfile, WMMEDIATYPE_Video, WMFORMAT_VideoInfo, bitrate,
                 VideoChange{sizeof(VIDEOINFOHEADER), width, height, frameRate, bitrate});
   ReadDescription();
+}
+
+bool CWmProfile2::ModifyVideoCodec(IWMStreamConfig* codec) {
+  IWMMediaProps* props = Query<IWMMediaProps>(codec, IID_IWMMediaProps);
+  if (!props) return false;
+  std::vector<BYTE> buffer = ReadMediaType(props);
+  props->Release();
+  const auto* mt = reinterpret_cast<const WM_MEDIA_TYPE*>(buffer.data());
+  if (buffer.empty() || mt->majortype != WMMEDIATYPE_Video || mt->formattype != WMFORMAT_VideoInfo || !mt->pbFormat ||
+      mt->cbFormat < sizeof(VIDEOINFOHEADER))
+    return false;
+  const DWORD compression = reinterpret_cast<const VIDEOINFOHEADER*>(mt->pbFormat)->bmiHeader.biCompression;
+  ModifyStreams(mProfile, WMMEDIATYPE_Video, WMFORMAT_VideoInfo, 0,
+                VideoCodecChange{sizeof(VIDEOINFOHEADER), mt->subtype, compression});
+  return true;
 }
 
 void CWmProfile2::ModifyAudio(const char* codecName, ULONG sampleRate, USHORT channels, USHORT sampleSize,

@@ -16,6 +16,7 @@
 
 class IWMProfile;
 class IWMProfileManager;
+class IWMStreamConfig;
 
 class CMediaProfile : public CNamedObject {
  public:
@@ -75,6 +76,10 @@ class CWmProfile2 : public CMediaProfile {
   void MakeAudioOnly();
   void ModifyVideo(ULONG width, ULONG height, double frameRate, ULONG bitrate);
   void ModifyAudio(const char* codecName, ULONG sampleRate, USHORT channels, USHORT sampleSize, ULONG bitrate);
+  // Gives every video stream the codec of a stream the runtime made for it
+  // (its subtype and compression), keeping the stream's picture, rates and
+  // bitrate; false when that stream is no video stream of a picture.
+  bool ModifyVideoCodec(IWMStreamConfig* codec);
 
   // Writes the profile's text into the per-user data folder's "WM Profiles"
   // under the record's name reduced to one safe file name, through a

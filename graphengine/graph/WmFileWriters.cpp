@@ -190,12 +190,12 @@ bool CWmProfileResizingFileWriter2::SetupBeforeConnect() {
 // CWmProfileResizingWithBitrateFileWriter2
 
 bool CWmProfileResizingWithBitrateFileWriter2::SetupBeforeConnect() {
-  if (mProfileName.IsEmpty()) return false;
-  CWmProfile2* profile = FindProfile(mProfileVersion, mProfileName);
-  // A profile the catalogue lacks (the built-in players name profiles of
-  // their makers that no installation here brings): the version's first
-  // profile of the same kind stands for it, since the rebuild below sets
-  // every size, rate and bitrate and the audio codec of the output anyway.
+  // The rebuild below sets every size, rate and bitrate and both codecs of
+  // the output, so the named profile only gives the streams' layout: a name
+  // the catalogue lacks (the built-in players name profiles of their makers
+  // that no installation here brings) or none (the format's own settings
+  // name no profile) takes the version's first profile of the same kind.
+  CWmProfile2* profile = mProfileName.IsEmpty() ? nullptr : FindProfile(mProfileVersion, mProfileName);
   if (!profile && CWmProfilesInfo::sInfo)
     if (CWmProfileVersion* list = CWmProfilesInfo::sInfo->Find(mProfileVersion))
       profile = dynamic_cast<CWmProfile2*>(list->FindFirst(!mVideoWanted));
@@ -203,5 +203,15 @@ bool CWmProfileResizingWithBitrateFileWriter2::SetupBeforeConnect() {
   std::unique_ptr<CWmProfile2> rebuilt(profile->CloneWith(mVideoWanted, mAudioWanted, mWidth, mHeight, mFrameRate,
                                                           mVideoBitrate, mAudioCodecName, mSampleRate, mChannels, mBits,
                                                           mAudioBitrate));
-  return rebuilt && Configure(rebuilt->GetProfile());
+  if (!rebuilt) return false;
+  // The output's video codec, as the runtime makes a stream of it; a codec
+  // it does not have refuses the profile rather than writing another.
+  if (mVideoWanted && !mVideoCodecName.IsEmpty()) {
+    CDirectShowSystem2* system = CDirectShowSystem2::sSystem;
+    IWMStreamConfig* codec = system ? system->GetVideoStream(mVideoCodecName, kEncoderCbr) : nullptr;
+    const bool changed = codec && rebuilt->ModifyVideoCodec(codec);
+    if (codec) codec->Release();
+    if (!changed) return false;
+  }
+  return Configure(rebuilt->GetProfile());
 }

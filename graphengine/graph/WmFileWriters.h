@@ -1,7 +1,7 @@
 // The Windows Media writers: the WM ASF Writer with its profile made from two
 // codec names and explicit encoding values (200), from a stored profile by
 // name (250), resized to the output's picture and frame rate (251), or
-// rebuilt with the output's sizes, rates and audio format (252).
+// rebuilt with the output's sizes, rates and codecs (252).
 //
 // The file output set sets the values, creates the writer, and calls
 // SetupBeforeConnect once the chains exist and before they are connected to
@@ -148,7 +148,7 @@ class CWmProfileResizingWithBitrateFileWriter2 : public CWmProfileFileWriter2 {
   void SetAudioBitrate(ULONG bitrate) { mAudioBitrate = bitrate; }
 
  protected:
-  CString mVideoCodecName;  // stored; the profile keeps its own codec
+  CString mVideoCodecName;
   ULONG mWidth = 0;
   ULONG mHeight = 0;
   double mFrameRate = 0;

@@ -278,8 +278,6 @@ TEST_F(WmWriters, ProfileWriters) {
   CWmProfileResizingWithBitrateFileWriter2 rebuilt(&graph_, "WM ASF Writer 3");
   rebuilt.SetFilePath(home_.Path("unused.wmv").c_str());
   ASSERT_TRUE(rebuilt.Create());
-  EXPECT_FALSE(rebuilt.SetupBeforeConnect());
-  rebuilt.SetProfileName(name);
   rebuilt.SetWidth(320);
   rebuilt.SetHeight(240);
   rebuilt.SetFrameRate(25);
@@ -289,6 +287,21 @@ TEST_F(WmWriters, ProfileWriters) {
   rebuilt.SetChannels(2);
   rebuilt.SetBits(16);
   rebuilt.SetAudioBitrate(48000);
+  // No profile named: the version's first of the kind is rebuilt, in the
+  // output's video codec; a codec the runtime lacks refuses the profile.
+  wmf::ProfileData base;
+  ASSERT_TRUE(wmf::ReadProfile(static_cast<CWmProfile2*>(stored)->GetProfile(), &base));
+  constexpr DWORD kWmv1 = 0x31564D57;
+  ASSERT_NE(Stream(base, true)->Video()->bmiHeader.biCompression, kWmv1);
+  rebuilt.SetVideoCodecName("No such codec");
+  EXPECT_FALSE(rebuilt.SetupBeforeConnect());
+  rebuilt.SetVideoCodecName("Windows Media Video 7");
+  ASSERT_TRUE(rebuilt.SetupBeforeConnect());
+  data = Current(rebuilt);
+  EXPECT_EQ(Stream(data, true)->Video()->bmiHeader.biCompression, kWmv1);
+  EXPECT_EQ(Stream(data, true)->subtype, com::FourCCGuid(kWmv1));
+  EXPECT_EQ(Stream(data, true)->Video()->bmiHeader.biWidth, 320);
+  rebuilt.SetProfileName(name);
   ASSERT_TRUE(rebuilt.SetupBeforeConnect());
   data = Current(rebuilt);
   EXPECT_EQ(Stream(data, true)->bitrate, 250000u);

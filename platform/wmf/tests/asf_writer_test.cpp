@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct ReadBack {
   double seconds = 0;
   std::vector<std::string> codecs;
   int width = 0, height = 0, sampleRate = 0, channels = 0;
+  long long videoBytes = 0;  // of the pictures' packets
   std::map<std::string, std::string> tags;
 };
 
@@ -64,6 +66,12 @@ ReadBack Read(const std::string& path) {
     }
     const AVDictionaryEntry* e = nullptr;
     while ((e = av_dict_get(ctx->metadata, "", e, AV_DICT_IGNORE_SUFFIX))) r.tags[e->key] = e->value;
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(ctx, packet) >= 0) {
+      if (ctx->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) r.videoBytes += packet->size;
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
   }
   avformat_close_input(&ctx);
   return r;
@@ -91,8 +99,9 @@ class AsfWriter : public ::testing::Test {
   std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 
   // A clip of raw pictures and PCM, demuxed: the splitter's output pins.
-  std::vector<Ptr<IPin>> Source(double seconds, bool audio = true) {
+  std::vector<Ptr<IPin>> Source(double seconds, bool audio = true, bool grain = false) {
     codecs::testing::ClipSpec desc;
+    desc.grain = grain;
     desc.container = "avi";
     desc.videoCodec = "rawvideo";
     desc.audioCodec = audio ? "pcm_s16le" : "";
@@ -112,8 +121,10 @@ class AsfWriter : public ::testing::Test {
     return Pins(splitter.get(), PINDIR_OUTPUT);
   }
 
-  // The system profile of version 8 with video of that index, resized.
-  Ptr<IWMProfile> Profile(DWORD index, LONG width, LONG height, bool audio = true) {
+  // The system profile of version 8 with video of that index, resized, its
+  // video stream changed by `video`.
+  Ptr<IWMProfile> Profile(DWORD index, LONG width, LONG height, bool audio = true,
+                          const std::function<void(wmf::StreamData&)>& video = {}) {
     Ptr<IWMProfile> system, profile;
     manager_->LoadSystemProfile(index, system.Receive());
     wmf::ProfileData data;
@@ -125,6 +136,7 @@ class AsfWriter : public ::testing::Test {
         info->bmiHeader.biWidth = width;
         info->bmiHeader.biHeight = height;
         info->AvgTimePerFrame = 400000;
+        if (video) video(s);
       }
       if (audio || s.IsVideo()) kept.push_back(s);
     }
@@ -235,6 +247,29 @@ TEST_F(AsfWriter, VideoOnlyProfileGivesOneInput) {
   const ReadBack r = Read(target);
   EXPECT_EQ(r.codecs, (std::vector<std::string>{"wmv2"}));
   EXPECT_NEAR(r.seconds, 1.0, 0.3);
+}
+
+TEST_F(AsfWriter, AQualityBasedStreamKeepsItsBitrateAsItsCap) {
+  // Grain at the finest quality asks far more than the cap; the pictures
+  // spend up to the cap and no more.
+  constexpr DWORD kCap = 200000;
+  auto pins = Source(2.0, false, true);
+  auto config = As<IConfigAsfWriter2>(writer_.get(), IID_IConfigAsfWriter2);
+  const auto quality = [](wmf::StreamData& s) {
+    const DWORD on = TRUE, finest = 100;
+    s.Set(g_wszVBREnabled, WMT_TYPE_BOOL, &on, sizeof on);
+    s.Set(g_wszVBRQuality, WMT_TYPE_DWORD, &finest, sizeof finest);
+    s.bitrate = kCap;
+  };
+  ASSERT_EQ(config->ConfigureFilterUsingProfile(Profile(2, 176, 144, false, quality).get()), S_OK);
+  const std::string target = Path("capped.wmv");
+  Connect(pins, target);
+  ASSERT_EQ(Run(), EC_COMPLETE);
+  const ReadBack r = Read(target);
+  ASSERT_GT(r.seconds, 1.5);
+  const double rate = r.videoBytes * 8 / r.seconds;
+  EXPECT_LE(rate, kCap * 1.1);
+  EXPECT_GE(rate, kCap * 0.5);
 }
 
 TEST_F(AsfWriter, AnUnconnectedInputIsLeftOutOfTheFile) {

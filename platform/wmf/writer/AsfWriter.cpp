@@ -157,10 +157,19 @@ std::unique_ptr<StreamEncoder> OpenEncoder(const StreamData& stream, const AM_ME
       c->thread_count = 1;
       const DWORD bitrate = stream.bitrate ? stream.bitrate : info->dwBitRate;
       if (stream.Number(g_wszVBREnabled, FALSE)) {
-        // Quality-based: 100 is the finest quantiser, 0 the coarsest.
+        // Quality-based: 100 is the finest quantiser, 0 the coarsest. With
+        // a bitrate the stream's bitrate is its cap: the quality is the
+        // finest quantiser the rate control may use, and a picture that
+        // needs more than the cap allows is coarser.
         const DWORD quality = std::min<DWORD>(stream.Number(g_wszVBRQuality, stream.quality), 100);
-        c->flags |= AV_CODEC_FLAG_QSCALE;
-        c->global_quality = static_cast<int>(FF_QP2LAMBDA * (31 - quality * 29 / 100));
+        const int quantiser = static_cast<int>(31 - quality * 29 / 100);
+        if (bitrate) {
+          c->qmin = quantiser;
+          codecs::CapVideoBitRate(c, bitrate);
+        } else {
+          c->flags |= AV_CODEC_FLAG_QSCALE;
+          c->global_quality = FF_QP2LAMBDA * quantiser;
+        }
       } else if (bitrate) {
         codecs::CapVideoBitRate(c, bitrate);
       }

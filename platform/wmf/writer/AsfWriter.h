@@ -8,6 +8,9 @@
 // unconnected; until then the writer's default profile holds one audio and
 // one video stream. A picture of another size than the profile's is scaled to
 // it; sound is brought to the profile's rate and channels.
+// A video stream's bitrate is what its encoder keeps to: the average of a
+// constant-bitrate stream, the cap of a quality-based one (the quality then
+// is the finest the encoder may go).
 //
 // The file is written as a private temporary file in the target's folder
 // (win32::AtomicFile) from the first pause after a stop; the header is
