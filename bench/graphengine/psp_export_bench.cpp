@@ -184,8 +184,10 @@ const Road kIpod{"iPod",
                  {"-c:v", "mpeg4", "-b:v", "2250k", "-maxrate", "2500k", "-bufsize", "2500k", "-c:a", "aac", "-b:a",
                   "128k", "-ac", "2"}};
 
-void Engine(benchmark::State& state, const Road& road) {
-  const std::string in = Input(), out = (Folder() / (std::string("engine-") + road.file)).string();
+// `threads` 0: as many as each codec takes.
+void Engine(benchmark::State& state, const Road& road, int threads) {
+  const std::string in = Input();
+  const std::string out = (Folder() / ("engine" + std::to_string(threads) + "-" + road.file)).string();
   if (!RegisterModules()) {
     state.SkipWithError("the filter modules could not be registered");
     return;
@@ -193,7 +195,12 @@ void Engine(benchmark::State& state, const Road& road) {
   long peak = 0;
   for (auto _ : state) {
     fs::remove(out);
-    peak = RunChild([&] { return ConvertWithTheEngine(in, out, road.rule); }, &gChildCpuMs);
+    peak = RunChild(
+        [&] {
+          if (threads > 0) setenv("LYRA_CODEC_THREADS", std::to_string(threads).c_str(), 1);
+          return ConvertWithTheEngine(in, out, road.rule);
+        },
+        &gChildCpuMs);
     if (peak < 0) {
       state.SkipWithError("the conversion failed");
       return;
@@ -232,16 +239,20 @@ void Tool(benchmark::State& state, const Road& road, int threads) {
   Report(state, peak, out);
 }
 
-void BM_EnginePspExport(benchmark::State& state) { Engine(state, kPsp); }
+void BM_EnginePspExport1(benchmark::State& state) { Engine(state, kPsp, 1); }
+void BM_EnginePspExport(benchmark::State& state) { Engine(state, kPsp, 0); }
 void BM_FfmpegToolPsp1(benchmark::State& state) { Tool(state, kPsp, 1); }
 void BM_FfmpegToolPsp(benchmark::State& state) { Tool(state, kPsp, 0); }
-void BM_EngineIpodExport(benchmark::State& state) { Engine(state, kIpod); }
+void BM_EngineIpodExport1(benchmark::State& state) { Engine(state, kIpod, 1); }
+void BM_EngineIpodExport(benchmark::State& state) { Engine(state, kIpod, 0); }
 void BM_FfmpegToolIpod1(benchmark::State& state) { Tool(state, kIpod, 1); }
 void BM_FfmpegToolIpod(benchmark::State& state) { Tool(state, kIpod, 0); }
 
+BENCHMARK(BM_EnginePspExport1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EnginePspExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegToolPsp1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegToolPsp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineIpodExport1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EngineIpodExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegToolIpod1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegToolIpod)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
