@@ -122,7 +122,7 @@ bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double s
     // kMaxQueuedBytes, and a sender waits at most kReceiveWaitMs.
     const auto fits = [&] { return mQueuedBytes + size_t(length) <= kMaxQueuedBytes; };
     mSpace.wait_for(lock, std::chrono::milliseconds(kReceiveWaitMs), [&] {
-      return !mActive || (fits() && (mFilled.size() < size_t(kSoftLimit) || PeerStarving()));
+      return !mActive || (fits() && (mFilled.size() <= size_t(kSoftLimit) || PeerStarving()));
     });
     if (!mActive || !fits()) return false;
     buffer.reset(NewBuffer());
