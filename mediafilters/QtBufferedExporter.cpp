@@ -319,7 +319,10 @@ void CQuickTimeExporter::Start() {
     track->SetSubtype(mSubtype);
     track->SetActive(true);
   }
-  mRunning = true;
+  {
+    std::lock_guard done(mDoneLock);
+    mRunning = true;
+  }
   mResult = noErr;
   mThread = std::thread([this] {
     AliasHandle alias = nullptr;
@@ -327,7 +330,9 @@ void CQuickTimeExporter::Start() {
     if (result == noErr) result = OSErr(MovieExportFromProceduresToDataRef(mExporter, alias, QtFourCC("alis")));
     DisposeHandle(alias);
     mResult = result;
+    std::lock_guard done(mDoneLock);
     mRunning = false;
+    mDone.notify_all();
   });
 }
 
@@ -338,7 +343,10 @@ void CQuickTimeExporter::Stop() {
   const bool ended = !mTracks.empty() && std::all_of(mTracks.begin(), mTracks.end(), [](CQuickTimeTrackExport* t) {
     return !t->IsActive() || t->IsEnded();
   });
-  for (int waited = 0; ended && mRunning && waited < kStopWaitMs; waited += 20) std::this_thread::sleep_for(20ms);
+  if (ended) {
+    std::unique_lock done(mDoneLock);
+    mDone.wait_for(done, std::chrono::milliseconds(kStopWaitMs), [&] { return !mRunning.load(); });
+  }
   for (CQuickTimeTrackExport* track : mTracks) track->SetActive(false);
   if (mThread.joinable()) mThread.join();
 }

@@ -155,6 +155,8 @@ class CQuickTimeExporter : public CQtPathHolder {
   std::mutex mLock;
   std::thread mThread;
   std::atomic<bool> mRunning{false};
+  std::mutex mDoneLock;  // the export's end is told under it
+  std::condition_variable mDone;
   std::vector<CQuickTimeTrackExport*> mTracks;  // owned
   bool mKeepInStep = false;
   std::atomic<OSErr> mResult{noErr};

@@ -117,15 +117,14 @@ bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double s
   std::unique_ptr<CQtSampleBuffer> buffer;
   {
     std::unique_lock lock(mLock);
-    // Soft back-pressure first, as the exporter may be waiting for the other
-    // track: at most 100 ms while more than kSoftLimit samples wait (woken
-    // as soon as the exporter takes one).
-    mSpace.wait_for(lock, kSoftWaitMs, [&] { return !mActive || mFilled.size() <= size_t(kSoftLimit); });
-    // The hard bound: the queue never holds more than kMaxQueuedBytes.
-    if (!mSpace.wait_for(lock, std::chrono::milliseconds(kReceiveWaitMs),
-                         [&] { return !mActive || mQueuedBytes + size_t(length) <= kMaxQueuedBytes; }) ||
-        !mActive)
-      return false;
+    // Room past the soft limit is waited for only while the exporter is not
+    // waiting for the other track; the queue never holds more than
+    // kMaxQueuedBytes, and a sender waits at most kReceiveWaitMs.
+    const auto fits = [&] { return mQueuedBytes + size_t(length) <= kMaxQueuedBytes; };
+    mSpace.wait_for(lock, std::chrono::milliseconds(kReceiveWaitMs), [&] {
+      return !mActive || (fits() && (mFilled.size() <= size_t(kSoftLimit) || PeerStarving()));
+    });
+    if (!mActive || !fits()) return false;
     buffer.reset(NewBuffer());
   }
   CopyData(*buffer, data, length);
@@ -146,18 +145,41 @@ void CQtSampleQueue::ReturnHandedOut() {
   if (mHandedOut) mFree.push_back(std::move(mHandedOut));
 }
 
+void CQtSampleQueue::SetStarving(bool starving) {
+  if (mStarving.exchange(starving) == starving || !mPeer) return;
+  // Under the peer's lock, so that its sender either sees the change or is
+  // already waiting for the wake-up.
+  { std::lock_guard lock(mPeer->mLock); }
+  mPeer->mSpace.notify_all();
+}
+
+void CQtSampleQueue::WaitForFilled(int count, std::chrono::milliseconds wait) {
+  if (!IsActive() || FilledCount() >= count) return;
+  SetStarving(true);
+  {
+    std::unique_lock lock(mLock);
+    mFill.wait_for(lock, wait, [&] { return !mActive || mFilled.size() >= size_t(count); });
+  }
+  SetStarving(false);
+}
+
 OSErr CQtSampleQueue::Take(int waitMs, CQtSampleBuffer** buffer) {
   std::unique_lock lock(mLock);
-  int waited = 0;
-  while (mFilled.empty()) {
-    if (!mActive) return eofErr;
-    if (waited > waitMs) {
+  if (mFilled.empty() && mActive) {
+    lock.unlock();
+    SetStarving(true);
+    lock.lock();
+    const bool came = mFill.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                     [&] { return !mFilled.empty() || !mActive; });
+    lock.unlock();
+    SetStarving(false);
+    lock.lock();
+    if (!came && mFilled.empty() && mActive) {
       mActive = false;
       return kTrackStalled;
     }
-    mFill.wait_for(lock, 150ms);
-    waited += 150;
   }
+  if (mFilled.empty()) return eofErr;
   mHandedOut = std::move(mFilled.front());
   mFilled.pop_front();
   mQueuedBytes -= mHandedOut->bytes.size();
@@ -499,6 +521,10 @@ bool CQuickTimeExporter2::CreateTracks() {
       ok = mAudio->Open();
     }
   }
+  if (mVideo && mAudio) {
+    mVideo->SetPeer(mAudio.get());
+    mAudio->SetPeer(mVideo.get());
+  }
   return ok && (mVideo || mAudio);
 }
 
@@ -525,13 +551,12 @@ bool CQuickTimeExporter2::StartThread() {
 }
 
 void CQuickTimeExporter2::RunExport() {
-  const bool wait = mWaitForData;
-  if (wait) {
+  // Each track first gathers a few samples (at most kFirstSamplesWait each),
+  // woken by every sample that comes.
+  if (mWaitForData)
     for (CQtSampleQueue* queue :
          {static_cast<CQtSampleQueue*>(mVideo.get()), static_cast<CQtSampleQueue*>(mAudio.get())})
-      for (int i = 0; queue && queue->IsActive() && queue->FilledCount() < 8 && i < 40; ++i)
-        std::this_thread::sleep_for(100ms);
-  }
+      if (queue) queue->WaitForFilled(kFirstSamples, kFirstSamplesWait);
   OSErr result = noErr;
   for (CQtTrackDataSource* track :
        {static_cast<CQtTrackDataSource*>(mAudio.get()), static_cast<CQtTrackDataSource*>(mVideo.get())}) {

@@ -61,8 +61,10 @@ struct CQtSampleBuffer {
 class CQtSampleQueue {
  public:
   static constexpr size_t kMaxQueuedBytes = size_t(96) << 20;
-  static constexpr int kSoftLimit = 10;  // more waiting: the sender waits for room, 100 ms at most
-  static constexpr std::chrono::milliseconds kSoftWaitMs{100};
+  // More waiting: the sender waits for the exporter to take one, unless the
+  // exporter waits for the other track's data (which may come only after
+  // this track's next sample, from the same thread).
+  static constexpr int kSoftLimit = 10;
   static constexpr int kReceiveWaitMs = 40000;
   static constexpr int kDataWaitMs = 40000;
 
@@ -76,6 +78,11 @@ class CQtSampleQueue {
   bool Queue(const BYTE* data, long length, double start, double stop);
   // How long a data request waits for a sample (kDataWaitMs unless set).
   void SetDataWait(int milliseconds) { mDataWaitMs = milliseconds; }
+  // The other track of the same export (or none).
+  void SetPeer(CQtSampleQueue* peer) { mPeer = peer; }
+  // Export thread: waits until `count` samples are queued, the queue is
+  // closed, or `wait` has passed; woken by each sample queued.
+  void WaitForFilled(int count, std::chrono::milliseconds wait);
 
  protected:
   virtual void CopyData(CQtSampleBuffer& buffer, const BYTE* data, long length);
@@ -85,6 +92,10 @@ class CQtSampleQueue {
   void PutBackHandedOut();
   CQtSampleBuffer* NewBuffer();
   void ReturnHandedOut();
+  // Whether the exporter waits for this queue's data; the peer's sender
+  // hears of it.
+  void SetStarving(bool starving);
+  bool PeerStarving() const { return mPeer && mPeer->mStarving.load(); }
 
   std::mutex mLock;
   std::condition_variable mFill;   // the "Fill Event"
@@ -94,6 +105,8 @@ class CQtSampleQueue {
   std::unique_ptr<CQtSampleBuffer> mHandedOut;
   size_t mQueuedBytes = 0;
   std::atomic<bool> mActive{false};
+  std::atomic<bool> mStarving{false};
+  CQtSampleQueue* mPeer = nullptr;
   int mDataWaitMs = kDataWaitMs;
 };
 
@@ -193,6 +206,9 @@ class CQuickTimeVideoExport2 : public CQuickTimeTrackExport2 {
 class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
  public:
   static constexpr int kStopWaitMs = 60000;
+  // Waiting for data, the export first lets each track gather this many samples.
+  static constexpr int kFirstSamples = 8;
+  static constexpr std::chrono::milliseconds kFirstSamplesWait{4000};
 
   CQuickTimeExporter2();
   ~CQuickTimeExporter2() override;

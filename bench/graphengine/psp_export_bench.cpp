@@ -1,13 +1,16 @@
-// A generated 30 s 640x480 H.264 + AAC MP4 converted to the built-in PSP
-// rule of the target catalogue (320x240 MPEG-4 at 800 kbit/s, AAC 128 kbit/s
-// at 24 kHz stereo, MP4): the engine's conversion (the file input set, the
-// file output set of the MPEG-4 format and its QuickTime MP4 export filter
-// of the device export module, registered as an installation registers
-// it) against the ffmpeg command-line tool making the same file with the
-// same codecs and one thread for decoding, filtering and encoding, as the
-// graph's decoders and encoders run. Each iteration is a child process of
-// its own: the wall time includes the start of either, and the child's
-// peak resident memory (ru_maxrss) is reported for both the same way.
+// A generated 30 s 640x480 H.264 + AAC MP4 converted to two built-in rules
+// of the target catalogue: PSP (320x240 MPEG-4 at 800 kbit/s, AAC 128 kbit/s
+// at 24 kHz stereo, MP4) and iPod (the picture as it is, MPEG-4 within
+// 2.5 Mbit/s, AAC 128 kbit/s, MP4). The engine's conversion (the file input
+// set, the file output set of the MPEG-4 format and its QuickTime MP4 export
+// filter of the device export module, registered as an installation
+// registers it) against the ffmpeg command-line tool making the same file
+// with the same codecs, once with one thread for decoding, filtering and
+// encoding and once with the tool's own choice of threads (the engine's
+// decoders and encoders take as many threads as the codec can use, as the
+// tool does by default). Each iteration is a child process of its own: the
+// wall time includes the start of either, and the child's processor time
+// and peak resident memory (ru_maxrss) are reported for both the same way.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/child_process.h"
 #include "corekit/persist/TagMaps.h"
@@ -108,7 +112,7 @@ struct EndListener : CListener {
 };
 
 // The engine's conversion, in the child: 0 when the file was written.
-int ConvertWithTheEngine(const std::string& in, const std::string& out) {
+int ConvertWithTheEngine(const std::string& in, const std::string& out, const char* ruleName) {
   if (!dshow::LinkRuntime()) return 2;
   codecs::RegisterFilters();
   CTagMaps maps;
@@ -121,7 +125,8 @@ int ConvertWithTheEngine(const std::string& in, const std::string& out) {
   StQuickTime quickTime;
   CTargetDecisions targets;
   targets.AddPSPTarget();
-  CTargetConversion* rule = targets.FindTarget("PSP", kMediaTypeVideo);
+  targets.AddiPodTarget();
+  CTargetConversion* rule = targets.FindTarget(ruleName, kMediaTypeVideo);
   if (!rule) return 3;
   auto configure = [rule](CFileOutputFilters2& set) {
     CVideoOutput2& video = rule->GetVideoOutput();
@@ -138,7 +143,7 @@ int ConvertWithTheEngine(const std::string& in, const std::string& out) {
   };
   HWND window = CreateMessageWindow("bench", WS_POPUP, RECT{0, 0, 320, 240}, &Proc, nullptr);
   auto* administrator = new conversiontest::ConvertAdministrator(window);
-  administrator->SetItem({in, out, kSplitterMpeg4, configure});
+  administrator->SetItem({in, out, rule->GetSplitterType(), configure});
   EndListener end;
   administrator->AddListener(&end);
   gAdministrator = administrator;
@@ -162,8 +167,27 @@ void Report(benchmark::State& state, long peak, const std::string& out) {
   state.counters["out_seconds"] = probe.duration;
 }
 
-void BM_EnginePspExport(benchmark::State& state) {
-  const std::string in = Input(), out = (Folder() / "engine.mp4").string();
+// The rule's name and ffmpeg's arguments for the same file.
+struct Road {
+  const char* rule;
+  const char* file;
+  std::vector<std::string> tool;
+};
+
+const Road kPsp{"PSP",
+                "psp.mp4",
+                {"-vf", "scale=320:240", "-r", "30000/1001", "-c:v", "mpeg4", "-b:v", "800k", "-c:a", "aac", "-b:a",
+                 "128k", "-ar", "24000", "-ac", "2"}};
+// The engine holds the rule's 2.5 Mbit/s as a cap: 90 % of it on average.
+const Road kIpod{"iPod",
+                 "ipod.mp4",
+                 {"-c:v", "mpeg4", "-b:v", "2250k", "-maxrate", "2500k", "-bufsize", "2500k", "-c:a", "aac", "-b:a",
+                  "128k", "-ac", "2"}};
+
+// `threads` 0: as many as each codec takes.
+void Engine(benchmark::State& state, const Road& road, int threads) {
+  const std::string in = Input();
+  const std::string out = (Folder() / ("engine" + std::to_string(threads) + "-" + road.file)).string();
   if (!RegisterModules()) {
     state.SkipWithError("the filter modules could not be registered");
     return;
@@ -171,7 +195,12 @@ void BM_EnginePspExport(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
     fs::remove(out);
-    peak = RunChild([&] { return ConvertWithTheEngine(in, out); }, &gChildCpuMs);
+    peak = RunChild(
+        [&] {
+          if (threads > 0) setenv("LYRA_CODEC_THREADS", std::to_string(threads).c_str(), 1);
+          return ConvertWithTheEngine(in, out, road.rule);
+        },
+        &gChildCpuMs);
     if (peak < 0) {
       state.SkipWithError("the conversion failed");
       return;
@@ -180,16 +209,25 @@ void BM_EnginePspExport(benchmark::State& state) {
   Report(state, peak, out);
 }
 
-void BM_FfmpegTool(benchmark::State& state) {
-  const std::string in = Input(), out = (Folder() / "ffmpeg.mp4").string();
+// `threads` 0: the tool's own choice.
+void Tool(benchmark::State& state, const Road& road, int threads) {
+  const std::string in = Input();
+  const std::string out = (Folder() / ("ffmpeg" + std::to_string(threads) + "-" + road.file)).string();
+  std::vector<std::string> args{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+  const std::string count = std::to_string(threads);
+  if (threads > 0) args.insert(args.end(), {"-threads", count, "-filter_threads", count});
+  args.insert(args.end(), {"-i", in});
+  args.insert(args.end(), road.tool.begin(), road.tool.end());
+  if (threads > 0) args.insert(args.end(), {"-threads", count});
+  args.push_back(out);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   long peak = 0;
   for (auto _ : state) {
     peak = RunChild(
         [&] {
-          execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-threads", "1", "-i", in.c_str(),
-                 "-filter_threads", "1", "-vf", "scale=320:240", "-r", "30000/1001", "-c:v", "mpeg4", "-b:v", "800k",
-                 "-threads", "1", "-c:a", "aac", "-b:a", "128k", "-ar", "24000", "-ac", "2", out.c_str(),
-                 static_cast<char*>(nullptr));
+          execvp("ffmpeg", argv.data());
           return 127;
         },
         &gChildCpuMs);
@@ -201,7 +239,22 @@ void BM_FfmpegTool(benchmark::State& state) {
   Report(state, peak, out);
 }
 
+void BM_EnginePspExport1(benchmark::State& state) { Engine(state, kPsp, 1); }
+void BM_EnginePspExport(benchmark::State& state) { Engine(state, kPsp, 0); }
+void BM_FfmpegToolPsp1(benchmark::State& state) { Tool(state, kPsp, 1); }
+void BM_FfmpegToolPsp(benchmark::State& state) { Tool(state, kPsp, 0); }
+void BM_EngineIpodExport1(benchmark::State& state) { Engine(state, kIpod, 1); }
+void BM_EngineIpodExport(benchmark::State& state) { Engine(state, kIpod, 0); }
+void BM_FfmpegToolIpod1(benchmark::State& state) { Tool(state, kIpod, 1); }
+void BM_FfmpegToolIpod(benchmark::State& state) { Tool(state, kIpod, 0); }
+
+BENCHMARK(BM_EnginePspExport1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EnginePspExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FfmpegTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegToolPsp1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegToolPsp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineIpodExport1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineIpodExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegToolIpod1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegToolIpod)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

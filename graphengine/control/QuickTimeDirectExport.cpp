@@ -8,8 +8,6 @@
 #include "corekit/video/ColorSpace.h"
 #include "graphengine/catalog/QuickTimeStart.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 int32_t Round(double value) { return int32_t(std::lround(value)); }
@@ -52,6 +50,7 @@ void CQuickTimeDirectExportThread::ExecuteSelf(LONG) {
     result = OSErr(MovieExportFromProceduresToDataRef(exporter->GetMovieExporter(), alias, QtFourCC("alis")));
   DisposeHandle(alias);
   exporter->SetExportResult(result);
+  exporter->EndExport();
 }
 
 // --- tracks ---
@@ -111,7 +110,9 @@ int CQuickTimeDirectTrackExport::FilledCount() {
 }
 
 void CQuickTimeDirectTrackExport::WaitForReceiving() {
-  for (int i = 0; i < 40 && FilledCount() < 8; ++i) std::this_thread::sleep_for(100ms);
+  std::unique_lock lock(mLock);
+  mFilledOne.wait_for(lock, std::chrono::milliseconds(kFirstBuffersWaitMs),
+                      [&] { return !mStarted || mEnded || mFilled.GetItemCount() >= kFirstBuffers; });
 }
 
 // Waits for room while more than kMaxFilled buffers are queued (at most
@@ -160,12 +161,9 @@ bool CQuickTimeDirectTrackExport::GetEncodeBuffer(uint16_t timeoutMs) {
     mFree.Add(mCurrent);
     mCurrent = nullptr;
   }
-  int waited = 0;
-  while (mFilled.GetItemCount() == 0) {
-    if (!mStarted || mEnded || waited > timeoutMs) return false;
-    mFilledOne.wait_for(lock, 500ms);
-    waited += 500;
-  }
+  mFilledOne.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                      [&] { return mFilled.GetItemCount() > 0 || !mStarted || mEnded; });
+  if (mFilled.GetItemCount() == 0) return false;
   mCurrent = static_cast<CQtSampleHandle*>(mFilled.GetAt(0));
   mFilled.RemoveAt(0);
   mTakenOne.notify_all();
@@ -545,9 +543,15 @@ bool CQuickTimeDirectExporter::Start() {
     for (int i = 0; i < GetTrackCount(); ++i) GetTrack(i)->Start();
     mResult = noErr;
     mThread.SetSafeMode(mSafeMode);
+    {
+      std::lock_guard lock(mEndLock);
+      mExporting = true;
+    }
     started = mThread.Execute(0);
-    if (!started)
+    if (!started) {
       for (int i = 0; i < GetTrackCount(); ++i) GetTrack(i)->Stop();
+      EndExport();
+    }
   }
   mStartLock.Unlock();
   return started;
@@ -558,14 +562,26 @@ void CQuickTimeDirectExporter::Stop() {
   WaitForStop();
 }
 
+void CQuickTimeDirectExporter::EndExport() {
+  std::lock_guard lock(mEndLock);
+  mExporting = false;
+  mExportEnded.notify_all();
+}
+
 void CQuickTimeDirectExporter::WaitForStop() {
-  for (int i = 0; i < 40 && mThread.IsRunning(); ++i) std::this_thread::sleep_for(50ms);
+  std::unique_lock lock(mEndLock);
+  mExportEnded.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [&] { return !mExporting; });
 }
 
 // The tracks are stopped: each request is answered at once, so the export
-// ends; the tracks are not touched before it has.
+// ends; the tracks are not touched before it has. Past its end the thread
+// only closes its handle.
 void CQuickTimeDirectExporter::WaitForThreadEnd() {
-  while (mThread.IsRunning()) std::this_thread::sleep_for(10ms);
+  {
+    std::unique_lock lock(mEndLock);
+    mExportEnded.wait(lock, [&] { return !mExporting; });
+  }
+  while (mThread.IsRunning()) std::this_thread::yield();
 }
 
 void CQuickTimeDirectExporter::WaitForReceiving() {

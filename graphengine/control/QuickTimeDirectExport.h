@@ -13,11 +13,12 @@
 //
 // Bounds: a track queues at most kMaxFilled buffers; a producer past that
 // waits for room at most kReceiveWaitMs, then the sample is refused
-// (Receive false). The exporter waits at most 10.5 s for a buffer, then the
+// (Receive false). The exporter waits at most 10 s for a buffer, then the
 // track answers end of data. Stop waits at most 2 s for the export thread;
 // Close waits for the thread to end (a stopped track answers at once)
 // before any track is deleted. Each track wakes its consumer with an event
-// of its own.
+// of its own, and every wait ends on the event it waits for (a buffer
+// queued or taken, a track stopped, the export's end), never on a poll.
 //
 // The target is replaced only by a complete export (the runtime writes a
 // temporary file and renames it): an existing file is not deleted first, and
@@ -89,6 +90,9 @@ class CQuickTimeDirectTrackExport {
   static constexpr int kMaxFilled = 50;
   static constexpr int kReceiveWaitMs = 10000;
   static constexpr int kEncodeWaitMs = 10000;
+  // In safe mode the export first lets each track gather this many buffers.
+  static constexpr int kFirstBuffers = 8;
+  static constexpr int kFirstBuffersWaitMs = 4000;
 
   CQuickTimeDirectTrackExport() = default;
   CQuickTimeDirectTrackExport(const CQuickTimeDirectTrackExport&) = delete;
@@ -111,7 +115,8 @@ class CQuickTimeDirectTrackExport {
   // Producer side: false when the data is null or the queue stayed full.
   // Sound comes as the sound description gives it: signed big-endian ('twos').
   virtual bool Receive(const BYTE* data, LONG size, double start, double duration);
-  // Waits (in steps of 100 ms, at most 40) until 8 buffers are queued.
+  // Waits (at most kFirstBuffersWaitMs) until kFirstBuffers buffers are
+  // queued or the track stopped or ended.
   virtual void WaitForReceiving();
   int FilledCount();
   int32_t TrackId() const { return mTrackId; }
@@ -243,7 +248,9 @@ class CQuickTimeDirectExporter : public CThirdPartyEncoder {
   bool Start();
   void Stop();
   bool IsStopped() const { return !mThread.IsRunning(); }
+  // Waits at most kStopWaitMs for the export thread's work to end.
   void WaitForStop();
+  static constexpr int kStopWaitMs = 2000;
   void WaitForReceiving();
   // noErr once an export wrote its whole file.
   OSErr GetExportResult() const { return mResult.load(); }
@@ -251,6 +258,8 @@ class CQuickTimeDirectExporter : public CThirdPartyEncoder {
   const FSSpec& GetFileSpec() const { return mFileSpec; }
   MovieExportComponent GetMovieExporter() const { return mExporter; }
   void SetExportResult(OSErr result) { mResult = result; }
+  // The export thread's work is over (or never started).
+  void EndExport();
 
  private:
   void ReallySetSettings();
@@ -270,4 +279,7 @@ class CQuickTimeDirectExporter : public CThirdPartyEncoder {
   CPointerList mTracks;
   bool mSafeMode = false;
   std::atomic<OSErr> mResult{noErr};
+  std::mutex mEndLock;
+  std::condition_variable mExportEnded;
+  bool mExporting = false;  // guarded by mEndLock
 };

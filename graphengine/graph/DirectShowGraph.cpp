@@ -29,18 +29,14 @@ CDirectShowGraph::~CDirectShowGraph() {
 
 bool CDirectShowGraph::Create() {
   if (mGraphBuilder) return false;
-  for (int attempt = 0; attempt < 9; ++attempt) {
-    if (attempt) Sleep(250);
-    const HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                        reinterpret_cast<void**>(&mGraphBuilder));
-    if (SUCCEEDED(hr) && mGraphBuilder) break;
+  // The manager is an in-process class: a creation that failed fails the
+  // same way again, so it is not retried after a wait.
+  const HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                      reinterpret_cast<void**>(&mGraphBuilder));
+  if (FAILED(hr) || !mGraphBuilder) {
     mGraphBuilder = nullptr;
-    // A class that is not there will not come by waiting: only a passing
-    // failure is worth another try.
-    if (hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE) {
+    if (hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE)
       CTracer::Trace("The filter graph manager is not installed.");
-      break;
-    }
   }
   if (!mGraphBuilder) return false;
   QueryHeld(mGraphBuilder, IID_IMediaControl, mMediaControl);

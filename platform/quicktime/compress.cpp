@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/codecs/ffmpeg/RateControl.h"
+#include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
 
 extern "C" {
@@ -327,6 +328,8 @@ ComponentResult SCCompressSequenceBegin(ComponentInstance ci, PixMapHandle src, 
     av_opt_set(k->priv_data, "tune", "zerolatency", 0);
     av_opt_set(k->priv_data, "preset", "veryfast", 0);
   }
+  // Each frame gives its packet at once: no frame threads.
+  codecs::UseCodecThreads(k, codec, codecs::ECodecThreads::kSlicesOnly);
   if (avcodec_open2(k, codec, nullptr) < 0) return c->EndSequence(), codecErr;
   c->picture->format = k->pix_fmt;
   c->picture->width = width;

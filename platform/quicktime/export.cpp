@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
 
 extern "C" {
@@ -228,6 +229,7 @@ ComponentResult MovieExportToDataRef(MovieExportComponent ci, Handle dataRef, OS
     const int index = av_find_best_stream(input, types[k], -1, -1, &codec, 0);
     if (index < 0 || !codec) continue;
     AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context) codecs::UseCodecThreads(context, codec);
     if (!context || avcodec_parameters_to_context(context, input->streams[index]->codecpar) < 0 ||
         avcodec_open2(context, codec, nullptr) < 0) {
       avcodec_free_context(&context);

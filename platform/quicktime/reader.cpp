@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/codecs/ffmpeg/ReadCoverage.h"
+#include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
 
 extern "C" {
@@ -72,6 +73,7 @@ struct StreamReader {
     stream = input->streams[index];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder || !(codec = avcodec_alloc_context3(decoder))) return false;
+    codecs::UseCodecThreads(codec, decoder);
     return avcodec_parameters_to_context(codec, stream->codecpar) >= 0 && avcodec_open2(codec, decoder, nullptr) >= 0;
   }
   // The next decoded frame into `frame`; false at the end or on an error.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codecs/ffmpeg/RateControl.h"
+#include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
 #include "platform/win32/files.h"
 
@@ -214,6 +215,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     s.video->framerate = rate;
     if (globalHeader) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (kind.profile && codec->id == AV_CODEC_ID_H264) av_opt_set(s.video->priv_data, "profile", kind.profile, 0);
+    codecs::UseCodecThreads(s.video, codec);
     if (avcodec_open2(s.video, codec, nullptr) < 0) return false;
     s.videoStream = avformat_new_stream(s.format, nullptr);
     if (!s.videoStream) return false;

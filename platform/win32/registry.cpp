@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -381,6 +382,20 @@ struct Store {
 std::mutex gMutex;
 std::unordered_map<std::string, std::unique_ptr<Store>> gStores;
 
+using Edit = std::function<LONG(Key&)>;
+
+// The changes of an open batch (win32::RegistryBatch), by file, in the order
+// they were made; the thread that opened the batch and how deep it is
+// nested. Guarded by gMutex.
+struct Batch {
+  std::thread::id owner;
+  int depth = 0;
+  std::unordered_map<std::string, std::vector<Edit>> edits;
+};
+Batch gBatch;
+
+bool InBatch() { return gBatch.depth > 0 && gBatch.owner == std::this_thread::get_id(); }
+
 long long ClockNs() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -414,6 +429,9 @@ Store& load(const std::string& file, bool force) {
     if (!haveText && now.exists) haveText = win32::ReadWholeFile(file, text);
     if (!haveText) text.clear();
     parse(text, s.root);
+    // A batch's changes are not in the file yet: the tree keeps them.
+    if (auto pending = gBatch.edits.find(file); pending != gBatch.edits.end())
+      for (const Edit& edit : pending->second) edit(s.root);
     s.text = std::move(text);
     s.signature = now;
     s.loaded = true;
@@ -476,12 +494,34 @@ HKEY publish(const Handle& h) {
 
 bool allowed(const Handle& h, REGSAM need) { return (h.access & need) == need; }
 
+// Writes the tree of a file that is locked; false (and the tree read again)
+// when the store would grow too large or cannot be written. The caller holds
+// gMutex.
+bool write(const std::string& file, Store& s) {
+  std::string text = serialise(s.root);
+  if (text.size() > kMaxStore || !win32::WriteSettingsFile(file, text)) {
+    load(file, true);  // drop the change
+    return false;
+  }
+  s.text = std::move(text);
+  s.signature = signatureOf(file);
+  s.settled = false;
+  return true;
+}
+
 // Runs a change under the cross-process lock on a freshly read tree and writes
 // the file; the change returns ERROR_SUCCESS to have it written, anything else
-// to drop it. The caller holds gMutex.
-LONG change(Root root, const std::function<LONG(Key&)>& edit) {
+// to drop it. Inside a batch of this thread the change is made to the tree
+// only and kept to be written when the batch ends. The caller holds gMutex.
+LONG change(Root root, const Edit& edit) {
   std::string file = fileOf(root);
   if (file.empty() || !win32::MakeFolders(win32::FolderOf(file))) return ERROR_ACCESS_DENIED;
+  if (InBatch()) {
+    // A change that fails leaves the tree as it was.
+    LONG result = edit(load(file, false).root);
+    if (result == ERROR_SUCCESS) gBatch.edits[file].push_back(edit);
+    return result;
+  }
   win32::FileLock lock(file);
   if (!lock.IsLocked()) return ERROR_ACCESS_DENIED;
   // Under the lock: whatever another writer stored first is read in.
@@ -491,15 +531,7 @@ LONG change(Root root, const std::function<LONG(Key&)>& edit) {
     load(file, true);
     return result;
   }
-  std::string text = serialise(s.root);
-  if (text.size() > kMaxStore || !win32::WriteSettingsFile(file, text)) {
-    load(file, true);  // drop the change
-    return ERROR_ACCESS_DENIED;
-  }
-  s.text = std::move(text);
-  s.signature = signatureOf(file);
-  s.settled = false;
-  return ERROR_SUCCESS;
+  return write(file, s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 Key* lookup(const Handle& h) {
@@ -572,7 +604,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   DWORD how = REG_OPENED_EXISTING_KEY;
   if (!lookup(target)) {
     if (!allowed(h, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    LONG r = change(h.root, [&](Key& root) {
+    LONG r = change(h.root, [=](Key& root) {
       Key* k = &root;
       for (const auto& n : target.path) k = k->addChild(n);
       return ERROR_SUCCESS;
@@ -619,7 +651,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
   // registration again over records already there changes nothing.
   if (Key* k = lookup(h))
     if (Value* v = k->value(n); v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
-  return change(h.root, [&](Key& root) {
+  return change(h.root, [=](Key& root) {
     Key* k = find(root, h.path);
     if (!k) return ERROR_FILE_NOT_FOUND;  // deleted by someone else meanwhile
     if (Value* v = k->value(n)) {
@@ -640,7 +672,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
   Key* k = lookup(h);
   std::string n = name ? name : "";
   if (!k || !k->value(n)) return ERROR_FILE_NOT_FOUND;
-  return change(h.root, [&](Key& root) {
+  return change(h.root, [=](Key& root) {
     Key* k2 = find(root, h.path);
     if (!k2) return ERROR_FILE_NOT_FOUND;
     auto it = std::find_if(k2->values.begin(), k2->values.end(), [&](const Value& v) { return sameName(v.name, n); });
@@ -659,7 +691,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   Path parent = h.path;
   parent.insert(parent.end(), sub.begin(), sub.end() - 1);
   const std::string last = sub.back();
-  return change(h.root, [&](Key& root) {
+  return change(h.root, [=](Key& root) {
     Key* p = find(root, parent);
     Key* k = p ? p->child(last) : nullptr;
     if (!k) return ERROR_FILE_NOT_FOUND;
@@ -704,6 +736,41 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
 }
 
 namespace win32 {
+
+RegistryBatch::RegistryBatch() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  // Another thread's batch is not joined: this one's changes go straight in.
+  if (gBatch.depth > 0 && !InBatch()) return;
+  gBatch.owner = std::this_thread::get_id();
+  ++gBatch.depth;
+  mJoined = true;
+}
+
+RegistryBatch::~RegistryBatch() { Commit(); }
+
+LONG RegistryBatch::Commit() {
+  if (!mJoined) return ERROR_SUCCESS;
+  mJoined = false;
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (--gBatch.depth > 0) return ERROR_SUCCESS;  // the outer batch writes
+  LONG result = ERROR_SUCCESS;
+  auto edits = std::move(gBatch.edits);
+  gBatch.edits.clear();
+  for (auto& [file, list] : edits) {
+    FileLock fileLock(file);
+    if (!fileLock.IsLocked()) {
+      load(file, true);
+      result = ERROR_ACCESS_DENIED;
+      continue;
+    }
+    // What another writer stored meanwhile is read in, the changes made
+    // again on it in their order (one that no longer applies is left out).
+    Store& s = load(file, true);
+    for (const Edit& edit : list) edit(s.root);
+    if (!write(file, s)) result = ERROR_ACCESS_DENIED;
+  }
+  return result;
+}
 
 std::string RegistryFileOf(HKEY root) {
   Root r;

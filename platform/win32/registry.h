@@ -93,6 +93,26 @@ inline LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LP
 }
 
 namespace win32 {
+// Groups the changes a thread makes to the store (a module's registration:
+// hundreds of keys and values) so that each file is written once, when the
+// batch ends, instead of once per change. Until then the changes are seen by
+// this process only; another process sees all of them or none. A batch
+// opened inside another of the same thread joins it; one opened while
+// another thread's batch is open does nothing. Commit (or the destructor)
+// writes: ERROR_SUCCESS, or ERROR_ACCESS_DENIED when a file could not be
+// written (its changes are then dropped).
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+  LONG Commit();
+
+ private:
+  bool mJoined = false;
+};
+
 // The file that holds a predefined root's keys ("" for any other handle).
 std::string RegistryFileOf(HKEY root);
 }  // namespace win32

@@ -4,6 +4,7 @@
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
 #include "platform/codecs/ffmpeg/Pictures.h"
+#include "platform/codecs/ffmpeg/Threads.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -47,7 +48,7 @@ HRESULT CDecoderCore::Open(const AVCodecParameters& par, REFERENCE_TIME frameTim
   m_ctx = avcodec_alloc_context3(codec);
   if (m_ctx && avcodec_parameters_to_context(m_ctx, &par) >= 0) {
     m_ctx->pkt_timebase = kUnits;
-    m_ctx->thread_count = 1;
+    UseCodecThreads(m_ctx, codec);
     if (avcodec_open2(m_ctx, codec, nullptr) >= 0) hr = S_OK;
   }
   m_video = par.codec_type == AVMEDIA_TYPE_VIDEO;

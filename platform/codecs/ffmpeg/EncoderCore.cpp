@@ -6,6 +6,7 @@
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
 #include "platform/codecs/ffmpeg/RateControl.h"
+#include "platform/codecs/ffmpeg/Threads.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -63,7 +64,7 @@ AVCodecContext* CEncoderCore::Configure(const AVCodec* codec, const AVCodecParam
                                         const EncoderSettings& s) {
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
   if (!ctx) return nullptr;
-  ctx->thread_count = 1;
+  UseCodecThreads(ctx, codec);
   if (s.globalHeader) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (codec->type == AVMEDIA_TYPE_VIDEO) {
     AVRational step{0, 1};

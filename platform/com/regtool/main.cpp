@@ -11,6 +11,7 @@
 #include "platform/com/com.h"
 #include "platform/com/module.h"
 #include "platform/com/registration.h"
+#include "platform/win32/registry.h"
 
 namespace {
 
@@ -64,11 +65,18 @@ int main(int argc, char** argv) {
     ::dlclose(handle);
     return com::kRegistrationNoEntryPoint;
   }
+  // The whole registration, record included, is written to the store at
+  // once when it is over.
+  win32::RegistryBatch batch;
   // Forgotten first: a module half unregistered is not current.
   if (unregister) com::RecordRegistration(module, false);
   CoInitialize(nullptr);
   HRESULT result = call();
   CoUninitialize();
+  // The record says the registration is current; one that cannot be
+  // written only means the next start registers again.
+  if (SUCCEEDED(result) && !unregister) com::RecordRegistration(module, true);
+  if (batch.Commit() != ERROR_SUCCESS && SUCCEEDED(result)) result = E_ACCESSDENIED;
   // The module stays loaded until exit: objects it handed out (none, usually)
   // must not outlive its code.
   if (FAILED(result)) {
@@ -78,9 +86,6 @@ int main(int argc, char** argv) {
     Say(silent, "%s\n", code);
     return com::kRegistrationFailed;
   }
-  // The record says the registration is current; one that cannot be
-  // written only means the next start registers again.
-  if (!unregister) com::RecordRegistration(module, true);
   Say(silent, "lyra-regsvr: %s succeeded\n", std::string(entry));
   return com::kRegistrationDone;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/win32/files.h"
 #include "platform/win32/registry.h"
@@ -160,6 +161,79 @@ TEST_F(Registry, SettingTheValueAKeyHoldsWritesNothing) {
   setText(key, nullptr, "/opt/other.so");
   EXPECT_EQ(getText(key, nullptr), "/opt/other.so");
   RegCloseKey(key);
+}
+
+// A batch (a module's registration) writes each store file once, at its end;
+// until then the file holds none of its changes, while this process can open
+// and write the keys it made.
+TEST_F(Registry, ABatchWritesEachFileOnceAtItsEnd) {
+  RegCloseKey(create(HKEY_CLASSES_ROOT, "Before"));
+  const std::string file = home.Path("machine/classes.reg");
+  auto fileHolds = [&](const char* name) {
+    std::string text;
+    return win32::ReadWholeFile(file, text) && text.find(name) != std::string::npos;
+  };
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  {
+    win32::RegistryBatch batch;
+    win32::RegistryBatch nested;  // joins the outer one
+    for (int i = 0; i < 50; ++i) {
+      const std::string path = "CLSID\\{" + std::to_string(i) + "}\\InprocServer32";
+      HKEY key = create(HKEY_CLASSES_ROOT, path.c_str());
+      setText(key, nullptr, "/opt/module.so");
+      setText(key, "ThreadingModel", "Both");
+      RegCloseKey(key);
+    }
+    RegCloseKey(create(HKEY_CLASSES_ROOT, "Gone"));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Gone"), ERROR_SUCCESS);
+    EXPECT_EQ(nested.Commit(), ERROR_SUCCESS);
+    struct stat during {};
+    ASSERT_EQ(stat(file.c_str(), &during), 0);
+    EXPECT_EQ(during.st_ino, before.st_ino);
+    EXPECT_EQ(during.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE(fileHolds("{7}"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{7}\\InprocServer32", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(getText(key, "ThreadingModel"), "Both");
+    RegCloseKey(key);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+  }
+  EXPECT_TRUE(fileHolds("{49}"));
+  EXPECT_TRUE(fileHolds("Before"));
+  EXPECT_FALSE(fileHolds("Gone"));
+}
+
+// What another writer stored while the batch was open is kept beside the
+// batch's changes; a batch whose store cannot be written fails and its
+// changes are gone.
+TEST_F(Registry, ABatchKeepsOtherWritersAndFailsAsAWhole) {
+  RegCloseKey(create(HKEY_LOCAL_MACHINE, "Kept"));
+  {
+    win32::RegistryBatch batch;
+    HKEY mine = create(HKEY_LOCAL_MACHINE, "Mine");
+    setText(mine, "v", "batched");
+    RegCloseKey(mine);
+    // Another thread is outside the batch: its change goes straight in.
+    std::thread([&] { RegCloseKey(create(HKEY_LOCAL_MACHINE, "Theirs")); }).join();
+  }
+  for (const char* path : {"Kept", "Mine", "Theirs"}) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
+    RegCloseKey(key);
+  }
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  chmod(home.Path("machine").c_str(), 0555);
+  LONG committed = ERROR_SUCCESS;
+  {
+    win32::RegistryBatch batch;
+    RegCloseKey(create(HKEY_LOCAL_MACHINE, "Refused"));
+    committed = batch.Commit();
+  }
+  chmod(home.Path("machine").c_str(), 0755);
+  EXPECT_EQ(committed, ERROR_ACCESS_DENIED);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Refused", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Registry, AnyBytesRoundTripThroughTheFile) {
