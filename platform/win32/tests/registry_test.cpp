@@ -222,15 +222,19 @@ TEST_F(Registry, ABatchKeepsOtherWritersAndFailsAsAWhole) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
     RegCloseKey(key);
   }
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  chmod(home.Path("machine").c_str(), 0555);
+  // The store's folder is swapped for a plain file before the batch ends, so
+  // that no writer (root included) can lock or write the store.
+  const std::string folder = home.Path("machine");
   LONG committed = ERROR_SUCCESS;
   {
     win32::RegistryBatch batch;
     RegCloseKey(create(HKEY_LOCAL_MACHINE, "Refused"));
+    ASSERT_EQ(rename(folder.c_str(), (folder + ".away").c_str()), 0);
+    { std::ofstream blocker(folder); }
     committed = batch.Commit();
   }
-  chmod(home.Path("machine").c_str(), 0755);
+  ASSERT_EQ(unlink(folder.c_str()), 0);
+  ASSERT_EQ(rename((folder + ".away").c_str(), folder.c_str()), 0);
   EXPECT_EQ(committed, ERROR_ACCESS_DENIED);
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Refused", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
