@@ -524,6 +524,22 @@ void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChr
   YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
 }
 
+void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n) {
+  int x = 0;
+#ifdef LYRA_COLOR_ROWS_AVX2
+  // Sixteen pixels a step: the chroma pairs interleaved, then laid between the lumas.
+  for (; x + 16 <= n; x += 16) {
+    const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+    const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2));
+    const __m128i cr = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
+    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), _mm_unpacklo_epi8(luma, chroma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x + 16), _mm_unpackhi_epi8(luma, chroma));
+  }
+#endif
+  for (; x < n; ++x) dst[2 * x] = y[x], dst[2 * x + 1] = (x & 1) ? v[x >> 1] : u[x >> 1];
+}
+
 void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
   if (HasAvx2()) return BgrToYuy2Avx2(src, bytesPerPixel, dst, n, false);

@@ -15,6 +15,10 @@ namespace color_rows {
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n);
 
+// n pixels from luma y[x] and chroma u[x / 2], v[x / 2] as Y0 U Y1 V words;
+// an odd last pixel writes its Y and U.
+void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n);
+
 // n pixels of blue, green, red at bytes 0, 1, 2 of bytesPerPixel (3 or 4).
 // Writes one Y0 U Y1 V word per pixel pair (U and V of the pair's left
 // pixel); an odd last pixel writes its Y and U.
