@@ -147,10 +147,8 @@ LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8
   Bgr16(Widen(y + x), uu, vv, lo, hi);
   if (step == 4) {
     __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-    const __m256i o0 = _mm256_and_si256(_mm256_loadu_si256(p), keep);
-    const __m256i o1 = _mm256_and_si256(_mm256_loadu_si256(p + 1), keep);
-    _mm256_storeu_si256(p, _mm256_or_si256(o0, lo));
-    _mm256_storeu_si256(p + 1, _mm256_or_si256(o1, hi));
+    _mm256_storeu_si256(p, _mm256_blendv_epi8(lo, _mm256_loadu_si256(p), keep));
+    _mm256_storeu_si256(p + 1, _mm256_blendv_epi8(hi, _mm256_loadu_si256(p + 1), keep));
   } else {
     // Four 16-byte pieces 12 bytes apart, each over the unused end of the last.
     lo = _mm256_shuffle_epi8(lo, pack24);
