@@ -14,7 +14,9 @@ NAMES = [
     "I420 1920x1080 -> RGB32",
 ]
 
-runs = json.load(open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin)["benchmarks"]
+report = json.load(open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin)
+runs = report["benchmarks"]
+print("Instruction set:", report.get("context", {}).get("instruction set", "not stated"))
 best = {}
 for b in runs:
     if b.get("aggregate_name") != "min":

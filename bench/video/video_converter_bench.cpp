@@ -15,6 +15,7 @@ extern "C" {
 }
 #include <libyuv.h>
 
+#include "corekit/video/ColorRows.h"
 #include "corekit/video/VideoConverter.h"
 
 namespace {
@@ -216,4 +217,26 @@ BENCHMARK(BM_Libyuv)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --avx2: both sides as on a machine without AVX-512 (our rows limited to
+// AVX2, libyuv's AVX-512 rows masked off). The instruction set in use goes
+// into the report's context.
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--avx2") {
+      color_rows::LimitToAvx2(true);
+      libyuv::MaskCpuFlags(~(libyuv::kCpuHasAVX512BW | libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
+                             libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 | libyuv::kCpuHasAVX512VBITALG |
+                             libyuv::kCpuHasAVX512VPOPCNTDQ | libyuv::kCpuHasGFNI));
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  benchmark::AddCustomContext("instruction set", color_rows::InstructionSet());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,7 @@
 #include "corekit/video/ColorRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -146,10 +147,8 @@ LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8
   Bgr16(Widen(y + x), uu, vv, lo, hi);
   if (step == 4) {
     __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-    const __m256i o0 = _mm256_and_si256(_mm256_loadu_si256(p), keep);
-    const __m256i o1 = _mm256_and_si256(_mm256_loadu_si256(p + 1), keep);
-    _mm256_storeu_si256(p, _mm256_or_si256(o0, lo));
-    _mm256_storeu_si256(p + 1, _mm256_or_si256(o1, hi));
+    _mm256_storeu_si256(p, _mm256_blendv_epi8(lo, _mm256_loadu_si256(p), keep));
+    _mm256_storeu_si256(p + 1, _mm256_blendv_epi8(hi, _mm256_loadu_si256(p + 1), keep));
   } else {
     // Four 16-byte pieces 12 bytes apart, each over the unused end of the last.
     lo = _mm256_shuffle_epi8(lo, pack24);
@@ -177,10 +176,12 @@ LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v
 
 // The same with 512-bit registers, 32 pixels a group: byte-masked stores
 // write blue, green, red alone, so nothing is read back or stored twice.
+std::atomic<bool> gAvx2Only{false};
+
 bool HasAvx512() {
   static const bool has =
       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
-  return has;
+  return has && !gAvx2Only.load(std::memory_order_relaxed);
 }
 
 #define LYRA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
@@ -462,7 +463,11 @@ LYRA_AVX512 void PickGroups(const uint8_t* line, uint8_t* out, const int32_t* ba
 CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static_cast<size_t>(std::max(n, 0))) {
   for (int k = 0; k < n; ++k) mTable[k] = table[static_cast<std::ptrdiff_t>(k) * every];
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (n <= 0 || !HasAvx512()) return;
+  if (n <= 0) return;
+  if (!HasAvx512()) {
+    if (HasAvx2()) PlanWindows();
+    return;
+  }
   // The larger group where most groups fit in 128 bytes.
   auto fits = [&](int group) {
     int ok = 0, all = 0;
@@ -488,6 +493,71 @@ CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static
 #endif
 }
 
+#ifdef LYRA_COLOR_ROWS_AVX2
+namespace {
+constexpr int kWindowGroup = 16, kMostWindows = 4;
+
+LYRA_AVX2 inline __m128i PickWindow(const uint8_t* bytes, const uint8_t* shuffle) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle)));
+}
+}  // namespace
+
+void CBytePicker::PlanWindows() {
+  const int n = static_cast<int>(mTable.size());
+  // No window reads past the highest byte the table reads.
+  const int32_t highest = *std::max_element(mTable.begin(), mTable.end());
+  mIndex.assign(static_cast<size_t>((n + kWindowGroup - 1) / kWindowGroup) * kMostWindows * 16, 0x80);
+  int windowed = 0, groups = 0;
+  for (int x = 0, g = 0; x < n; x += kWindowGroup, ++g, ++groups) {
+    const int e = std::min(n, x + kWindowGroup);
+    const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + e);
+    const int32_t lo = *mm.first, windows = (*mm.second - lo) / 16 + 1;
+    if (windows > kMostWindows || lo + 16 * windows - 1 > highest) {
+      mBase.push_back(INT32_MIN);
+      mSpan.push_back(0);
+      continue;
+    }
+    ++windowed;
+    mBase.push_back(lo);
+    mSpan.push_back(windows);
+    uint8_t* index = mIndex.data() + static_cast<size_t>(g) * kMostWindows * 16;
+    for (int k = x; k < e; ++k) {
+      const int32_t o = mTable[k] - lo;
+      index[(o / 16) * 16 + (k - x)] = static_cast<uint8_t>(o % 16);
+    }
+  }
+  mWindows = 2 * windowed >= groups;
+  if (!mWindows) {
+    mBase.clear();
+    mSpan.clear();
+    mIndex.clear();
+  }
+}
+
+LYRA_AVX2 void CBytePicker::PickWindows(const uint8_t* line, uint8_t* out) const {
+  const int n = static_cast<int>(mTable.size());
+  const uint8_t* index = mIndex.data();
+  for (int g = 0, x = 0; x < n; ++g, x += kWindowGroup, index += kMostWindows * 16) {
+    const int m = std::min(kWindowGroup, n - x);
+    if (mBase[g] == INT32_MIN) {
+      PickWords(line, out, x, x + m);
+      continue;
+    }
+    const uint8_t* p = line + mBase[g];
+    __m128i r = PickWindow(p, index);
+    for (int w = 1; w < mSpan[g]; ++w) r = _mm_or_si128(r, PickWindow(p + 16 * w, index + 16 * w));
+    if (m == kWindowGroup) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), r);
+    } else {
+      alignas(16) uint8_t last[kWindowGroup];
+      _mm_store_si128(reinterpret_cast<__m128i*>(last), r);
+      std::memcpy(out + x, last, static_cast<size_t>(m));
+    }
+  }
+}
+#endif
+
 void CBytePicker::PickWords(const uint8_t* line, uint8_t* out, int from, int to) const {
   const int32_t* t = mTable.data();
   int x = from;
@@ -503,6 +573,7 @@ void CBytePicker::PickWords(const uint8_t* line, uint8_t* out, int from, int to)
 void CBytePicker::Pick(const uint8_t* line, uint8_t* out) const {
   const int n = static_cast<int>(mTable.size());
 #ifdef LYRA_COLOR_ROWS_AVX2
+  if (mWindows) return PickWindows(line, out);
   if (mGroup != 0) {
     bool words = false;
     PickGroups(line, out, mBase.data(), mSpan.data(), mIndex.data(), mGroup, n, words);
@@ -515,6 +586,22 @@ void CBytePicker::Pick(const uint8_t* line, uint8_t* out) const {
   PickWords(line, out, 0, n);
 }
 
+void LimitToAvx2(bool limit) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  gAvx2Only = limit;
+#else
+  (void)limit;
+#endif
+}
+
+const char* InstructionSet() {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (HasAvx512()) return "AVX-512 (BW, VL, VBMI)";
+  if (HasAvx2()) return "AVX2";
+#endif
+  return "baseline";
+}
+
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
@@ -522,6 +609,22 @@ void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChr
   if (HasAvx2()) return YuvToBgrAvx2(y, u, v, halfChroma, dst, bytesPerPixel, n);
 #endif
   YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
+}
+
+void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n) {
+  int x = 0;
+#ifdef LYRA_COLOR_ROWS_AVX2
+  // Sixteen pixels a step: the chroma pairs interleaved, then laid between the lumas.
+  for (; x + 16 <= n; x += 16) {
+    const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+    const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2));
+    const __m128i cr = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
+    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), _mm_unpacklo_epi8(luma, chroma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x + 16), _mm_unpackhi_epi8(luma, chroma));
+  }
+#endif
+  for (; x < n; ++x) dst[2 * x] = y[x], dst[2 * x + 1] = (x & 1) ? v[x >> 1] : u[x >> 1];
 }
 
 void BgrToYuy2(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {

@@ -9,11 +9,22 @@
 
 namespace color_rows {
 
+// The widest instruction set the rows use: what the processor has, or at most
+// AVX2 once limited (a machine without AVX-512, for measuring it on one that
+// has it). Pickers plan for the set in use when they are made.
+void LimitToAvx2(bool limit);
+// "AVX-512 (BW, VL, VBMI)", "AVX2" or "baseline".
+const char* InstructionSet();
+
 // n pixels from luma y[x] and chroma u, v: u[x] and v[x], or u[x / 2] and
 // v[x / 2] when halfChroma. Writes blue, green, red to bytes 0, 1, 2 of
 // pixels of bytesPerPixel (3 or 4) bytes; a fourth byte keeps its value.
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n);
+
+// n pixels from luma y[x] and chroma u[x / 2], v[x / 2] as Y0 U Y1 V words;
+// an odd last pixel writes its Y and U.
+void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n);
 
 // n pixels of blue, green, red at bytes 0, 1, 2 of bytesPerPixel (3 or 4).
 // Writes one Y0 U Y1 V word per pixel pair (U and V of the pair's left
@@ -31,7 +42,9 @@ void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, u
 // Picks the bytes of a line at the offsets of a table: out[k] is
 // line[table[k * every]]. Planned once per table: groups of 64 or 32 outputs
 // whose offsets lie within 128 bytes are picked by one byte permute where the
-// processor has one, the others eight loads to one word.
+// processor has one (AVX-512 VBMI); with AVX2 alone, groups of 16 outputs
+// within 64 bytes by a byte shuffle of each 16-byte window they read; the
+// others eight loads to one word.
 class CBytePicker {
  public:
   CBytePicker(const int32_t* table, int n, int every = 1);
@@ -39,12 +52,17 @@ class CBytePicker {
 
  private:
   void PickWords(const uint8_t* line, uint8_t* out, int from, int to) const;
+  void PlanWindows();
+  void PickWindows(const uint8_t* line, uint8_t* out) const;
 
   std::vector<int32_t> mTable;
   int mGroup = 0;               // outputs a permute makes, 0 without permutes
   std::vector<int32_t> mBase;   // per group: the lowest offset, or INT32_MIN for word picks
   std::vector<int32_t> mSpan;   // per group: highest offset - lowest
   std::vector<uint8_t> mIndex;  // per output: offset - its group's base
+  // AVX2 windows: per group of 16 the windows read (mSpan), and per window 16
+  // shuffle bytes (the output's byte in that window, or 0x80 for none).
+  bool mWindows = false;
 };
 
 }  // namespace color_rows

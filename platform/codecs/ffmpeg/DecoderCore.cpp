@@ -185,9 +185,7 @@ HRESULT CDecoderCore::DeliverVideo(const AVFrame* decoded, CBaseOutputPin* pin) 
   if (decoded->width != m_width || decoded->height != m_height) return Abort(VFW_E_TYPE_NOT_ACCEPTED);
   const AVFrame* frame = decoded;
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-  const bool planarYuv = d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
-                         (d->flags & AV_PIX_FMT_FLAG_PLANAR) && d->nb_components >= 3 && d->comp[0].depth == 8;
-  if (!planarYuv) {
+  if (!d || !ReadsPicture(*d)) {
     m_sws = sws_getCachedContext(m_sws, m_width, m_height, static_cast<AVPixelFormat>(decoded->format), m_width,
                                  m_height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_planar && (m_planar = av_frame_alloc())) {

@@ -3,10 +3,10 @@
 // and the delivery of what it decodes through an output pin.
 //
 // Pictures go out as I420 (the picture's width as stride), YUY2, RGB32 or
-// RGB24 (bottom-up, BT.601 studio range), in that order of offer, from any
-// planar 8-bit YUV layout the decoder gives (other layouts, such as a GIF's
-// palette or 10-bit pictures, are first brought to planar 4:2:0 with
-// libswscale); sound as 16-bit PCM at the
+// RGB24 (bottom-up, BT.601 studio range), in that order of offer, from the
+// planar 8-bit 4:2:0 or 4:2:2 pictures the decoder gives (other layouts, such
+// as a GIF's palette, 4:4:4 or 10-bit pictures, are first brought to planar
+// 4:2:0 with libswscale); sound as 16-bit PCM at the
 // stream's rate and channels (extensible above two channels), cut into
 // pieces of at most one buffer. Packet times are in 100 ns units and come
 // back on the decoded samples (a picture without a time follows the last).

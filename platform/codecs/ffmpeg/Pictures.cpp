@@ -1,7 +1,8 @@
 #include "platform/codecs/ffmpeg/Pictures.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "corekit/video/ColorRows.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -10,30 +11,28 @@ extern "C" {
 
 namespace codecs {
 
-namespace {
-BYTE Clip(int v) { return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v); }
-}  // namespace
+bool ReadsPicture(const AVPixFmtDescriptor& d) {
+  return !(d.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) && (d.flags & AV_PIX_FMT_FLAG_PLANAR) &&
+         d.nb_components >= 3 && d.log2_chroma_w == 1 && d.log2_chroma_h <= 1 && [&] {
+           for (int c = 0; c < 3; ++c)  // one byte a sample, each component in a plane of its own
+             if (d.comp[c].plane != c || d.comp[c].depth != 8 || d.comp[c].step != 1) return false;
+           return true;
+         }();
+}
 
-// One planar 8-bit YUV picture into a buffer of the chosen format (I420 and
-// YUY2 top row first, RGB bottom-up as bitmaps are); chroma samples are
-// picked from whatever subsampling the decoder gives. Gives the bytes written.
+// Whole rows through the video library: luma rows copied, chroma rows copied
+// or interleaved, colour through its vectorised YUV to RGB rows.
 LONG ConvertPicture(const AVFrame* frame, const AVPixFmtDescriptor& d, AVPixelFormat to, int w, int h, BYTE* out) {
-  const int sx = d.log2_chroma_w, sy = d.log2_chroma_h;
-  const int sourceWidth = (w + (1 << sx) - 1) >> sx, sourceHeight = (h + (1 << sy) - 1) >> sy;
-  // The chroma sample of luma position (x, y) in plane p.
-  auto chroma = [&](int p, int x, int y) {
-    const int cy = std::min(y >> sy, sourceHeight - 1), cx = std::min(x >> sx, sourceWidth - 1);
-    return frame->data[p][size_t(cy) * frame->linesize[p] + cx];
+  const int sy = d.log2_chroma_h;
+  const auto line = [&](int p, int y) -> const BYTE* {
+    return frame->data[p] + size_t(p == 0 ? y : y >> sy) * frame->linesize[p];
   };
-  const auto luma = [&](int x, int y) { return frame->data[0][size_t(y) * frame->linesize[0] + x]; };
   if (to == AV_PIX_FMT_YUV420P) {
     const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    for (int y = 0; y < h; ++y)
-      std::memcpy(out + size_t(y) * w, &frame->data[0][size_t(y) * frame->linesize[0]], size_t(w));
+    for (int y = 0; y < h; ++y) std::memcpy(out + size_t(y) * w, line(0, y), size_t(w));
     for (int p = 1; p <= 2; ++p) {
       BYTE* plane = out + size_t(w) * h + size_t(p - 1) * cw * ch;
-      for (int y = 0; y < ch; ++y)
-        for (int x = 0; x < cw; ++x) plane[size_t(y) * cw + x] = chroma(p, x * 2, y * 2);
+      for (int y = 0; y < ch; ++y) std::memcpy(plane + size_t(y) * cw, line(p, y * 2), size_t(cw));
     }
     return static_cast<LONG>(size_t(w) * h + 2 * size_t(cw) * ch);
   }
@@ -41,12 +40,8 @@ LONG ConvertPicture(const AVFrame* frame, const AVPixFmtDescriptor& d, AVPixelFo
     const size_t stride = size_t((w + 1) / 2) * 4;
     for (int y = 0; y < h; ++y) {
       BYTE* row = out + size_t(y) * stride;
-      for (int x = 0; x < w; x += 2) {
-        row[x * 2] = luma(x, y);
-        row[x * 2 + 1] = chroma(1, x, y);
-        row[x * 2 + 2] = luma(std::min(x + 1, w - 1), y);
-        row[x * 2 + 3] = chroma(2, x, y);
-      }
+      color_rows::YuvToYuy2(line(0, y), line(1, y), line(2, y), row, w);
+      if (w & 1) row[2 * w] = row[2 * w - 2], row[2 * w + 1] = line(2, y)[w / 2];  // the odd pixel's pair
     }
     return static_cast<LONG>(stride * h);
   }
@@ -54,17 +49,24 @@ LONG ConvertPicture(const AVFrame* frame, const AVPixFmtDescriptor& d, AVPixelFo
   const size_t stride = (size_t(w) * bytes + 3) & ~size_t(3);
   for (int y = 0; y < h; ++y) {
     BYTE* row = out + size_t(h - 1 - y) * stride;
-    for (int x = 0; x < w; ++x) {
-      const int c = 298 * (luma(x, y) - 16), dd = chroma(1, x, y) - 128, e = chroma(2, x, y) - 128;
-      BYTE* px = row + size_t(x) * bytes;
-      px[0] = Clip((c + 516 * dd + 128) >> 8);
-      px[1] = Clip((c - 100 * dd - 208 * e + 128) >> 8);
-      px[2] = Clip((c + 409 * e + 128) >> 8);
-      if (bytes == 4) px[3] = 0;
-    }
-    std::memset(row + size_t(w) * bytes, 0, stride - size_t(w) * bytes);
+    if (bytes == 4) std::memset(row, 0, stride);  // the unused fourth bytes
+    color_rows::YuvToBgr(line(0, y), line(1, y), line(2, y), true, row, bytes, w);
+    if (bytes == 3) std::memset(row + size_t(w) * 3, 0, stride - size_t(w) * 3);
   }
   return static_cast<LONG>(stride * h);
+}
+
+LONG WrapPlanarPicture(BYTE* data, int w, int h, bool yv12, AVFrame* frame) {
+  const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = w;
+  frame->height = h;
+  frame->data[0] = data;
+  frame->data[yv12 ? 2 : 1] = data + size_t(w) * h;
+  frame->data[yv12 ? 1 : 2] = data + size_t(w) * h + size_t(cw) * ch;
+  frame->linesize[0] = w;
+  frame->linesize[1] = frame->linesize[2] = cw;
+  return static_cast<LONG>(size_t(w) * h + 2 * size_t(cw) * ch);
 }
 
 }  // namespace codecs

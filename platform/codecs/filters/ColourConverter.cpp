@@ -98,27 +98,21 @@ HRESULT CColourConverter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
 }
 
 HRESULT CColourConverter::Transform(IMediaSample* sample, IMediaSample* output) {
-  const int w = m_width, h = m_height, cw = (w + 1) / 2, ch = (h + 1) / 2;
   BYTE* in = nullptr;
   BYTE* to = nullptr;
   sample->GetPointer(&in);
   output->GetPointer(&to);
-  if (sample->GetActualDataLength() < w * h + 2 * cw * ch) return S_FALSE;  // a short picture is dropped
   AVFrame* frame = av_frame_alloc();
   if (!frame) return E_OUTOFMEMORY;
-  frame->format = AV_PIX_FMT_YUV420P;
-  frame->width = w;
-  frame->height = h;
-  frame->data[0] = in;
-  frame->data[m_yv12 ? 2 : 1] = in + size_t(w) * h;
-  frame->data[m_yv12 ? 1 : 2] = in + size_t(w) * h + size_t(cw) * ch;
-  frame->linesize[0] = w;
-  frame->linesize[1] = frame->linesize[2] = cw;
-  output->SetActualDataLength(
-      ConvertPicture(frame, *av_pix_fmt_desc_get(AV_PIX_FMT_YUV420P), kPictureFormats[m_outFormat], w, h, to));
-  output->SetSyncPoint(TRUE);
+  HRESULT hr = S_FALSE;  // a short picture is dropped
+  if (sample->GetActualDataLength() >= WrapPlanarPicture(in, m_width, m_height, m_yv12, frame)) {
+    output->SetActualDataLength(ConvertPicture(frame, *av_pix_fmt_desc_get(AV_PIX_FMT_YUV420P),
+                                               kPictureFormats[m_outFormat], m_width, m_height, to));
+    output->SetSyncPoint(TRUE);
+    hr = S_OK;
+  }
   av_frame_free(&frame);
-  return S_OK;
+  return hr;
 }
 
 }  // namespace codecs

@@ -6,9 +6,15 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecs/ffmpeg/Pictures.h"
 #include "platform/codecs/filters/NullRenderer.h"
 #include "platform/com/automation.h"
 #include "platform/mfc/VideoSurface.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
 
 namespace codecs {
 
@@ -119,28 +125,58 @@ HRESULT CWindowRenderer::NonDelegatingQueryInterface(REFIID iid, void** object) 
   return CBaseRenderer::NonDelegatingQueryInterface(iid, object);
 }
 
+namespace {
+bool PlanarSubtype(const GUID& subtype) {
+  return subtype == MEDIASUBTYPE_I420 || subtype == MEDIASUBTYPE_IYUV || subtype == MEDIASUBTYPE_YV12;
+}
+}  // namespace
+
 HRESULT CWindowRenderer::CheckMediaType(const CMediaType* type) {
   if (!type) return E_POINTER;
+  const bool planar = PlanarSubtype(type->subtype);
   if (type->majortype != MEDIATYPE_Video || type->formattype != FORMAT_VideoInfo ||
-      (type->subtype != MEDIASUBTYPE_RGB32 && type->subtype != MEDIASUBTYPE_RGB24) || !type->pbFormat ||
+      (type->subtype != MEDIASUBTYPE_RGB32 && type->subtype != MEDIASUBTYPE_RGB24 && !planar) || !type->pbFormat ||
       type->cbFormat < sizeof(VIDEOINFOHEADER))
     return VFW_E_TYPE_NOT_ACCEPTED;
   const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
   const LONG width = info->bmiHeader.biWidth, height = info->bmiHeader.biHeight;
   if (width <= 0 || height == 0 || width > 16384 || height > 16384 || height < -16384) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (planar && height < 0) return VFW_E_TYPE_NOT_ACCEPTED;  // YUV pictures are top-down by their height
   return S_OK;
 }
 
 HRESULT CWindowRenderer::SetMediaType(const CMediaType* type) {
   std::lock_guard<std::mutex> lock(mPictureLock);
   std::memcpy(&mFormat, type->pbFormat, sizeof mFormat);
-  mFormat.bmiHeader.biBitCount = type->subtype == MEDIASUBTYPE_RGB32 ? 32 : 24;
-  mStride = (mFormat.bmiHeader.biWidth * (mFormat.bmiHeader.biBitCount / 8) + 3) & ~3;
-  mPicture.clear();
   const LONG width = mFormat.bmiHeader.biWidth, height = std::abs(mFormat.bmiHeader.biHeight);
+  mPlanar = PlanarSubtype(type->subtype);
+  mYv12 = type->subtype == MEDIASUBTYPE_YV12;
+  if (mPlanar) {
+    // Shown and handed out as 32-bit bitmaps, converted from the YUV picture as they are.
+    mFormat.bmiHeader.biBitCount = 32;
+    mFormat.bmiHeader.biCompression = 0;
+    mStride = width * 4;
+    mPictureBytes = width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+  } else {
+    mFormat.bmiHeader.biBitCount = type->subtype == MEDIASUBTYPE_RGB32 ? 32 : 24;
+    mStride = (width * (mFormat.bmiHeader.biBitCount / 8) + 3) & ~3;
+    mPictureBytes = mStride * height;
+  }
+  mPicture.clear();
   mSource = RECT{0, 0, width, height};
   mTarget = RECT{0, 0, width, height};
   return S_OK;
+}
+
+bool CWindowRenderer::ToBitmap(const BYTE* picture, std::vector<BYTE>* bitmap) const {
+  AVFrame* frame = av_frame_alloc();
+  if (!frame) return false;
+  const int width = mFormat.bmiHeader.biWidth, height = mFormat.bmiHeader.biHeight;
+  WrapPlanarPicture(const_cast<BYTE*>(picture), width, height, mYv12, frame);
+  bitmap->resize(size_t(mStride) * height);
+  ConvertPicture(frame, *av_pix_fmt_desc_get(AV_PIX_FMT_YUV420P), AV_PIX_FMT_BGR0, width, height, bitmap->data());
+  av_frame_free(&frame);
+  return true;
 }
 
 void CWindowRenderer::Present(IMediaSample* sample) {
@@ -148,12 +184,15 @@ void CWindowRenderer::Present(IMediaSample* sample) {
   if (FAILED(sample->GetPointer(&data)) || !data) return;
   std::lock_guard<std::mutex> lock(mPictureLock);
   const LONG height = std::abs(mFormat.bmiHeader.biHeight);
-  const size_t size = size_t(mStride) * height;
-  if (mStride <= 0 || sample->GetActualDataLength() < static_cast<LONG>(size)) return;  // a short picture is dropped
-  mPicture.assign(data, data + size);
-  if (mSurface)
+  if (mPictureBytes <= 0 || sample->GetActualDataLength() < mPictureBytes) return;  // a short picture is dropped
+  mPicture.assign(data, data + mPictureBytes);
+  if (!mSurface) return;
+  if (!mPlanar) {
     mSurface->Present(data, mFormat.bmiHeader.biWidth, height, mFormat.bmiHeader.biBitCount, mStride,
                       mFormat.bmiHeader.biHeight < 0);
+  } else if (ToBitmap(data, &mShown)) {
+    mSurface->Present(mShown.data(), mFormat.bmiHeader.biWidth, height, 32, mStride, false);
+  }
 }
 
 HRESULT CWindowRenderer::DoRenderSample(IMediaSample* sample) {
@@ -319,7 +358,10 @@ HRESULT CWindowRenderer::GetCurrentImage(LONG* size, LONG* image) {
   if (!size) return E_POINTER;
   std::lock_guard<std::mutex> lock(mPictureLock);
   if (mPicture.empty()) return E_UNEXPECTED;
-  const LONG needed = static_cast<LONG>(sizeof(BITMAPINFOHEADER) + mPicture.size());
+  std::vector<BYTE> converted;
+  if (mPlanar && !ToBitmap(mPicture.data(), &converted)) return E_OUTOFMEMORY;
+  const std::vector<BYTE>& bitmap = mPlanar ? converted : mPicture;
+  const LONG needed = static_cast<LONG>(sizeof(BITMAPINFOHEADER) + bitmap.size());
   if (!image) {
     *size = needed;
     return S_OK;
@@ -328,10 +370,10 @@ HRESULT CWindowRenderer::GetCurrentImage(LONG* size, LONG* image) {
   BITMAPINFOHEADER header = mFormat.bmiHeader;
   header.biSize = sizeof header;
   header.biCompression = 0;  // BI_RGB
-  header.biSizeImage = static_cast<DWORD>(mPicture.size());
+  header.biSizeImage = static_cast<DWORD>(bitmap.size());
   auto* bytes = reinterpret_cast<BYTE*>(image);
   std::memcpy(bytes, &header, sizeof header);
-  std::memcpy(bytes + sizeof header, mPicture.data(), mPicture.size());
+  std::memcpy(bytes + sizeof header, bitmap.data(), bitmap.size());
   *size = needed;
   return S_OK;
 }

@@ -65,7 +65,9 @@ class CWindowRenderer final : public CClockedRenderer, public IVideoWindow, publ
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-  // RGB32 or RGB24 pictures with a VIDEOINFOHEADER.
+  // RGB32 or RGB24 pictures, or planar 4:2:0 YUV (I420, IYUV, YV12; top-down),
+  // with a VIDEOINFOHEADER. YUV pictures are kept as they come and turned into
+  // 32-bit bitmaps only to be shown or handed out (GetCurrentImage).
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT SetMediaType(const CMediaType* type) override;
   HRESULT DoRenderSample(IMediaSample* sample) override;
@@ -111,12 +113,17 @@ class CWindowRenderer final : public CClockedRenderer, public IVideoWindow, publ
 
  private:
   void Present(IMediaSample* sample);
+  // A YUV picture of the connected type as a bottom-up 32-bit bitmap.
+  bool ToBitmap(const BYTE* picture, std::vector<BYTE>* bitmap) const;
 
   std::mutex mPictureLock;  // the latest picture and the surface
-  std::vector<BYTE> mPicture;
+  std::vector<BYTE> mPicture;  // as it came
+  std::vector<BYTE> mShown;    // a YUV picture's bitmap for the surface
+  bool mPlanar = false, mYv12 = false;
+  LONG mPictureBytes = 0;
   std::unique_ptr<mfc::CVideoSurface> mSurface;
   VIDEOINFOHEADER mFormat{};
-  int mStride = 0;
+  int mStride = 0;  // of the bitmap shown
   OAHWND mOwner = 0, mDrain = 0;
   LONG mStyle = 0, mVisible = OATRUE, mAutoShow = OATRUE;
   RECT mWindow{0, 0, 0, 0}, mSource{0, 0, 0, 0}, mTarget{0, 0, 0, 0};

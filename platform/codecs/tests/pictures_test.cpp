@@ -1,10 +1,13 @@
-// Picture conversion against a per-pixel model: every output format, odd and
-// even sizes, 4:2:0 and 4:2:2 sources; rows, orientation and byte order.
+// Picture conversion against a per-pixel model (the video library's BT.601
+// tables): every output format, odd and even sizes, rows shorter and longer
+// than the vectorised groups, 4:2:0 and 4:2:2 sources; rows, orientation,
+// byte order and the unused fourth byte.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "corekit/video/ColorSpace.h"
 #include "platform/codecs/ffmpeg/Pictures.h"
 
 extern "C" {
@@ -14,26 +17,26 @@ extern "C" {
 
 namespace {
 
-int Clip(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
 struct Rgb {
   int r, g, b;
 };
 Rgb Model(int y, int u, int v) {
-  const int c = 298 * (y - 16), d = u - 128, e = v - 128;
-  return {Clip((c + 409 * e + 128) >> 8), Clip((c - 100 * d - 208 * e + 128) >> 8), Clip((c + 516 * d + 128) >> 8)};
+  UColorSpace::Initialize();
+  const auto Y = static_cast<uint8_t>(y), U = static_cast<uint8_t>(u), V = static_cast<uint8_t>(v);
+  return {UColorSpace::YCbCrtoR(Y, U, V), UColorSpace::YCbCrtoG(Y, U, V), UColorSpace::YCbCrtoB(Y, U, V)};
 }
 
 TEST(Pictures, EveryFormatAgainstAPerPixelModel) {
   std::mt19937 random(3);
   for (AVPixelFormat source : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
-    for (auto [w, h] : {std::pair{8, 6}, std::pair{7, 5}, std::pair{1, 1}}) {
+    for (auto [w, h] : {std::pair{8, 6}, std::pair{7, 5}, std::pair{1, 1}, std::pair{70, 4}, std::pair{33, 3}}) {
       AVFrame* f = av_frame_alloc();
       f->format = source;
       f->width = w;
       f->height = h;
       ASSERT_EQ(av_frame_get_buffer(f, 0), 0);
       const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(source);
+      ASSERT_TRUE(codecs::ReadsPicture(*d));
       const int cw = (w + 1) >> d->log2_chroma_w, ch = (h + 1) >> d->log2_chroma_h;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(random());
@@ -79,12 +82,24 @@ TEST(Pictures, EveryFormatAgainstAPerPixelModel) {
               ASSERT_EQ(px[0], m.b);
               ASSERT_EQ(px[1], m.g);
               ASSERT_EQ(px[2], m.r);
+              if (bytes == 4) {
+                ASSERT_EQ(px[3], 0);
+              }
             }
         }
       }
       av_frame_free(&f);
     }
   }
+}
+
+// What the conversion does not read as it is goes through libswscale first.
+TEST(Pictures, ReadsOnlyEightBitPlanarWithHalvedChroma) {
+  for (AVPixelFormat f : {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV410P, AV_PIX_FMT_YUV411P, AV_PIX_FMT_YUV420P10LE,
+                          AV_PIX_FMT_NV12, AV_PIX_FMT_YUYV422, AV_PIX_FMT_PAL8, AV_PIX_FMT_GBRP, AV_PIX_FMT_GRAY8})
+    EXPECT_FALSE(codecs::ReadsPicture(*av_pix_fmt_desc_get(f))) << av_get_pix_fmt_name(f);
+  for (AVPixelFormat f : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVA420P})
+    EXPECT_TRUE(codecs::ReadsPicture(*av_pix_fmt_desc_get(f))) << av_get_pix_fmt_name(f);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The whole-row colour conversions and the byte picker against the per-pixel
+// definitions, with each instruction set the machine has (the widest, and AVX2
+// alone as a machine without AVX-512 runs them), on rows shorter and longer
+// than the vector groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corekit/video/ColorRows.h"
+#include "corekit/video/ColorSpace.h"
+
+namespace {
+
+class ColorRows : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    UColorSpace::Initialize();
+    color_rows::LimitToAvx2(GetParam());
+  }
+  void TearDown() override { color_rows::LimitToAvx2(false); }
+  std::mt19937 random{43};
+  uint8_t Byte() { return static_cast<uint8_t>(random()); }
+};
+
+TEST_P(ColorRows, PickerTakesEveryTablesBytes) {
+  // Steps in sixteenths of a byte: enlarging, equal, the reductions a
+  // device's sizes give, and steps too wide for any window.
+  for (int step : {5, 16, 24, 36, 43, 64, 80, 200})
+    for (int n : {1, 7, 16, 17, 33, 100, 721}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << "/16, " << n << " outputs");
+      std::vector<int32_t> table(static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) table[k] = k * step / 16 + (step == 200 ? static_cast<int>(random() % 3) : 0);
+      // The line ends at the last byte read, so a read past it is a fault.
+      std::vector<uint8_t> line(static_cast<size_t>(*std::max_element(table.begin(), table.end())) + 1);
+      for (uint8_t& b : line) b = Byte();
+      const color_rows::CBytePicker picker(table.data(), n);
+      std::vector<uint8_t> out(static_cast<size_t>(n) + 1, 0xA5);
+      picker.Pick(line.data(), out.data());
+      for (int k = 0; k < n; ++k) ASSERT_EQ(out[k], line[table[k]]) << "output " << k;
+      EXPECT_EQ(out[n], 0xA5) << "nothing past the last output";
+    }
+}
+
+TEST_P(ColorRows, YuvRowsAgainstTheTables) {
+  for (int n : {1, 2, 15, 16, 31, 32, 33, 70, 641}) {
+    SCOPED_TRACE(testing::Message() << n << " pixels");
+    std::vector<uint8_t> y(n), u(n), v(n);
+    for (int k = 0; k < n; ++k) y[k] = Byte(), u[k] = Byte(), v[k] = Byte();
+    for (int bytes : {3, 4})
+      for (bool half : {true, false}) {
+        std::vector<uint8_t> bgr(static_cast<size_t>(n) * bytes + 8, 0x5A);
+        color_rows::YuvToBgr(y.data(), u.data(), v.data(), half, bgr.data(), bytes, n);
+        for (int x = 0; x < n; ++x) {
+          const int c = half ? x / 2 : x;
+          const uint8_t* p = &bgr[static_cast<size_t>(x) * bytes];
+          ASSERT_EQ(p[0], UColorSpace::YCbCrtoB(y[x], u[c], v[c])) << x;
+          ASSERT_EQ(p[1], UColorSpace::YCbCrtoG(y[x], u[c], v[c])) << x;
+          ASSERT_EQ(p[2], UColorSpace::YCbCrtoR(y[x], u[c], v[c])) << x;
+          if (bytes == 4) {
+            ASSERT_EQ(p[3], 0x5A) << "the fourth byte is kept";
+          }
+        }
+        EXPECT_EQ(bgr[static_cast<size_t>(n) * bytes], 0x5A) << "nothing past the row";
+      }
+    std::vector<uint8_t> yuy2(static_cast<size_t>(n) * 2 + 2, 0x5A);
+    color_rows::YuvToYuy2(y.data(), u.data(), v.data(), yuy2.data(), n);
+    for (int x = 0; x < n; ++x) {
+      ASSERT_EQ(yuy2[2 * x], y[x]) << x;
+      ASSERT_EQ(yuy2[2 * x + 1], x % 2 ? v[x / 2] : u[x / 2]) << x;
+    }
+    EXPECT_EQ(yuy2[2 * n], 0x5A) << "nothing past the row";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InstructionSets, ColorRows, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Avx2Only" : "Widest");
+                         });
+
+}  // namespace
