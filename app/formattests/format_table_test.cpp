@@ -28,6 +28,7 @@
 #include "app/BuiltInTargets.h"
 #include "app/LyrafoldApp.h"
 #include "app/wintests/sync_world.h"
+#include "graphengine/control/CodecTesters.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/FilterUtils2.h"
 #include "mediamodel/AudioTrack.h"
@@ -36,6 +37,7 @@
 #include "mediamodel/VideoTrack.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
+#include "platform/win32/message_queue.h"
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
 #include "studioui/tests/road/road_loop.h"
@@ -103,15 +105,8 @@ std::string Name(const char* platform, EMediaType media) {
 
 // The cases that do not convert yet, by case name, each with its reason.
 const std::map<std::string, const char*> kNotYetConverting = {
-    {"100_video", "the pictures are written raw and do not decode: no compressor is registered for AVI"},
-    {"110_video", "does not connect: no DV compressor is registered"},
-    {"120_video", "the video is written raw: no DivX compressor is registered"},
-    {"130_video", "the video is written raw: no XviD compressor is registered"},
     {"252_video", "written as WMV 8 at 320 x 240 and 44.1 kHz whatever the settings ask"},
     {"252_audio", "the ASF writer does not start while its video input is unconnected"},
-    {"900_video", "does not connect: no DV compressor is registered"},
-    {"1100_video", "the sound is left out: the default sound for Ogg is MP3, which Ogg does not store"},
-    {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
     {"Zune_video", "written at 320 x 240 and 250 kb/s whatever the rule asks"},
 };
 
@@ -120,20 +115,21 @@ const FormatCase kFormatCases[] = {
     {kSplitter3g2, false, {kIsoFamily, "3g2", "mpeg4", "aac"}},
     {kSplitterAiff, true, {"aiff", "", "", "pcm_s16be"}},
     {kSplitterAnimatedGif, false, {"gif", "", "gif", ""}},
-    {kSplitterAvi, false, {"avi", "", "rawvideo", "mp3"}},
-    {kSplitterAvi, true, {"avi", "", "", "mp3"}},
+    {kSplitterAvi, false, {"avi", "", "msvideo1", "pcm_s16le"}},
+    {kSplitterAvi, true, {"avi", "", "", "pcm_s16le"}},
     // Its default video, BMP, is stored as plain bitmaps.
     {kSplitterQuickTimeAvi, false, {"avi", "", "rawvideo", "pcm_s16le"}},
-    {kSplitterAviDv, false, {"avi", "", "dvvideo", "pcm_s16le", 720, 480}},
+    // The sound goes inside the DV frames, where FFmpeg's reader of AVI leaves it.
+    {kSplitterAviDv, false, {"avi", "", "dvvideo", "", 720, 480}},
     {kSplitterFlac, true, {"flac", "", "", "flac"}},
-    {kSplitterDivx, false, {"avi", "", "mpeg4", "mp3"}},
+    {kSplitterDivx, false, {"avi", "", "mpeg4", "pcm_s16le"}},
     {kSplitterDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterQuickTimeDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterQuickTimeDvPro, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterFlc, false, {"flic", "", "flic", ""}},
     {kSplitterImageFiles, false, {"jpeg_pipe", "", "mjpeg", ""}},
-    {kSplitterMatroska, false, {"matroska,webm", "", "h264", "mp3"}},
-    {kSplitterMatroska, true, {"matroska,webm", "", "", "mp3"}},
+    {kSplitterMatroska, false, {"matroska,webm", "", "msvideo1", "pcm_s16le"}},
+    {kSplitterMatroska, true, {"matroska,webm", "", "", "pcm_s16le"}},
     {kSplitterffMpeg1, false, {"mpeg", "", "mpeg1video", "mp2"}},
     {kSplitterffMpeg1, true, {"mp3", "", "", "mp2"}},
     {kSplitterffMpeg1Vcd, false, {"mpeg", "", "mpeg1video", "mp2", 352, 240, 44100}},
@@ -155,7 +151,7 @@ const FormatCase kFormatCases[] = {
     {kSplitterMovExport, true, {kIsoFamily, "qt", "", "pcm_s16be"}},
     {kSplitterRealMedia, false, {"rm", "", "rv20", "ra_144", 0, 0, 8000, 1}},
     {kSplitterRealMedia, true, {"rm", "", "", "ra_144", 0, 0, 8000, 1}},
-    {kSplitterWav, true, {"wav", "", "", "mp3"}},
+    {kSplitterWav, true, {"wav", "", "", "pcm_s16le"}},
     {kSplitterWmv, false, {"asf", "", "wmv1", "wmav2"}},
     {kSplitterWmv, true, {"asf", "", "", "wmav2"}},
     // The profile names the frame size and the sound.
@@ -163,7 +159,7 @@ const FormatCase kFormatCases[] = {
     {kSplitterWmvProfile, true, {"asf", "", "", "wmav2", 0, 0, -1, -1}},
     {kSplitterWmvProfileCustom, false, {"asf", "", "wmv1", "wmav2"}},
     {kSplitterWmvProfileCustom, true, {"asf", "", "", "wmav2"}},
-    {kSplitterXvid, false, {"avi", "", "mpeg4", "mp3"}},
+    {kSplitterXvid, false, {"avi", "", "mpeg4", "pcm_s16le"}},
 };
 
 const RuleCase kRuleCases[] = {
@@ -239,10 +235,47 @@ std::string Asked(CMediaOutput2& output) {
   return text.str();
 }
 
+// The codec testers' question about codecs that are not the system's own,
+// answered as a user who goes on: every listed codec loaded.
+template <class Administrator>
+class Loading : public Administrator {
+ public:
+  Loading() : Administrator(true) {}
+  INT_PTR RunCodecsPrompter(CTestCandidateList&) override { return IDOK; }
+};
+
+// The program's application object, whose codec pass runs as at the
+// program's first start, only without its progress window (no display
+// here) and without the testers' wait for the interface to settle.
+class PassApp : public CLyrafoldApp {
+ public:
+  // The pass: the re-check, then the audio and the video tester, each
+  // run's results stored as the program stores them; false when the
+  // testers did not end.
+  bool RunCodecPass() {
+    LoopCodecs(true);
+    return win32::RunMessageLoopUntil([this] { return !GetAudioTester() && !GetVideoTester(); },
+                                      lyrafold_test::kGuardMs);
+  }
+
+ protected:
+  void ShowTesterProgress(CWindowsProgressAction*, const char*) override {}
+  void EndTesterProgress() override {}
+  CAudioCodecTester* CreateAudioTester() override {
+    return new CAudioCodecTester(new Loading<CAudioCompressorTestAdministrator2>);
+  }
+  CVideoCodecTester* CreateVideoTester() override {
+    return new CVideoCodecTester(new Loading<CVideoCompressorTestAdministrator2>);
+  }
+  DWORD GetTesterStartDelay() const override { return 0; }
+};
+
 class FormatWorld : public lyrafold_test::SyncWorld {
  public:
+  // The program's world after its first start: the codec pass has tried
+  // the compressors, so that each serves the formats it was found to write.
   bool StartWorld() {
-    if (!Start()) return false;
+    if (!Start() || !mApp.RunCodecPass()) return false;
     AnswerBoxesGoingOn([this](const char* text) { mBoxes.push_back(text); });
     mOut = home.Path("out");
     std::error_code error;
@@ -403,6 +436,7 @@ class FormatWorld : public lyrafold_test::SyncWorld {
   }
 
  protected:
+  PassApp mApp;  // the program's application id decides the table's rows
   std::string mOut;
   std::vector<std::string> mBoxes;
 };
@@ -411,7 +445,6 @@ class FormatTableTest : public ::testing::Test, public FormatWorld {
  protected:
   void SetUp() override { ASSERT_TRUE(StartWorld()); }
   void TearDown() override { StopWorld(); }
-  CLyrafoldApp mApp;  // the program's application id decides the table's rows
 };
 
 // The table's cases are every format the program offers, each once for a
@@ -458,7 +491,6 @@ class FormatRow : public ::testing::TestWithParam<FormatCase>, public FormatWorl
  protected:
   void SetUp() override { ASSERT_TRUE(StartWorld()); }
   void TearDown() override { StopWorld(); }
-  CLyrafoldApp mApp;
 };
 
 // The format with the engine's defaults: the output's type with the
@@ -493,7 +525,6 @@ class DeviceRule : public ::testing::TestWithParam<RuleCase>, public FormatWorld
     mCatalogue.reset();
     StopWorld();
   }
-  CLyrafoldApp mApp;
   std::unique_ptr<CTargetDecisions> mCatalogue;
 };
 
