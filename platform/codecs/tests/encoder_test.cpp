@@ -253,7 +253,8 @@ TEST_F(Compressors, VideoCompressorsMakePacketsFfmpegDecodes) {
   for (const Case& c :
        {Case{"MPEG-4 Video", MAKEFOURCC('F', 'M', 'P', '4')}, Case{"DivX MPEG-4 Video", MAKEFOURCC('D', 'X', '5', '0')},
         Case{"MJPEG Compressor", MAKEFOURCC('M', 'J', 'P', 'G')},
-        Case{"WMVideo8 Encoder", MAKEFOURCC('W', 'M', 'V', '2')}, Case{"Video 1", MAKEFOURCC('C', 'R', 'A', 'M')}, Case{"H.263", MAKEFOURCC('H', '2', '6', '3')}}) {
+        Case{"WMVideo8 Encoder", MAKEFOURCC('W', 'M', 'V', '2')}, Case{"Video 1", MAKEFOURCC('C', 'R', 'A', 'M')},
+        Case{"H.263", MAKEFOURCC('H', '2', '6', '3')}}) {
     SCOPED_TRACE(c.name);
     Chain r;
     Build(r, clip, kAviSplitter, true, Row(c.name));
