@@ -15,8 +15,12 @@
 // For every other case the format's installed check must agree with what
 // the conversion did.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -41,6 +45,7 @@
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
 #include "studioui/tests/road/road_loop.h"
+#include "uikit/storage/PersistStorageUtils.h"
 
 namespace {
 
@@ -270,12 +275,87 @@ class PassApp : public CLyrafoldApp {
   DWORD GetTesterStartDelay() const override { return 0; }
 };
 
+// The codec pass's results kept for the other cases of this build, which
+// then start as the program starts for the second time: with the codec
+// catalogues its first start wrote into the user's folder. They are kept by
+// the test program and the libraries and modules it loads from the build
+// (a rebuilt one runs the whole pass again), in a folder that appears whole.
+class CodecPassCache {
+ public:
+  // This home's user folder gets the kept catalogues; false without them.
+  static bool Restore() {
+    std::error_code error;
+    const fs::path kept = Folder();
+    for (const char* file : kFiles)
+      if (!fs::exists(kept / file, error)) return false;
+    for (const char* file : kFiles) {
+      const fs::path to = UPersistStorage::GetDefaultPath(file).c_str();
+      fs::create_directories(to.parent_path(), error);
+      if (!fs::copy_file(kept / file, to, fs::copy_options::overwrite_existing, error)) return false;
+    }
+    return true;
+  }
+  // Keeps this home's catalogues unless they are kept already.
+  static void Keep() {
+    std::error_code error;
+    const fs::path kept = Folder();
+    if (fs::exists(kept, error)) return;
+    const fs::path building = kept.string() + ".new" + std::to_string(::getpid());
+    fs::create_directories(building, error);
+    bool copied = !error;
+    for (const char* file : kFiles)
+      copied = copied && fs::copy_file(UPersistStorage::GetDefaultPath(file).c_str(), building / file, error);
+    // Another case may have kept its own meanwhile: the first one stays.
+    if (!copied || (fs::rename(building, kept, error), error)) fs::remove_all(building, error);
+  }
+
+ private:
+  static constexpr const char* kFiles[] = {CDirectShowSystem2::kVideoCodecsFileName,
+                                           CDirectShowSystem2::kAudioCodecsFileName};
+
+  // The folder named by what made the results: size and time of the test
+  // program, of the modules and of every library it loaded from the build
+  // before its start (the same in every case).
+  static const fs::path& Folder() {
+    static const fs::path folder = Name();
+    return folder;
+  }
+  static fs::path Name() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    struct Loaded {
+      std::string build;
+      std::vector<std::string> files;
+    } loaded{program.parent_path().parent_path().string() + "/",
+             {program.string(), LYRA_MEDIAFILTERS_MODULE, LYRA_EXPORTFILTERS_MODULE}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          auto* loaded = static_cast<Loaded*>(data);
+          if (info->dlpi_name && std::string(info->dlpi_name).rfind(loaded->build, 0) == 0)
+            loaded->files.push_back(info->dlpi_name);
+          return 0;
+        },
+        &loaded);
+    std::string key;
+    for (const std::string& file : loaded.files) {
+      struct stat status {};
+      if (::stat(file.c_str(), &status) == 0)
+        key += file + " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+               std::to_string(status.st_mtim.tv_nsec) + "\n";
+    }
+    return fs::current_path(error) / "format_table_codec_pass" / std::to_string(std::hash<std::string>()(key));
+  }
+};
+
 class FormatWorld : public lyrafold_test::SyncWorld {
  public:
-  // The program's world after its first start: the codec pass has tried
-  // the compressors, so that each serves the formats it was found to write.
+  // The program's world after its first start (or its second, with the
+  // catalogues of an earlier case): the codec pass has tried the
+  // compressors, so that each serves the formats it was found to write.
   bool StartWorld() {
+    CodecPassCache::Restore();
     if (!Start() || !mApp.RunCodecPass()) return false;
+    CodecPassCache::Keep();
     AnswerBoxesGoingOn([this](const char* text) { mBoxes.push_back(text); });
     mOut = home.Path("out");
     std::error_code error;
