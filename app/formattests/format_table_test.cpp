@@ -10,13 +10,15 @@
 // the run-time's export step. Each case is a test of its own, so that they
 // run side by side.
 //
-// kNotYetConverting lists the cases that do not convert yet, each with the
-// reason; a listed case that converts fails too, so the list only shrinks.
-// For every other case the format's installed check must agree with what
-// the conversion did.
+// Every case must convert, and the format's installed check must agree with
+// what the conversion did.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -28,6 +30,7 @@
 #include "app/BuiltInTargets.h"
 #include "app/LyrafoldApp.h"
 #include "app/wintests/sync_world.h"
+#include "graphengine/control/CodecTesters.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/FilterUtils2.h"
 #include "mediamodel/AudioTrack.h"
@@ -36,9 +39,11 @@
 #include "mediamodel/VideoTrack.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
+#include "platform/win32/message_queue.h"
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
 #include "studioui/tests/road/road_loop.h"
+#include "uikit/storage/PersistStorageUtils.h"
 
 namespace {
 
@@ -101,36 +106,26 @@ std::string Name(const char* platform, EMediaType media) {
   return name;
 }
 
-// The cases that do not convert yet, by case name, each with its reason.
-const std::map<std::string, const char*> kNotYetConverting = {
-    {"100_video", "the pictures are written raw and do not decode: no compressor is registered for AVI"},
-    {"110_video", "does not connect: no DV compressor is registered"},
-    {"120_video", "the video is written raw: no DivX compressor is registered"},
-    {"130_video", "the video is written raw: no XviD compressor is registered"},
-    {"900_video", "does not connect: no DV compressor is registered"},
-    {"1100_video", "the sound is left out: the default sound for Ogg is MP3, which Ogg does not store"},
-    {"1100_audio", "does not connect: the default sound for Ogg is MP3, which Ogg does not store"},
-};
-
 const FormatCase kFormatCases[] = {
     {kSplitter3gp, false, {kIsoFamily, "3gp", "mpeg4", "aac"}},
     {kSplitter3g2, false, {kIsoFamily, "3g2", "mpeg4", "aac"}},
     {kSplitterAiff, true, {"aiff", "", "", "pcm_s16be"}},
     {kSplitterAnimatedGif, false, {"gif", "", "gif", ""}},
-    {kSplitterAvi, false, {"avi", "", "rawvideo", "mp3"}},
-    {kSplitterAvi, true, {"avi", "", "", "mp3"}},
+    {kSplitterAvi, false, {"avi", "", "msvideo1", "pcm_s16le"}},
+    {kSplitterAvi, true, {"avi", "", "", "pcm_s16le"}},
     // Its default video, BMP, is stored as plain bitmaps.
     {kSplitterQuickTimeAvi, false, {"avi", "", "rawvideo", "pcm_s16le"}},
-    {kSplitterAviDv, false, {"avi", "", "dvvideo", "pcm_s16le", 720, 480}},
+    // The sound goes inside the DV frames, where FFmpeg's reader of AVI leaves it.
+    {kSplitterAviDv, false, {"avi", "", "dvvideo", "", 720, 480}},
     {kSplitterFlac, true, {"flac", "", "", "flac"}},
-    {kSplitterDivx, false, {"avi", "", "mpeg4", "mp3"}},
+    {kSplitterDivx, false, {"avi", "", "mpeg4", "pcm_s16le"}},
     {kSplitterDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterQuickTimeDv, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterQuickTimeDvPro, false, {"dv", "", "dvvideo", "pcm_s16le", 720, 480}},
     {kSplitterFlc, false, {"flic", "", "flic", ""}},
     {kSplitterImageFiles, false, {"jpeg_pipe", "", "mjpeg", ""}},
-    {kSplitterMatroska, false, {"matroska,webm", "", "h264", "mp3"}},
-    {kSplitterMatroska, true, {"matroska,webm", "", "", "mp3"}},
+    {kSplitterMatroska, false, {"matroska,webm", "", "msvideo1", "pcm_s16le"}},
+    {kSplitterMatroska, true, {"matroska,webm", "", "", "pcm_s16le"}},
     {kSplitterffMpeg1, false, {"mpeg", "", "mpeg1video", "mp2"}},
     {kSplitterffMpeg1, true, {"mp3", "", "", "mp2"}},
     {kSplitterffMpeg1Vcd, false, {"mpeg", "", "mpeg1video", "mp2", 352, 240, 44100}},
@@ -152,7 +147,7 @@ const FormatCase kFormatCases[] = {
     {kSplitterMovExport, true, {kIsoFamily, "qt", "", "pcm_s16be"}},
     {kSplitterRealMedia, false, {"rm", "", "rv20", "ra_144", 0, 0, 8000, 1}},
     {kSplitterRealMedia, true, {"rm", "", "", "ra_144", 0, 0, 8000, 1}},
-    {kSplitterWav, true, {"wav", "", "", "mp3"}},
+    {kSplitterWav, true, {"wav", "", "", "pcm_s16le"}},
     {kSplitterWmv, false, {"asf", "", "wmv1", "wmav2"}},
     {kSplitterWmv, true, {"asf", "", "", "wmav2"}},
     // The profile names the frame size and the sound.
@@ -160,7 +155,7 @@ const FormatCase kFormatCases[] = {
     {kSplitterWmvProfile, true, {"asf", "", "", "wmav2", 0, 0, -1, -1}},
     {kSplitterWmvProfileCustom, false, {"asf", "", "wmv1", "wmav2"}},
     {kSplitterWmvProfileCustom, true, {"asf", "", "", "wmav2"}},
-    {kSplitterXvid, false, {"avi", "", "mpeg4", "mp3"}},
+    {kSplitterXvid, false, {"avi", "", "mpeg4", "pcm_s16le"}},
 };
 
 const RuleCase kRuleCases[] = {
@@ -236,10 +231,122 @@ std::string Asked(CMediaOutput2& output) {
   return text.str();
 }
 
+// The codec testers' question about codecs that are not the system's own,
+// answered as a user who goes on: every listed codec loaded.
+template <class Administrator>
+class Loading : public Administrator {
+ public:
+  Loading() : Administrator(true) {}
+  INT_PTR RunCodecsPrompter(CTestCandidateList&) override { return IDOK; }
+};
+
+// The program's application object, whose codec pass runs as at the
+// program's first start, only without its progress window (no display
+// here) and without the testers' wait for the interface to settle.
+class PassApp : public CLyrafoldApp {
+ public:
+  // The pass: the re-check, then the audio and the video tester, each
+  // run's results stored as the program stores them; false when the
+  // testers did not end.
+  bool RunCodecPass() {
+    LoopCodecs(true);
+    return win32::RunMessageLoopUntil([this] { return !GetAudioTester() && !GetVideoTester(); },
+                                      lyrafold_test::kGuardMs);
+  }
+
+ protected:
+  void ShowTesterProgress(CWindowsProgressAction*, const char*) override {}
+  void EndTesterProgress() override {}
+  CAudioCodecTester* CreateAudioTester() override {
+    return new CAudioCodecTester(new Loading<CAudioCompressorTestAdministrator2>);
+  }
+  CVideoCodecTester* CreateVideoTester() override {
+    return new CVideoCodecTester(new Loading<CVideoCompressorTestAdministrator2>);
+  }
+  DWORD GetTesterStartDelay() const override { return 0; }
+};
+
+// The codec pass's results kept for the other cases of this build, which
+// then start as the program starts for the second time: with the codec
+// catalogues its first start wrote into the user's folder. They are kept by
+// the test program and the libraries and modules it loads from the build
+// (a rebuilt one runs the whole pass again), in a folder that appears whole.
+class CodecPassCache {
+ public:
+  // This home's user folder gets the kept catalogues; false without them.
+  static bool Restore() {
+    std::error_code error;
+    const fs::path kept = Folder();
+    for (const char* file : kFiles)
+      if (!fs::exists(kept / file, error)) return false;
+    for (const char* file : kFiles) {
+      const fs::path to = UPersistStorage::GetDefaultPath(file).c_str();
+      fs::create_directories(to.parent_path(), error);
+      if (!fs::copy_file(kept / file, to, fs::copy_options::overwrite_existing, error)) return false;
+    }
+    return true;
+  }
+  // Keeps this home's catalogues unless they are kept already.
+  static void Keep() {
+    std::error_code error;
+    const fs::path kept = Folder();
+    if (fs::exists(kept, error)) return;
+    const fs::path building = kept.string() + ".new" + std::to_string(::getpid());
+    fs::create_directories(building, error);
+    bool copied = !error;
+    for (const char* file : kFiles)
+      copied = copied && fs::copy_file(UPersistStorage::GetDefaultPath(file).c_str(), building / file, error);
+    // Another case may have kept its own meanwhile: the first one stays.
+    if (!copied || (fs::rename(building, kept, error), error)) fs::remove_all(building, error);
+  }
+
+ private:
+  static constexpr const char* kFiles[] = {CDirectShowSystem2::kVideoCodecsFileName,
+                                           CDirectShowSystem2::kAudioCodecsFileName};
+
+  // The folder named by what made the results: size and time of the test
+  // program, of the modules and of every library it loaded from the build
+  // before its start (the same in every case).
+  static const fs::path& Folder() {
+    static const fs::path folder = Name();
+    return folder;
+  }
+  static fs::path Name() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    struct Loaded {
+      std::string build;
+      std::vector<std::string> files;
+    } loaded{program.parent_path().parent_path().string() + "/",
+             {program.string(), LYRA_MEDIAFILTERS_MODULE, LYRA_EXPORTFILTERS_MODULE}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          auto* loaded = static_cast<Loaded*>(data);
+          if (info->dlpi_name && std::string(info->dlpi_name).rfind(loaded->build, 0) == 0)
+            loaded->files.push_back(info->dlpi_name);
+          return 0;
+        },
+        &loaded);
+    std::string key;
+    for (const std::string& file : loaded.files) {
+      struct stat status {};
+      if (::stat(file.c_str(), &status) == 0)
+        key += file + " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+               std::to_string(status.st_mtim.tv_nsec) + "\n";
+    }
+    return fs::current_path(error) / "format_table_codec_pass" / std::to_string(std::hash<std::string>()(key));
+  }
+};
+
 class FormatWorld : public lyrafold_test::SyncWorld {
  public:
+  // The program's world after its first start (or its second, with the
+  // catalogues of an earlier case): the codec pass has tried the
+  // compressors, so that each serves the formats it was found to write.
   bool StartWorld() {
-    if (!Start()) return false;
+    CodecPassCache::Restore();
+    if (!Start() || !mApp.RunCodecPass()) return false;
+    CodecPassCache::Keep();
     AnswerBoxesGoingOn([this](const char* text) { mBoxes.push_back(text); });
     mOut = home.Path("out");
     std::error_code error;
@@ -377,18 +484,11 @@ class FormatWorld : public lyrafold_test::SyncWorld {
     return wrong;
   }
 
-  // The case converts exactly when it is not listed, and the format's
-  // installed check agrees with whether a file of its kind was written.
-  static void Judge(const std::string& name, CMediaOutput2& asked, const std::vector<std::string>& wrong,
+  // The case converts, and the format's installed check agrees with
+  // whether a file of its kind was written.
+  static void Judge(CMediaOutput2& asked, const std::vector<std::string>& wrong,
                     const Outcome& outcome) {
     const ESplitterType type = asked.GetSplitterType();
-    // A listed case's reason covers what the installed check says of it.
-    const auto listed = kNotYetConverting.find(name);
-    if (listed != kNotYetConverting.end()) {
-      EXPECT_FALSE(wrong.empty()) << "converts now (" << outcome.Describe()
-                                  << "); take it off the list: " << listed->second;
-      return;
-    }
     EXPECT_TRUE(wrong.empty()) << Join(wrong) << "\n  asked: " << Asked(asked) << "\n  written: " << outcome.Describe();
     // A file written but not as asked says nothing of the check.
     const bool installed = UFilterUtils2::FormatInstalled(type);
@@ -400,6 +500,7 @@ class FormatWorld : public lyrafold_test::SyncWorld {
   }
 
  protected:
+  PassApp mApp;  // the program's application id decides the table's rows
   std::string mOut;
   std::vector<std::string> mBoxes;
 };
@@ -408,7 +509,6 @@ class FormatTableTest : public ::testing::Test, public FormatWorld {
  protected:
   void SetUp() override { ASSERT_TRUE(StartWorld()); }
   void TearDown() override { StopWorld(); }
-  CLyrafoldApp mApp;  // the program's application id decides the table's rows
 };
 
 // The table's cases are every format the program offers, each once for a
@@ -432,10 +532,6 @@ TEST_F(FormatTableTest, TheCasesAreEveryOfferedFormatAndEveryBuiltInRule) {
     rules.insert(Name(catalogue.GetTarget(i)->GetPlatform().c_str(), catalogue.GetTarget(i)->GetMediaType()));
   for (const RuleCase& c : kRuleCases) cases.insert(Name(c.platform, c.media));
   EXPECT_EQ(cases, rules);
-
-  std::set<std::string> known = offered;
-  known.insert(rules.begin(), rules.end());
-  for (const auto& [name, reason] : kNotYetConverting) EXPECT_TRUE(known.count(name)) << name << ": " << reason;
 }
 
 // A format chosen as in the settings panels: their controllers, bound to
@@ -455,7 +551,6 @@ class FormatRow : public ::testing::TestWithParam<FormatCase>, public FormatWorl
  protected:
   void SetUp() override { ASSERT_TRUE(StartWorld()); }
   void TearDown() override { StopWorld(); }
-  CLyrafoldApp mApp;
 };
 
 // The format with the engine's defaults: the output's type with the
@@ -473,7 +568,7 @@ TEST_P(FormatRow, ConvertsAsTheFormatAsks) {
   item->GetInput().GetOutputFile().SetFilePath(file.c_str());
   CMediaOutput2 asked = output;  // the batch owns the item and ends it with the run
   const Outcome outcome = Convert(item, c.type == kSplitterffMpeg4Psp);
-  Judge(Name(c.type, c.audio), asked, Mismatches(c.expected, asked, outcome, false), outcome);
+  Judge(asked, Mismatches(c.expected, asked, outcome, false), outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatRow, ::testing::ValuesIn(kFormatCases),
@@ -490,7 +585,6 @@ class DeviceRule : public ::testing::TestWithParam<RuleCase>, public FormatWorld
     mCatalogue.reset();
     StopWorld();
   }
-  CLyrafoldApp mApp;
   std::unique_ptr<CTargetDecisions> mCatalogue;
 };
 
@@ -511,7 +605,7 @@ TEST_P(DeviceRule, ConvertsAsTheRuleAsks) {
   ASSERT_EQ(output.GetSplitterType(), rule->GetSplitterType()) << "the decision took the rule";
   CMediaOutput2 asked = output;
   const Outcome outcome = Convert(item, false);
-  Judge(Name(c.platform, c.media), asked, Mismatches(c.expected, asked, outcome, true), outcome);
+  Judge(asked, Mismatches(c.expected, asked, outcome, true), outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DeviceRule, ::testing::ValuesIn(kRuleCases),

@@ -52,6 +52,7 @@ const CodecRow kRows[] = {
     {AV_CODEC_ID_RV30,        true, F("RV30"), nullptr, kVih},
     {AV_CODEC_ID_RV40,        true, F("RV40"), nullptr, kVih},
     {AV_CODEC_ID_CINEPAK,     true, F("cvid"), nullptr, kVih},
+    {AV_CODEC_ID_MSVIDEO1,    true, F("CRAM"), nullptr, kVih},
     {AV_CODEC_ID_HUFFYUV,     true, F("HFYU"), nullptr, kVih},
     {AV_CODEC_ID_FFV1,        true, F("FFV1"), nullptr, kVih},
     {AV_CODEC_ID_MPEG1VIDEO,  true, F("MPG1"), &MEDIASUBTYPE_MPEG1Payload, &FORMAT_MPEGVideo},

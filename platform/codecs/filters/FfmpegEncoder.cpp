@@ -43,8 +43,8 @@ const EncoderEntry kEncoders[] = {
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C03"), "XviD MPEG-4 Video", "mpeg4", true, Four("XVID")},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C04"), "MPEG-4 Video V2", "msmpeg4v2", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C05"), "MPEG-4 Video V3", "msmpeg4", true, 0},
-    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C06"), "Windows Media Video 7", "wmv1", true, 0},
-    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C07"), "Windows Media Video 8", "wmv2", true, 0},
+    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C06"), "WMVideo7 Encoder", "wmv1", true, 0},
+    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C07"), "WMVideo8 Encoder", "wmv2", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C08"), "H.263", "h263", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C09"), "H.263+", "h263p", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C0A"), "H.264", "libx264", true, 0},
@@ -54,8 +54,8 @@ const EncoderEntry kEncoders[] = {
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C0E"), "VP8 Video", "libvpx", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C0F"), "Huffyuv", "huffyuv", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C10"), "Cinepak", "cinepak", true, 0},
-    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D01"), "Windows Media Audio 7", "wmav1", false, 0},
-    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D02"), "Windows Media Audio 8", "wmav2", false, 0},
+    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D01"), "WMAudio7 Encoder", "wmav1", false, 0},
+    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D02"), "WMAudio8 Encoder", "wmav2", false, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D03"), "AC-3 Audio Encoder", "ac3", false, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D04"), "CoreFLAC Audio Encoder", "flac", false, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D05"), "Vorbis Encoder", "libvorbis", false, 0},
@@ -67,6 +67,7 @@ const EncoderEntry kEncoders[] = {
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D0B"), "CCITT u-Law", "pcm_mulaw", false, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D0C"), "GSM 6.10", "libgsm_ms", false, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D0D"), "Opus Audio Encoder", "libopus", false, 0},
+    {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4D0E"), "PCM", "pcm_s16le", false, 0},
 };
 constexpr size_t kEncoderCount = sizeof kEncoders / sizeof kEncoders[0];
 static_assert(kEncoderCount == kEncoderRowCount, "the class table makes one routine per row");

@@ -45,7 +45,7 @@ struct EncoderEntry {
 
 // Every compressor row (kEncoderRowCount of them); EncoderPresent is false
 // for a row whose encoder this FFmpeg lacks: it is neither registered nor listed.
-inline constexpr size_t kEncoderRowCount = 31;
+inline constexpr size_t kEncoderRowCount = 32;
 const EncoderEntry* EncoderEntries(size_t* count);
 bool EncoderPresent(const EncoderEntry& row);
 const EncoderEntry* FindEncoder(REFCLSID clsid);

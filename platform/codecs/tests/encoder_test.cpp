@@ -144,15 +144,19 @@ TEST_F(Compressors, TheDeviceEnumeratorListsThemUnderTheirCodecNames) {
   const auto video = Listed(CLSID_VideoCompressorCategory);
   const auto audio = Listed(CLSID_AudioCompressorCategory);
   for (const char* name : {"DV Video Encoder", "MJPEG Compressor", "MPEG-4 Video", "DivX MPEG-4 Video",
-                           "XviD MPEG-4 Video", "Windows Media Video 8", "H.263", "FLV Video"}) {
+                           "XviD MPEG-4 Video", "WMVideo8 Encoder", "H.263", "FLV Video"}) {
     ASSERT_TRUE(video.count(name)) << name;
     EXPECT_EQ(video.at(name), "@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\" + std::string(name));
   }
-  for (const char* name : {"Windows Media Audio 8", "AC-3 Audio Encoder", "CoreFLAC Audio Encoder", "Vorbis Encoder",
+  for (const char* name : {"WMAudio8 Encoder", "PCM", "AC-3 Audio Encoder", "CoreFLAC Audio Encoder", "Vorbis Encoder",
                            "MPEG Layer-2 Audio"})
     EXPECT_TRUE(audio.count(name)) << name;
   EXPECT_FALSE(audio.count("Lame_enc.dll")) << "the system's own filter, not a compressor of this module";
-  EXPECT_FALSE(video.count("Windows Media Audio 8"));
+  EXPECT_FALSE(video.count("WMAudio8 Encoder"));
+  // The Windows Media codecs are the Windows Media runtime's: a compressor by
+  // one of their names would be taken for one of them in every other format.
+  for (const auto* listed : {&video, &audio})
+    for (const auto& [name, display] : *listed) EXPECT_NE(name.rfind("Windows Media", 0), 0u) << name;
 
   // Every listed compressor binds; only video rows answer IAMVideoCompression, only DV IDVEnc.
   for (const auto& [name, display] : video) {
@@ -249,7 +253,8 @@ TEST_F(Compressors, VideoCompressorsMakePacketsFfmpegDecodes) {
   for (const Case& c :
        {Case{"MPEG-4 Video", MAKEFOURCC('F', 'M', 'P', '4')}, Case{"DivX MPEG-4 Video", MAKEFOURCC('D', 'X', '5', '0')},
         Case{"MJPEG Compressor", MAKEFOURCC('M', 'J', 'P', 'G')},
-        Case{"Windows Media Video 8", MAKEFOURCC('W', 'M', 'V', '2')}, Case{"H.263", MAKEFOURCC('H', '2', '6', '3')}}) {
+        Case{"WMVideo8 Encoder", MAKEFOURCC('W', 'M', 'V', '2')}, Case{"Video 1", MAKEFOURCC('C', 'R', 'A', 'M')},
+        Case{"H.263", MAKEFOURCC('H', '2', '6', '3')}}) {
     SCOPED_TRACE(c.name);
     Chain r;
     Build(r, clip, kAviSplitter, true, Row(c.name));
@@ -307,7 +312,7 @@ TEST_F(Compressors, DvEncoderWritesTheChosenStandard) {
 
 TEST_F(Compressors, AudioCompressorsMakePacketsFfmpegDecodes) {
   const std::string clip = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.0, 0, 0, 25, 25, 44100, 2});
-  for (const char* name : {"Windows Media Audio 8", "AC-3 Audio Encoder", "CoreFLAC Audio Encoder", "Vorbis Encoder",
+  for (const char* name : {"WMAudio8 Encoder", "PCM", "AC-3 Audio Encoder", "CoreFLAC Audio Encoder", "Vorbis Encoder",
                            "MPEG Layer-2 Audio", "IMA ADPCM"}) {
     SCOPED_TRACE(name);
     Chain r;
