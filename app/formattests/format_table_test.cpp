@@ -27,7 +27,7 @@
 
 #include "app/BuiltInTargets.h"
 #include "app/LyrafoldApp.h"
-#include "app/wintests/sync_world.h"
+#include "app/testing/sync_world.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/FilterUtils2.h"
 #include "mediamodel/AudioTrack.h"
@@ -38,7 +38,7 @@
 #include "platform/codecs/testing/MediaProbe.h"
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
-#include "studioui/tests/road/road_loop.h"
+#include "studioui/testing/road_loop.h"
 
 namespace {
 
