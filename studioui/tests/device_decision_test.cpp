@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "loop_test_support.h"
-#include "platform/win32/log.h"
+#include "platform/win32/testing/LogSetting.h"
 #include "platform/win32/testing/TempHome.h"
 #include "studio_test_support.h"
 #include "studioui/runtime/ConversionLoop.h"
@@ -228,8 +228,7 @@ TEST_F(DeviceDecisionTest, ACatalogueFolderOffTheVolumeIsRefusedOnTheWriteSideAn
     boxes.push_back(text);
     return IDOK;
   });
-  ::setenv("LYRA_LOG", "sync,decision,output", 1);
-  win32::ReloadLogSettings();
+  win32::testing::LogSetting voices("sync,decision,output");
   ::testing::internal::CaptureStderr();
 
   CZandoroFormatDecision decision;
@@ -247,8 +246,6 @@ TEST_F(DeviceDecisionTest, ACatalogueFolderOffTheVolumeIsRefusedOnTheWriteSideAn
   loop.RemoveListener(&events);
   decision.SetData(nullptr);
   const std::string log = ::testing::internal::GetCapturedStderr();
-  ::unsetenv("LYRA_LOG");
-  win32::ReloadLogSettings();
   SetMessageBoxHook(nullptr);
   ASSERT_TRUE(ended);
 

@@ -4,20 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "platform/win32/testing/LogSetting.h"
 
 namespace {
 
 struct LogTest : ::testing::Test {
-  void Switch(const char* value) {
-    if (value)
-      ::setenv("LYRA_LOG", value, 1);
-    else
-      ::unsetenv("LYRA_LOG");
-    win32::ReloadLogSettings();
-  }
-  void TearDown() override { Switch(nullptr); }
+  void Switch(const char* value) { mSetting.Set(value); }
+  win32::testing::LogSetting mSetting;
 
   template <typename Write>
   static std::string Captured(Write write) {
