@@ -109,8 +109,8 @@ void CConversionLoop::PrepareSaveFile() {
     log.LogAbout(mLogDevice, "%s: refused, \"%s\" does not stay below %s", ItemName(mCurrent).c_str(), name.c_str(),
                  folder.c_str());
   else
-    log.LogAbout(mLogDevice, "%s: %s %s", ItemName(mCurrent).c_str(),
-                 mCurrent->GetCopyFile() ? "copies to" : "writes", mSaveFile.GetFilePath().c_str());
+    log.LogAbout(mLogDevice, "%s: %s %s", ItemName(mCurrent).c_str(), mCurrent->GetCopyFile() ? "copies to" : "writes",
+                 mSaveFile.GetFilePath().c_str());
 }
 
 void CConversionLoop::TakeSaveFile(const char* path, EFileReplace choice) {
@@ -148,9 +148,9 @@ void CConversionLoop::FailItem() {
   if (!mCurrent) return;
   SetStatus(mCurrent, kProcessFailed);
   auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
-  const EConversionFailure cause = mPathRefused  ? EConversionFailure::kFolder
-                                  : administrator ? administrator->GetFailure()
-                                                  : EConversionFailure::kUnknown;
+  const EConversionFailure cause = mPathRefused    ? EConversionFailure::kFolder
+                                   : administrator ? administrator->GetFailure()
+                                                   : EConversionFailure::kUnknown;
   AddFailure(mCurrent, cause);
   USyncLog::Sync().LogAbout(mLogDevice, "%s: failed (%s)", ItemName(mCurrent).c_str(),
                             ConversionFailureText(GetFailure(mCurrent)));
@@ -161,6 +161,8 @@ void CConversionLoop::DropCurrentOutput() {
   if (!administrator) return;
   administrator->Stop();
   administrator->DiscardOutput();
+  if (mCurrent)
+    USyncLog::Output().LogAbout(mLogDevice, "%s: stopped, what it wrote is taken back", ItemName(mCurrent).c_str());
 }
 
 void CConversionLoop::OnComplete() {

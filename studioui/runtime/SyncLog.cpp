@@ -18,8 +18,7 @@ const win32::LogCategory& USyncLog::Output() {
 }
 
 CString USyncLog::DeviceOf(CConversionBatch* batch) {
-  return batch && batch->IsInstanceOf(CZandoroData::kType) ? static_cast<CZandoroData*>(batch)->GetDevice()
-                                                           : CString();
+  return batch && batch->IsInstanceOf(CZandoroData::kType) ? static_cast<CZandoroData*>(batch)->GetDevice() : CString();
 }
 
 CString USyncLog::ItemName(CMediaFile2& input) { return input.GetFilePath().GetFileNameOnly(); }

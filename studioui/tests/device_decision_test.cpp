@@ -258,7 +258,8 @@ TEST_F(DeviceDecisionTest, ACatalogueFolderOffTheVolumeIsRefusedOnTheWriteSideAn
 
   for (const std::string& line : {
            std::string("[decision Player] song.mp3: copy to ../outside/song.mp3 (mp3 on an audio rule)\n"),
-           std::string("[decision Player] clip.mp4: copy to VIDEO/clip.mp4 (mp4 fits the video rule \"Player Video\")\n"),
+           std::string(
+               "[decision Player] clip.mp4: copy to VIDEO/clip.mp4 (mp4 fits the video rule \"Player Video\")\n"),
            "[sync Player] 2 items to " + drive + "/\n",
            "[output Player] song.mp3: refused, \"../outside/song.mp3\" does not stay below " + drive + "/\n",
            std::string("[sync Player] song.mp3: failed (the player's folder cannot be written)\n"),
