@@ -12,6 +12,7 @@
 #include "studioui/panels/SyncSettingsDialog.h"
 #include "studioui/runtime/DeviceConversionTask.h"
 #include "studioui/runtime/DeviceFinder.h"
+#include "studioui/runtime/SyncLog.h"
 
 BEGIN_MESSAGE_MAP(CLyrafoldDialog, COmbrelleMainDialog)
 ON_WM_SIZE()
@@ -224,6 +225,7 @@ void CLyrafoldDialog::Sync() {
   }
   if (AfxMessageBox(WithName(kConfirmText, mData.GetDevice()), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
+  USyncLog::Sync().LogAbout(mData.GetDevice(), "started for the player at %s", mData.GetDrive().c_str());
 
   CiTuneContent content;
   if (!content.ObtainInterface()) {
@@ -236,18 +238,23 @@ void CLyrafoldDialog::Sync() {
   mConversionList.SetWantsVideo(options.GetSyncVideo());
 
   CPointerList kept;
+  int lists = 0, tracksRead = 0;
   for (int i = 0; i < mData.GetPlayListCount(); ++i) {
     CPlayListData* list = mData.GetPlayList(i);
     if (!list->GetChecked()) continue;
     std::unique_ptr<CiTunesPlayList> tracks(content.GetPlayList(list->GetName()));
     if (!tracks) continue;
+    ++lists;
     for (int j = 0; j < tracks->GetTrackCount(); ++j) {
       double duration = 0;
       CString album;
       const CString location = tracks->GetTrack(j, duration, album);
+      ++tracksRead;
       if (!mConversionList.QuickAdd(location, duration, album)) kept.Add(new CString(location));
     }
   }
+  USyncLog::Sync().LogAbout(mData.GetDevice(), "%d tracks of %d ticked playlists: %d added at once, %d to probe",
+                            tracksRead, lists, tracksRead - kept.GetItemCount(), kept.GetItemCount());
   // The device's folders are emptied only once the probe has ended with
   // something to write (StartSyncTask); until then a sync is pending.
   mSyncPending = true;
@@ -258,6 +265,7 @@ void CLyrafoldDialog::Sync() {
 }
 
 void CLyrafoldDialog::EndPendingSync(const char* text) {
+  USyncLog::Sync().LogAbout(mData.GetDevice(), "ended before writing: %s", text);
   mSyncPending = false;
   TellDevice(text);
 }
@@ -276,6 +284,8 @@ bool CLyrafoldDialog::EmptyDeviceFolders() {
     return false;
   if (emptyVideo && !UDeviceEmptying::EmptyFolder(drive, video, {audio, picture, ringtone})) return false;
   if (emptyAudio && !UDeviceEmptying::EmptyFolder(drive, audio, {video, picture, ringtone})) return false;
+  if (emptyVideo) USyncLog::Sync().LogAbout(mData.GetDevice(), "emptied %s", video.c_str());
+  if (emptyAudio) USyncLog::Sync().LogAbout(mData.GetDevice(), "emptied %s", audio.c_str());
   return true;
 }
 

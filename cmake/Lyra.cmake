@@ -76,3 +76,70 @@ function(lyra_filter_module)
                                              LIBRARY_OUTPUT_DIRECTORY ${LYRA_MODULE_DIR})
   target_link_options(${A_NAME} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 endfunction()
+
+# What a test program finds by path: the build's filter modules, the
+# libraries loaded by path and the tools, each under one name.
+set(LYRA_NEED_NAMES
+    mediafilters=LYRA_MEDIAFILTERS_MODULE
+    exportfilters=LYRA_EXPORTFILTERS_MODULE
+    lyra_codecs=LYRA_CODECS_MODULE
+    wmvcore=LYRA_WMVCORE
+    lame_enc=LYRA_LAME_LIBRARY
+    setuphelper=LYRA_SETUPHELPER
+    lyra-regsvr=LYRA_REGSVR
+    com_test_module=LYRA_TEST_MODULE
+    dshow_test_module=LYRA_TEST_MODULE
+    com_test_bare_module=LYRA_TEST_BARE_MODULE
+    com_test_tls_library=LYRA_TEST_TLS_LIBRARY
+    com_tls_probe=LYRA_TLS_PROBE
+    studioui_listing_probe=LYRA_LISTING_PROBE)
+
+# lyra_test_needs(<test>... NEEDS <target>... [OPTIONAL <target>...] [LIBS <libs>...])
+# The test programs are built after what they need and find each target of
+# the table above by its macro, the path the build gives it
+# (LYRA_MEDIAFILTERS_MODULE="/.../modules/mediafilters.so"); a target not in
+# the table is only built first. Targets of folders read later count: that
+# wiring is done once every folder is read, and skipped for a test that is
+# not built or when a needed target is not; an OPTIONAL target is built first
+# when it exists. LIBS are linked into the tests that are built, at once.
+function(lyra_test_needs)
+  cmake_parse_arguments(A "" "" "NEEDS;OPTIONAL;LIBS" ${ARGN})
+  if(A_LIBS)
+    foreach(test ${A_UNPARSED_ARGUMENTS})
+      if(TARGET ${test})
+        target_link_libraries(${test} PRIVATE ${A_LIBS})
+      endif()
+    endforeach()
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL lyra_wire_test_needs
+                            \"${A_UNPARSED_ARGUMENTS}\" \"${A_NEEDS}\" \"${A_OPTIONAL}\")")
+endfunction()
+
+function(lyra_wire_test_needs tests needs optional)
+  foreach(need ${needs})
+    if(NOT TARGET ${need})
+      return()
+    endif()
+  endforeach()
+  foreach(extra ${optional})
+    if(TARGET ${extra})
+      list(APPEND needs ${extra})
+    endif()
+  endforeach()
+  set(definitions)
+  foreach(need ${needs})
+    foreach(entry ${LYRA_NEED_NAMES})
+      if(entry MATCHES "^${need}=(.+)$")
+        list(APPEND definitions "${CMAKE_MATCH_1}=\"$<TARGET_FILE:${need}>\"")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(test ${tests})
+    if(TARGET ${test} AND needs)
+      add_dependencies(${test} ${needs})
+      if(definitions)
+        target_compile_definitions(${test} PRIVATE ${definitions})
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -10,7 +10,7 @@
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/PersistStorage.h"
 #include "fuzz_types.h"
-#include "graphengine/tests/id3_builder.h"
+#include "graphengine/testing/id3_builder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // storage tests; fuzz_types.cpp registers it.
 #pragma once
 
-#include "uikit/tests/storage_all_types.h"
+#include "uikit/testing/storage_all_types.h"
 
 using CFuzzAllTypes = storage_test::CAllTypes;
 using storage_test::Stream;

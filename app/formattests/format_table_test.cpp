@@ -29,7 +29,7 @@
 
 #include "app/BuiltInTargets.h"
 #include "app/LyrafoldApp.h"
-#include "app/wintests/sync_world.h"
+#include "app/testing/sync_world.h"
 #include "graphengine/control/CodecTesters.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/FilterUtils2.h"
@@ -42,7 +42,7 @@
 #include "platform/win32/message_queue.h"
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
-#include "studioui/tests/road/road_loop.h"
+#include "studioui/testing/road_loop.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
 namespace {

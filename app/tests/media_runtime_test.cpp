@@ -20,7 +20,7 @@
 #include "studioui/runtime/FormatDecision.h"
 #include "graphengine/control/CodecTesters.h"
 #include "graphengine/system/WindowsMediaSystem.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/dshow/guids.h"

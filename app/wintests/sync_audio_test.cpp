@@ -16,7 +16,7 @@
 #include <tuple>
 
 #include "app/LyrafoldIds.h"
-#include "app/wintests/sync_world.h"
+#include "app/testing/sync_world.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 

@@ -29,7 +29,7 @@
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/system/EngineSettings.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/child_process.h"
-#include "mediafilters/tests/Mp3Road.h"
+#include "mediafilters/testing/Mp3Road.h"
 #include "platform/codecs/testing/ClipMaker.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/LyrafoldIds.h"
-#include "app/wintests/sync_world.h"
+#include "app/testing/sync_world.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/testing/ToolkitTest.h"

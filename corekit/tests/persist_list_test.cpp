@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "corekit/persist/PersistList.h"
-#include "persist_test_support.h"
+#include "corekit/testing/persist_test_support.h"
 
 namespace {
 

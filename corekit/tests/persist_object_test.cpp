@@ -8,7 +8,7 @@
 #include "corekit/persist/PersistHandle.h"
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/StringBuffer.h"
-#include "persist_test_support.h"
+#include "corekit/testing/persist_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-#include "data_test_support.h"
+#include "datakit/testing/data_test_support.h"
 #include "datakit/FtpAccount.h"
 #include "datakit/SecretStore.h"
 

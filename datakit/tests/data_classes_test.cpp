@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "corekit/persist/StringBuffer.h"
-#include "data_round_trip.h"
+#include "datakit/testing/data_round_trip.h"
 #include "datakit/MediaTags.h"
 #include "datakit/NamedObject.h"
 #include "datakit/PersistPath.h"

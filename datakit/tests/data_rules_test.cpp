@@ -12,7 +12,7 @@
 
 #include "corekit/persist/EnumMap.h"
 #include "corekit/persist/TagMaps.h"
-#include "data_round_trip.h"
+#include "datakit/testing/data_round_trip.h"
 #include "datakit/MediaTags.h"
 #include "datakit/NamedObject.h"
 #include "datakit/PersistPath.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "data_round_trip.h"
+#include "datakit/testing/data_round_trip.h"
 #include "corekit/persist/PersistList.h"
 #include "datakit/NamedObject.h"
 #include "uikit/storage/XmlPersistStorage.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datakit/tests/data_round_trip.h"
+#include "datakit/testing/data_round_trip.h"
 
 namespace catalog_test {
 

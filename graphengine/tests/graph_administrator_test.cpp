@@ -12,7 +12,7 @@
 #include "graphengine/control/DirectShowAdministrator.h"
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OutputSets.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/testing/graph_sets_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/ticks.h"

@@ -14,7 +14,7 @@
 #include "graphengine/graph/OutputSets.h"
 #include "graphengine/graph/OwnFilters.h"
 #include "graphengine/graph/TransformChain.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/testing/graph_sets_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 

@@ -15,7 +15,7 @@
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/GraphPrompts.h"
 #include "graphengine/graph/TransformerFilter.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/dshow/base/mapper.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"

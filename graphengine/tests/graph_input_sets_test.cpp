@@ -7,7 +7,7 @@
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/graph/FilterPin.h"
 #include "graphengine/graph/InputFilters.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/testing/graph_sets_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/CrashGuard.h"

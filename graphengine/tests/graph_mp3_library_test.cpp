@@ -10,7 +10,7 @@
 
 #include "graphengine/control/LameDll.h"
 #include "graphengine/system/DirectShowSystem.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"

@@ -17,7 +17,7 @@
 #include "graphengine/graph/FileOutputFilters.h"
 #include "graphengine/graph/FileWriters.h"
 #include "graphengine/graph/FilterUtils2.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"

@@ -15,7 +15,7 @@
 #include "graphengine/graph/GraphPrompts.h"
 #include "graphengine/system/EngineSettings.h"
 #include "platform/com/module.h"
-#include "platform/com/tests/module/test_module.h"
+#include "platform/com/testing/test_module.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 #include "platform/win32/message_queue.h"

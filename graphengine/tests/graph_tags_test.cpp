@@ -8,7 +8,7 @@
 #include "corekit/persist/TagMaps.h"
 #include "datakit/MediaTags.h"
 #include "graphengine/graph/TagReaders.h"
-#include "graphengine/tests/id3_builder.h"
+#include "graphengine/testing/id3_builder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "graphengine/graph/TransformerFilter.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/system/EngineSettings.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "platform/win32/testing/TempHome.h"

@@ -22,7 +22,7 @@
 #include "graphengine/graph/TagWriters.h"
 #include "graphengine/graph/TemporaryFiles.h"
 #include "graphengine/graph/WmFileWriters.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"

@@ -22,7 +22,7 @@
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "graphengine/graph/OutputFilters.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/com/com.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/registry.h"

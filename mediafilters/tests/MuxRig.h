@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "platform/codecs/filters/FileWriter.h"
 #include "platform/com/automation.h"
 

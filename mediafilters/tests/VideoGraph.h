@@ -12,8 +12,8 @@
 
 #include "corekit/video/ColorFormat.h"
 #include "graphengine/graph/DirectShowUtils.h"
-#include "mediafilters/tests/FilterUnderTest.h"
-#include "mediafilters/tests/Mp3Road.h"
+#include "mediafilters/testing/FilterUnderTest.h"
+#include "mediafilters/testing/Mp3Road.h"
 #include "platform/dshow/base/renderer.h"
 #include "platform/dshow/base/source.h"
 #include "platform/dshow/testing/ChainFilters.h"

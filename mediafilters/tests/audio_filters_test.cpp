@@ -7,7 +7,7 @@
 #include "mediafilters/AudioFormats.h"
 #include "mediafilters/ChannelMixer.h"
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 
 using namespace mediafilters;
 using namespace mediafilters::tests;

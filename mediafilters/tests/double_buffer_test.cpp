@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
-#include "mediafilters/tests/Mp3Road.h"
+#include "mediafilters/testing/FilterUnderTest.h"
+#include "mediafilters/testing/Mp3Road.h"
 #include "platform/dshow/testing/FilterHarness.h"
 
 using namespace mediafilters;

@@ -5,7 +5,7 @@
 #include "mediafilters/BufferedInPlaceInputPin.h"
 #include "mediafilters/MultiInputFilter.h"
 #include "mediafilters/PassThroughTransform.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 
 using namespace mediafilters;
 using namespace mediafilters::tests;

@@ -11,7 +11,7 @@
 #include "graphengine/control/LameDll.h"
 #include "mediafilters/AudioFormats.h"
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "platform/win32/testing/TempHome.h"
 
 using namespace mediafilters;

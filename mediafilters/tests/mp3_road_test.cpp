@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "mediafilters/tests/Mp3Road.h"
+#include "mediafilters/testing/Mp3Road.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/win32/testing/TempHome.h"

@@ -13,7 +13,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/ImageEncoder.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "mediafilters/tests/Pictures.h"
 #include "mediafilters/tests/VideoGraph.h"
 #include "platform/codecs/testing/MediaProbe.h"

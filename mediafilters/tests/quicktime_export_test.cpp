@@ -14,14 +14,14 @@
 #include "mediafilters/QtBufferedExporter.h"
 #include "mediafilters/QtMovieExportFilter.h"
 #include "mediafilters/QtMovieTags.h"
-#include "mediafilters/tests/ExportPlans.h"
-#include "mediafilters/tests/FilterUnderTest.h"
-#include "mediafilters/tests/OwnedGraph.h"
+#include "mediafilters/testing/ExportPlans.h"
+#include "mediafilters/testing/FilterUnderTest.h"
+#include "mediafilters/testing/OwnedGraph.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/MediaProbe.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/testing/ChainFilters.h"
-#include "platform/dshow/tests/graph_helpers.h"
+#include "platform/dshow/testing/graph_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace mediafilters;

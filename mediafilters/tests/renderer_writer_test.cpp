@@ -8,7 +8,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/testing/TempHome.h"
 

@@ -8,7 +8,7 @@
 
 #include "mediafilters/QtPassThroughFilter.h"
 #include "mediafilters/SeekableSource.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "platform/dshow/testing/FilterHarness.h"
 

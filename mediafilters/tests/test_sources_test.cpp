@@ -6,7 +6,7 @@
 #include "graphengine/graph/DirectShowUtils.h"
 #include "mediafilters/AudioFormats.h"
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 
 using namespace mediafilters;
 using namespace mediafilters::tests;

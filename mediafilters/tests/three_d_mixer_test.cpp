@@ -6,7 +6,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/Filters.h"
 #include "mediafilters/StereoConverter.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "mediafilters/tests/VideoGraph.h"
 
 using namespace mediafilters;

@@ -5,7 +5,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/DateTimeStamp.h"
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "mediafilters/tests/VideoGraph.h"
 #include "platform/dshow/testing/FilterHarness.h"
 

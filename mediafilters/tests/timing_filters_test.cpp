@@ -3,7 +3,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "mediafilters/Filters.h"
-#include "mediafilters/tests/FilterUnderTest.h"
+#include "mediafilters/testing/FilterUnderTest.h"
 #include "platform/dshow/testing/FilterHarness.h"
 
 using namespace mediafilters;

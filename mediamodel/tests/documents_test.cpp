@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "corekit/persist/PersistList.h"
-#include "datakit/tests/data_test_support.h"
+#include "datakit/testing/data_test_support.h"
 #include "mediamodel/LyrafoldData.h"
 
 using data_test::ClassCase;

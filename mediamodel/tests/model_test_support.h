@@ -10,7 +10,7 @@
 
 #include "corekit/persist/PersistObject.h"
 #include "corekit/persist/PersistStorage.h"
-#include "corekit/tests/persist_test_support.h"
+#include "corekit/testing/persist_test_support.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/PersistStorageUtils.h"
 

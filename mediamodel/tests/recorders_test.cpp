@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "corekit/persist/EnumMap.h"
-#include "datakit/tests/data_test_support.h"
+#include "datakit/testing/data_test_support.h"
 #include "mediamodel/LiveRecorder2.h"
 
 using data_test::ClassCase;

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "corekit/persist/MetaClass.h"
-#include "datakit/tests/data_test_support.h"
+#include "datakit/testing/data_test_support.h"
 #include "mediamodel/DeviceFolders.h"
 #include "mediamodel/TargetDecisions.h"
 #include "uikit/storage/PersistStorageUtils.h"

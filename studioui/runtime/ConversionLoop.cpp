@@ -4,12 +4,15 @@
 #include "mediamodel/DeviceFolders.h"
 #include "platform/mfc/Dialogs.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
+#include "studioui/runtime/SyncLog.h"
 
 namespace {
 
 void SetStatus(CMediaConversionData* item, EProcessStatus status) {
   if (item) item->GetInput().SetStatus(status);
 }
+
+CString ItemName(CMediaConversionData* item) { return item ? USyncLog::ItemName(item->GetInput()) : CString(); }
 
 }  // namespace
 
@@ -45,6 +48,7 @@ CDirectShowAdministrator2* CConversionLoop::CreateAdministratorSelf() { return n
 void CConversionLoop::SetBatch(CConversionBatch* batch) {
   CConversionPlaybackLoop::SetBatch(batch);
   mSaveDir = batch ? &batch->GetFilePath() : nullptr;
+  mLogDevice = USyncLog::DeviceOf(batch);
 }
 
 void CConversionLoop::ResetStatus() {
@@ -60,6 +64,8 @@ bool CConversionLoop::Start() {
   mTaken.Clear();
   StartProgress();
   mPrompter->Reset();
+  USyncLog::Sync().LogAbout(mLogDevice, "%d items to %s", mList ? mList->GetFileCount() : 0,
+                            mSaveDir ? mSaveDir->GetFilePath().c_str() : "");
   return CConversionPlaybackLoop::Start();
 }
 
@@ -89,14 +95,22 @@ void CConversionLoop::PrepareSaveFile() {
   if (!mCurrent || !mSaveDir) return;
   CMediaFile2& input = mCurrent->GetInput();
   const CString& name = input.GetOutputFile().GetFilePath();
-  CString path = JoinSavePath(mSaveDir->GetSameDirectory() ? input.GetFilePath().GetPathOnly().c_str()
-                                                           : mSaveDir->GetFilePath().c_str(),
-                              name);
+  const CString folder =
+      mSaveDir->GetSameDirectory() ? input.GetFilePath().GetPathOnly() : CString(mSaveDir->GetFilePath());
+  CString path = JoinSavePath(folder, name);
   mPathRefused = path.IsEmpty();
   EFileReplace choice = mSaveDir->GetFileReplace();
   if (static_cast<int>(mCurrent->GetMediaOutput().GetSplitterType()) == 2022 && choice == kFileReplaceRename)
     choice = kFileReplaceAsk;
   TakeSaveFile(path, choice);
+  const win32::LogCategory& log = USyncLog::Output();
+  if (!log.Enabled()) return;
+  if (mPathRefused)
+    log.LogAbout(mLogDevice, "%s: refused, \"%s\" does not stay below %s", ItemName(mCurrent).c_str(), name.c_str(),
+                 folder.c_str());
+  else
+    log.LogAbout(mLogDevice, "%s: %s %s", ItemName(mCurrent).c_str(), mCurrent->GetCopyFile() ? "copies to" : "writes",
+                 mSaveFile.GetFilePath().c_str());
 }
 
 void CConversionLoop::TakeSaveFile(const char* path, EFileReplace choice) {
@@ -134,9 +148,12 @@ void CConversionLoop::FailItem() {
   if (!mCurrent) return;
   SetStatus(mCurrent, kProcessFailed);
   auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
-  AddFailure(mCurrent, mPathRefused  ? EConversionFailure::kFolder
-                       : administrator ? administrator->GetFailure()
-                                       : EConversionFailure::kUnknown);
+  const EConversionFailure cause = mPathRefused    ? EConversionFailure::kFolder
+                                   : administrator ? administrator->GetFailure()
+                                                   : EConversionFailure::kUnknown;
+  AddFailure(mCurrent, cause);
+  USyncLog::Sync().LogAbout(mLogDevice, "%s: failed (%s)", ItemName(mCurrent).c_str(),
+                            ConversionFailureText(GetFailure(mCurrent)));
 }
 
 void CConversionLoop::DropCurrentOutput() {
@@ -144,10 +161,13 @@ void CConversionLoop::DropCurrentOutput() {
   if (!administrator) return;
   administrator->Stop();
   administrator->DiscardOutput();
+  if (mCurrent)
+    USyncLog::Output().LogAbout(mLogDevice, "%s: stopped, what it wrote is taken back", ItemName(mCurrent).c_str());
 }
 
 void CConversionLoop::OnComplete() {
   SetStatus(mCurrent, kProcessDone);
+  USyncLog::Sync().LogAbout(mLogDevice, "%s: done", ItemName(mCurrent).c_str());
   CConversionPlaybackLoop::OnComplete();
 }
 
@@ -156,6 +176,7 @@ void CConversionLoop::Skip() {
   StBusy busy(this);
   SetStatus(mCurrent, kProcessSkipped);
   AddFailure(mCurrent, EConversionFailure::kSkipped);
+  USyncLog::Sync().LogAbout(mLogDevice, "%s: skipped", ItemName(mCurrent).c_str());
   DropCurrentOutput();
   CConversionPlaybackLoop::Skip();
 }
@@ -167,6 +188,7 @@ void CConversionLoop::Cancel() {
   // The summary's box runs a loop of its own: a press meanwhile waits.
   StBusy busy(this);
   if (mList && mCurrent) {
+    USyncLog::Sync().LogAbout(mLogDevice, "%s: cancelled, with the items after it", ItemName(mCurrent).c_str());
     int from = mList->GetFileIndex(mCurrent);
     for (int i = from < 0 ? mList->GetFileCount() : from; i < mList->GetFileCount(); ++i) {
       SetStatus(mList->GetFile(i), kProcessSkipped);
@@ -194,6 +216,7 @@ CString CConversionLoop::GetSummary() const {
 }
 
 void CConversionLoop::FinishLoop() {
+  USyncLog::Sync().LogAbout(mLogDevice, "ended: %d not converted", mFailed.GetItemCount());
   ShowFailures(GetSummary());
   mCauses.clear();
 }

@@ -81,4 +81,6 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   bool mPathRefused = false;
   // The cause of each listed item, in the order of the failed items.
   std::vector<EConversionFailure> mCauses;
+  // The device the batch writes to, heading the sync's log lines.
+  CString mLogDevice;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "studioui/runtime/EstimateSize.h"
+#include "studioui/runtime/SyncLog.h"
 
 namespace {
 
@@ -79,8 +80,19 @@ void CFormatDecision::SetFormat(CMediaFile2* input, CMediaOutput2* output, bool 
   mFileNameMonitor.SetDirectory("");
   mFileNameMonitor.SetInput(input);
   mFileNameMonitor.SetOutput(output);
+  mReason.Empty();
+  mRuleFound = false;
   ConfigureFormat(input, output, fromTracks, copyFile);
   mFileNameMonitor.Update();
+  const win32::LogCategory& log = USyncLog::Decision();
+  if (input && log.Enabled()) {
+    const CString name = USyncLog::ItemName(*input), path = input->GetOutputFile().GetFilePath();
+    if (!mRuleFound)
+      log.LogAbout(mPlatformName, "%s: left as it was (%s)", name.c_str(), mReason.c_str());
+    else
+      log.LogAbout(mPlatformName, "%s: %s to %s (%s)", name.c_str(), copyFile ? "copy" : "convert", path.c_str(),
+                   mReason.c_str());
+  }
   Bind(nullptr);
   mFileNameMonitor.SetInput(nullptr);
   mFileNameMonitor.SetOutput(nullptr);
@@ -99,7 +111,13 @@ CTargetConversion* CFormatDecision::FindTarget(CMediaFile2* input, CMediaOutput2
 void CFormatDecision::ConfigureFormat(CMediaFile2* input, CMediaOutput2* output, bool fromTracks, bool&) {
   CTargetPlatform* platform = FindPlatform();
   CTargetConversion* target = FindTarget(input, output);
-  if (!platform || !target || !input || !output) return;
+  if (!platform || !target || !input || !output) {
+    const bool video = input && input->GetSelectedVideo() && output && output->GetWantsVideo();
+    mReason = !platform ? "no such device in the catalogue" : video ? "no video rule" : "no audio rule";
+    return;
+  }
+  mRuleFound = true;
+  mReason = "rule \"" + target->GetName() + "\"";
   *output = *target;
   bool audio = input->GetSelectedAudio() != nullptr;
   bool video = input->GetSelectedVideo() != nullptr;

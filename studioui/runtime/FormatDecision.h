@@ -93,4 +93,10 @@ class CFormatDecision {
   // The settings controllers on the output (null: on none), each answering
   // the output's changes as in the settings panels.
   void Bind(CMediaOutput2* output);
+
+  // Why the item ended as it did, for the decision's log line: the rule it
+  // follows, why it is copied or why it is left as it was. Set by
+  // ConfigureFormat, written by SetFormat.
+  CString mReason;
+  bool mRuleFound = false;
 };

@@ -158,6 +158,12 @@ void CZandoroFormatDecision::ConfigureFormat(CMediaFile2* input, CMediaOutput2* 
             (extension == "wmv" && type == kSplitterWmv)) &&
            fits(type);
   if (!copy) return;
+  if (output->GetWantsVideo())
+    mReason = extension + " fits the video rule \"" + rule->GetName() + "\"";
+  else if (extension == "mp3")
+    mReason = "mp3 on an audio rule";
+  else
+    mReason = extension + " fits the audio rule \"" + rule->GetName() + "\"";
   input->GetOutputFile().SetFilePath(name);
   copyFile = true;
 }

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "loop_test_support.h"
+#include "platform/win32/testing/LogSetting.h"
 #include "platform/win32/testing/TempHome.h"
 #include "studio_test_support.h"
+#include "studioui/runtime/ConversionLoop.h"
 
 using namespace studio_test;
 
@@ -199,4 +202,70 @@ TEST_F(DeviceDecisionTest, ADocumentWithoutDeviceDecidesNothingAndCopiesNothing)
   empty.SetDevice("Player");
   EXPECT_NE(decision.GetProfile(), nullptr);
   EXPECT_GE(decision.mDecided, 2);
+}
+
+// The sync's write side over a catalogue read back from "Targets.xml" whose
+// audio folder leads off the player's volume: the item bound there is refused
+// before anything is written, the other one lands on the player, and the
+// sync's log names each item at each step.
+TEST_F(DeviceDecisionTest, ACatalogueFolderOffTheVolumeIsRefusedOnTheWriteSideAndTheLogNamesEachItem) {
+  win32::testing::TempHome home;
+  mPlatform->SetAudioDir("../outside");
+  ASSERT_TRUE(mTargets.SaveTargets());
+  CTargetDecisions loaded;  // the catalogue the decision finds from now on
+  ASSERT_TRUE(loaded.LoadTargets());
+  ASSERT_NE(loaded.FindPlatform("Player"), nullptr);
+  ASSERT_EQ(loaded.FindPlatform("Player")->GetAudioDir(), "../outside");
+
+  const std::string drive = home.Path("media/PLAYER"), music = home.Path("music");
+  fs::create_directories(drive + "/VIDEO");
+  fs::create_directories(music);
+  for (const char* name : {"song.mp3", "clip.mp4"}) std::ofstream(music + "/" + name) << name;
+  mData.GetFilePath().SetFilePath((drive + "/").c_str());
+  mData.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  std::vector<std::string> boxes;
+  SetMessageBoxHook([&](const char* text, const char*, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  win32::testing::LogSetting voices("sync,decision,output");
+  ::testing::internal::CaptureStderr();
+
+  CZandoroFormatDecision decision;
+  decision.SetData(&mData);
+  CMediaConversionData* song = Add((music + "/song.mp3").c_str());
+  CMediaConversionData* clip = Add((music + "/clip.mp4").c_str(), 320);
+  CConversionLoop loop;
+  loop_test::NoPrompter prompter;
+  loop_test::LoopEvents events;
+  loop.SetFilePrompter(&prompter);
+  loop.AddListener(&events);
+  loop.SetBatch(&mData);
+  loop.Start();
+  const bool ended = win32::RunMessageLoopUntil([&] { return events.ended > 0; }, loop_test::kGuardMs);
+  loop.RemoveListener(&events);
+  decision.SetData(nullptr);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  SetMessageBoxHook(nullptr);
+  ASSERT_TRUE(ended);
+
+  EXPECT_EQ(song->GetInput().GetStatus(), kProcessFailed);
+  EXPECT_EQ(clip->GetInput().GetStatus(), kProcessDone);
+  EXPECT_TRUE(fs::exists(drive + "/VIDEO/clip.mp4"));
+  EXPECT_FALSE(fs::exists(home.Path("media/outside")));
+  EXPECT_FALSE(fs::exists(drive + "/outside"));
+  EXPECT_EQ(boxes.size(), 1u);
+
+  for (const std::string& line : {
+           std::string("[decision Player] song.mp3: copy to ../outside/song.mp3 (mp3 on an audio rule)\n"),
+           std::string(
+               "[decision Player] clip.mp4: copy to VIDEO/clip.mp4 (mp4 fits the video rule \"Player Video\")\n"),
+           "[sync Player] 2 items to " + drive + "/\n",
+           "[output Player] song.mp3: refused, \"../outside/song.mp3\" does not stay below " + drive + "/\n",
+           std::string("[sync Player] song.mp3: failed (the player's folder cannot be written)\n"),
+           "[output Player] clip.mp4: copies to " + drive + "/VIDEO/clip.mp4\n",
+           std::string("[sync Player] clip.mp4: done\n"),
+           std::string("[sync Player] ended: 1 not converted\n"),
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "in:\n" << log;
 }

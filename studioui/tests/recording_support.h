@@ -8,7 +8,7 @@
 
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OutputSets.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/testing/graph_sets_support.h"
 #include "platform/dshow/runtime.h"
 #include "studioui/runtime/RecordingAdministrators.h"
 

@@ -12,7 +12,7 @@
 #include "corekit/persist/PersistHandle.h"
 #include "corekit/persist/PersistList.h"
 #include "corekit/persist/PersistStorage.h"
-#include "storage_all_types.h"
+#include "uikit/testing/storage_all_types.h"
 #include "storage_test_support.h"
 #include "uikit/storage/PersistStorageUtils.h"
 #include "uikit/storage/XmlNode.h"

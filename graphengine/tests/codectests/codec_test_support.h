@@ -13,7 +13,7 @@
 #include "graphengine/catalog/CodecsInfo.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/control/CodecTestGraphs.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "mediafilters/Filters.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"

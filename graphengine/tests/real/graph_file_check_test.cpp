@@ -17,7 +17,7 @@
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/OutputSets.h"
 #include "graphengine/graph/TransformChain.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/testing/graph_sets_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"

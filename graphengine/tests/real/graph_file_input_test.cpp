@@ -17,7 +17,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/FilterPin.h"
-#include "graphengine/tests/id3_builder.h"
+#include "graphengine/testing/id3_builder.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"

@@ -27,7 +27,7 @@
 #include "graphengine/graph/TransformChain.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/system/EngineSettings.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/codecs/testing/DiscMaker.h"

@@ -13,7 +13,7 @@
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/FileInputFilters.h"
 #include "graphengine/graph/OutputSets.h"
-#include "graphengine/tests/real/file_check_fixture.h"
+#include "graphengine/testing/file_check_fixture.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"

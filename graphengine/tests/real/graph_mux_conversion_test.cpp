@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "corekit/media/FilterIds.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "platform/codecs/filters/FfmpegEncoder.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"

@@ -14,7 +14,7 @@
 #include "corekit/persist/TagMaps.h"
 #include "datakit/MediaTags.h"
 #include "graphengine/system/WindowsMediaSystem.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/dshow/runtime.h"

@@ -17,7 +17,7 @@
 #include "graphengine/graph/OutputFilters.h"
 #include "graphengine/graph/WmFileWriters.h"
 #include "graphengine/system/WindowsMediaSystem.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipMaker.h"
 #include "platform/com/com.h"

@@ -12,7 +12,7 @@
 #include "platform/com/com.h"
 #include "platform/com/module.h"
 #include "platform/com/registration.h"
-#include "platform/com/tests/module/test_module.h"
+#include "platform/com/testing/test_module.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"

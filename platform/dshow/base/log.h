@@ -1,47 +1,26 @@
-// Diagnostics of the runtime: one log category per filter instance.
-//
-// Off by default. LYRA_LOG lists what is switched on, separated by commas:
-// filter names as the graph gave them or object names of the classes
-// ("LYRA_LOG=Untimed Renderer,XForm"), a name ending in '*' matches every name
-// with that beginning, "all" switches on everything. Each line goes to stderr
-// and names the instance: "[dshow Untimed Renderer 0x5581...] text". The
-// environment is read once per process (ReloadLogSettings reads it again, for
-// tests).
+// Diagnostics of the runtime: one log category per filter instance, in the
+// domain "dshow" of the suite's log (platform/win32/log.h, switched on by
+// LYRA_LOG). A filter's category is named after the filter as the graph
+// named it, or its class's object name; each line names the instance:
+// "[dshow Untimed Renderer 0x5581...] text".
 //
 // Precondition checks log through the same category and give the usual code:
 //   CheckPointer(m_log, p, E_POINTER) returns E_POINTER from the caller.
 #pragma once
 
-#include <atomic>
-#include <mutex>
-#include <string>
-
+#include "platform/win32/log.h"
 #include "platform/win32/types.h"
 
 namespace dshow::base {
 
-class LogCategory {
+class LogCategory : public win32::LogCategory {
  public:
   // `name` is the class's object name, `instance` the object it belongs to.
-  LogCategory(const char* name, const void* instance);
-
-  // A new name (the one the graph gave the filter): the setting is looked up again.
-  void Rename(const std::string& name);
-  bool Enabled() const { return m_enabled.load(std::memory_order_relaxed); }
-  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
-  std::string Name() const;
-
- private:
-  mutable std::mutex m_mutex;  // the name may change while another thread logs
-  std::string m_name;
-  std::string m_className;
-  const void* m_instance;
-  std::atomic<bool> m_enabled{false};
+  LogCategory(const char* name, const void* instance) : win32::LogCategory("dshow", name, instance) {}
 };
 
-// Whether a category of that name is switched on by LYRA_LOG.
-bool LogEnabledFor(const std::string& name);
-void ReloadLogSettings();
+using win32::LogEnabledFor;
+using win32::ReloadLogSettings;
 
 }  // namespace dshow::base
 

@@ -2,23 +2,16 @@
 // LYRA_LOG; precondition checks log and give their code.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/dshow/tests/test_filters.h"
+#include "platform/win32/testing/LogSetting.h"
 
 using namespace dshow::tests;
 
 namespace {
 
 struct LogFixture : ::testing::Test {
-  void Switch(const char* value) {
-    if (value)
-      ::setenv("LYRA_LOG", value, 1);
-    else
-      ::unsetenv("LYRA_LOG");
-    dshow::base::ReloadLogSettings();
-  }
-  void TearDown() override { Switch(nullptr); }
+  void Switch(const char* value) { mSetting.Set(value); }
+  win32::testing::LogSetting mSetting;
 };
 
 TEST_F(LogFixture, OffByDefault) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dshow/testing/ChainFilters.h"
-#include "platform/dshow/tests/graph_helpers.h"
+#include "platform/dshow/testing/graph_helpers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/dshow/base/filter.h"
 #include "platform/dshow/runtime.h"
-#include "platform/dshow/tests/graph_helpers.h"
+#include "platform/dshow/testing/graph_helpers.h"
 
 namespace {
 

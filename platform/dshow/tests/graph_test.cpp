@@ -11,7 +11,7 @@
 #include "platform/dshow/clock.h"
 #include "platform/dshow/filtergraph.h"
 #include "platform/dshow/runtime.h"
-#include "platform/dshow/tests/graph_helpers.h"
+#include "platform/dshow/testing/graph_helpers.h"
 #include "platform/dshow/tests/stub_filters.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"

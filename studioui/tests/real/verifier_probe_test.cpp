@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphengine/tests/real/file_check_fixture.h"
+#include "graphengine/testing/file_check_fixture.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaFilterIds.h"

@@ -37,7 +37,7 @@
 #include "studioui/runtime/ConversionVariants.h"
 #include "studioui/runtime/FormatDecision.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
-#include "studioui/tests/road/road_loop.h"
+#include "studioui/testing/road_loop.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "graphengine/control/Tasks.h"
 #include "graphengine/graph/DecoderInfo.h"
 #include "graphengine/graph/DirectShowWindow.h"
-#include "graphengine/tests/conversion_support.h"
+#include "graphengine/testing/conversion_support.h"
 #include "graphengine/system/EngineSettings.h"
 #include "platform/codecs/filters/CdReader.h"
 #include "platform/codecs/filters/Filters.h"

@@ -11,7 +11,7 @@
 #include "corekit/media/FilterIds.h"
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "graphengine/graph/DirectShowWindow.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "mediafilters/Filters.h"
 #include "mediamodel/VideoTrack.h"
 #include "platform/com/com.h"

@@ -8,8 +8,8 @@
 
 #include "graphengine/control/FilePlaybackAdministrator.h"
 #include "graphengine/graph/DirectShowWindow.h"
-#include "graphengine/tests/graph_sets_support.h"
-#include "graphengine/wintests/real/playback_support.h"
+#include "graphengine/testing/graph_sets_support.h"
+#include "graphengine/testing/playback_support.h"
 #include "platform/dshow/base/transip.h"
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/waveout.h"

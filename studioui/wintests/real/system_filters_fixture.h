@@ -4,8 +4,8 @@
 #pragma once
 
 #include "corekit/media/FilterIds.h"
-#include "graphengine/tests/graph_test_support.h"
-#include "graphengine/wintests/real/playback_support.h"
+#include "graphengine/testing/graph_test_support.h"
+#include "graphengine/testing/playback_support.h"
 #include "mediafilters/Filters.h"
 #include "platform/com/com.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/com/module.h"
-#include "platform/com/tests/module/test_module.h"
+#include "platform/com/testing/test_module.h"
 
 namespace {
 

@@ -1,12 +1,10 @@
-#include "platform/dshow/base/log.h"
+#include "platform/win32/log.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
-namespace dshow::base {
+namespace win32 {
 namespace {
 
 struct Settings {
@@ -14,6 +12,7 @@ struct Settings {
   bool loaded = false;
   bool all = false;
   std::vector<std::string> names;
+  std::atomic<unsigned> generation{1};  // a category that has read generation 0 reads again
 };
 
 Settings& settings() {
@@ -54,6 +53,7 @@ bool LogEnabledFor(const std::string& name) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.loaded) load(s);
   if (s.all) return true;
+  if (name.empty()) return false;
   for (const std::string& n : s.names) {
     if (!n.empty() && n.back() == '*') {
       if (name.compare(0, n.size() - 1, n, 0, n.size() - 1) == 0) return true;
@@ -68,19 +68,16 @@ void ReloadLogSettings() {
   Settings& s = settings();
   std::lock_guard<std::mutex> lock(s.mutex);
   load(s);
+  s.generation.fetch_add(1);
 }
 
-LogCategory::LogCategory(const char* name, const void* instance)
-    : m_name(name ? name : ""), m_className(m_name), m_instance(instance) {
-  m_enabled = LogEnabledFor(m_name);
-}
+LogCategory::LogCategory(const char* domain, const char* name, const void* instance)
+    : m_domain(domain ? domain : ""), m_name(name ? name : ""), m_firstName(m_name), m_instance(instance) {}
 
 void LogCategory::Rename(const std::string& name) {
-  std::string next = name.empty() ? m_className : name;
-  bool enabled = LogEnabledFor(next) || LogEnabledFor(m_className);
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_name = next;
-  m_enabled = enabled;
+  m_name = name.empty() ? m_firstName : name;
+  m_generation = 0;
 }
 
 std::string LogCategory::Name() const {
@@ -88,14 +85,49 @@ std::string LogCategory::Name() const {
   return m_name;
 }
 
-void LogCategory::Log(const char* format, ...) const {
-  if (!Enabled()) return;
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  std::fprintf(stderr, "[dshow %s %p] %s\n", Name().c_str(), m_instance, text);
+bool LogCategory::Evaluate() const {
+  return LogEnabledFor(m_domain) || LogEnabledFor(Name()) || LogEnabledFor(m_firstName);
 }
 
-}  // namespace dshow::base
+bool LogCategory::Enabled() const {
+  const unsigned current = settings().generation.load(std::memory_order_relaxed);
+  if (m_generation.load(std::memory_order_relaxed) != current) {
+    m_enabled = Evaluate();
+    m_generation = current;
+  }
+  return m_enabled.load(std::memory_order_relaxed);
+}
+
+void LogCategory::Write(const std::string& head, const char* format, va_list args) const {
+  char text[1024];
+  std::vsnprintf(text, sizeof(text), format, args);
+  std::fprintf(stderr, "[%s] %s\n", head.c_str(), text);
+}
+
+void LogCategory::Log(const char* format, ...) const {
+  if (!Enabled()) return;
+  std::string head = m_domain;
+  const std::string name = Name();
+  if (!name.empty()) head += " " + name;
+  if (m_instance) {
+    char pointer[32];
+    std::snprintf(pointer, sizeof(pointer), " %p", m_instance);
+    head += pointer;
+  }
+  va_list args;
+  va_start(args, format);
+  Write(head, format, args);
+  va_end(args);
+}
+
+void LogCategory::LogAbout(const char* about, const char* format, ...) const {
+  if (!Enabled()) return;
+  std::string head = m_domain;
+  if (about && *about) head += std::string(" ") + about;
+  va_list args;
+  va_start(args, format);
+  Write(head, format, args);
+  va_end(args);
+}
+
+}  // namespace win32

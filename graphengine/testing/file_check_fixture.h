@@ -7,7 +7,7 @@
 
 #include "graphengine/catalog/SplitterInfo.h"
 #include "graphengine/graph/DecoderInfo.h"
-#include "graphengine/tests/graph_sets_support.h"
+#include "graphengine/testing/graph_sets_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"

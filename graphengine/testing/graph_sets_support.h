@@ -19,7 +19,7 @@
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/InputFilters.h"
 #include "graphengine/graph/OutputFilters.h"
-#include "graphengine/tests/graph_test_support.h"
+#include "graphengine/testing/graph_test_support.h"
 #include "platform/com/com.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "platform/win32/message_queue.h"

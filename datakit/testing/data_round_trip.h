@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corekit/tests/persist_test_support.h"
+#include "corekit/testing/persist_test_support.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/PersistStorageUtils.h"
 

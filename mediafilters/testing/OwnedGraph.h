@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dshow/tests/graph_helpers.h"
+#include "platform/dshow/testing/graph_helpers.h"
 
 namespace mediafilters::tests {
 
