@@ -63,8 +63,10 @@ char* UDirectoryUtils::GetCommonAppDataDirectory() {
   return folderText(common + "/" + kMakerFolder);
 }
 
+// The program's own files: beside the program, or in an installation's data
+// folder.
 char* UDirectoryUtils::GetAppDirectory() {
-  std::string program = win32::ProgramFolder();
+  std::string program = win32::ProgramDataFolder();
   return program.empty() ? UStringBuffer::Text("") : folderText(program);
 }
 
