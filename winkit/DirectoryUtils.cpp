@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -40,6 +41,13 @@ std::string withoutTrailingSlash(const char* path) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> gCommonDataKept{false};
+}  // namespace
+
+void UDirectoryUtils::SetCommonDataKept(bool kept) { gCommonDataKept = kept; }
+bool UDirectoryUtils::IsCommonDataKept() { return gCommonDataKept; }
 
 char* UDirectoryUtils::GetMyDocumentsDirectory() {
   std::string docs = win32::DocumentsFolder();

@@ -1,5 +1,7 @@
 #include "winkit/IniProfile.h"
 
+#include <filesystem>
+
 #include "corekit/persist/StringBuffer.h"
 #include "platform/win32/profile.h"
 #include "winkit/DirectoryUtils.h"
@@ -34,6 +36,14 @@ bool CIniProfile::Write(const char* section, const char* key, const char* value)
 bool CIniProfile::WriteChosen(const std::function<bool(const std::string& file)>& write) {
   if (mTwin.empty()) return write(mIni);
   if (UFileUtils::FileExist(mTwin.c_str())) return write(mTwin);
+  if (UDirectoryUtils::IsCommonDataKept()) {
+    // The user's twin starts as a copy of the common file, so that it keeps
+    // what that file holds besides the value written now.
+    UDirectoryUtils::EstablishPath(mTwin.c_str());
+    std::error_code error;
+    if (UFileUtils::FileExist(mIni.c_str())) std::filesystem::copy_file(mIni, mTwin, error);
+    return write(mTwin);
+  }
   if (write(mIni)) return true;
   UDirectoryUtils::EstablishPath(mTwin.c_str());
   return write(mTwin);

@@ -49,8 +49,10 @@ def check(condition, what):
 
 
 def clean_env(home):
+    """The caller's environment without its desktop and our folder settings
+    (the sanitizers' options of a sanitizer build stay)."""
     env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("LYRA_", "XDG_", "DBUS_", "ASAN_", "UBSAN_", "LSAN_"))
+           if not k.startswith(("LYRA_", "XDG_", "DBUS_"))
            and k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
     env.update(HOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8", PATH="/usr/bin:/bin")
     return env
