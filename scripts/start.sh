@@ -6,8 +6,7 @@
 # installed Lyrafold as the desktop user, on that user's display.
 #
 # Root is needed only for missing packages (deps.sh asks sudo for them); run
-# through sudo, the program still runs as the user who called sudo, never as
-# root.
+# through sudo, the program runs as the user who called sudo, not as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -38,8 +37,7 @@ if [ "$(id -u)" = 0 ] && [ -n "$user" ] && [ "$user" != root ]; then
   exec runuser -u "$user" -- env HOME="$userhome" "${environment[@]}" "$program" "$@"
 fi
 if [ "$(id -u)" = 0 ]; then
-  echo "Lyrafold runs as a desktop user, not as root: start this with sudo from the user's session, or as the user." >&2
-  exit 1
+  echo "Note: no desktop user called this through sudo, so Lyrafold runs as root; it needs no root itself." >&2
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -31,7 +31,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "acceptance"))
 
-import scenarios  # noqa: E402  (the catalogue's reader and the library file of the acceptance test)
+import scenarios  # noqa: E402  (the acceptance test's catalogue reader and library file)
+import world  # noqa: E402  (its Xvfb start)
 
 PREFIX = "/opt/lyrafold"
 APP_ID = "org.ombrelle.Lyrafold"
@@ -86,15 +87,7 @@ def start_xvfb(env, log):
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             env=env, pass_fds=(write,), stdout=log, stderr=log, start_new_session=True)
     os.close(write)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    return xvfb, (":" + number.decode().strip()) if number.strip() else None
+    return xvfb, world.display_from_pipe(read)
 
 
 def stop(process):
@@ -108,14 +101,22 @@ def stop(process):
 
 
 def main_window(env):
+    """(window id, title) of the main window, or None."""
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Lyrafold"], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
     for wid in out:
         title = subprocess.run(["xdotool", "getwindowname", wid], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, text=True).stdout.strip()
         if MAIN_TITLE.match(title):
-            return title
+            return wid, title
     return None
+
+
+def window_icon(env, wid):
+    """The sizes of the icon the window gives the desktop (_NET_WM_ICON)."""
+    out = subprocess.run(["xprop", "-id", wid, "_NET_WM_ICON"], env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True).stdout
+    return re.findall(r"Icon \((\d+) x (\d+)\)", out)
 
 
 def options_shown(env):
@@ -257,13 +258,16 @@ def main():
             program_process = subprocess.Popen(argv, env=uenv, stdout=program_log, stderr=program_log,
                                                start_new_session=True)
             deadline = time.monotonic() + WINDOW_BOUND
-            title = None
+            shown = None
             while time.monotonic() < deadline and program_process.poll() is None:
-                title = main_window(uenv)
-                if title:
+                shown = main_window(uenv)
+                if shown:
                     break
                 time.sleep(0.2)
-            check(title is not None, "the installed program opens its main window (%s)" % title)
+            check(shown is not None, "the installed program opens its main window (%s)" % (shown and shown[1]))
+            if shown:
+                check(("48", "48") in window_icon(uenv, shown[0]),
+                      "the main window shows the installed 48 px icon (%s)" % window_icon(uenv, shown[0]))
             # The modules are loaded with the first graph (the start's codec
             # check builds its graphs after the window is up).
             loaded, ours = set(), []
