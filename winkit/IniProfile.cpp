@@ -1,8 +1,9 @@
 #include "winkit/IniProfile.h"
 
-#include <filesystem>
+#include <string>
 
 #include "corekit/persist/StringBuffer.h"
+#include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/FileUtils.h"
@@ -40,8 +41,8 @@ bool CIniProfile::WriteChosen(const std::function<bool(const std::string& file)>
     // The user's twin starts as a copy of the common file, so that it keeps
     // what that file holds besides the value written now.
     UDirectoryUtils::EstablishPath(mTwin.c_str());
-    std::error_code error;
-    if (UFileUtils::FileExist(mIni.c_str())) std::filesystem::copy_file(mIni, mTwin, error);
+    std::string common;
+    if (win32::ReadWholeFile(mIni, common) && !win32::WriteSettingsFile(mTwin, common)) return false;
     return write(mTwin);
   }
   if (write(mIni)) return true;
