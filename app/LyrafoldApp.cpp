@@ -1,10 +1,18 @@
 #include "app/LyrafoldApp.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "app/LyrafoldDialog.h"
 #include "app/LyrafoldIds.h"
 #include "app/MediaRuntime.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "platform/mfc/Dialogs.h"
+#include "platform/win32/registry.h"
+#include "uikit/storage/PersistDataHost.h"
+#include "winkit/DirectoryUtils.h"
 
 BEGIN_MESSAGE_MAP(CLyrafoldApp, COmbrelleEncodingApp)
 ON_COMMAND(kOptionsCommand, OnOptions)
@@ -35,14 +43,38 @@ CLyrafoldApp::CLyrafoldApp() {
   RegisterLyrafoldResources();
 }
 
+namespace {
+
+// A settings file of the user's that is there but cannot be read: the
+// program would start without the user's settings and then replace them.
+std::string UnreadableSettings() {
+  const std::string files[] = {win32::RegistryFileOf(HKEY_CURRENT_USER),
+                               std::string(UDirectoryUtils::GetUserAppDataDirectory()) +
+                                   CPersistDataHost::kDefaultFileName};
+  for (const std::string& file : files)
+    if (!file.empty() && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), R_OK) != 0) return file;
+  return std::string();
+}
+
+}  // namespace
+
+BOOL CLyrafoldApp::FailToStart(const std::string& text) {
+  mStartFailed = true;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+  return FALSE;
+}
+
 BOOL CLyrafoldApp::InitInstance() {
+  const std::string unreadable = UnreadableSettings();
+  if (!unreadable.empty()) return FailToStart("Lyrafold cannot start: its settings file " + unreadable + " cannot be read.");
   // Before the engine starts: its system object builds graphs at once.
   std::string missing;
-  if (!LyrafoldRuntime::Start(&missing)) {
-    AfxMessageBox(("Lyrafold cannot start: " + missing + " is not installed.").c_str(), MB_OK | MB_ICONSTOP);
+  if (!LyrafoldRuntime::Start(&missing)) return FailToStart("Lyrafold cannot start: " + missing + " is not installed.");
+  if (!COmbrelleEncodingApp::InitInstance()) {
+    mStartFailed = true;
     return FALSE;
   }
-  if (!COmbrelleEncodingApp::InitInstance()) return FALSE;
   {
     CLyrafoldDialog dialog(nullptr);
     m_pMainWnd = &dialog;
@@ -50,4 +82,9 @@ BOOL CLyrafoldApp::InitInstance() {
     m_pMainWnd = nullptr;
   }
   return FALSE;
+}
+
+int CLyrafoldApp::ExitInstance() {
+  const int code = COmbrelleEncodingApp::ExitInstance();
+  return mStartFailed ? 1 : code;
 }

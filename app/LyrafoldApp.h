@@ -4,6 +4,8 @@
 // dialog and ends the program when that dialog closes.
 #pragma once
 
+#include <string>
+
 #include "studioui/app/EncodingApp.h"
 
 class CLyrafoldApp : public COmbrelleEncodingApp {
@@ -14,8 +16,12 @@ class CLyrafoldApp : public COmbrelleEncodingApp {
   // False, always: the program ends when the main dialog has closed (or at
   // once when the start failed).
   BOOL InitInstance() override;
+  // 1 when the start failed (said on standard error and in a box), else the
+  // base's code.
+  int ExitInstance() override;
 
  protected:
+  BOOL FailToStart(const std::string& text);
   afx_msg void OnOptions() { Options(); }
   afx_msg void OnWeb() { COmbrelleApp::Web(); }
   afx_msg void OnHelp() {}
@@ -23,4 +29,7 @@ class CLyrafoldApp : public COmbrelleEncodingApp {
   afx_msg void OnVideoDecoders() { ManageVideoDecoders(); }
   afx_msg void OnAudioDecoders() { ManageAudioDecoders(); }
   DECLARE_MESSAGE_MAP()
+
+ private:
+  bool mStartFailed = false;
 };

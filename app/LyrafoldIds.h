@@ -13,6 +13,8 @@ constexpr UINT kSettingsIcon = 129;
 constexpr UINT kRefreshIcon = 130;
 constexpr UINT kFindDeviceIcon = 131;
 constexpr UINT kSyncIcon = 132;
+// The program's icon in the desktop's icon theme (and its desktop entry's id).
+constexpr const char* kLyrafoldIconName = "org.ombrelle.Lyrafold";
 
 // Controls of the main dialog.
 constexpr int kPlayListListId = 1000;

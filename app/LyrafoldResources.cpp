@@ -1,14 +1,18 @@
-// The sync program's resources, drawn here rather than stored: the main icon
-// and the four button icons (32 × 32), the splash picture, the menu, the
-// main dialog's template and the prompts of the "Advanced" items.
+// The sync program's resources: the main icon, the desktop's icon file that
+// the build and the installation put in the icon theme's folder beside the
+// program (drawn here when that file is missing); the four button icons
+// (32 × 32) and the splash picture, drawn here; the menu, the main dialog's
+// template and the prompts of the "Advanced" items.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/LyrafoldIds.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Resources.h"
+#include "platform/win32/folders.h"
 
 namespace {
 
@@ -59,7 +63,16 @@ Picture Player(COLORREF body) {
   return p;
 }
 
+// The icon theme's folder, from the program's folder.
+#ifndef LYRA_DATA_ROOT_FROM_PROGRAMS
+#define LYRA_DATA_ROOT_FROM_PROGRAMS "../share"
+#endif
+
 Picture MainIcon() {
+  Picture file;
+  const std::string path = win32::ProgramFolder() + "/" LYRA_DATA_ROOT_FROM_PROGRAMS "/icons/hicolor/48x48/apps/" +
+                           kLyrafoldIconName + ".png";
+  if (ReadPictureFile(path.c_str(), file)) return file;
   Picture p = Blank(kIconSize, kIconSize);
   Disc(p, 16, 16, 15, RGB(40, 110, 190));
   Ring(p, 16, 16, 11, 8, RGB(255, 255, 255), 20, 340);

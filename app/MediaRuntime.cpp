@@ -5,10 +5,15 @@
 #include "platform/dshow/runtime.h"
 #include "platform/itunes/itunes.h"
 #include "platform/wmf/writer/Register.h"
+#include "winkit/DirectoryUtils.h"
 
 namespace LyrafoldRuntime {
 
 bool Start(std::string* missing) {
+  // The program runs as the desktop user: the installation's files stay as
+  // the installation wrote them, and what the program keeps goes to the
+  // user's copies.
+  UDirectoryUtils::SetCommonDataKept(true);
   codecs::RegisterFilters();
   wmf::RegisterAsfWriter();
   const struct {

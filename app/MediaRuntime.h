@@ -11,7 +11,9 @@
 
 namespace LyrafoldRuntime {
 
-// Registers everything; false with the name of what is missing in *missing.
+// Registers everything and keeps the common data folder from the process (a
+// desktop user's program writes only that user's copies); false with the name
+// of what is missing in *missing.
 bool Start(std::string* missing = nullptr);
 
 }  // namespace LyrafoldRuntime

@@ -11,8 +11,9 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libxfixes-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev libudev-dev libasound2-dev libsecret-1-dev
   libdvdnav-dev libdvdread-dev libcdio-dev libcdio-paranoia-dev dvdauthor
-  libmp3lame-dev libjpeg-dev libgif-dev libfreetype-dev libpugixml-dev libxml2-dev libyuv-dev
+  libmp3lame-dev libjpeg-dev libgif-dev libpng-dev libfreetype-dev libpugixml-dev libxml2-dev libyuv-dev
   ffmpeg
+  librsvg2-bin desktop-file-utils appstream man-db
   xvfb xauth fonts-dejavu-core python3-pyftpdlib python3-openssl openssl
   xdotool x11-utils imagemagick openbox dbus dbus-x11 at-spi2-core python3-pyatspi python3
 )

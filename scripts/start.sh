@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite and starts Lyrafold on the
-# user's display. Run as root (the packages and the machine-wide filter
-# registration need it); the program itself runs as the user who called
-# sudo, on that user's display.
+# Installs the packages that are missing, builds the suite, installs it into
+# a prefix of its own (`install/` here, or $LYRAFOLD_PREFIX) with
+# `cmake --install` (which also registers the installed filter modules and
+# writes the device catalogue, see cmake/Install.cmake) and starts the
+# installed Lyrafold as the desktop user, on that user's display.
+#
+# Root is needed only for missing packages (deps.sh asks sudo for them); run
+# through sudo, the program runs as the user who called sudo, not as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRA_TESTS=OFF
+prefix="${LYRAFOLD_PREFIX:-$PWD/install}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRA_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$prefix"
 cmake --build build -j"$(nproc)"
+cmake --install build
 
-program="$PWD/build/bin/Lyrafold"
+program="$prefix/bin/Lyrafold"
 if [ ! -x "$program" ]; then
-  echo "The build did not make build/bin/Lyrafold." >&2
+  echo "The installation did not make $program." >&2
   exit 1
-fi
-
-# The machine-wide part of the installation: the filter modules registered
-# and the device catalogue written, as an installer does.
-if [ "$(id -u)" = 0 ]; then
-  bash scripts/setup-machine.sh build
 fi
 
 user="${SUDO_USER:-}"
@@ -35,6 +35,9 @@ if [ "$(id -u)" = 0 ] && [ -n "$user" ] && [ "$user" != root ]; then
   [ -n "$display" ] && environment+=(DISPLAY="$display" XAUTHORITY="$xauthority")
   [ -n "${WAYLAND_DISPLAY:-}" ] && environment+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
   exec runuser -u "$user" -- env HOME="$userhome" "${environment[@]}" "$program" "$@"
+fi
+if [ "$(id -u)" = 0 ]; then
+  echo "Note: no desktop user called this through sudo, so Lyrafold runs as root; it needs no root itself." >&2
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

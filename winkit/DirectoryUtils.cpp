@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -41,6 +42,13 @@ std::string withoutTrailingSlash(const char* path) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> gCommonDataKept{false};
+}  // namespace
+
+void UDirectoryUtils::SetCommonDataKept(bool kept) { gCommonDataKept = kept; }
+bool UDirectoryUtils::IsCommonDataKept() { return gCommonDataKept; }
+
 char* UDirectoryUtils::GetMyDocumentsDirectory() {
   std::string docs = win32::DocumentsFolder();
   if (!docs.empty() && win32::MakeFolders(docs)) return folderText(docs);
@@ -63,8 +71,10 @@ char* UDirectoryUtils::GetCommonAppDataDirectory() {
   return folderText(common + "/" + kMakerFolder);
 }
 
+// The program's own files: beside the program, or in an installation's data
+// folder.
 char* UDirectoryUtils::GetAppDirectory() {
-  std::string program = win32::ProgramFolder();
+  std::string program = win32::ProgramDataFolder();
   return program.empty() ? UStringBuffer::Text("") : folderText(program);
 }
 

@@ -14,6 +14,14 @@
 
 class UDirectoryUtils {
  public:
+  // Whether this process keeps the files of the common data folder to
+  // itself: a program run by a desktop user writes none of the
+  // installation's files while it runs, only the per-user copies of them
+  // (the INI twins and the XML files' per-user copies, which reads prefer).
+  // Off by default: an installation writes the common files.
+  static void SetCommonDataKept(bool kept);
+  static bool IsCommonDataKept();
+
   static char* GetMyDocumentsDirectory();
   static char* GetUserAppDataDirectory();
   static char* GetCommonAppDataDirectory();

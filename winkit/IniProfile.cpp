@@ -1,6 +1,9 @@
 #include "winkit/IniProfile.h"
 
+#include <string>
+
 #include "corekit/persist/StringBuffer.h"
+#include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/FileUtils.h"
@@ -34,6 +37,14 @@ bool CIniProfile::Write(const char* section, const char* key, const char* value)
 bool CIniProfile::WriteChosen(const std::function<bool(const std::string& file)>& write) {
   if (mTwin.empty()) return write(mIni);
   if (UFileUtils::FileExist(mTwin.c_str())) return write(mTwin);
+  if (UDirectoryUtils::IsCommonDataKept()) {
+    // The user's twin starts as a copy of the common file, so that it keeps
+    // what that file holds besides the value written now.
+    UDirectoryUtils::EstablishPath(mTwin.c_str());
+    std::string common;
+    if (win32::ReadWholeFile(mIni, common) && !win32::WriteSettingsFile(mTwin, common)) return false;
+    return write(mTwin);
+  }
   if (write(mIni)) return true;
   UDirectoryUtils::EstablishPath(mTwin.c_str());
   return write(mTwin);

@@ -38,7 +38,8 @@ class CIniProfile {
   static bool ReallyWrite(const char* file, const char* section, const char* key, const char* value);
 
  private:
-  // The twin when it exists; else the file, and the twin when that fails.
+  // The twin when it exists; else the file, and the twin when that fails
+  // (or at once, when the common data is kept from this process).
   bool WriteChosen(const std::function<bool(const std::string& file)>& write);
 
   std::string mIni;

@@ -49,6 +49,20 @@ def wait_for(condition, bound, what, interval=0.1):
         time.sleep(interval)
 
 
+def display_from_pipe(read, bound=20):
+    """The display (":N") that an Xvfb started with -displayfd writes on the
+    pipe, or None when none came within the bound; closes the pipe."""
+    number = b""
+    deadline = time.monotonic() + bound
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    return ":" + number.decode().strip() if number.strip() else None
+
+
 class Desktop:
     """Xvfb, the session bus, the accessibility bus and openbox."""
 
@@ -80,17 +94,9 @@ class Desktop:
         self._spawn("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                              "-noreset"], env, pass_fds=(write,))
         os.close(write)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        if not number.strip():
+        self.display = display_from_pipe(read)
+        if not self.display:
             raise StepFailed("Xvfb did not start (see %s/xvfb.log)" % self.scratch)
-        self.display = ":" + number.decode().strip()
         env["DISPLAY"] = self.display
         self.log("display %s" % self.display)
 

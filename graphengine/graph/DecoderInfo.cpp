@@ -243,7 +243,9 @@ bool CDecoderInfo::SetUseDecoder(const GUID& decoderId, const GUID& subtype, boo
 
 void CDecoderInfo::Start(const char* fileName, const SDefault* defaults, size_t count) {
   std::string path = std::string(UDirectoryUtils::GetCommonAppDataDirectory()) + fileName;
-  UDirectoryUtils::EstablishPath(path.c_str());
+  // A program that keeps the common folder as it is writes the user's twin
+  // only, which the profile makes where it is needed.
+  if (!UDirectoryUtils::IsCommonDataKept()) UDirectoryUtils::EstablishPath(path.c_str());
   SetIniFile(path.c_str());
   LoadIni();
   for (size_t i = 0; i < count; ++i)

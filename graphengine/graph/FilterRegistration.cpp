@@ -6,6 +6,7 @@
 #include "graphengine/graph/GraphPrompts.h"
 #include "platform/com/registration.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/folders.h"
 #include "winkit/DirectoryUtils.h"
 #include "winkit/Tracer.h"
 
@@ -24,7 +25,11 @@ std::string Reason(HRESULT hr, int exitCode) {
 }  // namespace
 
 StFilterRegistration::StFilterRegistration() {
-  Register(UDirectoryUtils::GetProgramFilesCommonDirectory(), GetModuleNames(), com::RegistrationToolPath());
+  const std::string folder = UDirectoryUtils::GetProgramFilesCommonDirectory();
+  if (win32::IsInstalled())
+    Check(folder, GetModuleNames());
+  else
+    Register(folder, GetModuleNames(), com::RegistrationToolPath());
 }
 
 StFilterRegistration::StFilterRegistration(const std::string& folder, const std::vector<std::string>& modules,
@@ -58,6 +63,19 @@ void StFilterRegistration::Register(const std::string& folder, const std::vector
       reason = Reason(hr, exitCode);
     }
     std::string text = path.string() + ": " + reason;
+    mFailures.push_back(text);
+    CTracer::Prompt(("Filter module not registered: " + text).c_str());
+  }
+}
+
+void StFilterRegistration::Check(const std::string& folder, const std::vector<std::string>& modules) {
+  for (const std::string& name : modules) {
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    if (com::IsRegistrationCurrent(path)) {
+      ++mRegistered;
+      continue;
+    }
+    std::string text = path + ": not registered by the installation (install the program again)";
     mFailures.push_back(text);
     CTracer::Prompt(("Filter module not registered: " + text).c_str());
   }

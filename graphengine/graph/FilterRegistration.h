@@ -14,7 +14,10 @@
 
 class StFilterRegistration {
  public:
-  // Registers the fixed list found in the maker's common program folder.
+  // Registers the fixed list found in the maker's common program folder. An
+  // installed program registered them when it was installed and never
+  // writes the machine's store as it runs: it only checks that each
+  // registration is current, and reports the ones that are not.
   StFilterRegistration();
   // Registers the listed modules of that folder with that tool (tests).
   StFilterRegistration(const std::string& folder, const std::vector<std::string>& modules, const std::string& tool);
@@ -28,6 +31,7 @@ class StFilterRegistration {
 
  private:
   void Register(const std::string& folder, const std::vector<std::string>& modules, const std::string& tool);
+  void Check(const std::string& folder, const std::vector<std::string>& modules);
 
   std::vector<std::string> mFailures;
   int mRegistered = 0;

@@ -1,5 +1,7 @@
-// Picture files: BMP (our own reader), JPEG (libjpeg), GIF (giflib).
+// Picture files: BMP (our own reader), JPEG (libjpeg), GIF (giflib), PNG
+// (libpng).
 #include <gif_lib.h>
+#include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -267,6 +269,27 @@ bool ReadGif(const BYTE* d, size_t size, Picture& out, std::string* error) {
   return true;
 }
 
+bool ReadPng(const BYTE* d, size_t size, Picture& out, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, d, size)) return Fail(error, "damaged PNG picture");
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return Fail(error, "bad PNG size");
+  }
+  image.format = PNG_FORMAT_BGRA;
+  Picture p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  p.bgra.resize(PNG_IMAGE_SIZE(image));
+  if (p.Empty() || !png_image_finish_read(&image, nullptr, p.bgra.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return Fail(error, "damaged PNG picture");
+  }
+  out = std::move(p);
+  return true;
+}
+
 }  // namespace
 
 bool ReadPicture(const void* data, size_t size, Picture& out, std::string* error) {
@@ -276,6 +299,7 @@ bool ReadPicture(const void* data, size_t size, Picture& out, std::string* error
   if (d[0] == 'B' && d[1] == 'M') return ReadBmp(d, size, out, error);
   if (d[0] == 0xFF && d[1] == 0xD8) return ReadJpeg(d, size, out, error);
   if (std::memcmp(d, "GIF8", 4) == 0) return ReadGif(d, size, out, error);
+  if (size >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return ReadPng(d, size, out, error);
   return Fail(error, "unknown picture format");
 }
 

@@ -21,7 +21,7 @@ struct Picture {
   const BYTE* Pixel(int x, int y) const { return &bgra[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-// Reads a BMP, JPEG or GIF (first frame) picture by its content. False with an
+// Reads a BMP, JPEG, GIF (first frame) or PNG picture by its content. False with an
 // error text for unknown or damaged data; `out` is then left empty.
 bool ReadPicture(const void* data, size_t size, Picture& out, std::string* error = nullptr);
 bool ReadPictureFile(const char* path, Picture& out, std::string* error = nullptr);

@@ -5,12 +5,14 @@
 #include <wx/cursor.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,6 +26,10 @@ namespace {
 
 CWinApp* gApp = nullptr;
 int gExitCode = 0;
+// Whether the toolkit came as far as the application's start, and the exit
+// code its ExitInstance gave.
+bool gReachedStart = false;
+int gInstanceExitCode = 0;
 
 }  // namespace
 
@@ -293,21 +299,20 @@ class ToolkitApp : public wxApp {
     ApplyCompactStyle();
     driver_ = std::make_unique<ToolkitMessageDriver>();
     if (!running_) return true;  // tests: no program
+    gReachedStart = true;
+    // From here on the toolkit's own messages are the windows' (see AfxWinMain).
+    delete wxLog::SetActiveTarget(nullptr);
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return false;
-    if (!app->InitInstance()) {
-      exitCode_ = app->ExitInstance();
-      return false;
-    }
-    if (app->m_pMainWnd == nullptr) {
-      exitCode_ = app->ExitInstance();
+    if (!app->InitInstance() || app->m_pMainWnd == nullptr) {
+      gInstanceExitCode = app->ExitInstance();
       return false;
     }
     return true;
   }
   int OnExit() override {
     if (running_) {
-      if (CWinApp* app = AfxGetApp()) exitCode_ = app->ExitInstance();
+      if (CWinApp* app = AfxGetApp()) gInstanceExitCode = app->ExitInstance();
     }
     driver_.reset();
     return wxApp::OnExit();
@@ -315,7 +320,6 @@ class ToolkitApp : public wxApp {
   void OnUnhandledException() override { std::abort(); }
 
   bool running_ = false;
-  int exitCode_ = 0;
   std::unique_ptr<ToolkitMessageDriver> driver_;
 };
 
@@ -395,10 +399,25 @@ void FlushToolkit() {
 }  // namespace mfc
 
 int AfxWinMain(int argc, char** argv) {
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "The program";
+  const char* display = std::getenv("DISPLAY");
+  if ((display == nullptr || *display == '\0') && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    std::fprintf(stderr, "%s cannot start: there is no display (DISPLAY is not set).\n", program);
+    return 1;
+  }
   auto* app = new mfc::ToolkitApp;
   app->running_ = true;
   wxApp::SetInstance(app);
-  int code = wxEntry(argc, argv);
-  (void)code;
-  return gExitCode;
+  // Until the toolkit has started, its messages (why it could not) go to
+  // standard error: a box needs the display that may be missing.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  gReachedStart = false;
+  gInstanceExitCode = 0;
+  wxEntry(argc, argv);
+  if (!gReachedStart) {
+    // The toolkit itself did not start (a display it cannot open); it said why.
+    std::fprintf(stderr, "%s cannot start: the display %s cannot be opened.\n", program, display ? display : "");
+    return 1;
+  }
+  return gInstanceExitCode != 0 ? gInstanceExitCode : gExitCode;
 }

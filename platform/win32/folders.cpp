@@ -1,11 +1,13 @@
 #include "platform/win32/folders.h"
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -122,10 +124,55 @@ std::string ProgramFolder() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string CommonDataFolder() { return read(gCommonData, "/var/lib"); }
-std::string CommonFilesFolder() { return read(gCommonFiles, ProgramFolder()); }
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || !info.dli_fname || !*info.dli_fname)
+    return std::string();
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::weakly_canonical(info.dli_fname, error);
+  if (error) return std::string();
+  return trimSlash(self.parent_path().string());
+}
+
+namespace {
+
+// The installation's folders, relative to its library folder; the build
+// names them (GNUInstallDirs) and the library folder's own name.
+#ifndef LYRA_INSTALLED_LIBRARY_NAME
+#define LYRA_INSTALLED_LIBRARY_NAME "lyrafold"
+#endif
+#ifndef LYRA_INSTALLED_DATA_FROM_LIBRARY
+#define LYRA_INSTALLED_DATA_FROM_LIBRARY "../../share/lyrafold"
+#endif
+#ifndef LYRA_INSTALLED_STATE_FROM_LIBRARY
+#define LYRA_INSTALLED_STATE_FROM_LIBRARY "../../var/lib/lyrafold"
+#endif
+
+std::string installedFolder(const char* relative) {
+  std::filesystem::path folder = std::filesystem::path(LibraryFolder()) / relative;
+  return trimSlash(folder.lexically_normal().string());
+}
+
+std::string installedOr(const char* relative, const std::string& fallback) {
+  return IsInstalled() ? installedFolder(relative) : fallback;
+}
+
+}  // namespace
+
+bool IsInstalled() {
+  const std::string library = LibraryFolder();
+  return !library.empty() && std::filesystem::path(library).filename() == LYRA_INSTALLED_LIBRARY_NAME &&
+         IsFolder(installedFolder(LYRA_INSTALLED_DATA_FROM_LIBRARY));
+}
+
+std::string ProgramDataFolder() { return installedOr(LYRA_INSTALLED_DATA_FROM_LIBRARY, ProgramFolder()); }
+
+std::string CommonDataFolder() { return read(gCommonData, installedOr(LYRA_INSTALLED_DATA_FROM_LIBRARY, "/var/lib")); }
+std::string CommonFilesFolder() { return read(gCommonFiles, installedOr(".", ProgramFolder())); }
 std::string SystemFolder() { return read(gSystem, ProgramFolder()); }
-std::string MachineRegistryFolder() { return read(gMachineRegistry, "/var/lib/lyrafold"); }
+std::string MachineRegistryFolder() {
+  return read(gMachineRegistry, installedOr(LYRA_INSTALLED_STATE_FROM_LIBRARY, "/var/lib/lyrafold"));
+}
 std::string UserRegistryFolder() {
   std::string config = ConfigHome();
   return read(gUserRegistry, config.empty() ? std::string() : config + "/lyrafold");

@@ -21,14 +21,25 @@ std::string DocumentsFolder();
 std::string MusicFolder();
 // The folder of the running program file (/proc/self/exe).
 std::string ProgramFolder();
+// The folder of the system's own libraries: the one this library lies in.
+std::string LibraryFolder();
+// Whether this library runs from an installation (cmake --install): its
+// libraries lie in their private folder, and the installation's data and
+// state folders are found relative to it, so an installation below any
+// prefix (or a staging folder) is complete in itself. A library run from a
+// build tree is not installed.
+bool IsInstalled();
+// The folder of the program's own read-only files (help page, profiles): the
+// program folder, or the installation's data folder.
+std::string ProgramDataFolder();
 
 // Machine-wide places, each a setting: SetX(path) overrides it for the process
 // (an empty path returns to the default), else the environment variable named,
-// else the default.
-//   common data      LYRA_COMMON_DATA_DIR      /var/lib
-//   common files     LYRA_COMMON_FILES_DIR     the program folder
+// else the default (for an installation, the second one).
+//   common data      LYRA_COMMON_DATA_DIR      /var/lib            its data folder (share/lyrafold)
+//   common files     LYRA_COMMON_FILES_DIR     the program folder  its library folder (lib/lyrafold)
 //   system folder    LYRA_SYSTEM_DIR           the program folder
-//   machine registry LYRA_MACHINE_REGISTRY_DIR /var/lib/lyrafold
+//   machine registry LYRA_MACHINE_REGISTRY_DIR /var/lib/lyrafold   its state folder (var/lib/lyrafold)
 //   user registry    LYRA_USER_REGISTRY_DIR    ConfigHome()/lyrafold
 std::string CommonDataFolder();
 std::string CommonFilesFolder();

@@ -1,5 +1,6 @@
 #include "uikit/app/OmbrelleApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -83,6 +84,8 @@ COmbrelleApp::~COmbrelleApp() {
 BOOL COmbrelleApp::FailStart(const char* step) {
   CString text;
   text.Format("The program cannot start: %s.", step);
+  // Said where the one who started the program sees it too.
+  std::fprintf(stderr, "%s\n", static_cast<const char*>(text));
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   return FALSE;
 }

@@ -123,6 +123,22 @@ TEST_F(StorageFiles, APerUserCopyIsReadFirstAndNeverHidesLaterSaves) {
   EXPECT_FALSE(UPersistStorage::SystemSave(four, "Settings", "Targets.xml"));
 }
 
+// A program that keeps the common data to itself (a desktop user's run)
+// saves a common file as the user's copy, however writable the common file.
+TEST_F(StorageFiles, KeptCommonDataIsSavedAsTheUsersCopy) {
+  std::string common = CommonPath("Shared Preference.xml");
+  std::string user = UserPath("Shared Preference.xml");
+  WriteFile(common, TagFile(1));
+  UDirectoryUtils::SetCommonDataKept(true);
+  CTaggedHandle two = Tagged(2);
+  const bool saved = UPersistStorage::SystemSave(two, "Settings", "Shared Preference.xml");
+  UDirectoryUtils::SetCommonDataKept(false);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadFile(common), TagFile(1));
+  EXPECT_EQ(ReadFile(user), TagFile(2));
+  EXPECT_EQ(LoadedTag(true, "Shared Preference.xml"), 2u);
+}
+
 // A machine-wide file an installation wrote, kept up to date in the user's
 // copy: read by the per-user copy rule, written to the copy only.
 TEST_F(StorageFiles, AStoredFileWithAUserCopyNeverWritesTheCommonFile) {

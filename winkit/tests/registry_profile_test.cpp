@@ -201,6 +201,27 @@ TEST_F(Settings, TwinTakesOverWhenTheCommonFileCannotBeWritten) {
   EXPECT_STREQ(profile.Read("S", "k", nullptr), "mine 2");
 }
 
+TEST_F(Settings, KeptCommonDataIsWrittenOnlyThroughTheTwin) {
+  StApplicationId id(34921);
+  std::string common = UDirectoryUtils::GetCommonAppDataDirectory();
+  std::string file = common + "Video Decoder.ini";
+  ASSERT_TRUE(UDirectoryUtils::EstablishPath(file.c_str()));
+  ASSERT_TRUE(win32::WriteFileAtomically(file, "[S]\nk=shared\nother=kept\n"));
+  UDirectoryUtils::SetCommonDataKept(true);
+  CIniProfile profile;
+  profile.SetIniFile(file.c_str());
+  // The common file is writable, yet the write goes to a new twin that
+  // starts as a copy of it.
+  const bool written = profile.Write("S", "k", "mine");
+  UDirectoryUtils::SetCommonDataKept(false);
+  ASSERT_TRUE(written);
+  std::string content;
+  ASSERT_TRUE(win32::ReadWholeFile(file, content));
+  EXPECT_EQ(content, "[S]\nk=shared\nother=kept\n");
+  EXPECT_STREQ(profile.Read("S", "k", nullptr), "mine");
+  EXPECT_STREQ(profile.Read("S", "other", nullptr), "kept");
+}
+
 TEST_F(Settings, TwinRuleComparesTheCommonFolderExactly) {
   std::string common = UDirectoryUtils::GetCommonAppDataDirectory();
   CIniProfile other;

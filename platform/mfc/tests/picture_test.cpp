@@ -1,5 +1,6 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -89,7 +90,22 @@ std::vector<BYTE> Gif() {
   return bytes;
 }
 
-TEST(Pictures, BmpJpegAndGifReadIntoPixels) {
+// The picture as a PNG with its alpha channel.
+std::vector<BYTE> Png(const Picture& p) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(p.width);
+  image.height = static_cast<png_uint_32>(p.height);
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  png_image_write_get_memory_size(image, size, 0, p.bgra.data(), 0, nullptr);
+  std::vector<BYTE> bytes(size);
+  png_image_write_to_memory(&image, bytes.data(), &size, 0, p.bgra.data(), 0, nullptr);
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(Pictures, BmpJpegGifAndPngReadIntoPixels) {
   Picture source = Gradient(7, 5);
   std::vector<BYTE> bmp = WriteBmp(source);
   Picture read;
@@ -110,6 +126,15 @@ TEST(Pictures, BmpJpegAndGifReadIntoPixels) {
   EXPECT_EQ(read.Pixel(0, 0)[2], 200);
   EXPECT_EQ(read.Pixel(0, 0)[3], 255);
   EXPECT_EQ(read.Pixel(1, 1)[3], 0) << "the transparent colour";
+
+  Picture translucent = source;
+  translucent.Pixel(2, 3)[3] = 0;
+  std::vector<BYTE> png = Png(translucent);
+  ASSERT_TRUE(ReadPicture(png.data(), png.size(), read));
+  ASSERT_EQ(read.width, 7);
+  ASSERT_EQ(read.height, 5);
+  EXPECT_EQ(std::memcmp(read.Pixel(6, 4), translucent.Pixel(6, 4), 4), 0);
+  EXPECT_EQ(read.Pixel(2, 3)[3], 0) << "the alpha channel";
 }
 
 TEST(Pictures, DamagedDataIsRefusedWithAReason) {
@@ -117,6 +142,7 @@ TEST(Pictures, DamagedDataIsRefusedWithAReason) {
   std::vector<BYTE> bmp = WriteBmp(source);
   std::vector<BYTE> jpeg = Jpeg(source);
   std::vector<BYTE> gif = Gif();
+  std::vector<BYTE> png = Png(source);
   struct Case {
     const char* name;
     std::vector<BYTE> bytes;
@@ -126,6 +152,7 @@ TEST(Pictures, DamagedDataIsRefusedWithAReason) {
       {"BMP header only", std::vector<BYTE>(bmp.begin(), bmp.begin() + 20)},
       {"JPEG cut short", std::vector<BYTE>(jpeg.begin(), jpeg.begin() + 40)},
       {"GIF cut short", std::vector<BYTE>(gif.begin(), gif.begin() + 14)},
+      {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + 40)},
       {"unknown", std::vector<BYTE>{'R', 'I', 'F', 'F', 0, 0}},
       {"empty", {}},
   };

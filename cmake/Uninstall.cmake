@@ -1,0 +1,47 @@
+# Undoes an installation: lyra-setup --uninstall (the modules' registrations,
+# the shell-folder values and the device catalogue), then every file the
+# install listed in its manifest, then the installation's folders left empty.
+#   cmake -DMANIFEST=<install_manifest.txt> -DSETUP=<lyra-setup, relative to the prefix> -P Uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first)")
+endif()
+# The manifest names the files without the DESTDIR they were staged in.
+file(STRINGS "${MANIFEST}" listed)
+set(files "")
+foreach(file IN LISTS listed)
+  list(APPEND files "$ENV{DESTDIR}${file}")
+endforeach()
+set(setup "")
+foreach(file IN LISTS files)
+  if(file MATCHES "/${SETUP}$")
+    set(setup "${file}")
+  endif()
+endforeach()
+if(setup AND EXISTS "${setup}")
+  execute_process(COMMAND "${setup}" --uninstall RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(WARNING "lyra-setup --uninstall failed (${result})")
+  endif()
+endif()
+set(folders "")
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  list(APPEND folders "${folder}")
+endforeach()
+# The installation's own folders, deepest first, when nothing else is left in
+# them (the registry store of the machine keeps its folder, as its records
+# are gone).
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  if(folder MATCHES "/lyrafold(/|$)" AND IS_DIRECTORY "${folder}")
+    file(GLOB left "${folder}/*")
+    if(NOT left)
+      file(REMOVE_RECURSE "${folder}")
+    endif()
+  endif()
+endforeach()
