@@ -18,6 +18,7 @@
 #include "graphengine/graph/OutputSets.h"
 #include "graphengine/graph/TransformChain.h"
 #include "graphengine/testing/graph_sets_support.h"
+#include "graphengine/testing/playback_support.h"
 #include "platform/codecs/filters/Filters.h"
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"
@@ -96,16 +97,10 @@ Check CheckFile(const std::string& path) {
   return check;
 }
 
-class FileCheck : public codecs::testing::ClipFixture {
+class FileCheck : public playbacktest::CatalogueFixture {
  protected:
   static void SetUpTestSuite() {
-    ClipFixture::SetUpTestSuite();
-    ASSERT_TRUE(dshow::LinkRuntime());
-    codecs::RegisterFilters();
-    sHome = new win32::testing::TempHome;
-    sCatalogue = new CSplitterInfo;
-    sVideo = new CVideoDecoderInfo;
-    sAudio = new CAudioDecoderInfo;
+    CatalogueFixture::SetUpTestSuite();
     // The decoding test set ends its chains on untimed renderers.
     setstest::gWorld = setstest::World();
     setstest::gWorld.present.insert(mediafilters::CLSID_UntimedRenderer);
@@ -114,23 +109,9 @@ class FileCheck : public codecs::testing::ClipFixture {
   }
   static void TearDownTestSuite() {
     com::UnregisterClass(mediafilters::CLSID_UntimedRenderer);
-    delete sAudio;
-    delete sVideo;
-    delete sCatalogue;
-    delete sHome;
-    ClipFixture::TearDownTestSuite();
+    CatalogueFixture::TearDownTestSuite();
   }
-
-  static win32::testing::TempHome* sHome;
-  static CSplitterInfo* sCatalogue;
-  static CVideoDecoderInfo* sVideo;
-  static CAudioDecoderInfo* sAudio;
 };
-
-win32::testing::TempHome* FileCheck::sHome = nullptr;
-CSplitterInfo* FileCheck::sCatalogue = nullptr;
-CVideoDecoderInfo* FileCheck::sVideo = nullptr;
-CAudioDecoderInfo* FileCheck::sAudio = nullptr;
 
 TEST_F(FileCheck, EachFileShowsItsTracksTheirRealCompressionAndTheFiltersThatReadIt) {
   struct Row {
