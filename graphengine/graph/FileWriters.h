@@ -16,6 +16,7 @@
 
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/FilterPin.h"
+#include "corekit/media/FilterIds.h"
 
 class CFtpUploader;
 class IEncodeRates;
@@ -30,7 +31,7 @@ class IWriteCallback;
 class CFileWriter : public COutputFilter {
  public:
   // The system's own File Writer.
-  static constexpr CLSID kFileWriter = dshow::MakeGuid("27E389B6-F54A-46F2-8798-E656BF80F2EA");
+  static constexpr CLSID kFileWriter = mediafilters::CLSID_RawFileWriter;
 
   CFileWriter(CDirectShowGraph* graph, const char* name);
   CFileWriter(const CFileWriter&) = delete;
@@ -80,7 +81,7 @@ class CRatedFileWriter : public CTwoPinFileWriter {
 // The platform's file writer; an earlier file at the path is deleted first.
 class CStandardFileWriter : public CFileWriter {
  public:
-  static constexpr CLSID kStandardFileWriter = dshow::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
+  static constexpr CLSID kStandardFileWriter = CLSID_FileWriter;
   CStandardFileWriter(CDirectShowGraph* graph, const char* name);
   bool Create() override;
 };

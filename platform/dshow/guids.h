@@ -8,6 +8,8 @@ namespace dshow {
 using com::MakeGuid;
 }  // namespace dshow
 
+// The stock file writer: writes a byte stream at the offsets its samples give.
+inline constexpr CLSID CLSID_FileWriter = dshow::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
 // The stock AVI multiplexer.
 inline constexpr CLSID CLSID_AviDest = dshow::MakeGuid("E2510970-F137-11CE-8B67-00AA00A3F1A6");
 // The stock DV multiplexer.

@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
 const CLSID kDvSplitter = com::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
-const CLSID kFileWriter = com::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
 const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
 const CLSID kOggSplitter = com::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
 const CLSID kOggMux = com::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
@@ -85,7 +84,7 @@ class Muxes : public ::testing::Test {
   }
 
   Ptr<IBaseFilter> Writer(const std::string& path, IBaseFilter* mux) {
-    Ptr<IBaseFilter> writer = Make(kFileWriter);
+    Ptr<IBaseFilter> writer = Make(CLSID_FileWriter);
     graph_->AddFilter(writer.get(), u"Writer");
     const std::u16string name = com::Widen(path);
     As<IFileSinkFilter>(writer.get(), IID_IFileSinkFilter)
