@@ -225,6 +225,17 @@ void ExpectAudio(CAudioOutput2& output, const SBuiltInAudio& want) {
   EXPECT_EQ(output.GetAudioInfo().GetChannel(), want.channels);
 }
 
+// A video rule wants video and audio, an audio rule audio only.
+void ExpectRule(const CTargetConversion& rule, const char* platform, const char* name, EMediaType type,
+                ESplitterType format) {
+  EXPECT_EQ(rule.GetName(), name);
+  EXPECT_EQ(rule.GetPlatform(), platform);
+  EXPECT_EQ(rule.GetMediaType(), type);
+  EXPECT_EQ(rule.GetSplitterType(), format);
+  EXPECT_EQ(rule.GetWantsVideo(), type == kMediaTypeVideo);
+  EXPECT_TRUE(rule.GetWantsAudio());
+}
+
 // Every row of the built-in players comes back from the installed
 // "Targets.xml" as it stands in the table, and the file read and written
 // again is the same file.
@@ -238,12 +249,7 @@ TEST_F(BuiltInTargetsTest, EveryBuiltInRuleComesBackFromTheCatalogueFileAsItsRow
     EXPECT_EQ(&BuiltInDevice(row.device), &row);
 
     CTargetConversion* video = catalogue->GetTarget(static_cast<int>(2 * i));
-    EXPECT_EQ(video->GetName(), row.video.name);
-    EXPECT_EQ(video->GetPlatform(), row.platform);
-    EXPECT_EQ(video->GetMediaType(), kMediaTypeVideo);
-    EXPECT_EQ(video->GetSplitterType(), row.video.format);
-    EXPECT_TRUE(video->GetWantsVideo());
-    EXPECT_TRUE(video->GetWantsAudio());
+    ExpectRule(*video, row.platform, row.video.name, kMediaTypeVideo, row.video.format);
     EXPECT_EQ(video->GetMaxVideoPixels(), row.video.maxPixels);
     EXPECT_EQ(video->GetMinVideoPixels(), row.video.minPixels);
     ExpectVideo(video->GetVideoOutput(0), row.video.maxVideo);
@@ -260,12 +266,7 @@ TEST_F(BuiltInTargetsTest, EveryBuiltInRuleComesBackFromTheCatalogueFileAsItsRow
     }
 
     CTargetConversion* audio = catalogue->GetTarget(static_cast<int>(2 * i + 1));
-    EXPECT_EQ(audio->GetName(), row.audio.name);
-    EXPECT_EQ(audio->GetPlatform(), row.platform);
-    EXPECT_EQ(audio->GetMediaType(), kMediaTypeAudio);
-    EXPECT_EQ(audio->GetSplitterType(), row.audio.format);
-    EXPECT_FALSE(audio->GetWantsVideo());
-    EXPECT_TRUE(audio->GetWantsAudio());
+    ExpectRule(*audio, row.platform, row.audio.name, kMediaTypeAudio, row.audio.format);
     ExpectAudio(audio->GetAudioOutput(0), row.audio.maxAudio);
     ExpectAudio(audio->GetMinAudioOutput(), row.audio.minAudio);
     EXPECT_EQ(audio->GetMaxBitrate(), row.audio.maxBitrate);

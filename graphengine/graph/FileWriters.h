@@ -17,6 +17,7 @@
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/FilterPin.h"
 #include "corekit/media/FilterIds.h"
+#include "platform/dshow/guids.h"
 
 class CFtpUploader;
 class IEncodeRates;
@@ -88,7 +89,7 @@ class CStandardFileWriter : public CFileWriter {
 
 class CFlashWriter : public CFileWriter {
  public:
-  static constexpr CLSID kFlashWriter = dshow::MakeGuid("0ED94708-EE06-426B-B730-25698EEF3C82");
+  static constexpr CLSID kFlashWriter = CLSID_PictureWriter;
   CFlashWriter(CDirectShowGraph* graph, const char* name);
 };
 
@@ -107,7 +108,7 @@ class CImageFileWriter : public CFileWriter {
 // type where there is one.
 class CHalvindMpegWriter : public CRatedFileWriter {
  public:
-  static constexpr CLSID kMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
+  static constexpr CLSID kMpegWriter = CLSID_HalvindMpegWriter;
   CHalvindMpegWriter(CDirectShowGraph* graph, const char* name);
   ~CHalvindMpegWriter() override;
   // An earlier file at the path is deleted first.
@@ -159,7 +160,7 @@ class CHalvindMpegWriter : public CRatedFileWriter {
 // hands the values on through them (Configure).
 class CRealFileWriter : public CTwoPinFileWriter {
  public:
-  static constexpr CLSID kRealWriter = dshow::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
+  static constexpr CLSID kRealWriter = CLSID_RealWriter;
   CRealFileWriter(CDirectShowGraph* graph, const char* name);
   ~CRealFileWriter() override;
   bool Create() override;
@@ -222,7 +223,7 @@ class CffWriter : public CRatedFileWriter {
 // output path is not used.
 class CFtpFileWriter : public COutputFilter {
  public:
-  static constexpr CLSID kFtpWriter = dshow::MakeGuid("97E431F5-41A2-42A1-9E9A-78C6B914F217");
+  static constexpr CLSID kFtpWriter = CLSID_PictureUploadWriter;
   CFtpFileWriter(CDirectShowGraph* graph, const char* name);
   ~CFtpFileWriter() override;
   bool Create() override;

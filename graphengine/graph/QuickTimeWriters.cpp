@@ -6,6 +6,7 @@
 #include "graphengine/catalog/QuickTimeStart.h"
 #include "platform/quicktime/QuickTime.h"
 #include "corekit/media/FilterIds.h"
+#include "platform/dshow/guids.h"
 
 CQuickTimeFileWriter::CQuickTimeFileWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {
   mClsid = kQuickTimeEncoder;
@@ -69,7 +70,7 @@ CQuickTimeAifExportWriter::CQuickTimeAifExportWriter(CDirectShowGraph* graph, co
 
 CQuickTimeFlcExportWriter::CQuickTimeFlcExportWriter(CDirectShowGraph* graph, const char* name)
     : CQuickTimeExportWriter(graph, name) {
-  mClsid = dshow::MakeGuid("4B7DC760-34AE-4654-8E8B-E720657BCC76");
+  mClsid = CLSID_FlcWriter;
   mFileType = MakeOsType("FLC ");
 }
 
