@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "mediamodel/BuiltInDevices.h"
 #include "mediamodel/TargetDecisions.h"
 #include "uikit/storage/PersistStorageUtils.h"
 #include "winkit/DirectoryUtils.h"
@@ -81,13 +82,7 @@ bool CompletePlatforms(CTargetDecisions& catalogue) {
 }  // namespace
 
 void AddDeviceRules(CTargetDecisions& catalogue) {
-  catalogue.AddiPodTarget();
-  catalogue.AddPSPTarget();
-  catalogue.AddPMCTarget();
-  catalogue.AddZenVisionTarget();
-  catalogue.AddZuneTarget();
-  catalogue.AddArchosTarget();
-  catalogue.Add3GPTarget();
+  for (const SBuiltInDevice& device : BuiltInDevices()) AddBuiltInDevice(catalogue, device);
 }
 
 EResult Install(std::string* path) {

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SUCCEEDED(demux->Open(&reader))) {
     std::vector<codecs::CNullRenderer*> renderers;
     for (int i = 1; i < demux->GetPinCount(); ++i) {
-      auto* r = new codecs::CNullRenderer(nullptr, &hr, codecs::CLSID_NullRenderer);
+      auto* r = new codecs::CNullRenderer(nullptr, &hr, CLSID_NullRenderer);
       r->NonDelegatingAddRef();
       if (SUCCEEDED(demux->GetPin(i)->Connect(r->GetPin(0), nullptr))) r->Pause();
       renderers.push_back(r);

@@ -56,7 +56,7 @@ LYRA_SETUP(kTimeStamp, CLSID_TimeStamp, u"Ombrelle Time Stamp", kVideoPins);
 LYRA_SETUP(kSnapShot, CLSID_SnapShot, u"Ombrelle Snap Shot", kVideoPins);
 LYRA_SETUP(kUntimedRenderer, CLSID_UntimedRenderer, u"Ombrelle Untimed Renderer", kRendererPins);
 LYRA_SETUP(kLameEncoder, CLSID_LameDllInterface, u"Ombrelle Lame DLL Interface", kAudioPins);
-LYRA_SETUP(kFileWriter, CLSID_FileWriter, u"Ombrelle File Writer", kRendererPins);
+LYRA_SETUP(kFileWriter, CLSID_RawFileWriter, u"Ombrelle File Writer", kRendererPins);
 LYRA_SETUP(kFlacMux, CLSID_FlacMux, u"Ombrelle Flac Mux", kAudioToAnyPins);
 LYRA_SETUP(kWavMux, CLSID_WavMux, u"Ombrelle Wav Mux", kAudioToAnyPins);
 LYRA_SETUP(kMp3Mux, CLSID_Mp3Mux, u"Ombrelle Mp3 Mux", kAudioToAnyPins);
@@ -103,7 +103,7 @@ const CFactoryTemplate kModuleTemplates[kModuleRowCount] = {
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, CreateQtAviExport, nullptr, &kQtAviExport},
     {u"Ombrelle QT DV Export", &CLSID_QtDvExport, CreateQtDvExport, nullptr, &kQtDvExport},
     {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, CreateQtAifExport, nullptr, &kQtAifExport},
-    {u"Ombrelle File Writer", &CLSID_FileWriter, CreateFileWriter, nullptr, &kFileWriter},
+    {u"Ombrelle File Writer", &CLSID_RawFileWriter, CreateFileWriter, nullptr, &kFileWriter},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, CreateFlacMux, nullptr, &kFlacMux},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, CreateWavMux, nullptr, &kWavMux},
     {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, CreateMp3Mux, nullptr, &kMp3Mux},

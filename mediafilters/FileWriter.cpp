@@ -45,7 +45,7 @@ HRESULT WriteError(int error) {
 class CRawFileWriter final : public CUntimedRendererFilter {
  public:
   CRawFileWriter(IUnknown* outer, HRESULT* result)
-      : CUntimedRendererFilter("File Writer", outer, CLSID_FileWriter, result), m_sink(this) {}
+      : CUntimedRendererFilter("File Writer", outer, CLSID_RawFileWriter, result), m_sink(this) {}
   ~CRawFileWriter() override { CloseFile(); }
   bool TakesByteStream() const override { return false; }
   DECLARE_IUNKNOWN

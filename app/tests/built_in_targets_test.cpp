@@ -18,6 +18,7 @@
 
 #include "app/LyrafoldApp.h"
 #include "graphengine/catalog/FormatTypes.h"
+#include "mediamodel/BuiltInDevices.h"
 #include "mediamodel/TargetConversion.h"
 #include "mediamodel/TargetDecisions.h"
 #include "platform/win32/drives.h"
@@ -207,6 +208,80 @@ TEST_F(BuiltInTargetsTest, ACatalogueThatCannotBeReadOrIsALinkIsLeftAsItIs) {
   fs::create_symlink(elsewhere, path);
   EXPECT_EQ(BuiltInTargets::Install(nullptr), BuiltInTargets::EResult::kKept);
   EXPECT_FALSE(fs::exists(elsewhere)) << "nothing is written through a link";
+}
+
+// A row without a codec keeps the output's default codec.
+void ExpectVideo(CVideoOutput2& output, const SBuiltInVideo& want) {
+  EXPECT_EQ(output.GetDisplayName(), want.codec ? CString(want.codec) : CVideoOutput2().GetDisplayName());
+  EXPECT_EQ(output.GetVideoInfo().GetWidth(), want.width);
+  EXPECT_EQ(output.GetVideoInfo().GetHeight(), want.height);
+  EXPECT_EQ(output.GetVideoInfo().GetFrameRate(), want.frameRate);
+  EXPECT_EQ(output.GetBitrate(), want.bitrate);
+}
+
+void ExpectAudio(CAudioOutput2& output, const SBuiltInAudio& want) {
+  EXPECT_EQ(output.GetDisplayName(), want.codec ? CString(want.codec) : CAudioOutput2().GetDisplayName());
+  EXPECT_EQ(output.GetAudioInfo().GetSampleRate(), want.sampleRate);
+  EXPECT_EQ(output.GetAudioInfo().GetChannel(), want.channels);
+}
+
+// A video rule wants video and audio, an audio rule audio only.
+void ExpectRule(const CTargetConversion& rule, const char* platform, const char* name, EMediaType type,
+                ESplitterType format) {
+  EXPECT_EQ(rule.GetName(), name);
+  EXPECT_EQ(rule.GetPlatform(), platform);
+  EXPECT_EQ(rule.GetMediaType(), type);
+  EXPECT_EQ(rule.GetSplitterType(), format);
+  EXPECT_EQ(rule.GetWantsVideo(), type == kMediaTypeVideo);
+  EXPECT_TRUE(rule.GetWantsAudio());
+}
+
+// Every row of the built-in players comes back from the installed
+// "Targets.xml" as it stands in the table, and the file read and written
+// again is the same file.
+TEST_F(BuiltInTargetsTest, EveryBuiltInRuleComesBackFromTheCatalogueFileAsItsRowSays) {
+  ASSERT_TRUE(InstallAndLoad(BuiltInTargets::EResult::kWritten));
+  ASSERT_EQ(catalogue->GetTargetCount(), static_cast<int>(2 * BuiltInDevices().size()));
+  ASSERT_EQ(catalogue->GetPlatformCount(), static_cast<int>(BuiltInDevices().size()));
+  for (size_t i = 0; i < BuiltInDevices().size(); ++i) {
+    const SBuiltInDevice& row = BuiltInDevices()[i];
+    SCOPED_TRACE(row.platform);
+    EXPECT_EQ(&BuiltInDevice(row.device), &row);
+
+    CTargetConversion* video = catalogue->GetTarget(static_cast<int>(2 * i));
+    ExpectRule(*video, row.platform, row.video.name, kMediaTypeVideo, row.video.format);
+    EXPECT_EQ(video->GetMaxVideoPixels(), row.video.maxPixels);
+    EXPECT_EQ(video->GetMinVideoPixels(), row.video.minPixels);
+    ExpectVideo(video->GetVideoOutput(0), row.video.maxVideo);
+    ExpectVideo(video->GetMinVideoOutput(), row.video.minVideo);
+    ExpectAudio(video->GetAudioOutput(0), row.video.maxAudio);
+    ExpectAudio(video->GetMinAudioOutput(), row.video.minAudio);
+    EXPECT_EQ(video->GetMaxBitrate(), row.video.maxBitrate);
+    EXPECT_EQ(video->GetDiscreteVideo(), row.video.discreteVideo);
+    EXPECT_EQ(video->GetDiscreteFrameRate(), row.video.discreteFrameRate);
+    EXPECT_EQ(video->GetDiscreteAudio(), row.video.discreteAudio);
+    EXPECT_EQ(video->GetWmOutput().GetProfile(), row.video.wmProfile ? row.video.wmProfile : "");
+    if (row.video.wmProfile) {
+      EXPECT_EQ(video->GetWmOutput().GetVersion(), 9);
+    }
+
+    CTargetConversion* audio = catalogue->GetTarget(static_cast<int>(2 * i + 1));
+    ExpectRule(*audio, row.platform, row.audio.name, kMediaTypeAudio, row.audio.format);
+    ExpectAudio(audio->GetAudioOutput(0), row.audio.maxAudio);
+    ExpectAudio(audio->GetMinAudioOutput(), row.audio.minAudio);
+    EXPECT_EQ(audio->GetMaxBitrate(), row.audio.maxBitrate);
+
+    const CTargetPlatform* platform = catalogue->GetPlatform(static_cast<int>(i));
+    EXPECT_EQ(platform->GetName(), row.platform);
+    EXPECT_EQ(platform->GetVideoDir(), row.folders.video);
+    EXPECT_EQ(platform->GetAudioDir(), row.folders.audio);
+    EXPECT_EQ(platform->GetPictureDir(), row.folders.picture);
+    EXPECT_EQ(platform->GetRingtoneDir(), row.folders.ringtone);
+    EXPECT_EQ(platform->GetLyrafoldActive(), row.folders.offered);
+  }
+  const std::string written = ReadAll(path);
+  ASSERT_TRUE(catalogue->SaveTargets());
+  EXPECT_EQ(ReadAll(path), written);
 }
 
 }  // namespace

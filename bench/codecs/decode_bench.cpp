@@ -15,16 +15,17 @@
 #include "platform/com/com.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
 using com::Ptr;
 
-const CLSID kSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kSplitter = CLSID_AviSplitter;
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
 const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");
-const CLSID kVideoRenderer = com::MakeGuid("70E102B0-5556-11CE-97C0-00AA0055595A");
-const CLSID kSoundRenderer = com::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
+const CLSID kVideoRenderer = CLSID_VideoRenderer;
+const CLSID kSoundRenderer = CLSID_DSoundRender;
 
 const std::string& Clip() {
   static const std::string path = [] {

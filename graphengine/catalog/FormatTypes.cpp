@@ -6,6 +6,7 @@
 #include "corekit/persist/ApplicationId.h"
 #include "graphengine/catalog/EngineSwitches.h"
 #include "platform/dshow/guids.h"
+#include "corekit/media/FilterIds.h"
 
 namespace {
 
@@ -15,29 +16,29 @@ constexpr ULONG kLyrafoldId = 34921;
 constexpr ULONG kPlayerApplications[] = {kLyrafoldId};
 
 // Writers and multiplexers of the rows, by class id.
-constexpr GUID kQuickTime3gpExport = dshow::MakeGuid("EFC92568-DD0A-4A4E-8513-6785EEACFEF2");
-constexpr GUID kAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986");
-constexpr GUID kQuickTimeAviExport = dshow::MakeGuid("5057C7AF-2C89-45D6-9164-A63BF0887A2F");
-constexpr GUID kFlacMux = dshow::MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75");
-constexpr GUID kFlcWriter = dshow::MakeGuid("4B7DC760-34AE-4654-8E8B-E720657BCC76");
-constexpr GUID kImageFilesWriter = dshow::MakeGuid("0ED94708-EE06-426B-B730-25698EEF3C82");
-constexpr GUID kMatroskaMux = dshow::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
-constexpr GUID kffMpeg1Writer = dshow::MakeGuid("8F3AB018-FD82-43AC-AB53-4B817B671B43");
-constexpr GUID kffMpeg1VcdWriter = dshow::MakeGuid("40D49235-D247-4A28-BD8D-10BD02CF28FC");
-constexpr GUID kMp3Mux = dshow::MakeGuid("9C3E6FDF-779A-4CAD-AE00-40175CD89F58");
-constexpr GUID kffMpeg2Writer = dshow::MakeGuid("B2F2296C-712D-42E1-B24E-9E3432B89561");
-constexpr GUID kffMpeg2SvcdWriter = dshow::MakeGuid("ABC0E20A-182A-48DB-ACBB-FC7B91BD04B5");
-constexpr GUID kffMpeg2DvdWriter = dshow::MakeGuid("41EA94D1-3C74-4074-A7FF-50323C372074");
-constexpr GUID kQuickTimeMp4Export = dshow::MakeGuid("4082751B-B509-435D-AAC4-D592DA95C6FF");
-constexpr GUID kQuickTimeiPhoneExport = dshow::MakeGuid("91649162-522D-41CC-A497-7FDFD8073CC3");
-constexpr GUID kQuickTimeiPodExport = dshow::MakeGuid("FA86F3E0-7931-4D93-9971-24ABD30E8714");
-constexpr GUID kQuickTimeAppleTvExport = dshow::MakeGuid("5CF3D4A4-3ED9-4FDA-97E1-6C6D9BB46E38");
-constexpr GUID kffMpeg4PspWriter = dshow::MakeGuid("2364A99C-24BF-41A4-ADAA-755A542717DC");
-constexpr GUID kOggMux = dshow::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
-constexpr GUID kQuickTimeEncoder = dshow::MakeGuid("01D320CB-FD6F-4893-93CC-720B6F06252C");
-constexpr GUID kQuickTimeMovExport = dshow::MakeGuid("BC6F00DB-F7E1-4EF6-A868-B88948EC7240");
-constexpr GUID kRealMediaWriter = dshow::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
-constexpr GUID kWavMux = dshow::MakeGuid("C346556E-3A7D-4BE0-9817-4A2A2DD87EF7");
+constexpr GUID kQuickTime3gpExport = mediafilters::CLSID_Qt3gpExport;
+constexpr GUID kAnimatedGifMux = CLSID_FfAnimatedGifMux;
+constexpr GUID kQuickTimeAviExport = mediafilters::CLSID_QtAviExport;
+constexpr GUID kFlacMux = CLSID_FfFlacMux;
+constexpr GUID kFlcWriter = CLSID_FlcWriter;
+constexpr GUID kImageFilesWriter = CLSID_PictureWriter;
+constexpr GUID kMatroskaMux = CLSID_FfMatroskaMux;
+constexpr GUID kffMpeg1Writer = CLSID_FfMpeg1Writer;
+constexpr GUID kffMpeg1VcdWriter = CLSID_FfMpeg1VcdWriter;
+constexpr GUID kMp3Mux = mediafilters::CLSID_Mp3Mux;
+constexpr GUID kffMpeg2Writer = CLSID_FfMpeg2Writer;
+constexpr GUID kffMpeg2SvcdWriter = CLSID_FfMpeg2SvcdWriter;
+constexpr GUID kffMpeg2DvdWriter = CLSID_FfMpeg2DvdWriter;
+constexpr GUID kQuickTimeMp4Export = mediafilters::CLSID_QtMp4Export;
+constexpr GUID kQuickTimeiPhoneExport = mediafilters::CLSID_QtIPhoneExport;
+constexpr GUID kQuickTimeiPodExport = mediafilters::CLSID_QtIPodExport;
+constexpr GUID kQuickTimeAppleTvExport = mediafilters::CLSID_QtAppleTvExport;
+constexpr GUID kffMpeg4PspWriter = CLSID_FfMpeg4PspWriter;
+constexpr GUID kOggMux = CLSID_FfOggMux;
+constexpr GUID kQuickTimeEncoder = mediafilters::CLSID_QtEncoderFilter;
+constexpr GUID kQuickTimeMovExport = mediafilters::CLSID_QtMovExport;
+constexpr GUID kRealMediaWriter = CLSID_RealWriter;
+constexpr GUID kWavMux = mediafilters::CLSID_WavMux;
 
 enum ETvSet { kNoTv, kTvDv, kTvDvPro, kTvVcd, kTvSvcd, kTvDvd };
 

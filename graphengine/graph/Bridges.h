@@ -8,6 +8,7 @@
 
 #include "graphengine/graph/InputFilters.h"
 #include "graphengine/graph/OutputSets.h"
+#include "platform/dshow/guids.h"
 
 // Playback of what an input set reads: its NIL pins stay NIL, its render and
 // processing pins all go to the render set; nothing goes to processing. It
@@ -113,7 +114,7 @@ class CFtpUpload3dMixBridge : public C3dMixBridge, public CImageFtpUploadInfo {
 // Two DV streams decoded and paired.
 class CDv3dMixBridge : public C3dPreviewBridge {
  public:
-  static constexpr CLSID kDvDecoder = dshow::MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42");
+  static constexpr CLSID kDvDecoder = CLSID_DVDecoder;
   explicit CDv3dMixBridge(CDirectShowGraph* graph);
   ~CDv3dMixBridge() override;
   bool CreateSelf() override;
@@ -142,7 +143,7 @@ class CDv3dPreviewBridge : public CDv3dMixBridge {
 // Two DV capture streams split, decoded and paired.
 class CDvCapture3dPreviewBridge : public CDv3dMixBridge {
  public:
-  static constexpr CLSID kDvSplitter = dshow::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
+  static constexpr CLSID kDvSplitter = CLSID_DVSplitter;
   explicit CDvCapture3dPreviewBridge(CDirectShowGraph* graph);
   ~CDvCapture3dPreviewBridge() override;
   bool CreateSelf() override;

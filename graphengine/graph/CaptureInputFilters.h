@@ -9,6 +9,7 @@
 #pragma once
 
 #include "graphengine/graph/InputFilters.h"
+#include "platform/dshow/guids.h"
 
 class CAudioCaptureFilter;
 class CAudioIndicatorFilter;
@@ -229,7 +230,7 @@ class CDv3dCaptureInputFilters2 : public CDvCaptureInputFilters2 {
 // The sound of a DV camcorder; its picture is drained.
 class CDvAudioCaptureInputFilters2 : public CDvCaptureInputFilters2 {
  public:
-  static constexpr CLSID kDvSplitter = dshow::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
+  static constexpr CLSID kDvSplitter = CLSID_DVSplitter;
   explicit CDvAudioCaptureInputFilters2(CDirectShowGraph* graph);
   ~CDvAudioCaptureInputFilters2() override;
 

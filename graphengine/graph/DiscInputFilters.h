@@ -6,13 +6,14 @@
 #pragma once
 
 #include "graphengine/graph/FileInputFilters.h"
+#include "platform/dshow/guids.h"
 
 class CAudioCdReaderFilter;
 class CDvdNavigatorFilter;
 
 class CDvdInputFilters2 : public CFileInputFilters2 {
  public:
-  static constexpr CLSID kDvdNavigator = dshow::MakeGuid("9B8C4620-2C1A-11D0-8493-00A02438AD48");
+  static constexpr CLSID kDvdNavigator = CLSID_DvdNavigator;
 
   explicit CDvdInputFilters2(CDirectShowGraph* graph);
   ~CDvdInputFilters2() override;

@@ -10,13 +10,14 @@
 #include "datakit/CatalogTypes.h"
 #include "graphengine/graph/OutputSets.h"
 #include "uikit/transfer/FileReplace.h"
+#include "platform/dshow/guids.h"
 
 class CFileWriter;
 class CMuxFilter;
 
 class CDvOutputFilters2 : public COutputFilters2 {
  public:
-  static constexpr CLSID kAviMux = dshow::MakeGuid("E2510970-F137-11CE-8B67-00AA00A3F1A6");
+  static constexpr CLSID kAviMux = CLSID_AviDest;
 
   explicit CDvOutputFilters2(CDirectShowGraph* graph);
   ~CDvOutputFilters2() override;

@@ -16,14 +16,9 @@
 #include <vector>
 
 #include "graphengine/graph/InputFilters.h"
+#include "platform/dshow/guids.h"
 
 class CMultiFilesReaderFilter;
-
-// Class ids the file set compares with.
-inline constexpr CLSID CLSID_3ivxSplitter = dshow::MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58");
-inline constexpr CLSID CLSID_MpegStreamSplitter = dshow::MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5");
-inline constexpr CLSID CLSID_Mpeg2Demultiplexer = dshow::MakeGuid("AFB6C280-2C41-11D3-8A60-0000F81E0E4A");
-inline constexpr CLSID CLSID_Mpeg2Splitter = dshow::MakeGuid("3AE86B20-7BE8-11D1-ABE6-00A0C905F375");
 
 class CFileInputFilters2 : public CSplitterInputFilters2 {
  public:

@@ -10,6 +10,7 @@
 #include "platform/dshow/interfaces.h"
 #include "uikit/transfer/FtpUpload.h"
 #include "winkit/DirectoryUtils.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -202,21 +203,21 @@ void CffWriter::Release() {
 CLSID CffWriter::GetClassId(int type) {
   switch (type) {
     case 2000:
-      return dshow::MakeGuid("8F3AB018-FD82-43AC-AB53-4B817B671B43");
+      return CLSID_FfMpeg1Writer;
     case 2001:
-      return dshow::MakeGuid("40D49235-D247-4A28-BD8D-10BD02CF28FC");
+      return CLSID_FfMpeg1VcdWriter;
     case 2010:
-      return dshow::MakeGuid("B2F2296C-712D-42E1-B24E-9E3432B89561");
+      return CLSID_FfMpeg2Writer;
     case 2011:
-      return dshow::MakeGuid("ABC0E20A-182A-48DB-ACBB-FC7B91BD04B5");
+      return CLSID_FfMpeg2SvcdWriter;
     case 2012:
-      return dshow::MakeGuid("41EA94D1-3C74-4074-A7FF-50323C372074");
+      return CLSID_FfMpeg2DvdWriter;
     case 2022:
-      return dshow::MakeGuid("2364A99C-24BF-41A4-ADAA-755A542717DC");
+      return CLSID_FfMpeg4PspWriter;
     case 2040:
-      return dshow::MakeGuid("C61BC27B-83BE-4B6A-9426-2F0A385B15FD");
+      return CLSID_FfSwfWriter;
     case 2041:
-      return dshow::MakeGuid("730BC1AE-0CC6-42E9-95B4-2C6DE26C969F");
+      return CLSID_FfFlvWriter;
     default:
       return GUID_NULL;
   }

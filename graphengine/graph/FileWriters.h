@@ -16,6 +16,8 @@
 
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/FilterPin.h"
+#include "corekit/media/FilterIds.h"
+#include "platform/dshow/guids.h"
 
 class CFtpUploader;
 class IEncodeRates;
@@ -30,7 +32,7 @@ class IWriteCallback;
 class CFileWriter : public COutputFilter {
  public:
   // The system's own File Writer.
-  static constexpr CLSID kFileWriter = dshow::MakeGuid("27E389B6-F54A-46F2-8798-E656BF80F2EA");
+  static constexpr CLSID kFileWriter = mediafilters::CLSID_RawFileWriter;
 
   CFileWriter(CDirectShowGraph* graph, const char* name);
   CFileWriter(const CFileWriter&) = delete;
@@ -80,14 +82,14 @@ class CRatedFileWriter : public CTwoPinFileWriter {
 // The platform's file writer; an earlier file at the path is deleted first.
 class CStandardFileWriter : public CFileWriter {
  public:
-  static constexpr CLSID kStandardFileWriter = dshow::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
+  static constexpr CLSID kStandardFileWriter = CLSID_FileWriter;
   CStandardFileWriter(CDirectShowGraph* graph, const char* name);
   bool Create() override;
 };
 
 class CFlashWriter : public CFileWriter {
  public:
-  static constexpr CLSID kFlashWriter = dshow::MakeGuid("0ED94708-EE06-426B-B730-25698EEF3C82");
+  static constexpr CLSID kFlashWriter = CLSID_PictureWriter;
   CFlashWriter(CDirectShowGraph* graph, const char* name);
 };
 
@@ -106,7 +108,7 @@ class CImageFileWriter : public CFileWriter {
 // type where there is one.
 class CHalvindMpegWriter : public CRatedFileWriter {
  public:
-  static constexpr CLSID kMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
+  static constexpr CLSID kMpegWriter = CLSID_HalvindMpegWriter;
   CHalvindMpegWriter(CDirectShowGraph* graph, const char* name);
   ~CHalvindMpegWriter() override;
   // An earlier file at the path is deleted first.
@@ -158,7 +160,7 @@ class CHalvindMpegWriter : public CRatedFileWriter {
 // hands the values on through them (Configure).
 class CRealFileWriter : public CTwoPinFileWriter {
  public:
-  static constexpr CLSID kRealWriter = dshow::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
+  static constexpr CLSID kRealWriter = CLSID_RealWriter;
   CRealFileWriter(CDirectShowGraph* graph, const char* name);
   ~CRealFileWriter() override;
   bool Create() override;
@@ -221,7 +223,7 @@ class CffWriter : public CRatedFileWriter {
 // output path is not used.
 class CFtpFileWriter : public COutputFilter {
  public:
-  static constexpr CLSID kFtpWriter = dshow::MakeGuid("97E431F5-41A2-42A1-9E9A-78C6B914F217");
+  static constexpr CLSID kFtpWriter = CLSID_PictureUploadWriter;
   CFtpFileWriter(CDirectShowGraph* graph, const char* name);
   ~CFtpFileWriter() override;
   bool Create() override;

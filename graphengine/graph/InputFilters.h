@@ -16,6 +16,7 @@
 
 #include "graphengine/graph/DynamicPinsFilter.h"
 #include "platform/mfc/CString.h"
+#include "platform/dshow/guids.h"
 
 class CDirectShowGraph;
 class CFilterData;
@@ -31,8 +32,8 @@ enum EOutputType {
 };
 
 // Class ids the input sets compare with.
-inline constexpr CLSID CLSID_WMSourceFilter = dshow::MakeGuid("6B6D0800-9ADA-11D0-A520-00A0D10129C0");
-inline constexpr CLSID CLSID_AsfReaderFilter = dshow::MakeGuid("187463A0-5BB7-11D3-ACBE-0080C75E246E");
+inline constexpr CLSID CLSID_WMSourceFilter = CLSID_WMMediaSource;
+inline constexpr CLSID CLSID_AsfReaderFilter = CLSID_WMAsfReader;
 
 class CInputFilters2 {
  public:

@@ -12,10 +12,11 @@
 #include "graphengine/graph/TagWriters.h"
 #include "graphengine/graph/TransformChain.h"
 #include "platform/dshow/mediatype.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
-constexpr GUID kMpeg1Decoder = dshow::MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C");
+constexpr GUID kMpeg1Decoder = CLSID_Mpeg1Decoder;
 
 bool IsWindowsMedia(ESplitterType type) {
   const int t = static_cast<int>(type);

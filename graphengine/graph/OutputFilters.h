@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphengine/graph/DynamicPinsFilter.h"
+#include "platform/dshow/guids.h"
 
 class I3dMixer;
 class IAMStreamControl;
@@ -23,20 +24,20 @@ class ISampleCount;
 struct VideoDeinterlaceDescription;
 
 namespace ownfilters {
-inline constexpr CLSID kDirectSoundRenderer = dshow::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
-inline constexpr CLSID kVideoMixingRenderer9 = dshow::MakeGuid("51B4ABF3-748F-4E3B-A276-C828330E926A");
-inline constexpr CLSID kVideoMixingRenderer7 = dshow::MakeGuid("B87BEB7B-8D29-423F-AE4D-6582C10175AC");
-inline constexpr CLSID kVideoRenderer = dshow::MakeGuid("70E102B0-5556-11CE-97C0-00AA0055595A");
+inline constexpr CLSID kDirectSoundRenderer = CLSID_DSoundRender;
+inline constexpr CLSID kVideoMixingRenderer9 = CLSID_VideoMixingRenderer9;
+inline constexpr CLSID kVideoMixingRenderer7 = CLSID_VideoMixingRenderer;
+inline constexpr CLSID kVideoRenderer = CLSID_VideoRenderer;
 inline constexpr const CLSID& kUntimedRenderer = mediafilters::CLSID_UntimedRenderer;
 inline constexpr const CLSID& k3dMixer = mediafilters::CLSID_3dMixer;
-inline constexpr CLSID kSmartTee = dshow::MakeGuid("CC58E280-8AA1-11D1-B3F1-00AA003761C5");
-inline constexpr CLSID kInfTee = dshow::MakeGuid("F8388A40-D5BB-11D0-BE5A-0080C706568E");
+inline constexpr CLSID kSmartTee = CLSID_SmartTee;
+inline constexpr CLSID kInfTee = CLSID_InfTee;
 inline constexpr CLSID kSubtitleMixer = dshow::MakeGuid("9852A670-F845-491B-9BE6-EBD841B8A613");
 inline constexpr CLSID kSubtitleMixer2 = dshow::MakeGuid("93A22E7A-5091-45EF-BA61-6DA26156A5D0");
-inline constexpr CLSID kAudioCdReader = dshow::MakeGuid("A5243ECF-C4AB-42CB-9A4B-EAC90CE0DB19");
+inline constexpr CLSID kAudioCdReader = CLSID_AudioCdReader;
 inline constexpr const CLSID& kMultiFilesReader = mediafilters::CLSID_MultiFilesReader;
 inline constexpr CLSID kScreenCapture = dshow::MakeGuid("633485DB-4DA0-4808-8384-84653E4402AF");
-inline constexpr CLSID kDvdNavigator = dshow::MakeGuid("9B8C4620-2C1A-11D0-8493-00A02438AD48");
+inline constexpr CLSID kDvdNavigator = CLSID_DvdNavigator;
 }  // namespace ownfilters
 
 class CAudioRenderer : public COutputFilter {

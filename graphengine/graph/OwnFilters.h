@@ -14,6 +14,7 @@
 #include "corekit/video/VideoScaler.h"
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/graph/TransformerFilter.h"
+#include "platform/dshow/guids.h"
 
 // Class ids of the system's own filters the wrappers place.
 namespace ownfilters {
@@ -21,7 +22,7 @@ inline constexpr const CLSID& kPulseRegulator = mediafilters::CLSID_PulseRegulat
 inline constexpr CLSID kAudioIndicator = dshow::MakeGuid("D53074A9-E498-482F-9783-9D0C5E345C4D");
 inline constexpr const CLSID& kChannelDownSampler = mediafilters::CLSID_ChannelDownSampler;
 inline constexpr const CLSID& kAudioResampler = mediafilters::CLSID_AudioResampler;
-inline constexpr CLSID kAcmWrapper = dshow::MakeGuid("6A08CF80-0E18-11CF-A24D-0020AFD79767");
+inline constexpr CLSID kAcmWrapper = CLSID_ACMWrapper;
 inline constexpr const CLSID& kDoubleBuffer = mediafilters::CLSID_DoubleBuffer;
 inline constexpr const CLSID& kSnapShot = mediafilters::CLSID_SnapShot;
 inline constexpr const CLSID& kTimeStamp = mediafilters::CLSID_TimeStamp;

@@ -5,6 +5,8 @@
 #include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/QuickTimeStart.h"
 #include "platform/quicktime/QuickTime.h"
+#include "corekit/media/FilterIds.h"
+#include "platform/dshow/guids.h"
 
 CQuickTimeFileWriter::CQuickTimeFileWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {
   mClsid = kQuickTimeEncoder;
@@ -62,13 +64,13 @@ CQuickTimeExportWriter::CQuickTimeExportWriter(CDirectShowGraph* graph, const ch
 
 CQuickTimeAifExportWriter::CQuickTimeAifExportWriter(CDirectShowGraph* graph, const char* name)
     : CQuickTimeExportWriter(graph, name) {
-  mClsid = dshow::MakeGuid("81CF4B2F-7B31-4617-9F66-3AC7974C18BD");
+  mClsid = mediafilters::CLSID_QtAifExport;
   mFileType = MakeOsType("AIFF");
 }
 
 CQuickTimeFlcExportWriter::CQuickTimeFlcExportWriter(CDirectShowGraph* graph, const char* name)
     : CQuickTimeExportWriter(graph, name) {
-  mClsid = dshow::MakeGuid("4B7DC760-34AE-4654-8E8B-E720657BCC76");
+  mClsid = CLSID_FlcWriter;
   mFileType = MakeOsType("FLC ");
 }
 
@@ -148,18 +150,18 @@ void CQtExportFilterWriter::Configure() {
 
 #define LYRA_QT_EXPORT_WRITER(Class, id, subtype)         \
   Class::Class(CDirectShowGraph* graph, const char* name) \
-      : CQtExportFilterWriter(graph, name, dshow::MakeGuid(id), MakeOsType(subtype)) {}
-LYRA_QT_EXPORT_WRITER(CQuickTimeMovExportWriter, "BC6F00DB-F7E1-4EF6-A868-B88948EC7240", "MooV")
-LYRA_QT_EXPORT_WRITER(CQuickTimeDvExportWriter, "BAAE9A94-2A1E-43CD-A2EF-51ADB79F5A2F", "dvc!")
-LYRA_QT_EXPORT_WRITER(CQuickTime3gpExportWriter, "EFC92568-DD0A-4A4E-8513-6785EEACFEF2", "3gpp")
-LYRA_QT_EXPORT_WRITER(CQuickTimeMp4ExportWriter, "4082751B-B509-435D-AAC4-D592DA95C6FF", "mpg4")
-LYRA_QT_EXPORT_WRITER(CQuickTimeiPodExportWriter, "FA86F3E0-7931-4D93-9971-24ABD30E8714", "M4V ")
-LYRA_QT_EXPORT_WRITER(CQuickTimeAppleTvExportWriter, "5CF3D4A4-3ED9-4FDA-97E1-6C6D9BB46E38", "M4VH")
-LYRA_QT_EXPORT_WRITER(CQuickTimeiPhoneExportWriter, "91649162-522D-41CC-A497-7FDFD8073CC3", "M4VP")
+      : CQtExportFilterWriter(graph, name, id, MakeOsType(subtype)) {}
+LYRA_QT_EXPORT_WRITER(CQuickTimeMovExportWriter, mediafilters::CLSID_QtMovExport, "MooV")
+LYRA_QT_EXPORT_WRITER(CQuickTimeDvExportWriter, mediafilters::CLSID_QtDvExport, "dvc!")
+LYRA_QT_EXPORT_WRITER(CQuickTime3gpExportWriter, mediafilters::CLSID_Qt3gpExport, "3gpp")
+LYRA_QT_EXPORT_WRITER(CQuickTimeMp4ExportWriter, mediafilters::CLSID_QtMp4Export, "mpg4")
+LYRA_QT_EXPORT_WRITER(CQuickTimeiPodExportWriter, mediafilters::CLSID_QtIPodExport, "M4V ")
+LYRA_QT_EXPORT_WRITER(CQuickTimeAppleTvExportWriter, mediafilters::CLSID_QtAppleTvExport, "M4VH")
+LYRA_QT_EXPORT_WRITER(CQuickTimeiPhoneExportWriter, mediafilters::CLSID_QtIPhoneExport, "M4VP")
 #undef LYRA_QT_EXPORT_WRITER
 
 // The AVI export is made without the version check.
 CQuickTimeAviExportWriter::CQuickTimeAviExportWriter(CDirectShowGraph* graph, const char* name)
-    : CQtExportFilterWriter(graph, name, dshow::MakeGuid("5057C7AF-2C89-45D6-9164-A63BF0887A2F"), MakeOsType("VfW ")) {
+    : CQtExportFilterWriter(graph, name, mediafilters::CLSID_QtAviExport, MakeOsType("VfW ")) {
   mCheckVersion = false;
 }

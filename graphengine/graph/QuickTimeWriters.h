@@ -15,6 +15,7 @@
 #include "corekit/persist/Handle.h"
 #include "datakit/CatalogTypes.h"
 #include "graphengine/graph/FileWriters.h"
+#include "corekit/media/FilterIds.h"
 
 class IQtAudioInputSettings;
 class IQtExportConfig;
@@ -36,7 +37,7 @@ inline constexpr IID IID_IQtEncoderSettings = IID_IQtVideoEncoderSettings3;
 // Family A: an encoder filter with "Video" and "Audio" inputs.
 class CQuickTimeFileWriter : public CTwoPinFileWriter {
  public:
-  static constexpr CLSID kQuickTimeEncoder = dshow::MakeGuid("01D320CB-FD6F-4893-93CC-720B6F06252C");
+  static constexpr CLSID kQuickTimeEncoder = mediafilters::CLSID_QtEncoderFilter;
 
   CQuickTimeFileWriter(CDirectShowGraph* graph, const char* name);
   ~CQuickTimeFileWriter() override;

@@ -6,11 +6,9 @@
 #include "graphengine/system/DirectShowSystem.h"
 #include "graphengine/system/EngineSettings.h"
 #include "platform/dshow/controls.h"
+#include "platform/dshow/guids.h"
 
 namespace {
-
-inline constexpr CLSID CLSID_Colour = dshow::MakeGuid("1643E180-90F5-11CE-97D5-00AA0055595A");
-inline constexpr CLSID CLSID_AVIDec = dshow::MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770");
 
 // The compressor's state block from its dialog interface.
 bool ReadState(IAMVfwCompressDialogs* dialogs, CHandle* into) {

@@ -17,6 +17,7 @@
 #include "graphengine/testing/graph_sets_support.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using namespace setstest;
 constexpr CLSID kRefusing = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-1122334455B1");
 constexpr CLSID kPicky = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-1122334455B2");
 constexpr CLSID kMissing = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-1122334455B3");
-constexpr CLSID kLastChance = dshow::MakeGuid("1643E180-90F5-11CE-97D5-00AA0055595A");
+constexpr CLSID kLastChance = CLSID_Colour;
 constexpr GUID kSubA = dshow::MakeGuid("41545354-0000-0010-8000-00AA00389B71");
 constexpr GUID kSubB = dshow::MakeGuid("42545354-0000-0010-8000-00AA00389B71");
 constexpr GUID kSubC = dshow::MakeGuid("43545354-0000-0010-8000-00AA00389B71");

@@ -17,10 +17,11 @@
 #include "platform/com/com.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
+#include "platform/dshow/guids.h"
 
 namespace mediafilters::tests {
 
-inline constexpr CLSID kWavSplitter = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+inline constexpr CLSID kWavSplitter = CLSID_WavParser;
 
 inline com::Ptr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION want) {
   com::Ptr<IEnumPins> pins;

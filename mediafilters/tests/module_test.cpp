@@ -47,7 +47,7 @@ const Row kRows[] = {
     {u"Ombrelle QT AVI Export", &CLSID_QtAviExport, 2, u"Video Input", false},
     {u"Ombrelle QT DV Export", &CLSID_QtDvExport, 2, u"Video Input", false},
     {u"Ombrelle QT AIF Export", &CLSID_QtAifExport, 2, u"Video Input", false},
-    {u"Ombrelle File Writer", &CLSID_FileWriter, 1, u"Output", false},
+    {u"Ombrelle File Writer", &CLSID_RawFileWriter, 1, u"Output", false},
     {u"Ombrelle Flac Mux", &CLSID_FlacMux, 2, u"Input", false},
     {u"Ombrelle Wav Mux", &CLSID_WavMux, 2, u"Input", false},
     {u"Ombrelle Mp3 Mux", &CLSID_Mp3Mux, 2, u"Input", false},

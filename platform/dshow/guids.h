@@ -8,6 +8,8 @@ namespace dshow {
 using com::MakeGuid;
 }  // namespace dshow
 
+// The stock file writer: writes a byte stream at the offsets its samples give.
+inline constexpr CLSID CLSID_FileWriter = dshow::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
 // The stock AVI multiplexer.
 inline constexpr CLSID CLSID_AviDest = dshow::MakeGuid("E2510970-F137-11CE-8B67-00AA00A3F1A6");
 // The stock DV multiplexer.
@@ -100,3 +102,50 @@ inline constexpr GUID TIME_FORMAT_BYTE = dshow::MakeGuid("7B785571-8C82-11CF-BC0
 inline constexpr GUID TIME_FORMAT_SAMPLE = dshow::MakeGuid("7B785572-8C82-11CF-BC0C-00AA00AC74F6");
 inline constexpr GUID TIME_FORMAT_FIELD = dshow::MakeGuid("7B785573-8C82-11CF-BC0C-00AA00AC74F6");
 inline constexpr GUID TIME_FORMAT_MEDIA_TIME = dshow::MakeGuid("7B785574-8C82-11CF-BC0C-00AA00AC74F6");
+
+// The platform's filters of its codec module.
+inline constexpr CLSID CLSID_FlcWriter = dshow::MakeGuid("4B7DC760-34AE-4654-8E8B-E720657BCC76");
+inline constexpr CLSID CLSID_PictureWriter = dshow::MakeGuid("0ED94708-EE06-426B-B730-25698EEF3C82");
+inline constexpr CLSID CLSID_PictureUploadWriter = dshow::MakeGuid("97E431F5-41A2-42A1-9E9A-78C6B914F217");
+inline constexpr CLSID CLSID_RealWriter = dshow::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
+inline constexpr CLSID CLSID_AudioCdReader = dshow::MakeGuid("A5243ECF-C4AB-42CB-9A4B-EAC90CE0DB19");
+inline constexpr CLSID CLSID_FfmpegDecoderSource = dshow::MakeGuid("F5D3F801-5C5A-4156-99B3-CB9372744FA4");
+inline constexpr CLSID CLSID_WMAsfReader = dshow::MakeGuid("187463A0-5BB7-11D3-ACBE-0080C75E246E");
+inline constexpr CLSID CLSID_WMMediaSource = dshow::MakeGuid("6B6D0800-9ADA-11D0-A520-00A0D10129C0");
+inline constexpr CLSID CLSID_DvdNavigator = dshow::MakeGuid("9B8C4620-2C1A-11D0-8493-00A02438AD48");
+inline constexpr CLSID CLSID_ACMWrapper = dshow::MakeGuid("6A08CF80-0E18-11CF-A24D-0020AFD79767");
+inline constexpr CLSID CLSID_DSoundRender = dshow::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
+inline constexpr CLSID CLSID_VideoRenderer = dshow::MakeGuid("70E102B0-5556-11CE-97C0-00AA0055595A");
+inline constexpr CLSID CLSID_VideoMixingRenderer = dshow::MakeGuid("B87BEB7B-8D29-423F-AE4D-6582C10175AC");
+inline constexpr CLSID CLSID_VideoMixingRenderer9 = dshow::MakeGuid("51B4ABF3-748F-4E3B-A276-C828330E926A");
+inline constexpr CLSID CLSID_NullRenderer = dshow::MakeGuid("C1F400A4-3F08-11D3-9F0B-006008039E37");
+inline constexpr CLSID CLSID_SmartTee = dshow::MakeGuid("CC58E280-8AA1-11D1-B3F1-00AA003761C5");
+inline constexpr CLSID CLSID_InfTee = dshow::MakeGuid("F8388A40-D5BB-11D0-BE5A-0080C706568E");
+inline constexpr CLSID CLSID_Colour = dshow::MakeGuid("1643E180-90F5-11CE-97D5-00AA0055595A");
+inline constexpr CLSID CLSID_AVIDec = dshow::MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770");
+
+// Stock splitters and decoders the engine picks by class id.
+inline constexpr CLSID CLSID_AviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+inline constexpr CLSID CLSID_DVSplitter = dshow::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
+inline constexpr CLSID CLSID_WavParser = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+inline constexpr CLSID CLSID_MpegStreamSplitter = dshow::MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5");
+inline constexpr CLSID CLSID_Mpeg2Demultiplexer = dshow::MakeGuid("AFB6C280-2C41-11D3-8A60-0000F81E0E4A");
+inline constexpr CLSID CLSID_Mpeg2Splitter = dshow::MakeGuid("3AE86B20-7BE8-11D1-ABE6-00A0C905F375");
+inline constexpr CLSID CLSID_3ivxSplitter = dshow::MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58");
+inline constexpr CLSID CLSID_DVDecoder = dshow::MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42");
+inline constexpr CLSID CLSID_Mpeg1Decoder = dshow::MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C");
+
+// The codec module's writers and multiplexers built on FFmpeg.
+inline constexpr CLSID CLSID_HalvindMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
+inline constexpr CLSID CLSID_FfMpeg1Writer = dshow::MakeGuid("8F3AB018-FD82-43AC-AB53-4B817B671B43");
+inline constexpr CLSID CLSID_FfMpeg1VcdWriter = dshow::MakeGuid("40D49235-D247-4A28-BD8D-10BD02CF28FC");
+inline constexpr CLSID CLSID_FfMpeg2Writer = dshow::MakeGuid("B2F2296C-712D-42E1-B24E-9E3432B89561");
+inline constexpr CLSID CLSID_FfMpeg2SvcdWriter = dshow::MakeGuid("ABC0E20A-182A-48DB-ACBB-FC7B91BD04B5");
+inline constexpr CLSID CLSID_FfMpeg2DvdWriter = dshow::MakeGuid("41EA94D1-3C74-4074-A7FF-50323C372074");
+inline constexpr CLSID CLSID_FfMpeg4PspWriter = dshow::MakeGuid("2364A99C-24BF-41A4-ADAA-755A542717DC");
+inline constexpr CLSID CLSID_FfSwfWriter = dshow::MakeGuid("C61BC27B-83BE-4B6A-9426-2F0A385B15FD");
+inline constexpr CLSID CLSID_FfFlvWriter = dshow::MakeGuid("730BC1AE-0CC6-42E9-95B4-2C6DE26C969F");
+inline constexpr CLSID CLSID_FfOggMux = dshow::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
+inline constexpr CLSID CLSID_FfMatroskaMux = dshow::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
+inline constexpr CLSID CLSID_FfFlacMux = dshow::MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75");
+inline constexpr CLSID CLSID_FfAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986");

@@ -24,14 +24,15 @@
 #include "platform/dshow/runtime.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/testing/TempHome.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using codecs::testing::ClipSpec;
 
-constexpr CLSID kWavParse = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
-constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+constexpr CLSID kWavParse = CLSID_WavParser;
+constexpr CLSID kAviSplitter = CLSID_AviSplitter;
 // The codes the files themselves carry.
 constexpr DWORD kFmp4 = MAKEFOURCC('F', 'M', 'P', '4');
 constexpr DWORD kMp4v = MAKEFOURCC('m', 'p', '4', 'v');

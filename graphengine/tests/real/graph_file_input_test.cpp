@@ -23,6 +23,7 @@
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
 #include "uikit/storage/CrashGuard.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 using codecs::testing::ClipSpec;
 
 constexpr CLSID kFileSource = GUID_NULL;  // the catalogue's "File Source": the graph places the file reader
-constexpr CLSID kWavParse = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
-constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+constexpr CLSID kWavParse = CLSID_WavParser;
+constexpr CLSID kAviSplitter = CLSID_AviSplitter;
 
 std::string Text(const CMediaTags& tags, const char* id) {
   CNamedValue* value = tags.FindValue(id);

@@ -18,13 +18,14 @@
 #include "platform/codecs/testing/ClipFixture.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/testing/TempHome.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr CLSID kWavParse = dshow::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
-constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+constexpr CLSID kWavParse = CLSID_WavParser;
+constexpr CLSID kAviSplitter = CLSID_AviSplitter;
 const GUID kUntouched = dshow::MakeGuid("11111111-2222-3333-4444-555555555555");
 
 using MediaFileInfo = setstest::FileCheckFixture;

@@ -16,12 +16,13 @@
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/testing/ChainFilters.h"
 #include "platform/win32/message_queue.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+constexpr CLSID kAviSplitter = CLSID_AviSplitter;
 constexpr CLSID kRenderer = dshow::MakeGuid("6A1E0001-3C2B-4D5E-8F70-112233445511");
 
 class RealGraph : public ::testing::Test {

@@ -31,6 +31,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include "platform/dshow/guids.h"
 }
 
 namespace {
@@ -38,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using com::Ptr;
 
-constexpr CLSID kAviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+constexpr CLSID kAviSplitter = CLSID_AviSplitter;
 
 struct ReadBack {
   std::vector<std::string> codecs;

@@ -30,6 +30,7 @@
 #include "platform/mfc/testing/ToolkitTest.h"
 #include "platform/win32/testing/TempHome.h"
 #include "platform/win32/waveout.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ struct InputProbe : public CFilePlaybackAdministrator2 {
 };
 
 TEST(FilePlaybackInput, TheAsfReaderReadsThroughTheWindowsMediaSourceWithoutSplitters) {
-  const GUID splitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+  const GUID splitter = CLSID_AviSplitter;
   struct Case {
     GUID asked;
     GUID source;

@@ -12,10 +12,9 @@
 
 #include "platform/codecs/acm/msacm.h"
 #include "platform/dshow/base/transform.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_ACMWrapper = com::MakeGuid("6A08CF80-0E18-11CF-A24D-0020AFD79767");
 
 class CAcmWrapper final : public CTransformFilter {
  public:

@@ -8,10 +8,9 @@
 #pragma once
 
 #include "platform/codecs/filters/FfmpegDecoder.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_AVIDec = com::MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770");
 
 class CAviDecompressor final : public CFfmpegDecoder {
  public:

@@ -27,10 +27,9 @@
 
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/dshow/controls.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_AudioCdReader = com::MakeGuid("A5243ECF-C4AB-42CB-9A4B-EAC90CE0DB19");
 
 // Where the drives attached by setting are recorded.
 inline constexpr const char* kCdDrivesKey = "SOFTWARE\\Lyrafold\\Platform\\CD Drives";

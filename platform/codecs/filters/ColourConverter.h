@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "platform/dshow/base/transform.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_Colour = com::MakeGuid("1643E180-90F5-11CE-97D5-00AA0055595A");
 
 class CColourConverter final : public CTransformFilter {
  public:

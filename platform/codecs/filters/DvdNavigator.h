@@ -27,10 +27,9 @@
 
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/dshow/controls.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_DvdNavigator = com::MakeGuid("9B8C4620-2C1A-11D0-8493-00A02438AD48");
 
 class CDvdTitleStream;
 struct DvdDisc;

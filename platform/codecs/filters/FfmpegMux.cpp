@@ -48,10 +48,10 @@ const GUID kDvsd = com::FourCCGuid(MAKEFOURCC('d', 'v', 's', 'd'));
 // The bytes of one DV frame (25 Mbit/s): 525-line and 625-line systems.
 constexpr LONG kDvNtscFrame = 120000, kDvPalFrame = 144000;
 
-constexpr GUID kOggMux = dshow::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
-constexpr GUID kMatroskaMux = dshow::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
-constexpr GUID kFlacMux = dshow::MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75");
-constexpr GUID kAnimatedGifMux = dshow::MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986");
+constexpr GUID kOggMux = CLSID_FfOggMux;
+constexpr GUID kMatroskaMux = CLSID_FfMatroskaMux;
+constexpr GUID kFlacMux = CLSID_FfFlacMux;
+constexpr GUID kAnimatedGifMux = CLSID_FfAnimatedGifMux;
 // The picture encoders' GIF pictures (one GIF file per frame).
 constexpr GUID kGifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
 

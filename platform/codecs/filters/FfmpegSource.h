@@ -24,12 +24,9 @@
 #include "platform/codecs/filters/FfmpegDemux.h"
 #include "platform/dshow/tag_interfaces.h"
 #include "platform/dshow/wm_header_info.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_FfmpegDecoderSource = com::MakeGuid("F5D3F801-5C5A-4156-99B3-CB9372744FA4");
-inline constexpr CLSID CLSID_WMAsfReader = com::MakeGuid("187463A0-5BB7-11D3-ACBE-0080C75E246E");
-inline constexpr CLSID CLSID_WMMediaSource = com::MakeGuid("6B6D0800-9ADA-11D0-A520-00A0D10129C0");
 
 class CFfmpegSource final : public CFfmpegDemux,
                             public CDemuxSeeking,

@@ -71,23 +71,23 @@ const FfStandard kDvdPal{720, 576, 25, 1, 6000000, 48000, 192000, "maxrate=90000
 // The MPEG writer's row stands first; its runs take the plan of the
 // ffmpeg-family row of their format.
 const FfWriterRow kFfWriters[] = {
-    {MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F"), "Halvind MPEG Writer", "mpeg", nullptr, CHOICES(kMpeg1),
+    {CLSID_HalvindMpegWriter, "Halvind MPEG Writer", "mpeg", nullptr, CHOICES(kMpeg1),
      CHOICES(kMpegAudio), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {MakeGuid("8F3AB018-FD82-43AC-AB53-4B817B671B43"), "ff MPEG1 Writer", "mpeg", "mp2", CHOICES(kMpeg1),
+    {CLSID_FfMpeg1Writer, "ff MPEG1 Writer", "mpeg", "mp2", CHOICES(kMpeg1),
      CHOICES(kMpegAudio), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {MakeGuid("40D49235-D247-4A28-BD8D-10BD02CF28FC"), "ff MPEG1 VCD Writer", "vcd", nullptr, CHOICES(kMpeg1),
+    {CLSID_FfMpeg1VcdWriter, "ff MPEG1 VCD Writer", "vcd", nullptr, CHOICES(kMpeg1),
      CHOICES(kMpegAudio), kCdRates, &kVcdNtsc, &kVcdPal, 0, 0, nullptr, nullptr},
-    {MakeGuid("B2F2296C-712D-42E1-B24E-9E3432B89561"), "ff MPEG2 Writer", "vob", "mp2", CHOICES(kMpeg2),
+    {CLSID_FfMpeg2Writer, "ff MPEG2 Writer", "vob", "mp2", CHOICES(kMpeg2),
      CHOICES(kMpegAudio), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {MakeGuid("ABC0E20A-182A-48DB-ACBB-FC7B91BD04B5"), "ff MPEG2 SVCD Writer", "svcd", nullptr, CHOICES(kMpeg2),
+    {CLSID_FfMpeg2SvcdWriter, "ff MPEG2 SVCD Writer", "svcd", nullptr, CHOICES(kMpeg2),
      CHOICES(kMpegAudio), kCdRates, &kSvcdNtsc, &kSvcdPal, 0, 0, nullptr, nullptr},
-    {MakeGuid("41EA94D1-3C74-4074-A7FF-50323C372074"), "ff MPEG2 DVD Writer", "dvd", nullptr, CHOICES(kMpeg2),
+    {CLSID_FfMpeg2DvdWriter, "ff MPEG2 DVD Writer", "dvd", nullptr, CHOICES(kMpeg2),
      CHOICES(kMpegAudio), kDvdRates, &kDvdNtsc, &kDvdPal, 0, 0, nullptr, nullptr},
-    {MakeGuid("2364A99C-24BF-41A4-ADAA-755A542717DC"), "ff MPEG4 PSP Writer", "psp", nullptr, CHOICES(kPspVideo),
+    {CLSID_FfMpeg4PspWriter, "ff MPEG4 PSP Writer", "psp", nullptr, CHOICES(kPspVideo),
      CHOICES(kPspAudio), kPspRates, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {MakeGuid("C61BC27B-83BE-4B6A-9426-2F0A385B15FD"), "ff SWF Writer", "swf", nullptr, CHOICES(kSwfVideo),
+    {CLSID_FfSwfWriter, "ff SWF Writer", "swf", nullptr, CHOICES(kSwfVideo),
      CHOICES(kSwfAudio), kFlashRates, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {MakeGuid("730BC1AE-0CC6-42E9-95B4-2C6DE26C969F"), "ff FLV Writer", "flv", nullptr, CHOICES(kFlvVideo),
+    {CLSID_FfFlvWriter, "ff FLV Writer", "flv", nullptr, CHOICES(kFlvVideo),
      CHOICES(kFlvAudio), kFlashRates, nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 constexpr size_t kFfWriterCount = std::size(kFfWriters);

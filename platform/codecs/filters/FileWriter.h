@@ -20,10 +20,9 @@
 
 #include "platform/dshow/base/filter.h"
 #include "platform/win32/files.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_FileWriter = com::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
 
 class CFileWriter;
 

@@ -37,12 +37,12 @@ using com::MakeGuid;
 
 // The splitters of the file types, by class id and name.
 const FilterEntry kSplitters[] = {
-    {MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E"), "AVI Splitter"},
-    {MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42"), "DV Splitter"},
-    {MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A"), "WAV Parse"},
-    {MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5"), "MPEG-1 Splitter"},
-    {MakeGuid("AFB6C280-2C41-11D3-8A60-0000F81E0E4A"), "MPEG-2 Demultiplexer"},
-    {MakeGuid("3AE86B20-7BE8-11D1-ABE6-00A0C905F375"), "MPEG-2 Splitter"},
+    {CLSID_AviSplitter, "AVI Splitter"},
+    {CLSID_DVSplitter, "DV Splitter"},
+    {CLSID_WavParser, "WAV Parse"},
+    {CLSID_MpegStreamSplitter, "MPEG-1 Splitter"},
+    {CLSID_Mpeg2Demultiplexer, "MPEG-2 Demultiplexer"},
+    {CLSID_Mpeg2Splitter, "MPEG-2 Splitter"},
     {MakeGuid("731B8592-4001-46D4-B1A5-33EC792B4501"), "Elecard MPEG-2 Splitter"},
     {MakeGuid("2BE4D120-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG-2 Splitter"},
     {MakeGuid("F1388BEE-7140-4CD8-BF10-4565147E2B35"), "Pixela MPEG-2 Splitter"},
@@ -52,7 +52,7 @@ const FilterEntry kSplitters[] = {
     {MakeGuid("47E792CF-0BBE-4F7A-859C-194B0768650A"), "FLV Splitter"},
     {MakeGuid("280A3020-86CF-11D1-ABE6-00A0C905F375"), "AC-3 Splitter"},
     {MakeGuid("E21BE468-5C18-43EB-B0CC-DB93A847D769"), "RealMedia Splitter"},
-    {MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58"), "3ivx Splitter"},
+    {CLSID_3ivxSplitter, "3ivx Splitter"},
     {MakeGuid("51D9596F-50F7-483D-934F-746378AA8CCC"), "Core FLAC"},
     {MakeGuid("D8CF6A42-3E09-4922-A452-21DFF10BEEBA"), "WavPack Splitter"},
 };
@@ -66,7 +66,7 @@ const FilterEntry kDecoders[] = {
     {MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7"), "ffdShow Decoder"},
     {MakeGuid("30355649-0000-0010-8000-00AA00389B71"), "Indeo 51 Decoder"},
     {MakeGuid("31345649-0000-0010-8000-00AA00389B71"), "Indeo 32 Decoder"},
-    {MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42"), "Microsoft DV Decoder"},
+    {CLSID_DVDecoder, "Microsoft DV Decoder"},
     {MakeGuid("521FB373-7654-49F2-BDB1-0C6E6660714F"), "Windows Media 8 Video Decoder"},
     {MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE"), "Windows Media Video"},
     {MakeGuid("82CCD3E0-F71A-11D0-9FE5-00609778EA66"), "MPEG-4 Decoder"},
@@ -81,7 +81,7 @@ const FilterEntry kDecoders[] = {
     {MakeGuid("BC4EB321-771F-4E9F-AF67-37C631ECA106"), "Moonlight MPEG-2 Decoder 4"},
     {MakeGuid("F50B3F13-19C4-11CF-AA9A-02608C9BABA2"), "Moonlight MPEG-2 Decoder"},
     {MakeGuid("2BE4D140-6F2E-4B3A-B0BD-E880917238DC"), "MainConcept MPEG-2 Decoder"},
-    {MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C"), "MPEG-1 Decoder"},
+    {CLSID_Mpeg1Decoder, "MPEG-1 Decoder"},
     {MakeGuid("9BC1B781-85E3-11D2-98D0-0080C84E9C39"), "Cyberlink Video Decoder"},
     {MakeGuid("7CEEEECF-3FEE-4548-B529-C254CAF4D182"), "FLV Video Decoder"},
     {MakeGuid("38BE3000-DBF4-11D0-860E-00A024CFEF6D"), "MPEG Layer-3 Audio Decoder"},
@@ -108,10 +108,10 @@ constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
 
 // The muxes of the output formats Ogg, Matroska, FLAC and animated GIF (one class with AVI and DV Mux).
 const FilterEntry kMuxes[] = {
-    {MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296"), "Ogg Mux"},
-    {MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143"), "Matroska Mux"},
-    {MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75"), "FLAC Mux"},
-    {MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986"), "Animated GIF Mux"},
+    {CLSID_FfOggMux, "Ogg Mux"},
+    {CLSID_FfMatroskaMux, "Matroska Mux"},
+    {CLSID_FfFlacMux, "FLAC Mux"},
+    {CLSID_FfAnimatedGifMux, "Animated GIF Mux"},
 };
 constexpr size_t kMuxCount = sizeof kMuxes / sizeof kMuxes[0];
 

@@ -27,6 +27,7 @@
 #include "platform/codecs/ffmpeg/EncoderCore.h"
 #include "platform/dshow/base/filter.h"
 #include "platform/win32/files.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
 
@@ -34,10 +35,6 @@ namespace codecs {
 inline constexpr GUID MEDIASUBTYPE_BmpPicture = com::MakeGuid("BC9753CB-165B-43D6-9487-1BEB830CDD2E");
 inline constexpr GUID MEDIASUBTYPE_GifPicture = com::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
 inline constexpr GUID MEDIASUBTYPE_JpegPicture = com::MakeGuid("255DE203-3F9A-495C-A39B-E873986C1B97");
-
-inline constexpr CLSID CLSID_FlcWriter = com::MakeGuid("4B7DC760-34AE-4654-8E8B-E720657BCC76");
-inline constexpr CLSID CLSID_PictureWriter = com::MakeGuid("0ED94708-EE06-426B-B730-25698EEF3C82");
-inline constexpr CLSID CLSID_PictureUploadWriter = com::MakeGuid("97E431F5-41A2-42A1-9E9A-78C6B914F217");
 
 class CFramesWriter;
 

@@ -9,15 +9,9 @@
 #include <atomic>
 
 #include "platform/dshow/base/filter.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-// Class ids the stand-ins answer to.
-inline constexpr CLSID CLSID_DSoundRender = com::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
-inline constexpr CLSID CLSID_VideoRenderer = com::MakeGuid("70E102B0-5556-11CE-97C0-00AA0055595A");
-inline constexpr CLSID CLSID_VideoMixingRenderer = com::MakeGuid("B87BEB7B-8D29-423F-AE4D-6582C10175AC");
-inline constexpr CLSID CLSID_VideoMixingRenderer9 = com::MakeGuid("51B4ABF3-748F-4E3B-A276-C828330E926A");
-inline constexpr CLSID CLSID_NullRenderer = com::MakeGuid("C1F400A4-3F08-11D3-9F0B-006008039E37");
 
 class CNullRenderer;
 

@@ -17,10 +17,9 @@
 #include <string>
 
 #include "platform/codecs/filters/FfmpegWriter.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_RealWriter = com::MakeGuid("D6227529-BB2F-4281-AAAB-5146344EB3B3");
 
 class CRealWriter final : public CFfmpegWriter, public IRealAudienceSettings, public IRealVideoSettings {
  public:

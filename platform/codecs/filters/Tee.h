@@ -16,11 +16,9 @@
 #include "platform/codecs/filters/StreamControl.h"
 #include "platform/dshow/base/filter.h"
 #include "platform/dshow/controls.h"
+#include "platform/dshow/guids.h"
 
 namespace codecs {
-
-inline constexpr CLSID CLSID_SmartTee = com::MakeGuid("CC58E280-8AA1-11D1-B3F1-00AA003761C5");
-inline constexpr CLSID CLSID_InfTee = com::MakeGuid("F8388A40-D5BB-11D0-BE5A-0080C706568E");
 
 class CTee;
 

@@ -47,10 +47,10 @@ class WriterFixture : public ClipFixture {
 
   // The clip's streams as pins: decoded by the ffMpeg Decoder, or split as they are.
   std::vector<com::Ptr<IPin>> Source(const std::string& clip, bool decoded = true) {
-    static const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+    static const CLSID kAviSplitter = CLSID_AviSplitter;
     const std::u16string name = com::Widen(clip);
     if (decoded) {
-      com::Ptr<IBaseFilter> source = Make(codecs::CLSID_FfmpegDecoderSource);
+      com::Ptr<IBaseFilter> source = Make(CLSID_FfmpegDecoderSource);
       EXPECT_EQ(As<IFileSourceFilter>(source.get(), IID_IFileSourceFilter)
                     ->Load(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr),
                 S_OK);

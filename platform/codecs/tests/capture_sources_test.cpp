@@ -164,7 +164,7 @@ TEST(VideoCaptureSource, PicturesFlowWhileRunningAndStopOnRequest) {
   g.graph->AddFilter(source.get(), u"Video Capture");
   Ptr<IBaseFilter> sink;
   codecs::CNullRenderer* renderer =
-      codecs::testing::AddNullRenderer(g.graph.get(), codecs::CLSID_VideoRenderer, u"Video Renderer", sink);
+      codecs::testing::AddNullRenderer(g.graph.get(), CLSID_VideoRenderer, u"Video Renderer", sink);
   IPin* capture = Pins(source.get(), PINDIR_OUTPUT).at(0).get();
   auto config = As<IAMStreamConfig>(capture, IID_IAMStreamConfig);
   AM_MEDIA_TYPE* type = nullptr;
@@ -256,7 +256,7 @@ TEST_F(AudioCaptureSource, BindsTheListedDeviceAndCapturesItsSound) {
   g.graph->AddFilter(source.get(), u"Audio Capture");
   Ptr<IBaseFilter> sink;
   codecs::CNullRenderer* renderer =
-      codecs::testing::AddNullRenderer(g.graph.get(), codecs::CLSID_DSoundRender, u"Audio Renderer", sink);
+      codecs::testing::AddNullRenderer(g.graph.get(), CLSID_DSoundRender, u"Audio Renderer", sink);
   ASSERT_EQ(g.graph->ConnectDirect(capture, Pins(sink.get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
   ALLOCATOR_PROPERTIES granted{};
   As<IAMBufferNegotiation>(capture, IID_IAMBufferNegotiation)->GetAllocatorProperties(&granted);

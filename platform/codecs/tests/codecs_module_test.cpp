@@ -18,13 +18,14 @@
 #include "platform/dshow/runtime.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/testing/TempHome.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
 using com::Ptr;
 
-const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
-const CLSID kSoundRenderer = com::MakeGuid("79376820-07D0-11CF-A24D-0020AFD79767");
+const CLSID kWavParse = CLSID_WavParser;
+const CLSID kSoundRenderer = CLSID_DSoundRender;
 
 Ptr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION want) {
   Ptr<IEnumPins> pins;

@@ -15,6 +15,7 @@
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/tag_interfaces.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using codecs::testing::ClipSpec;
 using codecs::testing::Pins;
 using com::Ptr;
 
-const CLSID kWavParser = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+const CLSID kWavParser = CLSID_WavParser;
 const CLSID kOggSplitter = com::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
 const CLSID kMatroskaSplitter = com::MakeGuid("149D2E01-C32E-4939-80F6-C07B81015A7A");
 

@@ -64,7 +64,7 @@ bool DiscSources::dvdMade_ = false;
 TEST_F(DiscSources, TheNavigatorReadsTheFolderTitleAndItsChapters) {
   for (const std::string& folder : {dir_ + "/disc", dir_ + "/disc/VIDEO_TS"}) {
     SCOPED_TRACE(folder);
-    DiscGraph g(codecs::CLSID_DvdNavigator);
+    DiscGraph g(CLSID_DvdNavigator);
     auto control = As<IDvdControl2>(g.source.get(), IID_IDvdControl2);
     auto info = As<IDvdInfo2>(g.source.get(), IID_IDvdInfo2);
     ASSERT_TRUE(control && info);
@@ -115,7 +115,7 @@ TEST_F(DiscSources, TheNavigatorReadsTheFolderTitleAndItsChapters) {
 }
 
 TEST_F(DiscSources, PlayingAChapterPlaysItAloneAndStopsAfterIt) {
-  DiscGraph g(codecs::CLSID_DvdNavigator);
+  DiscGraph g(CLSID_DvdNavigator);
   auto control = As<IDvdControl2>(g.source.get(), IID_IDvdControl2);
   ASSERT_EQ(control->SetDVDDirectory(reinterpret_cast<LPCWSTR>(Wide(dir_ + "/disc").c_str())), S_OK);
   g.Render();
@@ -128,7 +128,7 @@ TEST_F(DiscSources, PlayingAChapterPlaysItAloneAndStopsAfterIt) {
   ASSERT_EQ(g.Run(), EC_COMPLETE);
   EXPECT_NEAR(g.Find(MEDIATYPE_Video)->renderer->Samples(), 30, 1);
 
-  DiscGraph second(codecs::CLSID_DvdNavigator);
+  DiscGraph second(CLSID_DvdNavigator);
   auto control2 = As<IDvdControl2>(second.source.get(), IID_IDvdControl2);
   ASSERT_EQ(control2->SetDVDDirectory(reinterpret_cast<LPCWSTR>(Wide(dir_ + "/disc").c_str())), S_OK);
   second.Render();
@@ -142,7 +142,7 @@ TEST_F(DiscSources, TheNavigatorRefusesWhatIsNoDvdAndKeepsNoPin) {
   fs::create_directories(dir_ + "/empty");
   for (const std::string& path : {dir_ + "/empty", dir_ + "/nowhere", cue_}) {
     SCOPED_TRACE(path);
-    DiscGraph g(codecs::CLSID_DvdNavigator);
+    DiscGraph g(CLSID_DvdNavigator);
     auto control = As<IDvdControl2>(g.source.get(), IID_IDvdControl2);
     EXPECT_TRUE(FAILED(control->SetDVDDirectory(reinterpret_cast<LPCWSTR>(Wide(path).c_str()))));
     EXPECT_TRUE(Pins(g.source.get(), PINDIR_OUTPUT).empty());
@@ -163,7 +163,7 @@ TEST_F(DiscSources, TheCdReaderReadsEachTrackOfTheImageByDriveAddressOrPath) {
   for (int track = 0; track < 3; ++track) {
     for (bool byPath : {false, true}) {
       SCOPED_TRACE(std::to_string(track) + (byPath ? " by path" : " by address"));
-      DiscGraph g(codecs::CLSID_AudioCdReader);
+      DiscGraph g(CLSID_AudioCdReader);
       if (byPath) {
         auto file = As<IFileSourceFilter>(g.source.get(), IID_IFileSourceFilter);
         const std::string path = cue_ + "/Track0" + std::to_string(track + 1) + ".cda";
@@ -184,7 +184,7 @@ TEST_F(DiscSources, TheCdReaderReadsEachTrackOfTheImageByDriveAddressOrPath) {
 }
 
 TEST_F(DiscSources, TheCdReaderFailsClearlyForWhatItCannotRead) {
-  DiscGraph g(codecs::CLSID_AudioCdReader);
+  DiscGraph g(CLSID_AudioCdReader);
   auto select = As<ICdTrackSelection>(g.source.get(), IID_ICdTrackSelection);
   auto file = As<IFileSourceFilter>(g.source.get(), IID_IFileSourceFilter);
   select->SetAdapterId(7);

@@ -36,8 +36,8 @@ namespace {
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
-const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+const CLSID kAviSplitter = CLSID_AviSplitter;
+const CLSID kWavParse = CLSID_WavParser;
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
 const CLSID kDvEncoder = com::MakeGuid("13AA3650-BB6F-11D0-AFB9-00AA00B67A42");
 

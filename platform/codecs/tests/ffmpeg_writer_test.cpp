@@ -35,7 +35,7 @@ using codecs::testing::Pins;
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kMpegWriter = com::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");
+const CLSID kMpegWriter = CLSID_HalvindMpegWriter;
 
 CLSID WriterOf(int type) {
   static const std::pair<int, const char*> kIds[] = {

@@ -92,7 +92,7 @@ class FileWriterGraph : public ::testing::Test {
     source->NonDelegatingAddRef();
     sourceFilter.QueryFrom(source->GetInner(), IID_IBaseFilter);
     source->NonDelegatingRelease();
-    ASSERT_EQ(CoCreateInstance(codecs::CLSID_FileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+    ASSERT_EQ(CoCreateInstance(CLSID_FileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                writer.ReceiveVoid()),
               S_OK);
     graph->AddFilter(sourceFilter.get(), u"Source");

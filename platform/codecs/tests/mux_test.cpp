@@ -33,16 +33,15 @@ namespace {
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
-const CLSID kDvSplitter = com::MakeGuid("4EB31670-9FC6-11CF-AF6E-00AA00B67A42");
+const CLSID kAviSplitter = CLSID_AviSplitter;
+const CLSID kDvSplitter = CLSID_DVSplitter;
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
-const CLSID kFileWriter = com::MakeGuid("8596E5F0-0DA5-11D0-BD21-00A0C911CE86");
-const CLSID kWavParse = com::MakeGuid("D51BD5A1-7548-11CF-A520-0080C77EF58A");
+const CLSID kWavParse = CLSID_WavParser;
 const CLSID kOggSplitter = com::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
-const CLSID kOggMux = com::MakeGuid("8CAE96B7-85B1-4605-B23C-17FF5262B296");
-const CLSID kMatroskaMux = com::MakeGuid("1E1299A2-9D42-4F12-8791-D79E376F4143");
-const CLSID kFlacMux = com::MakeGuid("56337D28-6320-4D69-A9E0-D5A5EC8D0E75");
-const CLSID kGifMux = com::MakeGuid("D1B215F7-1F2A-4045-A88A-36B44422A986");
+const CLSID kOggMux = CLSID_FfOggMux;
+const CLSID kMatroskaMux = CLSID_FfMatroskaMux;
+const CLSID kFlacMux = CLSID_FfFlacMux;
+const CLSID kGifMux = CLSID_FfAnimatedGifMux;
 
 using codecs::testing::As;
 using codecs::testing::Pins;
@@ -85,7 +84,7 @@ class Muxes : public ::testing::Test {
   }
 
   Ptr<IBaseFilter> Writer(const std::string& path, IBaseFilter* mux) {
-    Ptr<IBaseFilter> writer = Make(kFileWriter);
+    Ptr<IBaseFilter> writer = Make(CLSID_FileWriter);
     graph_->AddFilter(writer.get(), u"Writer");
     const std::u16string name = com::Widen(path);
     As<IFileSinkFilter>(writer.get(), IID_IFileSinkFilter)
@@ -197,7 +196,6 @@ TEST_F(Muxes, DvMuxWritesADvStream) {
   EXPECT_EQ(probed.streams[0].decodedFrames, 50);
 }
 
-
 // A clip's streams, each as it comes, decoded, or decoded and compressed again, into a mux.
 struct MuxCase {
   const char* name;
@@ -288,7 +286,7 @@ TEST_F(Muxes, MatroskaKeepsThePresentationTimesOfReorderedPictures) {
   codecs::testing::ClipSpec shape{"mp4", "mpeg4", "", 2.0};
   shape.bFrames = 2;
   ASSERT_TRUE(codecs::testing::WriteClip(clip, shape));
-  auto outs = Open(clip, com::MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58"));
+  auto outs = Open(clip, CLSID_3ivxSplitter);
   ASSERT_EQ(outs.size(), 1u);
   Ptr<IBaseFilter> mux = Add(kMatroskaMux, u"Mux");
   ASSERT_EQ(Into(outs[0].get(), mux.get()), S_OK);
@@ -360,7 +358,7 @@ TEST_F(Muxes, WhatAMuxCannotStoreIsRefused) {
   EXPECT_TRUE(Pins(flac.get(), PINDIR_INPUT, true).empty());
   const std::string song = Path("song.mp3");
   ASSERT_TRUE(codecs::testing::WriteClip(song, {"mp3", "", "libmp3lame", 1.0}));
-  auto sound = Open(song, com::MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5"));
+  auto sound = Open(song, CLSID_MpegStreamSplitter);
   ASSERT_FALSE(sound.empty());
   for (const CLSID* clsid : {&kOggMux, &kFlacMux, &kGifMux}) {
     Ptr<IBaseFilter> mux = Add(*clsid, u"Sound");
@@ -370,7 +368,7 @@ TEST_F(Muxes, WhatAMuxCannotStoreIsRefused) {
   Ptr<IBaseFilter> avi = Make(CLSID_AviDest);
   graph_->AddFilter(avi.get(), u"AVI Mux");
   ASSERT_EQ(Into(outs.at(0).get(), avi.get()), S_OK);
-  Ptr<IBaseFilter> renderer = Make(com::MakeGuid("C1F400A4-3F08-11D3-9F0B-006008039E37"));
+  Ptr<IBaseFilter> renderer = Make(CLSID_NullRenderer);
   graph_->AddFilter(renderer.get(), u"Null");
   EXPECT_FALSE(SUCCEEDED(graph_->ConnectDirect(Pins(avi.get(), PINDIR_OUTPUT).at(0).get(),
                                                Pins(renderer.get(), PINDIR_INPUT).at(0).get(), nullptr)));

@@ -59,7 +59,7 @@ TEST_F(PictureAndRealWriters, TheAudienceChoosesTheRealMediaCodecsAndRates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.audience);
     NewGraph();
-    Ptr<IBaseFilter> writer = Make(codecs::CLSID_RealWriter);
+    Ptr<IBaseFilter> writer = Make(CLSID_RealWriter);
     ASSERT_TRUE(writer) << "the writer is not installed";
     auto audience = As<IRealAudienceSettings>(writer.get(), IID_IRealAudienceSettings);
     auto video = As<IRealVideoSettings>(writer.get(), IID_IRealVideoSettings);
@@ -99,7 +99,7 @@ TEST_F(PictureAndRealWriters, TheAudienceChoosesTheRealMediaCodecsAndRates) {
 }
 
 TEST_F(PictureAndRealWriters, TheRealMediaSettingsAreCheckedAndKept) {
-  Ptr<IBaseFilter> writer = Make(codecs::CLSID_RealWriter);
+  Ptr<IBaseFilter> writer = Make(CLSID_RealWriter);
   auto audience = As<IRealAudienceSettings>(writer.get(), IID_IRealAudienceSettings);
   auto video = As<IRealVideoSettings>(writer.get(), IID_IRealVideoSettings);
   auto audio = As<IRealAudioSettings>(writer.get(), IID_IRealAudioSettings);
@@ -129,7 +129,7 @@ TEST_F(PictureAndRealWriters, TheFlcWriterWritesEveryPictureAtItsRate) {
     shape.audioCodec = "";
     shape.fps = shape.gop = fps;
     const std::string clip = Clip("silent" + std::to_string(fps) + ".avi", shape);
-    Ptr<IBaseFilter> writer = Make(codecs::CLSID_FlcWriter);
+    Ptr<IBaseFilter> writer = Make(CLSID_FlcWriter);
     ASSERT_TRUE(writer);
     ASSERT_TRUE(As<IQtVideoInputSettings>(writer.get(), IID_IQtVideoInputSettings));
     ASSERT_TRUE(As<IQtAudioInputSettings>(writer.get(), IID_IQtAudioInputSettings));
@@ -154,7 +154,7 @@ TEST_F(PictureAndRealWriters, TheFlcWriterWritesEveryPictureAtItsRate) {
 }
 
 TEST_F(PictureAndRealWriters, TheFlcWriterTakesNoSoundAndNoCompressedPictures) {
-  Ptr<IBaseFilter> writer = Make(codecs::CLSID_FlcWriter);
+  Ptr<IBaseFilter> writer = Make(CLSID_FlcWriter);
   Ptr<IPin> audio;
   EXPECT_NE(writer->FindPin(u"Audio", audio.Receive()), S_OK);
   auto outs = Source(Clip("clip.avi", kClip), false);  // Motion JPEG as it is
@@ -174,7 +174,7 @@ TEST_F(PictureAndRealWriters, ThePictureWriterFillsTheFolderWithNumberedPictures
     const fs::path folder = Target(decoded ? "decoded.Images" : "copied.Images");
     fs::create_directories(folder);
     std::ofstream(folder / "notes.txt") << "kept";
-    Ptr<IBaseFilter> writer = Make(codecs::CLSID_PictureWriter);
+    Ptr<IBaseFilter> writer = Make(CLSID_PictureWriter);
     ASSERT_TRUE(writer);
     ASSERT_EQ(Name(writer.get(), folder.string()), S_OK);
     auto outs = Source(clip, decoded);
@@ -217,10 +217,10 @@ TEST_F(PictureAndRealWriters, ACancelledRunOrAMissingFolderLeavesWhatWasThere) {
   fs::create_directories(folder);
   std::ofstream(folder / "old_00001.jpg") << "the old picture";
   std::ofstream(Target("old.flc")) << "the old animation";
-  for (const CLSID& clsid : {codecs::CLSID_PictureWriter, codecs::CLSID_FlcWriter}) {
+  for (const CLSID& clsid : {CLSID_PictureWriter, CLSID_FlcWriter}) {
     NewGraph();
     Ptr<IBaseFilter> writer = Make(clsid);
-    const bool pictures = clsid == codecs::CLSID_PictureWriter;
+    const bool pictures = clsid == CLSID_PictureWriter;
     ASSERT_EQ(Name(writer.get(), pictures ? folder.string() : Target("old.flc")), S_OK);
     ASSERT_EQ(ConnectAll(Source(clip), writer.get()), S_OK);
     auto control = As<IMediaControl>(graph_.get(), IID_IMediaControl);
@@ -259,7 +259,7 @@ TEST_F(PictureAndRealWriters, ThePictureUploadWriterHandsEveryPictureToItsCallba
   const std::string clip = Clip("second.avi", shape);
   Uploads uploads;
   uploads.accept = false;  // a refused picture is dropped, the run goes on
-  Ptr<IBaseFilter> writer = Make(codecs::CLSID_PictureUploadWriter);
+  Ptr<IBaseFilter> writer = Make(CLSID_PictureUploadWriter);
   ASSERT_TRUE(writer);
   EXPECT_FALSE(As<IFileSinkFilter>(writer.get(), IID_IFileSinkFilter)) << "no file";
   auto callback = As<IWriteCallback>(writer.get(), IID_IWriteCallback);
@@ -277,10 +277,9 @@ TEST_F(PictureAndRealWriters, ThePictureUploadWriterHandsEveryPictureToItsCallba
   EXPECT_EQ(result.streams[0].width, 170);
   EXPECT_EQ(result.streams[0].decodeErrors, 0);
 
-
   // Without a callback the pictures go nowhere and the run still ends.
   NewGraph();
-  Ptr<IBaseFilter> silent = Make(codecs::CLSID_PictureUploadWriter);
+  Ptr<IBaseFilter> silent = Make(CLSID_PictureUploadWriter);
   ASSERT_EQ(ConnectAll(Source(clip), silent.get()), S_OK);
   EXPECT_EQ(RunToEnd(graph_.get(), 60000), EC_COMPLETE);
 }

@@ -24,6 +24,7 @@
 #include "platform/dshow/runtime.h"
 #include "platform/dshow/tag_interfaces.h"
 #include "platform/dshow/wm_header_info.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ using codecs::testing::Pins;
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
-const CLSID kMpeg1Splitter = com::MakeGuid("336475D0-942A-11CE-A870-00AA002FEAB5");
+const CLSID kAviSplitter = CLSID_AviSplitter;
+const CLSID kMpeg1Splitter = CLSID_MpegStreamSplitter;
 const CLSID kWmvDecoder = com::MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE");  // "Windows Media Video"
 const CLSID kWmaDecoder = com::MakeGuid("22E24591-49D0-11D2-BB50-006008320064");  // "Windows Media Audio Decoder"
 
@@ -97,11 +98,11 @@ TEST_F(SourceFilters, TheFfmpegDecoderPutsOutPcmAndPicturesAndTheFilesTags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    SourceOnly g(codecs::CLSID_FfmpegDecoderSource, Clip(c.file, c.clipSpec));
+    SourceOnly g(CLSID_FfmpegDecoderSource, Clip(c.file, c.clipSpec));
     ASSERT_EQ(g.loadResult, S_OK);
     CLSID id{};
     g.source->GetClassID(&id);
-    EXPECT_TRUE(id == codecs::CLSID_FfmpegDecoderSource);
+    EXPECT_TRUE(id == CLSID_FfmpegDecoderSource);
     EXPECT_EQ(Pins(g.source.get(), PINDIR_INPUT).size(), 0u);
     for (HRESULT hr : g.pinResults) EXPECT_EQ(hr, S_OK);
     const Output* audio = g.Find(MEDIATYPE_Audio);
@@ -143,7 +144,7 @@ TEST_F(SourceFilters, TheFfmpegDecoderPutsOutPcmAndPicturesAndTheFilesTags) {
 }
 
 TEST_F(SourceFilters, TheTagSourceRefusesWhatItDoesNotHold) {
-  SourceOnly g(codecs::CLSID_FfmpegDecoderSource,
+  SourceOnly g(CLSID_FfmpegDecoderSource,
                Clip("tagged.mp3", {"mp3", "", "libmp3lame", 2.0, 160, 120, 25, 25, 44100, 2, kTags}));
   ASSERT_EQ(g.loadResult, S_OK);
   auto tags = As<IFilterTagSource>(g.source.get(), IID_IFilterTagSource);
@@ -173,7 +174,7 @@ TEST_F(SourceFilters, TheTagSourceRefusesWhatItDoesNotHold) {
 TEST_F(SourceFilters, TheFfmpegDecoderSeeksOnTheFilterToTheKeyFrameBefore) {
   ClipSpec clipSpec{"mp4", "libx264", "aac", 12.0};
   clipSpec.gop = 50;  // key frames every 2 s
-  SourceOnly g(codecs::CLSID_FfmpegDecoderSource, Clip("long.mp4", clipSpec));
+  SourceOnly g(CLSID_FfmpegDecoderSource, Clip("long.mp4", clipSpec));
   ASSERT_EQ(g.loadResult, S_OK);
   auto seeking = As<IMediaSeeking>(g.source.get(), IID_IMediaSeeking);
   ASSERT_TRUE(seeking);
@@ -235,7 +236,7 @@ TEST_F(SourceFilters, TheWindowsMediaSourcesGiveTheHeadersAttributes) {
                           44100,
                           2,
                           {{"title", "Road Song"}, {"artist", "The Walkers"}, {"album", "Miles"}, {"genre", "Folk"}}});
-  for (const CLSID& clsid : {codecs::CLSID_WMAsfReader, codecs::CLSID_WMMediaSource}) {
+  for (const CLSID& clsid : {CLSID_WMAsfReader, CLSID_WMMediaSource}) {
     SourceOnly g(clsid, wmv, &kWmvDecoder, &kWmaDecoder);
     ASSERT_EQ(g.loadResult, S_OK);
     CLSID id{};
@@ -310,7 +311,7 @@ TEST_F(SourceFilters, TheAviDecompressorTurnsAviVideoIntoRawPictures) {
     Ptr<IBaseFilter> source, splitter, decompressor;
     ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
     CoCreateInstance(kAviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, splitter.ReceiveVoid());
-    ASSERT_EQ(CoCreateInstance(codecs::CLSID_AVIDec, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+    ASSERT_EQ(CoCreateInstance(CLSID_AVIDec, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                decompressor.ReceiveVoid()),
               S_OK);
     graph->AddFilter(splitter.get(), u"Splitter");
@@ -325,8 +326,8 @@ TEST_F(SourceFilters, TheAviDecompressorTurnsAviVideoIntoRawPictures) {
         FAILED(graph->ConnectDirect(outs[1].get(), Pins(decompressor.get(), PINDIR_INPUT).at(0).get(), nullptr)));
     ASSERT_EQ(graph->ConnectDirect(outs[0].get(), Pins(decompressor.get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
     Ptr<IBaseFilter> videoFilter, audioFilter;
-    auto* video = AddNullRenderer(graph.get(), codecs::CLSID_VideoRenderer, u"Video Renderer", videoFilter);
-    AddNullRenderer(graph.get(), codecs::CLSID_NullRenderer, u"Audio Renderer", audioFilter);
+    auto* video = AddNullRenderer(graph.get(), CLSID_VideoRenderer, u"Video Renderer", videoFilter);
+    AddNullRenderer(graph.get(), CLSID_NullRenderer, u"Audio Renderer", audioFilter);
     ASSERT_EQ(graph->ConnectDirect(Pins(decompressor.get(), PINDIR_OUTPUT).at(0).get(),
                                    Pins(videoFilter.get(), PINDIR_INPUT).at(0).get(), nullptr),
               S_OK);
@@ -349,7 +350,7 @@ TEST_F(SourceFilters, TheAviDecompressorTurnsAviVideoIntoRawPictures) {
   Ptr<IBaseFilter> source, splitter, decompressor;
   ASSERT_EQ(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()), S_OK);
   CoCreateInstance(kMpeg1Splitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, splitter.ReceiveVoid());
-  CoCreateInstance(codecs::CLSID_AVIDec, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, decompressor.ReceiveVoid());
+  CoCreateInstance(CLSID_AVIDec, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, decompressor.ReceiveVoid());
   graph->AddFilter(splitter.get(), u"Splitter");
   graph->AddFilter(decompressor.get(), u"AVI Decompressor");
   ASSERT_EQ(graph->ConnectDirect(Pins(source.get(), PINDIR_OUTPUT).at(0).get(),
@@ -365,10 +366,10 @@ TEST_F(SourceFilters, BadFilesFailTheLoadOrEndTheRunNeverACrashOrAHang) {
       Clip("clip.wmv", {"asf", "wmv2", "wmav2"}), Clip("clip-mpeg4.avi", {"avi", "mpeg4", "libmp3lame"})};
   const std::vector<std::string> bad = BrokenFiles(good, "empty.wmv", "noise.mp3");
   size_t refused = 0, ran = 0;
-  for (const CLSID& clsid : {codecs::CLSID_FfmpegDecoderSource, codecs::CLSID_WMAsfReader}) {
+  for (const CLSID& clsid : {CLSID_FfmpegDecoderSource, CLSID_WMAsfReader}) {
     for (const std::string& path : bad) {
       SCOPED_TRACE(path);
-      const bool decoding = clsid == codecs::CLSID_FfmpegDecoderSource;
+      const bool decoding = clsid == CLSID_FfmpegDecoderSource;
       SourceOnly g(clsid, path, decoding ? nullptr : &kWmvDecoder, decoding ? nullptr : &kWmaDecoder);
       if (FAILED(g.loadResult)) {
         EXPECT_EQ(Pins(g.source.get(), PINDIR_OUTPUT).size(), 0u);
@@ -382,7 +383,7 @@ TEST_F(SourceFilters, BadFilesFailTheLoadOrEndTheRunNeverACrashOrAHang) {
   }
   EXPECT_GT(ran, 4u);
   EXPECT_GE(refused, 4u);
-  SourceOnly missing(codecs::CLSID_FfmpegDecoderSource, (fs::path(dir_) / "missing.mp3").string());
+  SourceOnly missing(CLSID_FfmpegDecoderSource, (fs::path(dir_) / "missing.mp3").string());
   EXPECT_TRUE(FAILED(missing.loadResult));
 }
 

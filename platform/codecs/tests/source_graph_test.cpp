@@ -26,6 +26,7 @@
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/runtime.h"
 #include "platform/win32/errors.h"
+#include "platform/dshow/guids.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using codecs::testing::ClipSpec;
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kAviSplitter = CLSID_AviSplitter;
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");  // "ffdShow Decoder"
 const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");  // "ffdShow Audio Decoder"
 
@@ -225,7 +226,7 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
     if (converter) {
       Ptr<IBaseFilter> csc;
       ASSERT_EQ(
-          CoCreateInstance(codecs::CLSID_Colour, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, csc.ReceiveVoid()),
+          CoCreateInstance(CLSID_Colour, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, csc.ReceiveVoid()),
           S_OK);
       graph->AddFilter(csc.get(), u"Color Space Converter");
       ASSERT_EQ(graph->ConnectDirect(out.get(), Pins(csc.get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
@@ -238,7 +239,7 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
     ASSERT_EQ(types->Next(1, &mt, nullptr), S_OK);
     EXPECT_TRUE(mt->subtype == formats[i].subtype);
     Ptr<IBaseFilter> rendererFilter;
-    auto* renderer = AddNullRenderer(graph.get(), codecs::CLSID_VideoRenderer, u"Renderer", rendererFilter);
+    auto* renderer = AddNullRenderer(graph.get(), CLSID_VideoRenderer, u"Renderer", rendererFilter);
     EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), mt), S_OK);
     DeleteMediaType(mt);
     auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);
@@ -388,8 +389,8 @@ TEST_F(SourceGraphs, AFileCutShortOfItsIndexAbortsWithAReadFault) {
 
 TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
   const std::string path = Clip("tone.wav", {"wav", "", "pcm_s16le"});
-  for (const CLSID& teeId : {codecs::CLSID_InfTee, codecs::CLSID_SmartTee}) {
-    const bool smart = teeId == codecs::CLSID_SmartTee;
+  for (const CLSID& teeId : {CLSID_InfTee, CLSID_SmartTee}) {
+    const bool smart = teeId == CLSID_SmartTee;
     SCOPED_TRACE(smart ? "Smart Tee" : "Infinite Pin Tee");
     // The file's source and the demux behind it, on a clockless graph.
     SourceGraph split(path, false, kAviSplitter, false);
@@ -406,7 +407,7 @@ TEST_F(SourceGraphs, TeesHandEverySampleToEveryOutput) {
     const size_t outputs = smart ? 2 : 3;
     for (size_t i = 0; i < outputs; ++i) {
       held.emplace_back();
-      renderers.push_back(AddNullRenderer(graph.get(), codecs::CLSID_DSoundRender, u"Renderer", held.back()));
+      renderers.push_back(AddNullRenderer(graph.get(), CLSID_DSoundRender, u"Renderer", held.back()));
     }
     EXPECT_TRUE(FAILED(graph->ConnectDirect(Pins(tee.get(), PINDIR_OUTPUT).at(0).get(),
                                             Pins(held[0].get(), PINDIR_INPUT).at(0).get(), nullptr)));
@@ -453,7 +454,7 @@ TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
     Ptr<IBaseFilter>& demux = split.demux;
     Ptr<IBaseFilter> acm;
     ASSERT_EQ(
-        CoCreateInstance(codecs::CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
+        CoCreateInstance(CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
         S_OK);
     graph->AddFilter(acm.get(), u"ACM Wrapper");
     ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
@@ -474,7 +475,7 @@ TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
     }
     ASSERT_NE(wanted, nullptr);
     Ptr<IBaseFilter> rendererFilter;
-    auto* renderer = AddNullRenderer(graph.get(), codecs::CLSID_DSoundRender, u"Renderer", rendererFilter);
+    auto* renderer = AddNullRenderer(graph.get(), CLSID_DSoundRender, u"Renderer", rendererFilter);
     EXPECT_EQ(graph->ConnectDirect(out.get(), Pins(rendererFilter.get(), PINDIR_INPUT).at(0).get(), wanted), S_OK);
     DeleteMediaType(wanted);
     auto control = As<IMediaControl>(graph.get(), IID_IMediaControl);

@@ -18,7 +18,7 @@ using codecs::testing::As;
 using codecs::testing::Pins;
 using com::Ptr;
 
-const CLSID kSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kSplitter = CLSID_AviSplitter;
 const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
 
 class VideoRenderer : public codecs::testing::ClipFixture {
@@ -35,7 +35,7 @@ struct DecodeGraph : codecs::testing::RenderedGraph {
     if (FAILED(graph->AddSourceFilter(reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, source.Receive()))) return;
     for (auto [clsid, filter, label] : {std::tuple{&kSplitter, &splitter, u"Splitter"},
                                         std::tuple{&kVideoDecoder, &decoder, u"Video Decoder"},
-                                        std::tuple{&codecs::CLSID_VideoRenderer, &renderer, u"Video Renderer"}}) {
+                                        std::tuple{&CLSID_VideoRenderer, &renderer, u"Video Renderer"}}) {
       CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter->ReceiveVoid());
       graph->AddFilter(filter->get(), label);
     }

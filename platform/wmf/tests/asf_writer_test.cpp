@@ -26,6 +26,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include "platform/dshow/guids.h"
 }
 
 namespace {
@@ -35,7 +36,7 @@ using codecs::testing::Pins;
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kAviSplitter = com::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
+const CLSID kAviSplitter = CLSID_AviSplitter;
 
 struct ReadBack {
   bool opened = false;
