@@ -12,5 +12,6 @@ bool Exists(const char* path) {
 }
 CString UserDataFolder() { return CString("/nonexistent/"); }
 CString CommonDataFolder() { return CString("/nonexistent/"); }
+bool CommonDataKept() { return false; }
 
 }  // namespace XmlFolders

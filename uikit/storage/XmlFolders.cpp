@@ -21,4 +21,6 @@ CString UserDataFolder() { return CString(UDirectoryUtils::GetUserAppDataDirecto
 
 CString CommonDataFolder() { return CString(UDirectoryUtils::GetCommonAppDataDirectory()); }
 
+bool CommonDataKept() { return UDirectoryUtils::IsCommonDataKept(); }
+
 }  // namespace XmlFolders

@@ -13,5 +13,8 @@ bool Exists(const char* path);
 // The per-user and the common data folder, each ending in '/'.
 CString UserDataFolder();
 CString CommonDataFolder();
+// True when the common files are the installation's and the program writes
+// only the user's copies (UDirectoryUtils::SetCommonDataKept).
+bool CommonDataKept();
 
 }  // namespace XmlFolders

@@ -9,7 +9,6 @@
 #include "platform/win32/files.h"
 #include "uikit/storage/XmlFolders.h"
 #include "uikit/storage/XmlNode.h"
-#include "winkit/DirectoryUtils.h"
 
 CXmlWriter::CXmlWriter() = default;
 
@@ -71,7 +70,7 @@ bool CXmlWriter::ReallyWriteData(const char* path, CHandle& data) {
 bool CXmlWriter::WriteData(const char* bytes, size_t length) {
   CString counterpart = XmlFolders::UserCounterpart(mPath);
   if (counterpart.IsEmpty()) return ReallyWriteData(mPath, bytes, length);
-  if (UDirectoryUtils::IsCommonDataKept()) return ReallyWriteData(counterpart, bytes, length);
+  if (XmlFolders::CommonDataKept()) return ReallyWriteData(counterpart, bytes, length);
   if (ReallyWriteData(mPath, bytes, length)) {
     // Reads prefer the per-user copy: it must not keep an older state.
     if (XmlFolders::Exists(counterpart) && ::unlink(counterpart) != 0) ReallyWriteData(counterpart, bytes, length);
