@@ -2,8 +2,9 @@
 // ten MP3s to copy, ten WAVs to convert to MP3 and two clips to convert to
 // WMV, through the main dialog as a user runs it (Sync, Yes), against a shell
 // script doing the same with `cp` and the `ffmpeg` tool with the same codecs
-// and settings (read from the batch and the files the dialog wrote). Both
-// start by emptying the player's media folders, as a sync does.
+// and settings (read from the batch and the files the dialog wrote), once
+// one file after another and once with one `ffmpeg` per processor at a time
+// (`xargs -P $(nproc)`). All start by emptying the player's media folders, as a sync does.
 //
 // LYRA_BENCH_SYNC_SECONDS sets the length of the MP3s and WAVs (default 180)
 // and LYRA_BENCH_SYNC_CLIP_SECONDS that of the clips (default 30).
@@ -43,7 +44,7 @@ std::string Quoted(const std::string& text) {
 struct Bench {
   SyncWorld world;
   std::unique_ptr<CLyrafoldDialog> dialog;
-  std::string script;
+  std::string script, parallelScript;
   bool ready = false;
 
   bool Prepare() {
@@ -87,8 +88,9 @@ struct Bench {
     const std::string video = world.drive + "/VIDEO", audio = video + "/MUSIC";
     std::string mp3Rate, wmvArgs;
     CConversionList& list = dialog->GetDocument().GetConversionList();
-    std::string body = "set -e\nfind " + Quoted(audio) + " -mindepth 1 -delete\nfind " + Quoted(video) +
+    std::string head = "set -e\nfind " + Quoted(audio) + " -mindepth 1 -delete\nfind " + Quoted(video) +
                        " -mindepth 1 -maxdepth 1 ! -name MUSIC -exec rm -rf {} +\n";
+    std::string body = head, copies, jobs;
     for (int i = 0; i < list.GetFileCount(); ++i) {
       CMediaConversionData* item = list.GetFile(i);
       const std::string in = item->GetInput().GetFilePath().GetFilePath().c_str();
@@ -100,7 +102,8 @@ struct Bench {
                                     std::to_string(sound.GetBitrate());
       const std::string ffmpeg = "ffmpeg -nostdin -loglevel error -y -i " + Quoted(in);
       if (item->GetCopyFile()) {
-        body += "cp " + Quoted(in) + " " + Quoted(audio + "/" + fs::path(in).filename().string()) + "\n";
+        copies += "cp " + Quoted(in) + " " + Quoted(audio + "/" + fs::path(in).filename().string()) + "\n";
+        body += copies.substr(copies.rfind("cp "));
       } else if (output.GetWantsVideo()) {
         const std::string out = video + "/" + stem + ".wmv";
         const auto probed = codecs::testing::ProbeFile(out);
@@ -108,14 +111,24 @@ struct Bench {
         const auto* a = codecs::testing::FirstStream(probed, true);
         if (!v || !a) return false;
         CVideoOutput2& picture = output.GetVideoOutput(0);
-        body += ffmpeg + " -c:v " + v->codec + " -b:v " + std::to_string(picture.GetBitrate()) + " -s " +
+        jobs += ffmpeg + " -c:v " + v->codec + " -b:v " + std::to_string(picture.GetBitrate()) + " -s " +
                 std::to_string(v->width) + "x" + std::to_string(v->height) + " -r " +
                 std::to_string(picture.GetVideoInfo().GetFrameRate()) + " -c:a " + a->codec + audioArgs + " " +
                 Quoted(out) + "\n";
+        body += jobs.substr(jobs.rfind("ffmpeg "));
       } else {
-        body += ffmpeg + " -c:a libmp3lame" + audioArgs + " " + Quoted(audio + "/" + stem + ".mp3") + "\n";
+        jobs += ffmpeg + " -c:a libmp3lame" + audioArgs + " " + Quoted(audio + "/" + stem + ".mp3") + "\n";
+        body += jobs.substr(jobs.rfind("ffmpeg "));
       }
     }
+    // The same copies, then one ffmpeg per processor at once.
+    const std::string jobFile = world.home.Path("jobs.txt");
+    std::ofstream(jobFile) << jobs;
+    const std::string parallel =
+        head + copies + "xargs -P \"$(nproc)\" -d '\\n' -n 1 sh -c < " + Quoted(jobFile) + "\n";
+    parallelScript = world.home.Path("sync-parallel.sh");
+    std::ofstream(parallelScript) << parallel;
+    std::printf("the script with one ffmpeg per processor:\n%s\n", parallel.c_str());
     script = world.home.Path("sync.sh");
     std::ofstream(script) << body;
     std::printf("the script:\n%s\n", body.c_str());
@@ -143,17 +156,23 @@ void BM_LyrafoldSync(benchmark::State& state) {
 }
 BENCHMARK(BM_LyrafoldSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ShellScript(benchmark::State& state) {
+// Times the script of the bench's world that `which` names.
+void RunScript(benchmark::State& state, std::string Bench::*which) {
   Bench& bench = World();
   if (!bench.ready) return state.SkipWithError("the world could not be made");
-  const std::string command = "bash " + Quoted(bench.script);
+  const std::string command = "bash " + Quoted(bench.*which);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) return state.SkipWithError("the script failed");
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
+
+void BM_ShellScript(benchmark::State& state) { RunScript(state, &Bench::script); }
 BENCHMARK(BM_ShellScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ShellScriptPerProcessor(benchmark::State& state) { RunScript(state, &Bench::parallelScript); }
+BENCHMARK(BM_ShellScriptPerProcessor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -31,16 +31,34 @@ char* CConversionPlaybackLoop::GetText() { return ItemText("Playing"); }
 
 // CConversionLoop
 
-CConversionLoop::CConversionLoop() { mWrap = false; }
+CConversionLoop::CConversionLoop() {
+  mWrap = false;
+  mAhead.SetOnEnded([this](CMediaConversionData* item) { OnAheadEnded(item); });
+}
 
 CConversionLoop::~CConversionLoop() { CConversionLoop::Reset(); }
 
 void CConversionLoop::Reset() {
   // Torn down while an item is being written (the program closed during a
   // sync): what it wrote is taken back, as a cancel takes it back.
-  if (mCurrent && mCurrent->GetInput().GetStatus() == kProcessConverting) DropCurrentOutput();
+  if (mCurrent && mCurrent->GetInput().GetStatus() == kProcessConverting && !mAheadWait) DropCurrentOutput();
+  mAheadWait = false;
+  mHandedOver = false;
   CConversionPlaybackLoop::Reset();
+  // Once the loop's own administrator is gone.
+  mAhead.End();
   mSaveDir = nullptr;
+}
+
+// An end the administrator announces for an item it no longer has (one
+// stopped by a skip, or none while the loop waits for an item converted
+// ahead) is not the current item's.
+bool CConversionLoop::ListenToMessage(LONG message, const void* p, const void* q) {
+  if (p && p == mAdministrator && (message == kAdministratorComplete || message == kAdministratorFailed)) {
+    if (!mHandedOver) return true;
+    mHandedOver = false;
+  }
+  return CConversionPlaybackLoop::ListenToMessage(message, p, q);
 }
 
 CDirectShowAdministrator2* CConversionLoop::CreateAdministratorSelf() { return new CMediaConversionAdministrator2; }
@@ -62,6 +80,8 @@ bool CConversionLoop::Start() {
   mFailed.RemoveAll();
   mCauses.clear();
   mTaken.Clear();
+  mAhead.End();
+  mAheadWait = false;
   StartProgress();
   mPrompter->Reset();
   USyncLog::Sync().LogAbout(mLogDevice, "%d items to %s", mList ? mList->GetFileCount() : 0,
@@ -70,6 +90,9 @@ bool CConversionLoop::Start() {
 }
 
 bool CConversionLoop::NextItem() {
+  // What was converted ahead for the item before goes once its own
+  // administrator has let go of it.
+  if (mCurrent) mAhead.Drop(mCurrent);
   if (!CConversionPlaybackLoop::NextItem()) return false;
   SetStatus(mCurrent, kProcessConverting);
   mPathRefused = false;
@@ -121,15 +144,51 @@ void CConversionLoop::TakeSaveFile(const char* path, EFileReplace choice) {
 bool CConversionLoop::ProcessItem() {
   auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
   if (!administrator || !mCurrent || mPathRefused) return false;
+  // An item under way ahead has started: the loop waits for its end.
+  mAheadWait = mAhead.StateOf(mCurrent) == CConversionAhead::EState::kRunning;
+  const bool started = mAheadWait || HandOver(*administrator);
+  FillAhead();
+  return started;
+}
+
+bool CConversionLoop::HandOver(CMediaConversionAdministrator2& administrator) {
   CMediaFile2& input = mCurrent->GetInput();
   CSliceDuration2* slice = input.GetSlice();
-  administrator->SetMediaFile(input);
-  if (slice) administrator->SetDuration(*slice);
-  administrator->SetMediaOutput(mCurrent->GetMediaOutput());
-  administrator->SetSaveFile(mSaveFile);
-  administrator->SetFilePrompter(mPrompter);
-  administrator->SetCopyFile(mCurrent->GetCopyFile());
-  return administrator->CreateAndPlay();
+  administrator.SetMediaFile(input);
+  if (slice) administrator.SetDuration(*slice);
+  // Converted ahead: the finished file is copied to the item's output.
+  const CString ahead = mAhead.FileOf(mCurrent);
+  if (!ahead.IsEmpty()) administrator.GetMediaFile().GetFilePath().SetFilePath(ahead);
+  administrator.SetMediaOutput(mCurrent->GetMediaOutput());
+  administrator.SetSaveFile(mSaveFile);
+  administrator.SetFilePrompter(mPrompter);
+  administrator.SetCopyFile(mCurrent->GetCopyFile() || !ahead.IsEmpty());
+  mHandedOver = administrator.CreateAndPlay();
+  return mHandedOver;
+}
+
+void CConversionLoop::FillAhead() {
+  if (GetWidth() < 2 || !mList || !mCurrent) return;
+  // The loop's own conversion takes one of the slots.
+  const bool own = !mAheadWait && !mCurrent->GetCopyFile() && mAhead.FileOf(mCurrent).IsEmpty();
+  mAhead.Fill(*mList, mList->GetFileIndex(mCurrent), GetWidth() - (own ? 1 : 0));
+}
+
+void CConversionLoop::OnAheadEnded(CMediaConversionData* item) {
+  if (!mAheadWait || item != mCurrent) {
+    FillAhead();
+    return;
+  }
+  StBusy busy(this);
+  mAheadWait = false;
+  auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
+  // Converted: its file is copied into place; failed: the loop converts it
+  // itself, as it would have without the conversions ahead.
+  if (administrator && HandOver(*administrator)) {
+    FillAhead();
+    return;
+  }
+  if (mAdministrator) OnItemFailed();
 }
 
 void CConversionLoop::AddFailure(CMediaConversionData* item, EConversionFailure failure) {
@@ -177,7 +236,9 @@ void CConversionLoop::Skip() {
   SetStatus(mCurrent, kProcessSkipped);
   AddFailure(mCurrent, EConversionFailure::kSkipped);
   USyncLog::Sync().LogAbout(mLogDevice, "%s: skipped", ItemName(mCurrent).c_str());
-  DropCurrentOutput();
+  mHandedOver = false;
+  if (!mAheadWait) DropCurrentOutput();
+  mAheadWait = false;
   CConversionPlaybackLoop::Skip();
 }
 
@@ -195,7 +256,9 @@ void CConversionLoop::Cancel() {
       AddFailure(mList->GetFile(i), EConversionFailure::kCancelled);
     }
   }
-  DropCurrentOutput();
+  mHandedOver = false;
+  if (!mAheadWait) DropCurrentOutput();
+  mAheadWait = false;
   mAdministrator->Release();
   mCurrent = nullptr;
   FinishLoop();
@@ -217,6 +280,7 @@ CString CConversionLoop::GetSummary() const {
 
 void CConversionLoop::FinishLoop() {
   USyncLog::Sync().LogAbout(mLogDevice, "ended: %d not converted", mFailed.GetItemCount());
+  mAhead.End();
   ShowFailures(GetSummary());
   mCauses.clear();
 }
@@ -224,11 +288,13 @@ void CConversionLoop::FinishLoop() {
 char* CConversionLoop::GetText() { return ItemText(mCurrent && mCurrent->GetCopyFile() ? "Copying" : "Converting"); }
 
 double CConversionLoop::GetProgress() {
-  auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
+  auto* administrator = mAheadWait ? mAhead.AdministratorOf(mCurrent)
+                                   : dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
   bool child = administrator && mCurrent;
   return ShareDone(child ? administrator->GetProgress() : 0, child, LengthOf(mCurrent));
 }
 
 CProgressAction* CConversionLoop::GetChildAction() {
+  if (mAheadWait) return mAhead.AdministratorOf(mCurrent);
   return dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
 }

@@ -13,6 +13,7 @@
 #include "corekit/persist/PointerList.h"
 #include "datakit/PersistPath.h"
 #include "graphengine/control/Tasks.h"
+#include "studioui/runtime/ConversionAhead.h"
 #include "studioui/runtime/ItemLoop.h"
 #include "mediamodel/ConversionList.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
@@ -39,6 +40,7 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   ~CConversionLoop() override;
 
   void Reset() override;
+  bool ListenToMessage(LONG message, const void* p, const void* q) override;
   CDirectShowAdministrator2* CreateAdministratorSelf() override;
   bool Start() override;
   void Skip() override;
@@ -62,7 +64,21 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   double GetProgress() override;
   CProgressAction* GetChildAction() override;
 
+  // Conversions at once (the loop's own included); 1, the default, converts
+  // one item after another. Whatever the width, the items keep the loop's
+  // order, statuses, texts and announcements, and their outputs are the same.
+  void SetWidth(int width) { mAhead.SetWidth(width); }
+  int GetWidth() const { return mAhead.GetWidth(); }
+
  protected:
+  // Starts conversions ahead of the current item while slots are free.
+  void FillAhead();
+  // A conversion ahead ended: the item the loop waits for goes on.
+  void OnAheadEnded(CMediaConversionData* item);
+  // Gives the administrator the current item; its input is the file
+  // converted ahead when there is one.
+  bool HandOver(CMediaConversionAdministrator2& administrator);
+
   // The current item's output: a path an earlier item of this run took gets
   // the next free name instead of the choice.
   void TakeSaveFile(const char* path, EFileReplace choice);
@@ -83,4 +99,9 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   std::vector<EConversionFailure> mCauses;
   // The device the batch writes to, heading the sync's log lines.
   CString mLogDevice;
+  CConversionAhead mAhead;
+  // The current item is being converted ahead: the loop waits for its end.
+  bool mAheadWait = false;
+  // The administrator has the current item.
+  bool mHandedOver = false;
 };

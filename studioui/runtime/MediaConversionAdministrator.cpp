@@ -537,6 +537,9 @@ bool CMediaConversionAdministrator2::Stop() {
     mCopyThread.StartBroadcasting();
   }
   --mWaiting;
+  // Stopped before a worker's end was taken: the item was stopped, not ended.
+  mWorkerTick.Deactivate();
+  mWorkerEnded = false;
   return false;
 }
 
@@ -710,7 +713,8 @@ void CMediaConversionAdministrator2::StopQtExport() { FinishWorker(); }
 void CMediaConversionAdministrator2::StopFileCopy() { FinishWorker(); }
 
 void CMediaConversionAdministrator2::OnWorkerEnded() {
-  if (!mWorkerEnded) return;
+  // Taken by the stop under way.
+  if (!mWorkerEnded || mWaiting > 0) return;
   mWorkerEnded = false;
   FinishWorker();
 }

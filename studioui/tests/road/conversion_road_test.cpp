@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,188 @@ TEST_F(ConversionRoad, APspMovieAndItsThumbnailGoIntoThePlayersVideoFolder) {
   EXPECT_EQ(thumbnail.streams[0].codec, "mjpeg");
   EXPECT_EQ(thumbnail.streams[0].width, 120);
   EXPECT_EQ(thumbnail.streams[0].height, 90);
+}
+
+// Items converted side by side: each keeps the statuses and the loop's
+// announcements of a one-at-a-time run, and what lands on the device is the
+// same, byte for byte; what was converted ahead is gone at the end.
+struct Announcements : CListener {
+  bool ListenToMessage(LONG message, const void* p, const void* q) override {
+    if (message == kLoopCurrentItemChanged) {
+      const auto* loop = static_cast<const CConversionLoop*>(p);
+      const auto* item = static_cast<const CMediaConversionData*>(q);
+      seen.push_back("current " + std::to_string(item ? loop->GetMediaList()->GetFileIndex(
+                                                             const_cast<CMediaConversionData*>(item))
+                                                       : -1));
+    }
+    if (message == kLoopItemStarted) seen.push_back("started");
+    if (message == kLoopItemFinished) seen.push_back("finished");
+    if (message == kLoopEnded) seen.push_back("ended");
+    return CListener::ListenToMessage(message, p, q);
+  }
+  std::vector<std::string> seen;
+};
+
+// Points the temporary folder (where items converted ahead are written) at a
+// folder of the test while it lives.
+class StTempFolder {
+ public:
+  explicit StTempFolder(const std::string& folder) : mFolder(folder) {
+    fs::create_directories(folder);
+    const char* old = std::getenv("TMPDIR");
+    mHad = old != nullptr;
+    if (old) mOld = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~StTempFolder() {
+    if (mHad)
+      ::setenv("TMPDIR", mOld.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  StTempFolder(const StTempFolder&) = delete;
+  StTempFolder& operator=(const StTempFolder&) = delete;
+  bool Empty() const { return fs::is_empty(mFolder); }
+
+ private:
+  std::string mFolder, mOld;
+  bool mHad = false;
+};
+
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  return files;
+}
+
+TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
+  // Movies and tones of different lengths, so that items ahead end before
+  // and after the one the loop is on; one item is a copy, one cannot be read.
+  std::vector<std::string> clips;
+  for (double seconds : {3.0, 1.0, 2.0}) {
+    codecs::testing::ClipSpec shape = kMovieShape;
+    shape.seconds = seconds;
+    clips.push_back(Clip("movie" + std::to_string(clips.size()) + ".avi", shape));
+  }
+  const std::string tone = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.5});
+  const std::string broken = mMusic + "/broken.wav";
+  std::ofstream(broken) << "no sound in here";
+  auto batchOf = [&](CConversionBatch& batch, const std::string& device) {
+    CConversionList& list = batch.GetConversionList();
+    for (size_t i = 0; i < clips.size(); ++i)
+      list.AddFile(MovieItem(clips[i], ("VIDEO/movie" + std::to_string(i) + ".mpg").c_str(), kSplitterffMpeg1, 160,
+                             120, i == 0 ? 3.0 : i == 1 ? 1.0 : 2.0));
+    for (const std::string& source : {tone, broken, tone}) {
+      auto* item = new CMediaConversionData;
+      Describe(item->GetInput(), source, 1.5, 44100, 2);
+      item->GetInput().GetOutputFile().SetFilePath(("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
+      CMediaOutput2& output = item->GetMediaOutput();
+      output.SetSplitterType(kSplitterWav);
+      output.SetWantsAudio(true);
+      CAudioInfo2& sound = output.GetAudioOutput(0).GetAudioInfo();
+      sound.SetSampleRate(22050);
+      sound.SetChannel(1);
+      sound.SetBitsPerSample(16);
+      list.AddFile(item);
+    }
+    list.GetFile(3)->SetCopyFile(true);
+    fs::create_directories(device + "/VIDEO");
+    fs::create_directories(device + "/MUSIC");
+    batch.GetFilePath().SetFilePath((device + "/").c_str());
+    batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  };
+  StTempFolder temp(mHome.Path("temp"));
+
+  struct Outcome {
+    std::vector<std::string> seen;
+    std::vector<int> statuses;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> boxes;
+  };
+  auto run = [&](int width) {
+    Outcome result;
+    const std::string device = mDevice + "/" + std::to_string(width);
+    CConversionBatch batch;
+    batchOf(batch, device);
+    WindowedLoop loop;
+    loop.SetWidth(width);
+    Announcements announcements;
+    loop.AddListener(&announcements);
+    Ended ended;
+    mBoxes.clear();
+    EXPECT_TRUE(ConversionRoad::Run(loop, batch, ended)) << "width " << width;
+    loop.RemoveListener(&announcements);
+    result.seen = announcements.seen;
+    for (int i = 0; i < batch.GetConversionList().GetFileCount(); ++i)
+      result.statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
+    result.files = FilesBelow(device);
+    result.boxes = mBoxes;
+    return result;
+  };
+  const Outcome serial = run(1);
+  const Outcome sideBySide = run(4);
+
+  EXPECT_EQ(serial.statuses, (std::vector<int>{kProcessDone, kProcessDone, kProcessDone, kProcessDone, kProcessFailed,
+                                              kProcessDone}));
+  EXPECT_EQ(sideBySide.statuses, serial.statuses);
+  EXPECT_EQ(sideBySide.seen, serial.seen);
+  EXPECT_EQ(sideBySide.boxes, serial.boxes);
+  ASSERT_EQ(serial.files.size(), 5u);
+  for (const auto& [name, bytes] : serial.files) {
+    ASSERT_TRUE(sideBySide.files.count(name)) << name;
+    EXPECT_TRUE(sideBySide.files.at(name) == bytes) << name << " differs";
+  }
+  EXPECT_EQ(sideBySide.files.size(), serial.files.size());
+  const auto movie = codecs::testing::ProbeFile(mDevice + "/4/VIDEO/movie0.mpg");
+  ASSERT_TRUE(movie.opened);
+  EXPECT_NEAR(movie.duration, 3.0, 0.3);
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
+}
+
+// A cancel while items are converted ahead stops every conversion and leaves
+// nothing of the current item and those after it, nor of what was converted
+// ahead.
+TEST_F(ConversionRoad, ACancelReachesTheItemsConvertedAhead) {
+  StTempFolder temp(mHome.Path("temp"));
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 40.0;
+  const std::string clip = Clip("long.avi", shape);
+  const std::string device = mDevice + "/cancel";
+  fs::create_directories(device);
+  CConversionBatch batch;
+  batch.GetFilePath().SetFilePath((device + "/").c_str());
+  batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  for (int i = 0; i < 4; ++i)
+    batch.GetConversionList().AddFile(
+        MovieItem(clip, ("m" + std::to_string(i) + ".mpg").c_str(), kSplitterffMpeg1, 160, 120, shape.seconds));
+  WindowedLoop loop;
+  loop.SetWidth(3);
+  Ended ended;
+  loop.AddListener(&ended);
+  loop.SetBatch(&batch);
+  road::gLoop = &loop;
+  mBoxes.clear();
+  ASSERT_TRUE(loop.Start());
+  auto writing = [&] {
+    std::error_code error;
+    return fs::file_size(device + "/m0.mpg", error) > 4096 && !error;
+  };
+  win32::RunMessageLoopUntil([&] { return writing() || ended.count > 0; }, 60000);
+  ASSERT_TRUE(writing() && ended.count == 0) << "the first item ended before it could be stopped";
+  loop.Cancel();
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return ended.count > 0; }, 120000));
+  road::gLoop = nullptr;
+  loop.RemoveListener(&ended);
+
+  std::vector<int> statuses;
+  for (int i = 0; i < 4; ++i) statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
+  EXPECT_EQ(statuses, std::vector<int>(4, kProcessSkipped));
+  EXPECT_TRUE(FilesBelow(device).empty());
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
 }
 
 }  // namespace
