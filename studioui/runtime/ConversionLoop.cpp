@@ -224,6 +224,14 @@ void CConversionLoop::DropCurrentOutput() {
     USyncLog::Output().LogAbout(mLogDevice, "%s: stopped, what it wrote is taken back", ItemName(mCurrent).c_str());
 }
 
+void CConversionLoop::LetGoOfCurrent() {
+  mHandedOver = false;
+  // While the loop waits for an item converted ahead, its own administrator
+  // holds nothing of it.
+  if (!mAheadWait) DropCurrentOutput();
+  mAheadWait = false;
+}
+
 void CConversionLoop::OnComplete() {
   SetStatus(mCurrent, kProcessDone);
   USyncLog::Sync().LogAbout(mLogDevice, "%s: done", ItemName(mCurrent).c_str());
@@ -236,9 +244,7 @@ void CConversionLoop::Skip() {
   SetStatus(mCurrent, kProcessSkipped);
   AddFailure(mCurrent, EConversionFailure::kSkipped);
   USyncLog::Sync().LogAbout(mLogDevice, "%s: skipped", ItemName(mCurrent).c_str());
-  mHandedOver = false;
-  if (!mAheadWait) DropCurrentOutput();
-  mAheadWait = false;
+  LetGoOfCurrent();
   CConversionPlaybackLoop::Skip();
 }
 
@@ -256,9 +262,7 @@ void CConversionLoop::Cancel() {
       AddFailure(mList->GetFile(i), EConversionFailure::kCancelled);
     }
   }
-  mHandedOver = false;
-  if (!mAheadWait) DropCurrentOutput();
-  mAheadWait = false;
+  LetGoOfCurrent();
   mAdministrator->Release();
   mCurrent = nullptr;
   FinishLoop();

@@ -91,6 +91,9 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   void AddFailure(CMediaConversionData* item, EConversionFailure failure);
   // Stops the current item and removes what it wrote.
   void DropCurrentOutput();
+  // On a skip or a cancel: the current item is no longer handed over, and
+  // what the loop's own administrator wrote for it is taken back.
+  void LetGoOfCurrent();
 
   COutputPathClaims mTaken;
   // The current item's output path was refused.
