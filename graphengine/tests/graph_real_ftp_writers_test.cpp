@@ -46,7 +46,11 @@ struct Answers {
 };
 Answers gAnswers;
 
-void Call(const std::string& text) { gTold.calls.push_back(text); }
+// Records a setting the writer was given; the setter then succeeds.
+HRESULT Call(const std::string& text) {
+  gTold.calls.push_back(text);
+  return S_OK;
+}
 
 class RealWriter : public NullRenderer,
                    public IFileSinkFilter,
@@ -70,36 +74,18 @@ class RealWriter : public NullRenderer,
     return S_OK;
   }
   HRESULT GetCurFile(LPWSTR*, AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-  HRESULT SetAudience(const char* name) override {
-    Call(std::string("audience ") + name);
-    return S_OK;
-  }
+  HRESULT SetAudience(const char* name) override { return Call(std::string("audience ") + name); }
   HRESULT GetAudience(char*, int) override { return E_NOTIMPL; }
-  HRESULT SetLiveCapture(bool live) override {
-    Call(live ? "live" : "not live");
-    return S_OK;
-  }
+  HRESULT SetLiveCapture(bool live) override { return Call(live ? "live" : "not live"); }
   HRESULT GetLiveCapture(bool*) override { return E_NOTIMPL; }
   // The video and audio settings share their method names: one record each.
-  HRESULT SetComplexity(int c) override {
-    Call("complexity " + std::to_string(c));
-    return S_OK;
-  }
+  HRESULT SetComplexity(int c) override { return Call("complexity " + std::to_string(c)); }
   HRESULT GetComplexity(int*) override { return E_NOTIMPL; }
-  HRESULT SetMode(int m) override {
-    Call("mode " + std::to_string(m));
-    return S_OK;
-  }
+  HRESULT SetMode(int m) override { return Call("mode " + std::to_string(m)); }
   HRESULT GetMode(int*) override { return E_NOTIMPL; }
-  HRESULT SetKeyFrameInterval(DWORD s) override {
-    Call("key frame " + std::to_string(s));
-    return S_OK;
-  }
+  HRESULT SetKeyFrameInterval(DWORD s) override { return Call("key frame " + std::to_string(s)); }
   HRESULT GetKeyFrameInterval(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetLatency(WORD s) override {
-    Call("latency " + std::to_string(s));
-    return S_OK;
-  }
+  HRESULT SetLatency(WORD s) override { return Call("latency " + std::to_string(s)); }
   HRESULT GetLatency(WORD*) override { return E_NOTIMPL; }
 };
 
