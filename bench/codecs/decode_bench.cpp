@@ -1,6 +1,7 @@
 // A 30 s 640x480 H.264 + AAC MP4 decoded through File Source, the demux, the
-// decoders (one thread each) and null renderers, in a graph without a clock;
-// against `ffmpeg -threads 1 -i clip.mp4 -f null -` on the same file.
+// decoders and the program's renderers, in a graph without a clock; against
+// `ffmpeg -threads 1 -i clip.mp4 -f null -` on the same file, and against the
+// tool with its own threads. Pinned to one core, both sides work on one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -121,7 +122,15 @@ void BM_DecodeFfmpegTool(benchmark::State& state) {
   }
 }
 
+void BM_DecodeFfmpegToolOwnThreads(benchmark::State& state) {
+  const std::string clip = Clip();
+  for (auto _ : state) {
+    if (!RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-f", "null", "-"}, state)) return;
+  }
+}
+
 BENCHMARK(BM_DecodeGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeFfmpegTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeFfmpegToolOwnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
