@@ -84,6 +84,10 @@ inline constexpr GUID MEDIASUBTYPE_MPEG2_VIDEO = dshow::MakeGuid("E06D8026-DB46-
 inline constexpr GUID MEDIASUBTYPE_MPEG2_AUDIO = dshow::MakeGuid("E06D802B-DB46-11CF-B4D1-00805F6CBBEA");
 inline constexpr GUID MEDIASUBTYPE_DOLBY_AC3 = dshow::MakeGuid("E06D802C-DB46-11CF-B4D1-00805F6CBBEA");
 inline constexpr GUID MEDIASUBTYPE_DVD_LPCM_AUDIO = dshow::MakeGuid("E06D8032-DB46-11CF-B4D1-00805F6CBBEA");
+// The pictures of the picture encoders, one finished picture file a sample.
+inline constexpr GUID MEDIASUBTYPE_BmpPicture = dshow::MakeGuid("BC9753CB-165B-43D6-9487-1BEB830CDD2E");
+inline constexpr GUID MEDIASUBTYPE_GifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
+inline constexpr GUID MEDIASUBTYPE_JpegPicture = dshow::MakeGuid("255DE203-3F9A-495C-A39B-E873986C1B97");
 
 // Format types.
 inline constexpr GUID FORMAT_None = dshow::MakeGuid("0F6417D6-C318-11D0-A43F-00A0C9223196");
