@@ -21,10 +21,6 @@
 
 namespace mediafilters {
 
-inline constexpr GUID MEDIASUBTYPE_BmpPicture = com::MakeGuid("BC9753CB-165B-43D6-9487-1BEB830CDD2E");
-inline constexpr GUID MEDIASUBTYPE_GifPicture = com::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
-inline constexpr GUID MEDIASUBTYPE_JpegPicture = com::MakeGuid("255DE203-3F9A-495C-A39B-E873986C1B97");
-
 namespace {
 
 GUID PictureSubtype(EImageType type) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mediafilters/ModuleObjects.h"
+#include "platform/dshow/base/seeking.h"
 #include "platform/dshow/base/source.h"
 
 namespace mediafilters {
@@ -31,30 +32,19 @@ class CSeekableSource : public CSource {
   virtual void OnPositionSet() {}
 
  private:
-  class Seeking final : public CForwardingInterface<IMediaSeeking> {
+  // The seconds of the five operations as media time; only absolute places
+  // are given to them (a relative one is not implemented).
+  class Seeking final : public CForwardingInterface<CMediaTimeSeeking> {
    public:
     explicit Seeking(CSeekableSource* f) : CForwardingInterface(f->GetOwner()), m_filter(f) {}
-    HRESULT GetCapabilities(DWORD* capabilities) override;
-    HRESULT CheckCapabilities(DWORD* capabilities) override;
-    HRESULT IsFormatSupported(const GUID* format) override { return MediaTimeOnly(format); }
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override { return QueryPreferredFormat(format); }
-    HRESULT IsUsingTimeFormat(const GUID* format) override { return MediaTimeOnly(format); }
-    HRESULT SetTimeFormat(const GUID* format) override { return MediaTimeOnly(format); }
-    HRESULT GetDuration(LONGLONG* duration) override { return Put(duration, m_filter->GetDuration()); }
-    HRESULT GetStopPosition(LONGLONG* stop) override { return Put(stop, m_filter->GetStopPosition()); }
-    HRESULT GetCurrentPosition(LONGLONG* current) override { return Put(current, m_filter->GetCurrentPosition()); }
-    HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
-    HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
-    HRESULT SetRate(double) override { return E_NOTIMPL; }
-    HRESULT GetRate(double* rate) override;
-    HRESULT GetPreroll(LONGLONG*) override { return E_NOTIMPL; }
+
+   protected:
+    LONGLONG SeekDuration() override { return SecondsToTime(m_filter->GetDuration()); }
+    LONGLONG SeekCurrent() override { return SecondsToTime(m_filter->GetCurrentPosition()); }
+    LONGLONG SeekStop() override { return SecondsToTime(m_filter->GetStopPosition()); }
+    HRESULT ApplySeek(const dshow::base::SeekRequest& request) override;
 
    private:
-    static HRESULT MediaTimeOnly(const GUID* format);
-    static HRESULT Put(LONGLONG* time, double seconds);
     CSeekableSource* m_filter;
   };
   Seeking m_seeking;

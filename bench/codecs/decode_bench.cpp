@@ -23,8 +23,8 @@ namespace {
 using com::Ptr;
 
 const CLSID kSplitter = CLSID_AviSplitter;
-const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
-const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");
+const CLSID kVideoDecoder = CLSID_FfdShowDecoder;
+const CLSID kAudioDecoder = CLSID_FfdShowAudioDecoder;
 const CLSID kVideoRenderer = CLSID_VideoRenderer;
 const CLSID kSoundRenderer = CLSID_DSoundRender;
 

@@ -27,7 +27,7 @@ void SetProperty(IWMPropertyVault* vault, const WCHAR* name, WMT_ATTR_DATATYPE t
 
 CWmFileWriter2::CWmFileWriter2(CDirectShowGraph* graph, const char* name)
     : CFileWriter(graph, name), mVideoPin(this, "Video", true), mAudioPin(this, "Audio", true) {
-  mClsid = kAsfWriter;
+  mClsid = CLSID_WMAsfWriter;
   mPromptInstallation = false;
   mVideoPin.SetMediaType(MEDIATYPE_Video, GUID_NULL);
   mVideoPin.SearchTag("Video", true);

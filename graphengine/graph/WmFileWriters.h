@@ -23,8 +23,6 @@ class CWmProfile2;
 
 class CWmFileWriter2 : public CFileWriter {
  public:
-  static constexpr CLSID kAsfWriter = dshow::MakeGuid("7C23220E-55BB-11D3-8B16-00C04FB6BD3D");
-
   CWmFileWriter2(CDirectShowGraph* graph, const char* name);
   ~CWmFileWriter2() override;
 

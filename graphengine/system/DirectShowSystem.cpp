@@ -4,7 +4,7 @@
 #include <string>
 
 #include "corekit/persist/ApplicationId.h"
-#include "corekit/persist/GuidUtils.h"
+#include "corekit/media/FilterIds.h"
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/graph/DeviceMonikers.h"
 #include "graphengine/graph/DirectShowFilter.h"
@@ -35,7 +35,7 @@ void Support(CCodecInfo* codec, std::initializer_list<int32_t> types) {
 struct SBuiltInVideo {
   const char* displayName;
   const char* deviceName;
-  const char* id;
+  const CLSID* id;
   bool activeForAnyApplication;
   bool load;
   std::initializer_list<int32_t> supported;
@@ -43,17 +43,16 @@ struct SBuiltInVideo {
 };
 
 const SBuiltInVideo kBuiltInVideo[] = {
-    {"JPG", "Ombrelle JPG", "50855C02-A8DA-41B4-B5DA-4E9A13DEC302", true, false, {1700, 1800}, 1},
-    {"BMP", "Ombrelle BMP", "DC31A885-929E-49C6-B3B9-4FA6CC62CD87", true, false, {1700}, 0},
-    {"GIF", "Ombrelle GIF", "EA14C202-E3A7-4801-BCFB-901166704D68", true, false, {1700, 1800, 1600}, 1},
-    {"RGB24", "Ombrelle RGB24", "55AD57DD-6FA5-436A-BE57-B28DA2A77159", false, true, {}, 0},
-    {"UYVY", "Ombrelle UYVY", "E6F1232E-073A-4CD5-B5A9-352DE0764698", false, true, {}, 0},
+    {"JPG", "Ombrelle JPG", &mediafilters::CLSID_JpgEncoder, true, false, {1700, 1800}, 1},
+    {"BMP", "Ombrelle BMP", &mediafilters::CLSID_BmpEncoder, true, false, {1700}, 0},
+    {"GIF", "Ombrelle GIF", &mediafilters::CLSID_GifEncoder, true, false, {1700, 1800, 1600}, 1},
+    {"RGB24", "Ombrelle RGB24", &mediafilters::CLSID_Rgb24Converter, false, true, {}, 0},
+    {"UYVY", "Ombrelle UYVY", &mediafilters::CLSID_UyvyConverter, false, true, {}, 0},
 };
 
 // The applications that offer the raw picture converters.
 bool OffersRawPictures(ULONG id) { return id == 19084 || id == 56631 || id == 77002 || id == 79001; }
 
-const char* const kLameFilterId = "75EB5D5D-1B45-4171-9AF1-238E6502F2BB";
 const char* const kSkippedAudioCompressor = "CoreFLAC Audio Encoder";
 const char* const kQtExportKey = "QuickTime Export";
 
@@ -262,7 +261,7 @@ void CDirectShowSystem2::PopulateVideoCodecs() {
   for (const SBuiltInVideo& row : kBuiltInVideo) {
     CVideoCodecInfo* codec = mVideoCodecs.Add(row.displayName, row.deviceName);
     if (!codec) continue;
-    codec->SetId(UGuidUtils::GuidFromString(row.id));
+    codec->SetId(*row.id);
     codec->Activate(row.activeForAnyApplication || raw);
     codec->SetLoad(row.load);
     codec->SetBlockSize(1);
@@ -327,7 +326,7 @@ bool CDirectShowSystem2::LoadLameFrom(const char* path, bool startUp, bool tryLi
   CAudioCodecInfo* codec = mAudioCodecs.Add(sLameDllText, kLameDeviceName);
   if (!codec) return loaded;
   codec->SetLoad(true);
-  codec->SetId(UGuidUtils::GuidFromString(kLameFilterId));
+  codec->SetId(mediafilters::CLSID_LameDllInterface);
   codec->SetVirtual(true);
   if (!startUp) codec->SetSkipped(false);
   codec->Activate(loaded);

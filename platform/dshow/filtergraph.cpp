@@ -14,6 +14,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/implements.h"
+#include "platform/dshow/base/seeking.h"
 #include "platform/dshow/clock.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sync.h"
@@ -1041,14 +1042,11 @@ HRESULT CFilterGraph::CheckCapabilities(DWORD* capabilities) {
   if (!capabilities) return E_POINTER;
   DWORD have = 0;
   HRESULT hr = GetCapabilities(&have);
-  DWORD asked = *capabilities;
   if (FAILED(hr)) {
     *capabilities = 0;
     return hr;
   }
-  *capabilities = asked & have;
-  if (*capabilities == asked) return S_OK;
-  return *capabilities ? S_FALSE : E_FAIL;
+  return base::CheckSeekCapabilities(have, capabilities);
 }
 
 HRESULT CFilterGraph::IsFormatSupported(const GUID* format) {
@@ -1179,11 +1177,19 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
   std::lock_guard<std::recursive_mutex> hold(mLock);
   auto seekers = Seekers();
   if (seekers.empty()) return E_NOTIMPL;
-  DWORD positioning = currentFlags & AM_SEEKING_PositioningBitsMask;
-  if (positioning && !current) return E_POINTER;
-  if ((stopFlags & AM_SEEKING_PositioningBitsMask) && !stop) return E_POINTER;
-  LONGLONG before = 0;
+  base::SeekRequest request;
+  HRESULT parsed = base::ParseSeek(current, currentFlags, stop, stopFlags, &request);
+  if (FAILED(parsed)) return parsed;
+  const bool positioning = request.current.Moves();
+  LONGLONG before = 0, stopBefore = 0;
   if (positioning) GetCurrentPosition(&before);
+  if (request.stop.how == base::SeekEnd::How::Relative) GetStopPosition(&stopBefore);
+  // Every seeker is given absolute places: renderers that reach one source
+  // must move it once, not once each.
+  const auto absolute = [](const base::SeekEnd& end, DWORD flags) {
+    return end.Moves() ? (flags & ~DWORD(AM_SEEKING_PositioningBitsMask)) | AM_SEEKING_AbsolutePositioning : flags;
+  };
+  const DWORD toFlags = absolute(request.current, currentFlags), endFlags = absolute(request.stop, stopFlags);
 
   // Running filters are paused for the seek (the sources flush and restart
   // their streams) and run again from the new place.
@@ -1196,8 +1202,8 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
   HRESULT result = S_OK;
   bool anyDone = false;
   for (auto& s : seekers) {
-    LONGLONG c = current ? *current : 0, e = stop ? *stop : 0;
-    HRESULT hr = s->SetPositions(current ? &c : nullptr, currentFlags, stop ? &e : nullptr, stopFlags);
+    LONGLONG c = request.current.Resolve(before), e = request.stop.Resolve(stopBefore);
+    HRESULT hr = s->SetPositions(current ? &c : nullptr, toFlags, stop ? &e : nullptr, endFlags);
     if (SUCCEEDED(hr))
       anyDone = true;
     else if (SUCCEEDED(result))
@@ -1205,10 +1211,7 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
   }
   if (anyDone) result = S_OK;
   if (SUCCEEDED(result) && positioning) {
-    if (positioning == AM_SEEKING_AbsolutePositioning)
-      mSeekBase = *current;
-    else if (positioning == AM_SEEKING_RelativePositioning)
-      mSeekBase = before + *current;
+    mSeekBase = request.current.Resolve(before);
     mPausedStreamTime = 0;
     if (was != State_Stopped) StartRunAccounting();
   }
@@ -1224,8 +1227,12 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
     if (FAILED(hr)) return hr;
     mState = State_Running;
   }
-  if (SUCCEEDED(result) && (currentFlags & AM_SEEKING_ReturnTime) && current) *current = mSeekBase;
-  if (SUCCEEDED(result) && (stopFlags & AM_SEEKING_ReturnTime) && stop) GetStopPosition(stop);
+  if (SUCCEEDED(result)) {
+    request.current.Report(mSeekBase);
+    LONGLONG reached = 0;
+    if (request.stop.returnTime) GetStopPosition(&reached);
+    request.stop.Report(reached);
+  }
   return result;
 }
 

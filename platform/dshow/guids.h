@@ -84,6 +84,10 @@ inline constexpr GUID MEDIASUBTYPE_MPEG2_VIDEO = dshow::MakeGuid("E06D8026-DB46-
 inline constexpr GUID MEDIASUBTYPE_MPEG2_AUDIO = dshow::MakeGuid("E06D802B-DB46-11CF-B4D1-00805F6CBBEA");
 inline constexpr GUID MEDIASUBTYPE_DOLBY_AC3 = dshow::MakeGuid("E06D802C-DB46-11CF-B4D1-00805F6CBBEA");
 inline constexpr GUID MEDIASUBTYPE_DVD_LPCM_AUDIO = dshow::MakeGuid("E06D8032-DB46-11CF-B4D1-00805F6CBBEA");
+// The pictures of the picture encoders, one finished picture file a sample.
+inline constexpr GUID MEDIASUBTYPE_BmpPicture = dshow::MakeGuid("BC9753CB-165B-43D6-9487-1BEB830CDD2E");
+inline constexpr GUID MEDIASUBTYPE_GifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
+inline constexpr GUID MEDIASUBTYPE_JpegPicture = dshow::MakeGuid("255DE203-3F9A-495C-A39B-E873986C1B97");
 
 // Format types.
 inline constexpr GUID FORMAT_None = dshow::MakeGuid("0F6417D6-C318-11D0-A43F-00A0C9223196");
@@ -123,6 +127,7 @@ inline constexpr CLSID CLSID_SmartTee = dshow::MakeGuid("CC58E280-8AA1-11D1-B3F1
 inline constexpr CLSID CLSID_InfTee = dshow::MakeGuid("F8388A40-D5BB-11D0-BE5A-0080C706568E");
 inline constexpr CLSID CLSID_Colour = dshow::MakeGuid("1643E180-90F5-11CE-97D5-00AA0055595A");
 inline constexpr CLSID CLSID_AVIDec = dshow::MakeGuid("CF49D4E0-1115-11CE-B03A-0020AF0BA770");
+inline constexpr CLSID CLSID_WMAsfWriter = dshow::MakeGuid("7C23220E-55BB-11D3-8B16-00C04FB6BD3D");
 
 // Stock splitters and decoders the engine picks by class id.
 inline constexpr CLSID CLSID_AviSplitter = dshow::MakeGuid("1B544C20-FD0B-11CE-8C63-00AA0044B51E");
@@ -134,6 +139,16 @@ inline constexpr CLSID CLSID_Mpeg2Splitter = dshow::MakeGuid("3AE86B20-7BE8-11D1
 inline constexpr CLSID CLSID_3ivxSplitter = dshow::MakeGuid("52B63861-DC93-11CE-A099-00AA00479A58");
 inline constexpr CLSID CLSID_DVDecoder = dshow::MakeGuid("B1B77C00-C3E4-11CF-AF79-00AA00B67A42");
 inline constexpr CLSID CLSID_Mpeg1Decoder = dshow::MakeGuid("FEB50740-7BEF-11CE-9BD9-0000E202599C");
+inline constexpr CLSID CLSID_OggSplitter = dshow::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
+inline constexpr CLSID CLSID_MastrokaSplitter = dshow::MakeGuid("149D2E01-C32E-4939-80F6-C07B81015A7A");
+inline constexpr CLSID CLSID_FfdShowDecoder = dshow::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
+inline constexpr CLSID CLSID_FfdShowAudioDecoder = dshow::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");
+inline constexpr CLSID CLSID_WMVideoDecoder = dshow::MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE");
+inline constexpr CLSID CLSID_WMAudioDecoder = dshow::MakeGuid("22E24591-49D0-11D2-BB50-006008320064");
+inline constexpr CLSID CLSID_DVVideoEnc = dshow::MakeGuid("13AA3650-BB6F-11D0-AFB9-00AA00B67A42");
+// A DMO the platform does not have, and the category it would be listed in.
+inline constexpr CLSID CLSID_WMVideoDecoderDMO = dshow::MakeGuid("82D353DF-90BD-4382-8BC2-3F6192B76E34");
+inline constexpr GUID DMOCATEGORY_VIDEO_DECODER = dshow::MakeGuid("4A69B442-28BE-4991-969C-B500ADF5D8A8");
 
 // The codec module's writers and multiplexers built on FFmpeg.
 inline constexpr CLSID CLSID_HalvindMpegWriter = dshow::MakeGuid("3690DD35-542A-482A-A21C-63142EF9BC6F");

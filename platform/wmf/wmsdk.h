@@ -68,9 +68,6 @@ inline constexpr IID IID_IWMCodecInfo2 = com::MakeGuid("623BAD40-84E0-4EF8-8D92-
 inline constexpr IID IID_IWMCodecInfo3 = com::MakeGuid("88CFE7BE-1A10-4454-BEE7-3E4BA3D3484D");
 inline constexpr IID IID_IConfigAsfWriter2 = com::MakeGuid("54752732-0975-40E1-AC12-CD31831DC9B7");
 
-// The WM ASF Writer filter.
-inline constexpr CLSID CLSID_WMAsfWriter = com::MakeGuid("7C23220E-55BB-11D3-8B16-00C04FB6BD3D");
-
 class IWMMediaProps : public IUnknown {
  public:
   virtual HRESULT GetType(GUID* major) = 0;

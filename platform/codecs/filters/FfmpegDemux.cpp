@@ -19,8 +19,6 @@ namespace codecs {
 
 namespace {
 
-constexpr LONGLONG kForever = 0x7FFFFFFFFFFFFFFFLL;
-
 LONGLONG ToUnits(int64_t value, AVRational base) { return av_rescale_q(value, base, AVRational{1, 10000000}); }
 
 // Nested opens (playlists, segment lists, image sequences) would read other
@@ -110,98 +108,14 @@ HRESULT CDemuxOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
   return dshow::base::RequestBuffers(allocator, want);
 }
 
-HRESULT CDemuxSeeking::GetCapabilities(DWORD* capabilities) {
-  if (!capabilities) return E_POINTER;
-  *capabilities = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
-                  AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-  return S_OK;
-}
+LONGLONG CDemuxSeeking::SeekDuration() { return m_demux->Duration(); }
+LONGLONG CDemuxSeeking::SeekCurrent() { return m_demux->Position(); }
+LONGLONG CDemuxSeeking::SeekStop() { return m_demux->StopTime(); }
 
-HRESULT CDemuxSeeking::CheckCapabilities(DWORD* capabilities) {
-  if (!capabilities) return E_POINTER;
-  DWORD have = 0;
-  GetCapabilities(&have);
-  const DWORD asked = *capabilities;
-  *capabilities &= have;
-  return *capabilities == asked ? S_OK : *capabilities ? S_FALSE : E_FAIL;
-}
-
-HRESULT CDemuxSeeking::IsFormatSupported(const GUID* format) {
-  if (!format) return E_POINTER;
-  return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-HRESULT CDemuxSeeking::QueryPreferredFormat(GUID* format) {
-  if (!format) return E_POINTER;
-  *format = TIME_FORMAT_MEDIA_TIME;
-  return S_OK;
-}
-HRESULT CDemuxSeeking::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
-HRESULT CDemuxSeeking::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
-HRESULT CDemuxSeeking::SetTimeFormat(const GUID* format) {
-  if (!format) return E_POINTER;
-  return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
-HRESULT CDemuxSeeking::GetDuration(LONGLONG* duration) {
-  if (!duration) return E_POINTER;
-  *duration = m_demux->Duration();
-  return S_OK;
-}
-HRESULT CDemuxSeeking::GetStopPosition(LONGLONG* stop) {
-  if (!stop) return E_POINTER;
-  *stop = m_demux->StopTime();
-  return S_OK;
-}
-HRESULT CDemuxSeeking::GetCurrentPosition(LONGLONG* current) {
-  if (!current) return E_POINTER;
-  *current = m_demux->Position();
-  return S_OK;
-}
-HRESULT CDemuxSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                         const GUID* sourceFormat) {
-  if (!target) return E_POINTER;
-  const auto media = [](const GUID* f) { return !f || *f == TIME_FORMAT_MEDIA_TIME; };
-  if (!media(targetFormat) || !media(sourceFormat)) return E_INVALIDARG;
-  *target = source;
-  return S_OK;
-}
-
-HRESULT CDemuxSeeking::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
-  const DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
-  const DWORD stopHow = stopFlags & AM_SEEKING_PositioningBitsMask;
-  if ((how != AM_SEEKING_NoPositioning && !current) || (stopHow != AM_SEEKING_NoPositioning && !stop)) return E_POINTER;
-  LONGLONG newStop = m_demux->StopTime();
-  if (stopHow == AM_SEEKING_AbsolutePositioning) newStop = *stop;
-  if (stopHow == AM_SEEKING_RelativePositioning) newStop += *stop;
-  LONGLONG to = -1;
-  if (how == AM_SEEKING_AbsolutePositioning) to = *current;
-  if (how == AM_SEEKING_RelativePositioning) to = m_demux->Position() + *current;
-  HRESULT hr = m_demux->Seek(to, (currentFlags & AM_SEEKING_SeekToKeyFrame) != 0, &newStop);
-  if (SUCCEEDED(hr) && current && (currentFlags & AM_SEEKING_ReturnTime)) *current = m_demux->Position();
-  if (SUCCEEDED(hr) && stop && (stopFlags & AM_SEEKING_ReturnTime)) *stop = m_demux->StopTime();
-  return hr;
-}
-
-HRESULT CDemuxSeeking::GetPositions(LONGLONG* current, LONGLONG* stop) {
-  if (current) *current = m_demux->Position();
-  if (stop) *stop = m_demux->StopTime();
-  return S_OK;
-}
-HRESULT CDemuxSeeking::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
-  if (earliest) *earliest = 0;
-  if (latest) *latest = m_demux->Duration();
-  return S_OK;
-}
-HRESULT CDemuxSeeking::SetRate(double rate) { return rate == 1.0 ? S_OK : E_INVALIDARG; }
-HRESULT CDemuxSeeking::GetRate(double* rate) {
-  if (!rate) return E_POINTER;
-  *rate = 1.0;
-  return S_OK;
-}
-HRESULT CDemuxSeeking::GetPreroll(LONGLONG* preroll) {
-  if (!preroll) return E_POINTER;
-  *preroll = 0;
-  return S_OK;
+HRESULT CDemuxSeeking::ApplySeek(const dshow::base::SeekRequest& request) {
+  const LONGLONG stop = request.stop.Resolve(m_demux->StopTime());
+  const LONGLONG to = request.current.Moves() ? request.current.Resolve(m_demux->Position()) : -1;
+  return m_demux->Seek(to, request.current.keyFrame, &stop);
 }
 
 // ---- The filter ----------------------------------------------------------
@@ -476,7 +390,7 @@ void CFfmpegDemux::StopStreaming(bool flush) {
 HRESULT CFfmpegDemux::Seek(LONGLONG position, bool keyFrame, const LONGLONG* stop) {
   std::lock_guard<std::mutex> hold(m_seekLock);
   if (!m_format) return VFW_E_NOT_CONNECTED;
-  if (stop) m_stop = std::clamp<LONGLONG>(*stop, 0, kForever);
+  if (stop) m_stop = dshow::base::ClampStop(*stop);
   if (position < 0) return S_OK;  // the stop alone
   const bool streaming = m_thread.joinable();
   StopStreaming(streaming);

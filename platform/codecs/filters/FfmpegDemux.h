@@ -38,6 +38,7 @@
 #include "platform/codecs/ffmpeg/Metadata.h"
 #include "platform/dshow/base/asyncio.h"
 #include "platform/dshow/base/filter.h"
+#include "platform/dshow/base/seeking.h"
 #include "platform/dshow/tag_interfaces.h"
 
 struct AVFormatContext;
@@ -62,30 +63,18 @@ class CDemuxInputPin final : public CBasePin {
 };
 
 // IMediaSeeking over the whole demux, for its output pins and for the
-// sources that answer it on the filter as well.
-class CDemuxSeeking : public IMediaSeeking {
+// sources that answer it on the filter as well. Relative places are taken
+// from where the demux is; a stop alone moves only the stop.
+class CDemuxSeeking : public CMediaTimeSeeking {
  public:
   explicit CDemuxSeeking(CFfmpegDemux* demux) : m_demux(demux) {}
   virtual ~CDemuxSeeking() = default;
 
-  HRESULT GetCapabilities(DWORD* capabilities) override;
-  HRESULT CheckCapabilities(DWORD* capabilities) override;
-  HRESULT IsFormatSupported(const GUID* format) override;
-  HRESULT QueryPreferredFormat(GUID* format) override;
-  HRESULT GetTimeFormat(GUID* format) override;
-  HRESULT IsUsingTimeFormat(const GUID* format) override;
-  HRESULT SetTimeFormat(const GUID* format) override;
-  HRESULT GetDuration(LONGLONG* duration) override;
-  HRESULT GetStopPosition(LONGLONG* stop) override;
-  HRESULT GetCurrentPosition(LONGLONG* current) override;
-  HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                            const GUID* sourceFormat) override;
-  HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
-  HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
-  HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
-  HRESULT SetRate(double rate) override;
-  HRESULT GetRate(double* rate) override;
-  HRESULT GetPreroll(LONGLONG* preroll) override;
+ protected:
+  LONGLONG SeekDuration() override;
+  LONGLONG SeekCurrent() override;
+  LONGLONG SeekStop() override;
+  HRESULT ApplySeek(const dshow::base::SeekRequest& request) override;
 
  private:
   CFfmpegDemux* m_demux;

@@ -36,7 +36,7 @@ constexpr DWORD Four(const char (&c)[5]) {
 // The compressors, video then audio. The DV row is the platform's own DV
 // encoder, under its class id; the others are this module's.
 const EncoderEntry kEncoders[] = {
-    {MakeGuid("13AA3650-BB6F-11D0-AFB9-00AA00B67A42"), "DV Video Encoder", "dvvideo", true, 0},
+    {CLSID_DVVideoEnc, "DV Video Encoder", "dvvideo", true, 0},
     {MakeGuid("B80AB0A0-7416-11D2-9EEB-006008039E37"), "MJPEG Compressor", "mjpeg", true, 0},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C01"), "MPEG-4 Video", "mpeg4", true, Four("FMP4")},
     {MakeGuid("6C8E1A31-5B0D-4C36-9E7A-6F1B2E9A4C02"), "DivX MPEG-4 Video", "mpeg4", true, Four("DX50")},

@@ -53,7 +53,7 @@ constexpr GUID kMatroskaMux = CLSID_FfMatroskaMux;
 constexpr GUID kFlacMux = CLSID_FfFlacMux;
 constexpr GUID kAnimatedGifMux = CLSID_FfAnimatedGifMux;
 // The picture encoders' GIF pictures (one GIF file per frame).
-constexpr GUID kGifPicture = dshow::MakeGuid("AC84F6CE-C0B3-47E5-AD4D-2D6A1021B76A");
+constexpr GUID kGifPicture = MEDIASUBTYPE_GifPicture;
 
 const MuxRow kRows[] = {
     {.clsid = &CLSID_AviDest, .name = "AVI Mux", .format = "avi", .output = u"AVI Out", .video = true,

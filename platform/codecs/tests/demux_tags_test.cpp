@@ -25,8 +25,8 @@ using codecs::testing::Pins;
 using com::Ptr;
 
 const CLSID kWavParser = CLSID_WavParser;
-const CLSID kOggSplitter = com::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
-const CLSID kMatroskaSplitter = com::MakeGuid("149D2E01-C32E-4939-80F6-C07B81015A7A");
+const CLSID kOggSplitter = CLSID_OggSplitter;
+const CLSID kMatroskaSplitter = CLSID_MastrokaSplitter;
 
 std::map<std::string, std::string> FilterTags(IBaseFilter* filter) {
   std::map<std::string, std::string> tags;

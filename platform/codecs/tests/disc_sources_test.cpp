@@ -23,8 +23,8 @@ using codecs::testing::Pins;
 using com::Ptr;
 namespace fs = std::filesystem;
 
-const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");  // "ffdShow Decoder"
-const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");  // "ffdShow Audio Decoder"
+const CLSID kVideoDecoder = CLSID_FfdShowDecoder;
+const CLSID kAudioDecoder = CLSID_FfdShowAudioDecoder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -38,8 +38,8 @@ namespace fs = std::filesystem;
 
 const CLSID kAviSplitter = CLSID_AviSplitter;
 const CLSID kWavParse = CLSID_WavParser;
-const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
-const CLSID kDvEncoder = com::MakeGuid("13AA3650-BB6F-11D0-AFB9-00AA00B67A42");
+const CLSID kVideoDecoder = CLSID_FfdShowDecoder;
+const CLSID kDvEncoder = CLSID_DVVideoEnc;
 
 using codecs::testing::As;
 using codecs::testing::Pins;

@@ -38,13 +38,12 @@ namespace fs = std::filesystem;
 const CLSID kMpegWriter = CLSID_HalvindMpegWriter;
 
 CLSID WriterOf(int type) {
-  static const std::pair<int, const char*> kIds[] = {
-      {2000, "8F3AB018-FD82-43AC-AB53-4B817B671B43"}, {2001, "40D49235-D247-4A28-BD8D-10BD02CF28FC"},
-      {2010, "B2F2296C-712D-42E1-B24E-9E3432B89561"}, {2011, "ABC0E20A-182A-48DB-ACBB-FC7B91BD04B5"},
-      {2012, "41EA94D1-3C74-4074-A7FF-50323C372074"}, {2022, "2364A99C-24BF-41A4-ADAA-755A542717DC"},
-      {2040, "C61BC27B-83BE-4B6A-9426-2F0A385B15FD"}, {2041, "730BC1AE-0CC6-42E9-95B4-2C6DE26C969F"}};
+  static const std::pair<int, CLSID> kIds[] = {{2000, CLSID_FfMpeg1Writer},    {2001, CLSID_FfMpeg1VcdWriter},
+                                               {2010, CLSID_FfMpeg2Writer},    {2011, CLSID_FfMpeg2SvcdWriter},
+                                               {2012, CLSID_FfMpeg2DvdWriter}, {2022, CLSID_FfMpeg4PspWriter},
+                                               {2040, CLSID_FfSwfWriter},      {2041, CLSID_FfFlvWriter}};
   for (const auto& [t, id] : kIds)
-    if (t == type) return com::MakeGuid(id);
+    if (t == type) return id;
   return GUID_NULL;
 }
 
@@ -85,8 +84,8 @@ TEST_F(Writers, EachFormatWritesItsContainerCodecsPictureAndSound) {
       {2041, 21, 69633, 25, "flv", "flv1", "adpcm_swf", 160, 120, 44100},
   };
   for (const Case& c : cases) {
-    const std::string label = std::to_string(c.type) + " " + c.videoCodec + "/" + c.audioCodec + " " +
-                              std::to_string(c.fps);
+    const std::string label =
+        std::to_string(c.type) + " " + c.videoCodec + "/" + c.audioCodec + " " + std::to_string(c.fps);
     SCOPED_TRACE(label);
     NewGraph();
     ClipSpec shape = kClip;

@@ -35,9 +35,9 @@ namespace fs = std::filesystem;
 
 const CLSID kAviSplitter = CLSID_AviSplitter;
 const CLSID kDvSplitter = CLSID_DVSplitter;
-const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
+const CLSID kVideoDecoder = CLSID_FfdShowDecoder;
 const CLSID kWavParse = CLSID_WavParser;
-const CLSID kOggSplitter = com::MakeGuid("F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB");
+const CLSID kOggSplitter = CLSID_OggSplitter;
 const CLSID kOggMux = CLSID_FfOggMux;
 const CLSID kMatroskaMux = CLSID_FfMatroskaMux;
 const CLSID kFlacMux = CLSID_FfFlacMux;

@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 
 const CLSID kAviSplitter = CLSID_AviSplitter;
 const CLSID kMpeg1Splitter = CLSID_MpegStreamSplitter;
-const CLSID kWmvDecoder = com::MakeGuid("4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE");  // "Windows Media Video"
-const CLSID kWmaDecoder = com::MakeGuid("22E24591-49D0-11D2-BB50-006008320064");  // "Windows Media Audio Decoder"
+const CLSID kWmvDecoder = CLSID_WMVideoDecoder;
+const CLSID kWmaDecoder = CLSID_WMAudioDecoder;
 
 const std::vector<std::pair<std::string, std::string>> kTags = {
     {"title", "Road Song"}, {"artist", "The Walkers"}, {"album", "Miles"}, {"date", "2024"}, {"track", "3"}};

@@ -35,8 +35,8 @@ using com::Ptr;
 namespace fs = std::filesystem;
 
 const CLSID kAviSplitter = CLSID_AviSplitter;
-const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");  // "ffdShow Decoder"
-const CLSID kAudioDecoder = com::MakeGuid("0F40E1E5-4F79-4988-B1A9-CC98794E6B55");  // "ffdShow Audio Decoder"
+const CLSID kVideoDecoder = CLSID_FfdShowDecoder;
+const CLSID kAudioDecoder = CLSID_FfdShowAudioDecoder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -225,9 +225,8 @@ TEST_F(SourceGraphs, PicturesInEveryFormatTheDecoderOffers) {
     Ptr<IPin> out = Pins(decoder.get(), PINDIR_OUTPUT).at(0);
     if (converter) {
       Ptr<IBaseFilter> csc;
-      ASSERT_EQ(
-          CoCreateInstance(CLSID_Colour, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, csc.ReceiveVoid()),
-          S_OK);
+      ASSERT_EQ(CoCreateInstance(CLSID_Colour, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, csc.ReceiveVoid()),
+                S_OK);
       graph->AddFilter(csc.get(), u"Color Space Converter");
       ASSERT_EQ(graph->ConnectDirect(out.get(), Pins(csc.get(), PINDIR_INPUT).at(0).get(), nullptr), S_OK);
       out = Pins(csc.get(), PINDIR_OUTPUT).at(0);
@@ -453,9 +452,8 @@ TEST_F(SourceGraphs, TheAcmWrapperChangesRateChannelsAndBits) {
     Ptr<IGraphBuilder>& graph = split.graph;
     Ptr<IBaseFilter>& demux = split.demux;
     Ptr<IBaseFilter> acm;
-    ASSERT_EQ(
-        CoCreateInstance(CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
-        S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_ACMWrapper, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, acm.ReceiveVoid()),
+              S_OK);
     graph->AddFilter(acm.get(), u"ACM Wrapper");
     ASSERT_EQ(graph->ConnectDirect(Pins(demux.get(), PINDIR_OUTPUT).at(0).get(),
                                    Pins(acm.get(), PINDIR_INPUT).at(0).get(), nullptr),
@@ -498,9 +496,7 @@ TEST(DmoWrapper, InitFailsAsForADmoThatIsNotInstalled) {
   auto wrapper = As<IDMOWrapperFilter>(filter.get(), IID_IDMOWrapperFilter);
   ASSERT_TRUE(wrapper);
   // "Windows Media Video Decoder DMO" in the video decoders' category.
-  EXPECT_EQ(wrapper->Init(com::MakeGuid("82D353DF-90BD-4382-8BC2-3F6192B76E34"),
-                          com::MakeGuid("4A69B442-28BE-4991-969C-B500ADF5D8A8")),
-            REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(wrapper->Init(CLSID_WMVideoDecoderDMO, DMOCATEGORY_VIDEO_DECODER), REGDB_E_CLASSNOTREG);
   Ptr<IUnknown> none;
   EXPECT_EQ(none.QueryFrom(filter.get(), IID_IMediaObject), E_NOINTERFACE);
 }

@@ -19,7 +19,7 @@ using codecs::testing::Pins;
 using com::Ptr;
 
 const CLSID kSplitter = CLSID_AviSplitter;
-const CLSID kVideoDecoder = com::MakeGuid("04FE9017-F873-410E-871E-AB91661A4EF7");
+const CLSID kVideoDecoder = CLSID_FfdShowDecoder;
 
 class VideoRenderer : public codecs::testing::ClipFixture {
  protected:

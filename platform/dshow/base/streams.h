@@ -8,6 +8,7 @@
 //   transform.h  CTransformFilter          transip.h  CTransInPlaceFilter
 //   source.h     CSource, CSourceStream    renderer.h CBaseRenderer
 //   pospass.h    CPosPassThru, CRendererPosPassThru, CreatePosPassThru
+//   seeking.h    the reading of SetPositions, CMediaTimeSeeking
 //   factory.h    the factory table, setup records, module entry points
 //   mapper.h     the filter mapper's registration records
 //   asyncio.h    the async reader: stream, request queue, reader filter
@@ -20,6 +21,7 @@
 #include "platform/dshow/base/mtype.h"
 #include "platform/dshow/base/pospass.h"
 #include "platform/dshow/base/renderer.h"
+#include "platform/dshow/base/seeking.h"
 #include "platform/dshow/base/source.h"
 #include "platform/dshow/base/sync.h"
 #include "platform/dshow/base/transform.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dshow/base/renderer.h"
+#include "platform/dshow/base/seeking.h"
 #include "platform/dshow/base/source.h"
 #include "platform/dshow/base/transform.h"
 #include "platform/dshow/base/transip.h"
@@ -72,7 +73,7 @@ struct StreamPlan {
 
 // A stream that answers IMediaSeeking on its pin: a seek flushes downstream,
 // stops the worker, starts a new segment at the new place and resumes.
-class PlannedStream : public CSourceStream, public IMediaSeeking {
+class PlannedStream : public CSourceStream, public CMediaTimeSeeking {
  public:
   PlannedStream(CSource* filter, HRESULT* hr, LPCWSTR name, StreamPlan plan)
       : CSourceStream("PlannedStream", hr, filter, name), mPlan(std::move(plan)) {}
@@ -112,44 +113,26 @@ class PlannedStream : public CSourceStream, public IMediaSeeking {
     return S_OK;
   }
 
-  // IMediaSeeking: media time only.
-  HRESULT GetCapabilities(DWORD* c) override {
-    *c = kCaps;
-    return S_OK;
-  }
-  HRESULT CheckCapabilities(DWORD* c) override {
-    DWORD asked = *c;
-    *c &= kCaps;
-    return *c == asked ? S_OK : *c ? S_FALSE : E_FAIL;
-  }
-  HRESULT IsFormatSupported(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE; }
-  HRESULT QueryPreferredFormat(GUID* f) override {
-    *f = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-  }
-  HRESULT GetTimeFormat(GUID* f) override { return QueryPreferredFormat(f); }
-  HRESULT IsUsingTimeFormat(const GUID* f) override { return IsFormatSupported(f); }
-  HRESULT SetTimeFormat(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG; }
-  HRESULT GetDuration(LONGLONG* d) override {
-    *d = mPlan.blocks * mPlan.blockTime;
-    return S_OK;
-  }
-  HRESULT GetStopPosition(LONGLONG* s) override { return GetDuration(s); }
-  HRESULT GetCurrentPosition(LONGLONG* c) override {
+  std::atomic<LONG> sent{0};
+  std::atomic<LONG> seeks{0};
+
+ protected:
+  // Seeking: media time only; an absolute current place starts a segment there.
+  LONGLONG SeekDuration() override { return mPlan.blocks * mPlan.blockTime; }
+  LONGLONG SeekStop() override { return SeekDuration(); }
+  LONGLONG SeekCurrent() override {
     CAutoLock hold(&m_cSharedState);
-    *c = mNext * mPlan.blockTime;
-    return S_OK;
+    return mNext * mPlan.blockTime;
   }
-  HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
-  HRESULT SetPositions(LONGLONG* current, DWORD flags, LONGLONG*, DWORD) override {
-    if ((flags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_AbsolutePositioning) return S_OK;
-    if (!current || *current < 0) return E_INVALIDARG;
+  HRESULT ApplySeek(const dshow::base::SeekRequest& request) override {
+    if (request.current.how != dshow::base::SeekEnd::How::Absolute) return S_OK;
+    if (request.current.time < 0) return E_INVALIDARG;
     bool streaming = ThreadExists();
     if (streaming) {
       DeliverBeginFlush();
       Stop();
     }
-    LONG block = LONG(std::min<LONGLONG>(*current / mPlan.blockTime, mPlan.blocks));
+    LONG block = LONG(std::min<LONGLONG>(request.current.time / mPlan.blockTime, mPlan.blocks));
     {
       CAutoLock hold(&m_cSharedState);
       mNext = mSegmentFirst = block;
@@ -162,31 +145,8 @@ class PlannedStream : public CSourceStream, public IMediaSeeking {
     }
     return S_OK;
   }
-  HRESULT GetPositions(LONGLONG* c, LONGLONG* s) override {
-    if (c) GetCurrentPosition(c);
-    if (s) GetStopPosition(s);
-    return S_OK;
-  }
-  HRESULT GetAvailable(LONGLONG* e, LONGLONG* l) override {
-    if (e) *e = 0;
-    return l ? GetDuration(l) : S_OK;
-  }
-  HRESULT SetRate(double rate) override { return rate == 1.0 ? S_OK : E_INVALIDARG; }
-  HRESULT GetRate(double* r) override {
-    *r = 1.0;
-    return S_OK;
-  }
-  HRESULT GetPreroll(LONGLONG* p) override {
-    *p = 0;
-    return S_OK;
-  }
-
-  std::atomic<LONG> sent{0};
-  std::atomic<LONG> seeks{0};
 
  private:
-  static constexpr DWORD kCaps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
-                                 AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
   StreamPlan mPlan;
   LONG mNext = 0;
   LONG mSegmentFirst = 0;

@@ -126,7 +126,7 @@ class TestClock final : public IReferenceClock {
 
 class TestSource;
 
-class TestSourcePin final : public CBaseOutputPin, public IMediaSeeking {
+class TestSourcePin final : public CBaseOutputPin, public CMediaTimeSeeking {
  public:
   TestSourcePin(TestSource* filter, CCritSec* lock);
   DECLARE_IUNKNOWN
@@ -204,66 +204,6 @@ class TestSourcePin final : public CBaseOutputPin, public IMediaSeeking {
     return hr;
   }
 
-  // IMediaSeeking: records SetPositions; media time only.
-  HRESULT GetCapabilities(DWORD* caps) override {
-    *caps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetDuration;
-    return S_OK;
-  }
-  HRESULT CheckCapabilities(DWORD* caps) override {
-    DWORD have = 0;
-    GetCapabilities(&have);
-    DWORD asked = *caps;
-    *caps &= have;
-    return *caps == asked ? S_OK : (*caps ? S_FALSE : E_FAIL);
-  }
-  HRESULT IsFormatSupported(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE; }
-  HRESULT QueryPreferredFormat(GUID* f) override {
-    *f = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-  }
-  HRESULT GetTimeFormat(GUID* f) override { return QueryPreferredFormat(f); }
-  HRESULT IsUsingTimeFormat(const GUID* f) override { return IsFormatSupported(f); }
-  HRESULT SetTimeFormat(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG; }
-  HRESULT GetDuration(LONGLONG* d) override {
-    *d = duration;
-    return S_OK;
-  }
-  HRESULT GetStopPosition(LONGLONG* s) override {
-    *s = duration;
-    return S_OK;
-  }
-  HRESULT GetCurrentPosition(LONGLONG* c) override {
-    *c = position;
-    return S_OK;
-  }
-  HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
-  HRESULT SetPositions(LONGLONG* current, DWORD flags, LONGLONG*, DWORD) override {
-    if (current && (flags & AM_SEEKING_PositioningBitsMask) == AM_SEEKING_AbsolutePositioning) {
-      position = *current;
-      ++seeks;
-    }
-    return S_OK;
-  }
-  HRESULT GetPositions(LONGLONG* c, LONGLONG* s) override {
-    if (c) *c = position;
-    if (s) *s = duration;
-    return S_OK;
-  }
-  HRESULT GetAvailable(LONGLONG* e, LONGLONG* l) override {
-    *e = 0;
-    *l = duration;
-    return S_OK;
-  }
-  HRESULT SetRate(double) override { return E_NOTIMPL; }
-  HRESULT GetRate(double* r) override {
-    *r = 1.0;
-    return S_OK;
-  }
-  HRESULT GetPreroll(LONGLONG* p) override {
-    *p = 0;
-    return S_OK;
-  }
-
   std::vector<CMediaType> types;                // offered and accepted (partial), empty: any
   ALLOCATOR_PROPERTIES buffers{4, 4096, 1, 0};  // what DecideBufferSize asks at least
   ALLOCATOR_PROPERTIES granted{};               // what it was given
@@ -275,6 +215,22 @@ class TestSourcePin final : public CBaseOutputPin, public IMediaSeeking {
   LONGLONG duration = 10 * UNITS;
   LONGLONG position = 0;
   int seeks = 0;
+
+ protected:
+  // Seeking: records absolute current places; media time only.
+  DWORD SeekCapabilities() override {
+    return AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetDuration;
+  }
+  LONGLONG SeekDuration() override { return duration; }
+  LONGLONG SeekStop() override { return duration; }
+  LONGLONG SeekCurrent() override { return position; }
+  HRESULT ApplySeek(const dshow::base::SeekRequest& request) override {
+    if (request.current.how == dshow::base::SeekEnd::How::Absolute) {
+      position = request.current.time;
+      ++seeks;
+    }
+    return S_OK;
+  }
 };
 
 class TestSource final : public CBaseFilter {
