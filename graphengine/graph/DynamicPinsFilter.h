@@ -14,6 +14,8 @@
 #include "graphengine/graph/TransformerFilter.h"
 
 class CFtpImageHandler;
+struct COutputSettings;
+struct COutputStreams;
 class IVideoPostback;
 
 // The subtype of a stream a source hands on undecoded.
@@ -113,6 +115,9 @@ class COutputFilter : public CDirectShowFilter {
   virtual CFilterPin* GetVideoInputPin() { return nullptr; }
   virtual CFilterPin* GetAudioInputPin() { return nullptr; }
   virtual void SetFilePath(const char*) {}
+  // Takes from the output's settings the values its format uses, before it
+  // is created; a writer that uses none ignores them.
+  virtual void TakeSettings(const COutputSettings&, const COutputStreams&) {}
 
  protected:
   CFilterPin* mInputPin;

@@ -39,17 +39,19 @@ std::string CFileOutputFilters2::MakeAutoName(const std::string& path, const std
 }
 
 void CFileOutputFilters2::UseFilePath() {
-  mFinalFilePath = mFileAutoNaming ? CString(MakeAutoName(mFilePath.c_str(), sLocalTime()).c_str()) : mFilePath;
+  mFinalFilePath = mSettings.file.autoNaming ? CString(MakeAutoName(mSettings.file.path.c_str(), sLocalTime()).c_str())
+                                             : mSettings.file.path;
 }
 
 bool CFileOutputFilters2::CanCreateFile() {
-  if (static_cast<int>(mSplitterType) == 1800) return true;
-  mFinalFilePath = UFileReplace::GetFilePath(mFilePrompter, mFinalFilePath, mFileOption);
+  if (static_cast<int>(mSettings.splitterType) == 1800) return true;
+  mFinalFilePath = UFileReplace::GetFilePath(mFilePrompter, mFinalFilePath, mSettings.file.option);
   return !mFinalFilePath.IsEmpty();
 }
 
 bool CFileOutputFilters2::NeedsPostProcessing() const {
-  CFormatType* row = CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(mSplitterType) : nullptr;
+  CFormatType* row =
+      CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(mSettings.splitterType) : nullptr;
   return row && row->GetPostProcessingFlag() != 0;
 }
 
@@ -62,7 +64,7 @@ bool CFileOutputFilters2::PrepareOutput(CInputFilters2*) {
   // the output, under a name no other file has.
   DeleteTempFile();
   if (NeedsPostProcessing()) {
-    mTempFilePath = UTemporaryFiles::Claim(mFilePath.c_str());
+    mTempFilePath = UTemporaryFiles::Claim(mSettings.file.path.c_str());
     if (mTempFilePath.empty()) {
       SetErrorText("Unable to create the temporary file.");
       return false;
@@ -78,7 +80,7 @@ void CFileOutputFilters2::DeleteTempFile() {
 
 CString CFileOutputFilters2::GetTempFilePath() const {
   if (!mTempFilePath.empty()) return mTempFilePath.c_str();
-  return UTemporaryFiles::GetTempName(mFilePath.c_str()).c_str();
+  return UTemporaryFiles::GetTempName(mSettings.file.path.c_str()).c_str();
 }
 
 CString CFileOutputFilters2::GetDirectShowGraphFilePath() {
@@ -86,17 +88,17 @@ CString CFileOutputFilters2::GetDirectShowGraphFilePath() {
 }
 
 bool CFileOutputFilters2::CreateMux() {
-  mMux = UFilterUtils2::CreateMultiplexer(mGraph, mSplitterType);
+  mMux = UFilterUtils2::CreateMultiplexer(mGraph, mSettings.splitterType);
   return mMux ? mMux->Create() : true;
 }
 
 bool CFileOutputFilters2::CreateMux2() {
-  mMux2 = UFilterUtils2::CreateMultiplexer2(mGraph, mSplitterType);
+  mMux2 = UFilterUtils2::CreateMultiplexer2(mGraph, mSettings.splitterType);
   return mMux2 ? mMux2->Create() : true;
 }
 
 bool CFileOutputFilters2::CreateOutput() {
-  mOutput = UFilterUtils2::CreateOutput(mGraph, mSplitterType);
+  mOutput = UFilterUtils2::CreateOutput(mGraph, mSettings.splitterType);
   if (!mOutput) return false;
   ConfigureOutput();
   mOutput->SetFilePath(GetDirectShowGraphFilePath());
@@ -104,7 +106,7 @@ bool CFileOutputFilters2::CreateOutput() {
 }
 
 void CFileOutputFilters2::ConfigureAnimatedGifMux() {
-  if (mMux) CAnimatedGifMuxControl(mMux).SetLoop(mLoop);
+  if (mMux) CAnimatedGifMuxControl(mMux).SetLoop(mSettings.loop);
 }
 
 bool CFileOutputFilters2::LookUpStoredExportSettings(const ExportQuery& query, CHandle& settings) {
@@ -124,14 +126,14 @@ bool CFileOutputFilters2::LookUpStoredExportSettings(const ExportQuery& query, C
 bool CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, bool exact) {
   if (!sExportSettingsLookup) return false;
   ExportQuery query{exact,
-                    mSplitterType,
-                    mTvType,
-                    mWantsVideo ? mVideoCodecName.c_str() : "",
-                    mWantsAudio ? mAudioCodecName.c_str() : "",
-                    mAudioSampleRate,
-                    mAudioChannelCount,
-                    mAudioBitsPerSample,
-                    mAudioBitrate};
+                    mSettings.splitterType,
+                    mSettings.tvType,
+                    mWantsVideo ? mSettings.video.codecName.c_str() : "",
+                    mWantsAudio ? mSettings.audio.codecName.c_str() : "",
+                    mSettings.audio.sampleRate,
+                    mSettings.audio.channelCount,
+                    mSettings.audio.bitsPerSample,
+                    mSettings.audio.bitrate};
   CHandle settings;
   if (!sExportSettingsLookup(query, settings)) return false;
   writer->SetExportSettings(settings);
@@ -139,168 +141,23 @@ bool CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, boo
 }
 
 void CFileOutputFilters2::ConfigureOutput() {
-  const int type = static_cast<int>(mSplitterType);
-  if (!mOutput && type != 1600) return;
-  const bool video = mWantsVideo && SupportVideo();
-  const bool audio = mWantsAudio && SupportAudio();
-  switch (type) {
-    case 200: {
-      auto* w = static_cast<CWmCodecFileWriter2*>(mOutput);
-      w->SetVideoWanted(video);
-      w->SetAudioWanted(audio);
-      w->SetVideoCodecName(mVideoCodecName);
-      w->SetAudioCodecName(mAudioCodecName);
-      w->SetSampleRate(mAudioSampleRate);
-      w->SetChannels(mAudioChannelCount);
-      w->SetBits(mAudioBitsPerSample);
-      w->SetAudioBitrateMode(mAudioQualityMode);
-      w->SetAudioBitrate(mAudioBitrate);
-      w->SetAudioQuality(mAudioQuality);
-      w->SetWidth(mVideoWidth);
-      w->SetHeight(mVideoHeight);
-      w->SetFrameRate(mVideoFrameRate);
-      w->SetVideoBitrateMode(mVideoQualityMode);
-      if (mVideoBitrate != 0) w->SetVideoBitrate(mVideoBitrate);
-      w->SetVideoQuality(LimitQuality(mVideoQuality));
-      break;
-    }
-    case 250:
-    case 251:
-    case 252: {
-      auto* w = static_cast<CWmProfileFileWriter2*>(mOutput);
-      w->SetVideoWanted(video);
-      w->SetAudioWanted(audio);
-      w->SetProfileVersion(static_cast<USHORT>(mWmVersion));
-      w->SetProfileName(mWmProfile);
-      if (type == 251) {
-        auto* r = static_cast<CWmProfileResizingFileWriter2*>(mOutput);
-        r->SetWidth(mVideoWidth);
-        r->SetHeight(mVideoHeight);
-        r->SetFrameRate(mVideoFrameRate);
-      } else if (type == 252) {
-        auto* r = static_cast<CWmProfileResizingWithBitrateFileWriter2*>(mOutput);
-        r->SetVideoCodecName(mVideoCodecName);
-        r->SetWidth(mVideoWidth);
-        r->SetHeight(mVideoHeight);
-        r->SetFrameRate(mVideoFrameRate);
-        r->SetVideoBitrate(mVideoBitrate);
-        r->SetAudioCodecName(mAudioCodecName);
-        r->SetSampleRate(mAudioSampleRate);
-        r->SetChannels(mAudioChannelCount);
-        r->SetBits(mAudioBitsPerSample);
-        r->SetAudioBitrate(mAudioBitrate);
-      }
-      break;
-    }
-    case 300:
-    case 310:
-    case 400:
-    case 410:
-    case 420: {
-      auto* w = static_cast<CHalvindMpegWriter*>(mOutput);
-      w->SetFormat(type);
-      w->SetStreamLayout(mWantsVideo ? 0 : 2);
-      w->SetTvType(mTvType);
-      w->SetWidth(mVideoWidth);
-      w->SetHeight(mVideoHeight);
-      w->SetVideoBitrateMode(mVideoQualityMode);
-      w->SetVideoQuality(mVideoQuality);
-      w->SetVideoBitrate(mVideoBitrate);
-      w->SetSampleRate(mAudioSampleRate);
-      w->SetAudioBitrate(mAudioBitrate);
-      break;
-    }
-    case 600: {
-      auto* w = static_cast<CQuickTimeFileWriter*>(mOutput);
-      w->SetVideoCodecName(mVideoCodecName);
-      w->SetVideoQuality(mVideoQuality);
-      w->SetVideoBitrate(mVideoBitrate);
-      w->SetCodecSettings(mVideoSettings);
-      w->SetKeyFrame(mVideoKeyFrame);
-      w->SetAudioCodecName(mAudioCodecName);
-      break;
-    }
-    case 620: {
-      auto* w = static_cast<CQuickTimeFlcExportWriter*>(mOutput);
-      w->SetVideoCodecName(mVideoCodecName);
-      w->SetVideoQuality(mVideoQuality);
-      break;
-    }
-    case 650:
-      static_cast<CQuickTimeAifExportWriter*>(mOutput)->SetAudioCodecName(mAudioCodecName);
-      break;
-    case 601:
-    case 610:
-    case 611:
-    case 630:
-    case 631:
-    case 640:
-    case 660:
-    case 661:
-    case 662:
-    case 670: {
-      auto* w = static_cast<CQtExportFilterWriter*>(mOutput);
-      w->SetQuality(mVideoQuality);
-      w->SetVideoBitrate(mVideoBitrate);
-      w->SetAudioBitrate(mAudioBitrate);
-      w->SetOutput(mSplitterType, mTvType, mWantsVideo ? mVideoCodecName.c_str() : "",
-                   mWantsAudio ? mAudioCodecName.c_str() : "");
-      // The device formats (iPod, Apple TV, iPhone) take their stored settings
-      // from the exact entry as MP4 does. Without a stored entry the exporter
-      // is given the output's own description: the codecs it names, DV or
-      // DVCPRO, 3GP or 3G2, the rates.
-      if (!ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662))
-        w->SetExportSettings(w->ComposeSettings());
-      break;
-    }
-    case 1000: {
-      auto* w = static_cast<CRealFileWriter*>(mOutput);
-      w->SetAudience(mRealAudience);
-      w->SetVideoMode(mVideoMode);
-      w->SetVideoComplexity(mVideoComplexity);
-      w->SetKeyFrameInterval(mVideoKeyFrame);
-      w->SetLatency(mVideoLatency);
-      w->SetAudioMode(mAudioMode);
-      w->SetAudioComplexity(mAudioComplexity);
-      break;
-    }
-    case 1600:
-      ConfigureAnimatedGifMux();
-      break;
-    case 1800: {
-      auto* w = static_cast<CFtpFileWriter*>(mOutput);
-      w->SetInterval(mFtpInterval);
-      w->SetServer(mFtpServer);
-      w->SetPath(mFtpPath);
-      w->SetUserName(mFtpUserName);
-      w->SetPassword(mFtpPassword);
-      w->SetPort(mFtpPort);
-      w->SetPassive(mFtpPassive);
-      break;
-    }
-    case 2000:
-    case 2001:
-    case 2010:
-    case 2011:
-    case 2012:
-    case 2022:
-    case 2040:
-    case 2041: {
-      auto* w = static_cast<CffWriter*>(mOutput);
-      w->SetFormat(type);
-      w->SetVideoCodecName(mVideoCodecName);
-      w->SetAudioCodecName(mAudioCodecName);
-      w->SetVideoBitrate(mVideoBitrate);
-      w->SetAudioBitrate(mAudioBitrate);
-      break;
-    }
-    default:
-      break;
+  const int type = static_cast<int>(mSettings.splitterType);
+  // The animated GIF's loop is its multiplexer's; its writer takes nothing.
+  if (type == 1600) ConfigureAnimatedGifMux();
+  if (!mOutput) return;
+  mOutput->TakeSettings(mSettings, GetStreams());
+  if (auto* w = dynamic_cast<CQtExportFilterWriter*>(mOutput)) {
+    // The device formats (iPod, Apple TV, iPhone) take their stored settings
+    // from the exact entry as MP4 does. Without a stored entry the exporter
+    // is given the output's own description: the codecs it names, DV or
+    // DVCPRO, 3GP or 3G2, the rates.
+    if (!ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662))
+      w->SetExportSettings(w->ComposeSettings());
   }
 }
 
 void CFileOutputFilters2::ConfigureOutputBeforeConnect() {
-  const int type = static_cast<int>(mSplitterType);
+  const int type = static_cast<int>(mSettings.splitterType);
   if (type == 200 || type == 250 || type == 251 || type == 252) {
     ConfigureOutput();
     auto* w = static_cast<CWmFileWriter2*>(mOutput);

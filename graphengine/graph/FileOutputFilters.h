@@ -1,7 +1,8 @@
 // The multiplex output set that writes a file: it decides the path the file
 // really gets (as set, stamped with the local time, or resolved against an
 // existing file), makes the multiplexers and the writer of the format, hands
-// the writer the output description in the form that writer takes, and
+// the writer the output's settings (the writer takes what its format uses;
+// the stored QuickTime export settings are looked up here), and
 // points the writer of a format exported afterwards at a temporary file
 // beside the output ("<name> temp.<extension>", claimed exclusively; only
 // a temporary this set claimed is deleted).
@@ -71,34 +72,24 @@ class CFileOutputFilters2 : public CMultiplexOutputFilters2 {
   // The automatic name of a path at a local time.
   static std::string MakeAutoName(const std::string& path, const std::tm& time);
 
-  void SetFilePath(const char* v) { mFilePath = v ? v : ""; }
+  void SetFilePath(const char* v) { mSettings.file.path = v ? v : ""; }
   void SetFilePrompter(CReplacePrompter* v) { mFilePrompter = v; }
-  void SetFileAutoNaming(bool v) { mFileAutoNaming = v; }
-  void SetFileOption(EFileReplace v) { mFileOption = v; }
-  void SetFtpInteral(short v) { mFtpInterval = v; }
-  void SetFtpServer(const char* v) { mFtpServer = v ? v : ""; }
-  void SetFtpPath(const char* v) { mFtpPath = v ? v : ""; }
-  void SetFtpUserName(const char* v) { mFtpUserName = v ? v : ""; }
-  void SetFtpPassword(const char* v) { mFtpPassword = v ? v : ""; }
-  void SetFtpPort(DWORD v) { mFtpPort = v; }
-  void SetFtpPassive(bool v) { mFtpPassive = v; }
+  void SetFileAutoNaming(bool v) { mSettings.file.autoNaming = v; }
+  void SetFileOption(EFileReplace v) { mSettings.file.option = v; }
+  void SetFtpInteral(short v) { mSettings.ftp.interval = v; }
+  void SetFtpServer(const char* v) { mSettings.ftp.server = v ? v : ""; }
+  void SetFtpPath(const char* v) { mSettings.ftp.path = v ? v : ""; }
+  void SetFtpUserName(const char* v) { mSettings.ftp.userName = v ? v : ""; }
+  void SetFtpPassword(const char* v) { mSettings.ftp.password = v ? v : ""; }
+  void SetFtpPort(DWORD v) { mSettings.ftp.port = v; }
+  void SetFtpPassive(bool v) { mSettings.ftp.passive = v; }
 
  private:
   // The stored export settings for the output into the writer; false when
   // there are none.
   bool ApplyExportSettings(CQtExportFilterWriter* writer, bool exact);
 
-  CString mFilePath;
   CReplacePrompter* mFilePrompter = nullptr;
-  bool mFileAutoNaming = false;
-  EFileReplace mFileOption = kFileReplaceAsk;
   CString mFinalFilePath;
   std::string mTempFilePath;
-  short mFtpInterval = 5;
-  CString mFtpServer;
-  CString mFtpPath;
-  CString mFtpUserName;
-  CString mFtpPassword;
-  DWORD mFtpPort = 21;
-  bool mFtpPassive = false;
 };

@@ -6,6 +6,7 @@
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/catalog/EngineSwitches.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
+#include "graphengine/graph/OutputSettings.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/interfaces.h"
 #include "uikit/transfer/FtpUpload.h"
@@ -279,3 +280,46 @@ void CFtpFileWriter::SetPassword(const char* v) { mUploader->SetPassword(v ? v :
 void CFtpFileWriter::SetPort(DWORD port) { mUploader->SetPort(static_cast<int>(port)); }
 void CFtpFileWriter::SetPassive(bool passive) { mUploader->SetPassive(passive); }
 CString CFtpFileWriter::GetStatus() { return mUploader->GetStatus(); }
+
+// What each writer takes of the output's settings.
+
+void CHalvindMpegWriter::TakeSettings(const COutputSettings& settings, const COutputStreams& streams) {
+  SetFormat(static_cast<int>(settings.splitterType));
+  SetStreamLayout(streams.videoWanted ? 0 : 2);
+  SetTvType(settings.tvType);
+  SetWidth(settings.video.width);
+  SetHeight(settings.video.height);
+  SetVideoBitrateMode(settings.video.qualityMode);
+  SetVideoQuality(settings.video.quality);
+  SetVideoBitrate(settings.video.bitrate);
+  SetSampleRate(settings.audio.sampleRate);
+  SetAudioBitrate(settings.audio.bitrate);
+}
+
+void CRealFileWriter::TakeSettings(const COutputSettings& settings, const COutputStreams&) {
+  SetAudience(settings.realAudience);
+  SetVideoMode(settings.video.mode);
+  SetVideoComplexity(settings.video.complexity);
+  SetKeyFrameInterval(settings.video.keyFrame);
+  SetLatency(settings.video.latency);
+  SetAudioMode(settings.audio.mode);
+  SetAudioComplexity(settings.audio.complexity);
+}
+
+void CffWriter::TakeSettings(const COutputSettings& settings, const COutputStreams&) {
+  SetFormat(static_cast<int>(settings.splitterType));
+  SetVideoCodecName(settings.video.codecName);
+  SetAudioCodecName(settings.audio.codecName);
+  SetVideoBitrate(settings.video.bitrate);
+  SetAudioBitrate(settings.audio.bitrate);
+}
+
+void CFtpFileWriter::TakeSettings(const COutputSettings& settings, const COutputStreams&) {
+  SetInterval(settings.ftp.interval);
+  SetServer(settings.ftp.server);
+  SetPath(settings.ftp.path);
+  SetUserName(settings.ftp.userName);
+  SetPassword(settings.ftp.password);
+  SetPort(settings.ftp.port);
+  SetPassive(settings.ftp.passive);
+}

@@ -115,6 +115,7 @@ class CHalvindMpegWriter : public CRatedFileWriter {
   bool Create() override;
   void Release() override;
   void Configure() override;
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   // The stream code of format and TV type: 300 gives 0; 310 gives 5 (NTSC) or
   // 1 (PAL); 400 gives 2; 410 gives 6 or 3; 420 gives 7 or 4; -1 for none.
@@ -166,6 +167,7 @@ class CRealFileWriter : public CTwoPinFileWriter {
   bool Create() override;
   void Release() override;
   virtual void Configure();
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetAudience(const char* audience) { mAudience = audience ? audience : ""; }
   void SetVideoMode(int mode) { mVideoMode = mode; }
@@ -174,6 +176,13 @@ class CRealFileWriter : public CTwoPinFileWriter {
   void SetLatency(WORD latency) { mLatency = latency; }
   void SetAudioMode(int mode) { mAudioMode = mode; }
   void SetAudioComplexity(int complexity) { mAudioComplexity = complexity; }
+  const CString& GetAudience() const { return mAudience; }
+  int GetVideoMode() const { return mVideoMode; }
+  int GetVideoComplexity() const { return mVideoComplexity; }
+  DWORD GetKeyFrameInterval() const { return mKeyFrame; }
+  WORD GetLatency() const { return mLatency; }
+  int GetAudioMode() const { return mAudioMode; }
+  int GetAudioComplexity() const { return mAudioComplexity; }
 
  private:
   CString mAudience;
@@ -199,6 +208,8 @@ class CffWriter : public CRatedFileWriter {
   void Release() override;
   void Configure() override;
 
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
+
   // The class id of the member for an output type; GUID_NULL for none.
   static CLSID GetClassId(int type);
 
@@ -207,6 +218,11 @@ class CffWriter : public CRatedFileWriter {
   void SetAudioCodecName(const char* name) { mAudioCodecName = name ? name : ""; }
   void SetVideoBitrate(DWORD bitrate) { mVideoBitrate = bitrate; }
   void SetAudioBitrate(DWORD bitrate) { mAudioBitrate = bitrate; }
+  int GetFormat() const { return mFormat; }
+  const CString& GetVideoCodecName() const { return mVideoCodecName; }
+  const CString& GetAudioCodecName() const { return mAudioCodecName; }
+  DWORD GetVideoBitrate() const { return mVideoBitrate; }
+  DWORD GetAudioBitrate() const { return mAudioBitrate; }
 
  private:
   int mFormat = 0;
@@ -229,6 +245,7 @@ class CFtpFileWriter : public COutputFilter {
   bool Create() override;
   // The interface, the uploader's connection and the filter.
   void Release() override;
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetInterval(short seconds);
   void SetServer(const char* v);

@@ -42,36 +42,22 @@ CMultiplexOutputFilters2::CMultiplexOutputFilters2(CDirectShowGraph* graph) : CD
 
 CMultiplexOutputFilters2::~CMultiplexOutputFilters2() { CMultiplexOutputFilters2::Release(); }
 
-void CMultiplexOutputFilters2::SetAudioCodecName(const char* displayName, const char* deviceName) {
-  const std::string device = deviceName ? deviceName : "";
-  if (device.find("Dummy") != std::string::npos) return;
-  mAudioCodecName = displayName ? displayName : "";
-  mAudioCodecDevice = device.c_str();
-}
-
-void CMultiplexOutputFilters2::SetVideoCodecName(const char* displayName, const char* deviceName) {
-  mVideoCodecName = displayName ? displayName : "";
-  mVideoCodecDevice = deviceName ? deviceName : "";
-}
-
-BYTE CMultiplexOutputFilters2::LimitQuality(BYTE quality) {
-  if (quality == 0) return 1;
-  if (quality >= 100) return 99;
-  return quality;
-}
-
 bool CMultiplexOutputFilters2::SupportVideo() const {
-  CFormatType* row = Row(mSplitterType);
+  CFormatType* row = Row(mSettings.splitterType);
   return row && (row->GetInterfaceType() == 0 || row->AllowInterface(13));
 }
 
 bool CMultiplexOutputFilters2::SupportAudio() const {
-  CFormatType* row = Row(mSplitterType);
+  CFormatType* row = Row(mSettings.splitterType);
   return row && (row->GetInterfaceType() == 0 || row->AllowInterface(14));
 }
 
+COutputStreams CMultiplexOutputFilters2::GetStreams() const {
+  return {mWantsVideo, mWantsAudio, mWantsVideo && SupportVideo(), mWantsAudio && SupportAudio()};
+}
+
 bool CMultiplexOutputFilters2::UseProfile() const {
-  const int t = static_cast<int>(mSplitterType);
+  const int t = static_cast<int>(mSettings.splitterType);
   return t == 250 || t == 251 || t == 252;
 }
 
@@ -91,32 +77,32 @@ auto* UsableCodec(Catalogue* catalogue, bool usable, const CString& name, const 
 }  // namespace
 
 bool CMultiplexOutputFilters2::UseVideoCodec() const {
-  return UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(), mVideoCodecName,
-                     mVideoCodecDevice, mSplitterType) != nullptr;
+  return UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(), mSettings.video.codecName,
+                     mSettings.video.codecDevice, mSettings.splitterType) != nullptr;
 }
 
 bool CMultiplexOutputFilters2::UseVideoCodecFilter() const {
   const auto* codec = UsableCodec(CVideoCodecsInfo::sInfo, !UseProfile() && mWantsVideo && SupportVideo(),
-                                  mVideoCodecName, mVideoCodecDevice, mSplitterType);
+                                  mSettings.video.codecName, mSettings.video.codecDevice, mSettings.splitterType);
   return codec && HasFilter(codec);
 }
 
 bool CMultiplexOutputFilters2::UseAudioCodec() const {
-  return UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(), mAudioCodecName,
-                     mAudioCodecDevice, mSplitterType) != nullptr;
+  return UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(), mSettings.audio.codecName,
+                     mSettings.audio.codecDevice, mSettings.splitterType) != nullptr;
 }
 
 bool CMultiplexOutputFilters2::UseAudioCodecFilter() const {
   const auto* codec = UsableCodec(CAudioCodecsInfo::sInfo, !UseProfile() && mWantsAudio && SupportAudio(),
-                                  mAudioCodecName, mAudioCodecDevice, mSplitterType);
+                                  mSettings.audio.codecName, mSettings.audio.codecDevice, mSettings.splitterType);
   return codec && HasFilter(codec);
 }
 
 bool CMultiplexOutputFilters2::GetAudioInput(CAudioTransformChain* chain, DWORD& rate, WORD& channels, WORD& bits) {
-  if (mAudioInSampleRate && mAudioInChannel && mAudioInBitsPerSample) {
-    rate = mAudioInSampleRate;
-    channels = mAudioInChannel;
-    bits = mAudioInBitsPerSample;
+  if (mSettings.audio.inSampleRate && mSettings.audio.inChannel && mSettings.audio.inBitsPerSample) {
+    rate = mSettings.audio.inSampleRate;
+    channels = mSettings.audio.inChannel;
+    bits = mSettings.audio.inBitsPerSample;
     return true;
   }
   return chain && chain->GetAudioSettings(rate, channels, bits);
@@ -127,12 +113,12 @@ bool CMultiplexOutputFilters2::GetVideoInputSize(CVideoTransformChain* chain, LO
   LONG w = 0, h = 0;
   double a = aspect;
   bool known = false, inter = false;
-  if (mVideoInWidth && mVideoInHeight) {
-    width = mVideoInWidth;
-    height = mVideoInHeight;
-    aspect = mVideoInputAspectRatio;
-    interlaced = mVideoInInterlaced;
-    topFieldFirst = mVideoInTopFieldFirst;
+  if (mSettings.video.inWidth && mSettings.video.inHeight) {
+    width = mSettings.video.inWidth;
+    height = mSettings.video.inHeight;
+    aspect = mSettings.video.inputAspectRatio;
+    interlaced = mSettings.video.inInterlaced;
+    topFieldFirst = mSettings.video.inTopFieldFirst;
     if (chain && chain->GetVideoSize(w, h, a, known, inter)) aspect = a;
     return true;
   }
@@ -149,16 +135,16 @@ bool CMultiplexOutputFilters2::GetVideoInputFrameRate(CVideoTransformChain* chai
   double chainRate = 0;
   if (chain) chain->GetFrameRate(chainRate);
   rate = chainRate;
-  if (mVideoInFrameRate != 0) {
-    differs = mVideoInFrameRate != chainRate;
-    rate = mVideoInFrameRate;
+  if (mSettings.video.inFrameRate != 0) {
+    differs = mSettings.video.inFrameRate != chainRate;
+    rate = mSettings.video.inFrameRate;
   }
   return true;
 }
 
 double CMultiplexOutputFilters2::GetStartTimeUnits() const {
   // Seconds to the time shifter's 100 ns units.
-  return static_cast<double>(static_cast<LONGLONG>(mStartTime * 10000000.0 + 0.5));
+  return static_cast<double>(static_cast<LONGLONG>(mSettings.startTime * 10000000.0 + 0.5));
 }
 
 // Whole connection.
@@ -178,7 +164,7 @@ bool CMultiplexOutputFilters2::Connect(CInputFilters2* source) {
 bool CMultiplexOutputFilters2::ConnectVideoChain(CVideoTransformChain* chain, int index) {
   if (!mWantsVideo || !SupportVideo()) return false;
   ConnectVideoTimeShift(chain);
-  if (mVideoRemux && mMux && ConnectVideoMux(chain, index)) return true;
+  if (mSettings.video.remux && mMux && ConnectVideoMux(chain, index)) return true;
   if (!ConnectVideoDecoder(chain)) return false;
   chain->ConnectSubtitleMixer();
   ConnectVideoScaler(chain);
@@ -195,34 +181,37 @@ bool CMultiplexOutputFilters2::ConnectVideoTimeShift(CVideoTransformChain* chain
 
 bool CMultiplexOutputFilters2::ConnectVideoScaler(CVideoTransformChain* chain) {
   bool cropped = false;
-  if (!NeedScaler(chain, mVideoWidth, mVideoHeight, cropped)) return true;
+  if (!NeedScaler(chain, mSettings.video.width, mSettings.video.height, cropped)) return true;
   const EColorFormat color = GetColor(chain);
   if (cropped)
-    return chain->ConnectScaler(mVideoWidth, mVideoHeight, mVideoCropLeft, mVideoCropRight, mVideoCropTop,
-                                mVideoCropBottom, mVideoFlip, mVideoRotation, mVideoOutputAspectRatio, color,
-                                mVideoGreyScale, mVideoFreeScale);
-  return chain->ConnectScaler(mVideoWidth, mVideoHeight, mVideoFlip, mVideoRotation, mVideoInputAspectRatio,
-                              mVideoOutputAspectRatio, mVideoScaling, color, mVideoGreyScale, mVideoFreeScale);
+    return chain->ConnectScaler(mSettings.video.width, mSettings.video.height, mSettings.video.cropLeft,
+                                mSettings.video.cropRight, mSettings.video.cropTop, mSettings.video.cropBottom,
+                                mSettings.video.flip, mSettings.video.rotation, mSettings.video.outputAspectRatio,
+                                color, mSettings.video.greyScale, mSettings.video.freeScale);
+  return chain->ConnectScaler(mSettings.video.width, mSettings.video.height, mSettings.video.flip,
+                              mSettings.video.rotation, mSettings.video.inputAspectRatio,
+                              mSettings.video.outputAspectRatio, mSettings.video.scaling, color,
+                              mSettings.video.greyScale, mSettings.video.freeScale);
 }
 
 bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& width, WORD& height, bool& cropped) {
   cropped = false;
   bool need = false;
   LONG inWidth = 0, inHeight = 0;
-  double inAspect = mVideoInputAspectRatio;
+  double inAspect = mSettings.video.inputAspectRatio;
   bool interlaced = false, topFirst = false;
-  const int type = static_cast<int>(mSplitterType);
+  const int type = static_cast<int>(mSettings.splitterType);
   if (GetVideoInputSize(chain, inWidth, inHeight, inAspect, interlaced, topFirst)) {
-    WORD w = mVideoWidth, h = mVideoHeight;
-    bool keep = mVideoKeepSize;
+    WORD w = mSettings.video.width, h = mSettings.video.height;
+    bool keep = mSettings.video.keepSize;
     if (type == 250 || type == 251) {
       keep = true;
       w = static_cast<WORD>(inWidth);
       h = static_cast<WORD>(inHeight);
     }
-    const bool rotated = mVideoRotation == 1 || mVideoRotation == 2;
-    const int cropW = int(mVideoCropRight) - int(mVideoCropLeft);
-    const int cropH = int(mVideoCropBottom) - int(mVideoCropTop);
+    const bool rotated = mSettings.video.rotation == 1 || mSettings.video.rotation == 2;
+    const int cropW = int(mSettings.video.cropRight) - int(mSettings.video.cropLeft);
+    const int cropH = int(mSettings.video.cropBottom) - int(mSettings.video.cropTop);
     if (cropW > 0 && cropH > 0 && (cropW < inWidth || cropH < inHeight)) {
       width = keep ? WORD(rotated ? cropH : cropW) : w;
       height = keep ? WORD(rotated ? cropW : cropH) : h;
@@ -235,9 +224,10 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
       CalculateCodecSize(width, height);
       need =
           width != inWidth || height != inHeight ||
-          (mVideoInputAspectRatio != 0 && (mVideoInputAspectRatio != inAspect ||
-                                           (mVideoInputAspectRatio != mVideoOutputAspectRatio && mVideoScaling != 0)));
-      if (mVideoFlip != 0 || mVideoRotation != 0) need = true;
+          (mSettings.video.inputAspectRatio != 0 &&
+           (mSettings.video.inputAspectRatio != inAspect ||
+            (mSettings.video.inputAspectRatio != mSettings.video.outputAspectRatio && mSettings.video.scaling != 0)));
+      if (mSettings.video.flip != 0 || mSettings.video.rotation != 0) need = true;
     }
   }
   bool skipColour = false;
@@ -253,7 +243,7 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
     }
   }
   if (!need && !skipColour) {
-    if (mVideoGreyScale) {
+    if (mSettings.video.greyScale) {
       need = true;
     } else {
       const EColorFormat color = GetColor(chain);
@@ -272,13 +262,14 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
       if (exact) DeleteMediaType(exact);
     }
   }
-  if (!cropped && IsDvType(mSplitterType) && mVideoCodecName == "DV Video Encoder") return false;
+  if (!cropped && IsDvType(mSettings.splitterType) && mSettings.video.codecName == "DV Video Encoder") return false;
   return need;
 }
 
 EColorFormat CMultiplexOutputFilters2::GetColor(CVideoTransformChain*) {
-  if (IsDvType(mSplitterType)) return mVideoCodecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
-  if (IsWindowsMedia(mSplitterType)) return kColorRgb24;
+  if (IsDvType(mSettings.splitterType))
+    return mSettings.video.codecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
+  if (IsWindowsMedia(mSettings.splitterType)) return kColorRgb24;
   return kColorNone;
 }
 
@@ -291,45 +282,47 @@ void CMultiplexOutputFilters2::CalculateCodecSize(WORD& width, WORD& height) {
 
 WORD CMultiplexOutputFilters2::GetCodecBlockSize() {
   if (CVideoCodecsInfo::sInfo && UseVideoCodec())
-    if (CVideoCodecInfo* codec = CVideoCodecsInfo::sInfo->Find(mVideoCodecName, mVideoCodecDevice))
+    if (CVideoCodecInfo* codec = CVideoCodecsInfo::sInfo->Find(mSettings.video.codecName, mSettings.video.codecDevice))
       return codec->GetBlockSize();
   return 4;
 }
 
 bool CMultiplexOutputFilters2::ConnectSnapshot(CVideoTransformChain* chain) {
   if (!NeedSnapshot()) return true;
-  return chain->ConnectSnapshot(mThumbnailFrameCapture, mThumbnailImageType, mThumbnailCaptureTime, mThumbnailResize,
-                                mThumbnailWidth, mThumbnailHeight, mThumbnailFilePath);
+  return chain->ConnectSnapshot(mSettings.thumbnail.frameCapture, mSettings.thumbnail.imageType,
+                                mSettings.thumbnail.captureTime, mSettings.thumbnail.resize, mSettings.thumbnail.width,
+                                mSettings.thumbnail.height, mSettings.thumbnail.filePath);
 }
 
 bool CMultiplexOutputFilters2::NeedPulseRegulator(CVideoTransformChain* chain, double& rate, bool& restamp) {
   restamp = false;
   double inputRate = 0;
   GetVideoInputFrameRate(chain, inputRate, restamp);
-  rate = mVideoKeepFrameRate ? inputRate : mVideoFrameRate;
+  rate = mSettings.video.keepFrameRate ? inputRate : mSettings.video.frameRate;
   if (rate == 0) rate = 30.0;
-  if (IsWindowsMedia(mSplitterType)) return false;
-  if (rate != inputRate || mVideoRegulateTimecode) {
+  if (IsWindowsMedia(mSettings.splitterType)) return false;
+  if (rate != inputRate || mSettings.video.regulateTimecode) {
     restamp = false;
     return true;
   }
-  return restamp && !mVideoKeepFrameRate;
+  return restamp && !mSettings.video.keepFrameRate;
 }
 
 bool CMultiplexOutputFilters2::ConnectVideoPulseRegulator(CVideoTransformChain* chain) {
   bool restamp = false;
-  if (!NeedPulseRegulator(chain, mVideoFrameRate, restamp)) return true;
-  return chain->ConnectPulseRegulator(mVideoFrameRate, restamp);
+  if (!NeedPulseRegulator(chain, mSettings.video.frameRate, restamp)) return true;
+  return chain->ConnectPulseRegulator(mSettings.video.frameRate, restamp);
 }
 
 bool CMultiplexOutputFilters2::ConnectVideoBuffer(CVideoTransformChain* chain) {
-  return mVideoNeedDoubleBuffer ? chain->ConnectBuffer(nullptr) : true;
+  return mSettings.video.needDoubleBuffer ? chain->ConnectBuffer(nullptr) : true;
 }
 
 bool CMultiplexOutputFilters2::ConnectVideoEncoder(CVideoTransformChain* chain) {
   if (!UseVideoCodecFilter()) return true;
-  return chain->ConnectEncoder(mVideoCodecName, mVideoCodecDevice, mVideoWidth, mVideoHeight, mVideoFrameRate,
-                               mVideoOutputAspectRatio, LimitQuality(mVideoQuality), mVideoSettings);
+  return chain->ConnectEncoder(mSettings.video.codecName, mSettings.video.codecDevice, mSettings.video.width,
+                               mSettings.video.height, mSettings.video.frameRate, mSettings.video.outputAspectRatio,
+                               LimitQuality(mSettings.video.quality), mSettings.video.settings);
 }
 
 bool CMultiplexOutputFilters2::ConnectVideoMux(CVideoTransformChain* chain, int index) {
@@ -345,7 +338,7 @@ bool CMultiplexOutputFilters2::ConnectVideoMux(CVideoTransformChain* chain, int 
 bool CMultiplexOutputFilters2::ConnectAudioChain(CAudioTransformChain* chain) {
   if (!mWantsAudio || !SupportAudio()) return false;
   ConnectAudioTimeShift(chain);
-  if (mAudioRemux && mMux && ConnectAudioMux(chain)) return true;
+  if (mSettings.audio.remux && mMux && ConnectAudioMux(chain)) return true;
   const bool decoded = ConnectAudioDecoder(chain);
   AutomaticAdjustAudio(chain);
   if (!decoded) return false;
@@ -364,21 +357,21 @@ bool CMultiplexOutputFilters2::ConnectAudioTimeCleaner(CAudioTransformChain* cha
 }
 
 void CMultiplexOutputFilters2::AutomaticAdjustAudio(CAudioTransformChain* chain) {
-  if (!mAudioKeepSettings || !UseAudioCodec()) return;
+  if (!mSettings.audio.keepSettings || !UseAudioCodec()) return;
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
   if (!GetAudioInput(chain, rate, channels, bits)) rate = channels = bits = 0;
-  mAudioSampleRate = rate;
-  mAudioChannelCount = channels > 2 ? 2 : channels;
-  mAudioBitsPerSample = bits;
-  if (CAudioCodecInfo* codec = CAudioCodecsInfo::sInfo->Find(mAudioCodecName, mAudioCodecDevice)) {
-    ULONG fitRate = mAudioSampleRate, fitBitrate = mAudioBitrate;
-    USHORT fitChannels = mAudioChannelCount, fitBits = mAudioBitsPerSample;
-    if (codec->FindBestFit(fitRate, fitChannels, fitBits, fitBitrate, mAudioQuality)) {
-      mAudioSampleRate = fitRate;
-      mAudioChannelCount = fitChannels;
-      mAudioBitsPerSample = fitBits;
-      mAudioBitrate = fitBitrate;
+  mSettings.audio.sampleRate = rate;
+  mSettings.audio.channelCount = channels > 2 ? 2 : channels;
+  mSettings.audio.bitsPerSample = bits;
+  if (CAudioCodecInfo* codec = CAudioCodecsInfo::sInfo->Find(mSettings.audio.codecName, mSettings.audio.codecDevice)) {
+    ULONG fitRate = mSettings.audio.sampleRate, fitBitrate = mSettings.audio.bitrate;
+    USHORT fitChannels = mSettings.audio.channelCount, fitBits = mSettings.audio.bitsPerSample;
+    if (codec->FindBestFit(fitRate, fitChannels, fitBits, fitBitrate, mSettings.audio.quality)) {
+      mSettings.audio.sampleRate = fitRate;
+      mSettings.audio.channelCount = fitChannels;
+      mSettings.audio.bitsPerSample = fitBits;
+      mSettings.audio.bitrate = fitBitrate;
     }
   }
 }
@@ -394,8 +387,8 @@ bool CMultiplexOutputFilters2::ConnectAudioRechanneler(CAudioTransformChain* cha
 }
 
 bool CMultiplexOutputFilters2::NeedAudioRegulator(CAudioTransformChain* chain) {
-  if (!mAudioRegulateTimecode) return false;
-  switch (static_cast<int>(mSplitterType)) {
+  if (!mSettings.audio.regulateTimecode) return false;
+  switch (static_cast<int>(mSettings.splitterType)) {
     case 100:
     case 110:
     case 120:
@@ -406,7 +399,7 @@ bool CMultiplexOutputFilters2::NeedAudioRegulator(CAudioTransformChain* chain) {
     case 900:
     case 1100:
     case 1200:
-      if (mAudioCodecName == "PCM") return false;
+      if (mSettings.audio.codecName == "PCM") return false;
       break;
     default:
       break;
@@ -449,33 +442,36 @@ bool CMultiplexOutputFilters2::IsStandardSampleRate(DWORD rate) {
 }
 
 bool CMultiplexOutputFilters2::NeedResampler(CAudioTransformChain* chain) {
-  if (IsWindowsMedia(mSplitterType)) return false;
+  if (IsWindowsMedia(mSettings.splitterType)) return false;
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
   if (!chain->GetAudioSettings(rate, channels, bits)) return false;
-  return !(rate == mAudioSampleRate && channels == mAudioChannelCount && bits == mAudioBitsPerSample);
+  return !(rate == mSettings.audio.sampleRate && channels == mSettings.audio.channelCount &&
+           bits == mSettings.audio.bitsPerSample);
 }
 
 bool CMultiplexOutputFilters2::ConnectAudioResampler(CAudioTransformChain* chain) {
-  return NeedResampler(chain) ? chain->ConnectResampler(mAudioSampleRate) : true;
+  return NeedResampler(chain) ? chain->ConnectResampler(mSettings.audio.sampleRate) : true;
 }
 
 bool CMultiplexOutputFilters2::ConnectAudioBuffer(CAudioTransformChain* chain) {
-  if (!mAudioNeedDoubleBuffer) return true;
-  return chain->ConnectDoubleBuffer(mAudioSampleRate, mAudioChannelCount, mAudioBitsPerSample);
+  if (!mSettings.audio.needDoubleBuffer) return true;
+  return chain->ConnectDoubleBuffer(mSettings.audio.sampleRate, mSettings.audio.channelCount,
+                                    mSettings.audio.bitsPerSample);
 }
 
 bool CMultiplexOutputFilters2::ConnectAudioEncoder(CAudioTransformChain* chain) {
   if (!UseAudioCodecFilter()) return true;
-  return chain->ConnectEncoder(mAudioCodecName, mAudioCodecDevice, mAudioSampleRate, mAudioChannelCount,
-                               mAudioBitsPerSample);
+  return chain->ConnectEncoder(mSettings.audio.codecName, mSettings.audio.codecDevice, mSettings.audio.sampleRate,
+                               mSettings.audio.channelCount, mSettings.audio.bitsPerSample);
 }
 
 AM_MEDIA_TYPE* CMultiplexOutputFilters2::AudioTypeFor(CFilterPin* pin, bool pcmOnly) {
   IPin* raw = pin ? pin->GetPin() : nullptr;
   if (!raw) return nullptr;
-  const DWORD bitrate = (pcmOnly || UDirectShowUtils::HasPcmAudioType(pin)) ? 0 : mAudioBitrate;
-  return UDirectShowUtils::FindAudioMediaType(raw, mAudioSampleRate, mAudioChannelCount, mAudioBitsPerSample, bitrate);
+  const DWORD bitrate = (pcmOnly || UDirectShowUtils::HasPcmAudioType(pin)) ? 0 : mSettings.audio.bitrate;
+  return UDirectShowUtils::FindAudioMediaType(raw, mSettings.audio.sampleRate, mSettings.audio.channelCount,
+                                              mSettings.audio.bitsPerSample, bitrate);
 }
 
 bool CMultiplexOutputFilters2::ConnectTyped(CFilterPin* input, CFilterPin* output, AM_MEDIA_TYPE* type) {
@@ -550,7 +546,7 @@ bool CMultiplexOutputFilters2::ConnectOutputFromRaw() {
     connected = false;
     if (output && input) {
       connected = ConnectTyped(input, output, UseProfile() ? nullptr : AudioTypeFor(output, false));
-      if (!connected && chain->ConnectResampler(mAudioSampleRate)) {
+      if (!connected && chain->ConnectResampler(mSettings.audio.sampleRate)) {
         CFilterPin* resampled = chain->GetOutputPin();
         connected = resampled && ConnectTyped(input, resampled, AudioTypeFor(resampled, true));
       }

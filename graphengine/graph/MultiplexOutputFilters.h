@@ -7,10 +7,11 @@
 // CFileOutputFilters2 decides the file's path and makes the multiplexers and
 // the writer the format needs.
 //
-// Every setting only stores a value; the conversion run-time fills them in
-// before Connect. NeedScaler and ConnectVideoPulseRegulator rewrite the
-// output size and frame rate during Connect, so a second Connect starts from
-// those values. The set owns its multiplexers and writer. Used only by the
+// The settings are one value (COutputSettings); the conversion run-time
+// hands it over whole before Connect, and each setting's setter only stores
+// into it. NeedScaler and ConnectVideoPulseRegulator rewrite the output size
+// and frame rate during Connect, so a second Connect starts from those
+// values. The set owns its multiplexers and writer. Used only by the
 // thread that owns its administrator; nothing is locked.
 #pragma once
 
@@ -22,6 +23,7 @@
 #include "datakit/CatalogTypes.h"
 #include "datakit/MediaTags.h"
 #include "graphengine/graph/OutputSets.h"
+#include "graphengine/graph/OutputSettings.h"
 
 class CAudioTransformChain;
 class CMuxFilter;
@@ -46,14 +48,14 @@ class CMultiplexOutputFilters2 : public CDecodingOutputFilters {
   bool ConnectAudioChain(CAudioTransformChain* chain) override;
 
   virtual bool ConnectVideoTimeShift(CVideoTransformChain* chain);
-  virtual bool NeedVideoTimeShift() { return mStartTime != 0; }
+  virtual bool NeedVideoTimeShift() { return mSettings.startTime != 0; }
   virtual bool ConnectVideoScaler(CVideoTransformChain* chain);
   virtual bool NeedScaler(CVideoTransformChain* chain, WORD& width, WORD& height, bool& cropped);
   virtual EColorFormat GetColor(CVideoTransformChain* chain);
   virtual void CalculateCodecSize(WORD& width, WORD& height);
   virtual WORD GetCodecBlockSize();
   virtual bool ConnectSnapshot(CVideoTransformChain* chain);
-  virtual bool NeedSnapshot() { return mThumbnailFrameCapture != 0; }
+  virtual bool NeedSnapshot() { return mSettings.thumbnail.frameCapture != 0; }
   virtual bool ConnectVideoPulseRegulator(CVideoTransformChain* chain);
   virtual bool NeedPulseRegulator(CVideoTransformChain* chain, double& rate, bool& restamp);
   virtual bool ConnectVideoBuffer(CVideoTransformChain* chain);
@@ -61,7 +63,7 @@ class CMultiplexOutputFilters2 : public CDecodingOutputFilters {
   virtual bool ConnectVideoMux(CVideoTransformChain* chain, int index);
   virtual bool ConnectAudioTimeShift(CAudioTransformChain* chain);
   virtual bool ConnectAudioTimeCleaner(CAudioTransformChain* chain);
-  virtual bool NeedAudioTimeShift() { return mStartTime != 0; }
+  virtual bool NeedAudioTimeShift() { return mSettings.startTime != 0; }
   virtual void AutomaticAdjustAudio(CAudioTransformChain* chain);
   virtual bool ConnectAudioRechanneler(CAudioTransformChain* chain);
   virtual bool NeedRechanneler(CAudioTransformChain* chain);
@@ -83,7 +85,7 @@ class CMultiplexOutputFilters2 : public CDecodingOutputFilters {
   virtual void WriteTags();
   virtual bool GetPosition(double* seconds);
 
-  static BYTE LimitQuality(BYTE quality);
+  static BYTE LimitQuality(BYTE quality) { return COutputSettings::LimitQuality(quality); }
   bool SupportVideo() const;
   bool SupportAudio() const;
   bool UseProfile() const;
@@ -106,162 +108,108 @@ class CMultiplexOutputFilters2 : public CDecodingOutputFilters {
   CMuxFilter* GetMux2() const { return mMux2; }
   COutputFilter* GetOutput() const { return mOutput; }
 
-  void SetSplitterType(ESplitterType v) { mSplitterType = v; }
-  ESplitterType GetSplitterType() const { return mSplitterType; }
-  void SetTvType(ETvType v) { mTvType = v; }
-  void SetLoop(bool v) { mLoop = v; }
+  // The whole description at once; the setters below each store one value of it.
+  void SetSettings(const COutputSettings& settings) { mSettings = settings; }
+  const COutputSettings& GetSettings() const { return mSettings; }
+  // The streams the writer gets: wanted, and also carried by the format.
+  COutputStreams GetStreams() const;
+
+  void SetSplitterType(ESplitterType v) { mSettings.splitterType = v; }
+  ESplitterType GetSplitterType() const { return mSettings.splitterType; }
+  void SetTvType(ETvType v) { mSettings.tvType = v; }
+  void SetLoop(bool v) { mSettings.loop = v; }
   // Seconds.
-  void SetStartTime(double v) { mStartTime = v; }
-  void SetAudioMode(int v) { mAudioMode = v; }
-  void SetAudioComplexity(int v) { mAudioComplexity = v; }
-  void SetAudioInSampleRate(DWORD v) { mAudioInSampleRate = v; }
-  void SetAudioInChannel(WORD v) { mAudioInChannel = v; }
-  void SetAudioInBitsPerSample(WORD v) { mAudioInBitsPerSample = v; }
-  void SetAudioRemux(bool v) { mAudioRemux = v; }
-  void SetAudioNeedDoubleBuffer(bool v) { mAudioNeedDoubleBuffer = v; }
+  void SetStartTime(double v) { mSettings.startTime = v; }
+  void SetAudioMode(int v) { mSettings.audio.mode = v; }
+  void SetAudioComplexity(int v) { mSettings.audio.complexity = v; }
+  void SetAudioInSampleRate(DWORD v) { mSettings.audio.inSampleRate = v; }
+  void SetAudioInChannel(WORD v) { mSettings.audio.inChannel = v; }
+  void SetAudioInBitsPerSample(WORD v) { mSettings.audio.inBitsPerSample = v; }
+  void SetAudioRemux(bool v) { mSettings.audio.remux = v; }
+  void SetAudioNeedDoubleBuffer(bool v) { mSettings.audio.needDoubleBuffer = v; }
   // Both are kept only when the device name does not contain "Dummy".
-  void SetAudioCodecName(const char* displayName, const char* deviceName);
-  void SetAudioKeepSettings(bool v) { mAudioKeepSettings = v; }
-  void SetAudioSampleRate(DWORD v) { mAudioSampleRate = v; }
-  void SetAudioBitsPerSample(WORD v) { mAudioBitsPerSample = v; }
-  void SetAudioChannelCount(WORD v) { mAudioChannelCount = v; }
-  void SetAudioQualityMode(EEncoderControl v) { mAudioQualityMode = v; }
-  void SetAudioBitrate(DWORD v) { mAudioBitrate = v; }
-  void SetAudioQuality(BYTE v) { mAudioQuality = v; }
-  void SetAudioRegulateTimecode(bool v) { mAudioRegulateTimecode = v; }
-  void SetVideoMode(int v) { mVideoMode = v; }
-  void SetVideoComplexity(int v) { mVideoComplexity = v; }
-  void SetVideoInWidth(WORD v) { mVideoInWidth = v; }
-  void SetVideoInHeight(WORD v) { mVideoInHeight = v; }
-  void SetVideoInFrameRate(double v) { mVideoInFrameRate = v; }
-  void SetVideoInInterlaced(bool v) { mVideoInInterlaced = v; }
-  void SetVideoInTopFieldFirst(bool v) { mVideoInTopFieldFirst = v; }
-  void SetVideoCropLeft(WORD v) { mVideoCropLeft = v; }
-  void SetVideoCropTop(WORD v) { mVideoCropTop = v; }
-  void SetVideoCropRight(WORD v) { mVideoCropRight = v; }
-  void SetVideoCropBottom(WORD v) { mVideoCropBottom = v; }
-  void SetVideoFlip(EImageFlip v) { mVideoFlip = v; }
-  void SetVideoRotation(EImageRotation v) { mVideoRotation = v; }
-  void SetVideoRemux(bool v) { mVideoRemux = v; }
-  void SetVideoNeedDoubleBuffer(bool v) { mVideoNeedDoubleBuffer = v; }
-  void SetVideoCodecName(const char* displayName, const char* deviceName);
-  void SetVideoGreyScale(bool v) { mVideoGreyScale = v; }
-  void SetVideoKeepSize(bool v) { mVideoKeepSize = v; }
-  void SetVideoWidth(WORD v) { mVideoWidth = v; }
-  void SetVideoHeight(WORD v) { mVideoHeight = v; }
-  void SetVideoKeepFrameRate(bool v) { mVideoKeepFrameRate = v; }
-  void SetVideoFrameRate(double v) { mVideoFrameRate = v; }
-  void SetVideoRegulateTimecode(bool v) { mVideoRegulateTimecode = v; }
-  void SetVideoInputAspectRatio(double v) { mVideoInputAspectRatio = v; }
-  void SetVideoOutputAspectRatio(double v) { mVideoOutputAspectRatio = v; }
-  void SetVideoScaling(TVideoScaling v) { mVideoScaling = v; }
-  void SetVideoQualityMode(EEncoderControl v) { mVideoQualityMode = v; }
-  void SetVideoBitrate(DWORD v) { mVideoBitrate = v; }
-  void SetVideoQuality(BYTE v) { mVideoQuality = v; }
-  void SetVideoKeyFrame(DWORD v) { mVideoKeyFrame = v; }
-  void SetVideoLatency(WORD v) { mVideoLatency = v; }
-  void SetVideoSettings(const CHandle& v) { mVideoSettings = v; }
-  void SetVideoFreeScale(bool v) { mVideoFreeScale = v; }
-  void SetWmVersion(short v) { mWmVersion = v; }
-  void SetWmProfile(const char* v) { mWmProfile = v ? v : ""; }
-  void SetRealAudience(const char* v) { mRealAudience = v ? v : ""; }
-  void SetThumbnailFrameCapture(EFrameCapture v) { mThumbnailFrameCapture = v; }
-  void SetThumbnailImageType(EImageType v) { mThumbnailImageType = v; }
-  void SetThumbnailCaptureTime(double v) { mThumbnailCaptureTime = v; }
-  void SetThumbnailResize(bool v) { mThumbnailResize = v; }
-  void SetThumbnailWidth(WORD v) { mThumbnailWidth = v; }
-  void SetThumbnailHeight(WORD v) { mThumbnailHeight = v; }
-  void SetThumbnailFilePath(const char* v) { mThumbnailFilePath = v ? v : ""; }
+  void SetAudioCodecName(const char* displayName, const char* deviceName) {
+    mSettings.SetAudioCodec(displayName, deviceName);
+  }
+  void SetAudioKeepSettings(bool v) { mSettings.audio.keepSettings = v; }
+  void SetAudioSampleRate(DWORD v) { mSettings.audio.sampleRate = v; }
+  void SetAudioBitsPerSample(WORD v) { mSettings.audio.bitsPerSample = v; }
+  void SetAudioChannelCount(WORD v) { mSettings.audio.channelCount = v; }
+  void SetAudioQualityMode(EEncoderControl v) { mSettings.audio.qualityMode = v; }
+  void SetAudioBitrate(DWORD v) { mSettings.audio.bitrate = v; }
+  void SetAudioQuality(BYTE v) { mSettings.audio.quality = v; }
+  void SetAudioRegulateTimecode(bool v) { mSettings.audio.regulateTimecode = v; }
+  void SetVideoMode(int v) { mSettings.video.mode = v; }
+  void SetVideoComplexity(int v) { mSettings.video.complexity = v; }
+  void SetVideoInWidth(WORD v) { mSettings.video.inWidth = v; }
+  void SetVideoInHeight(WORD v) { mSettings.video.inHeight = v; }
+  void SetVideoInFrameRate(double v) { mSettings.video.inFrameRate = v; }
+  void SetVideoInInterlaced(bool v) { mSettings.video.inInterlaced = v; }
+  void SetVideoInTopFieldFirst(bool v) { mSettings.video.inTopFieldFirst = v; }
+  void SetVideoCropLeft(WORD v) { mSettings.video.cropLeft = v; }
+  void SetVideoCropTop(WORD v) { mSettings.video.cropTop = v; }
+  void SetVideoCropRight(WORD v) { mSettings.video.cropRight = v; }
+  void SetVideoCropBottom(WORD v) { mSettings.video.cropBottom = v; }
+  void SetVideoFlip(EImageFlip v) { mSettings.video.flip = v; }
+  void SetVideoRotation(EImageRotation v) { mSettings.video.rotation = v; }
+  void SetVideoRemux(bool v) { mSettings.video.remux = v; }
+  void SetVideoNeedDoubleBuffer(bool v) { mSettings.video.needDoubleBuffer = v; }
+  void SetVideoCodecName(const char* displayName, const char* deviceName) {
+    mSettings.SetVideoCodec(displayName, deviceName);
+  }
+  void SetVideoGreyScale(bool v) { mSettings.video.greyScale = v; }
+  void SetVideoKeepSize(bool v) { mSettings.video.keepSize = v; }
+  void SetVideoWidth(WORD v) { mSettings.video.width = v; }
+  void SetVideoHeight(WORD v) { mSettings.video.height = v; }
+  void SetVideoKeepFrameRate(bool v) { mSettings.video.keepFrameRate = v; }
+  void SetVideoFrameRate(double v) { mSettings.video.frameRate = v; }
+  void SetVideoRegulateTimecode(bool v) { mSettings.video.regulateTimecode = v; }
+  void SetVideoInputAspectRatio(double v) { mSettings.video.inputAspectRatio = v; }
+  void SetVideoOutputAspectRatio(double v) { mSettings.video.outputAspectRatio = v; }
+  void SetVideoScaling(TVideoScaling v) { mSettings.video.scaling = v; }
+  void SetVideoQualityMode(EEncoderControl v) { mSettings.video.qualityMode = v; }
+  void SetVideoBitrate(DWORD v) { mSettings.video.bitrate = v; }
+  void SetVideoQuality(BYTE v) { mSettings.video.quality = v; }
+  void SetVideoKeyFrame(DWORD v) { mSettings.video.keyFrame = v; }
+  void SetVideoLatency(WORD v) { mSettings.video.latency = v; }
+  void SetVideoSettings(const CHandle& v) { mSettings.video.settings = v; }
+  void SetVideoFreeScale(bool v) { mSettings.video.freeScale = v; }
+  void SetWmVersion(short v) { mSettings.wmVersion = v; }
+  void SetWmProfile(const char* v) { mSettings.wmProfile = v ? v : ""; }
+  void SetRealAudience(const char* v) { mSettings.realAudience = v ? v : ""; }
+  void SetThumbnailFrameCapture(EFrameCapture v) { mSettings.thumbnail.frameCapture = v; }
+  void SetThumbnailImageType(EImageType v) { mSettings.thumbnail.imageType = v; }
+  void SetThumbnailCaptureTime(double v) { mSettings.thumbnail.captureTime = v; }
+  void SetThumbnailResize(bool v) { mSettings.thumbnail.resize = v; }
+  void SetThumbnailWidth(WORD v) { mSettings.thumbnail.width = v; }
+  void SetThumbnailHeight(WORD v) { mSettings.thumbnail.height = v; }
+  void SetThumbnailFilePath(const char* v) { mSettings.thumbnail.filePath = v ? v : ""; }
   void SetTags(const CMediaTags& tags) { mTags = tags; }
   const CMediaTags& GetTags() const { return mTags; }
   void SetAlwaysConnect(bool v) { mAlwaysConnect = v; }
 
-  WORD GetVideoWidth() const { return mVideoWidth; }
-  WORD GetVideoHeight() const { return mVideoHeight; }
-  double GetVideoFrameRate() const { return mVideoFrameRate; }
-  DWORD GetAudioSampleRate() const { return mAudioSampleRate; }
-  WORD GetAudioChannelCount() const { return mAudioChannelCount; }
-  WORD GetAudioBitsPerSample() const { return mAudioBitsPerSample; }
-  DWORD GetAudioBitrate() const { return mAudioBitrate; }
-  EFrameCapture GetThumbnailFrameCapture() const { return mThumbnailFrameCapture; }
-  EImageType GetThumbnailImageType() const { return mThumbnailImageType; }
-  double GetThumbnailCaptureTime() const { return mThumbnailCaptureTime; }
-  WORD GetThumbnailWidth() const { return mThumbnailWidth; }
-  WORD GetThumbnailHeight() const { return mThumbnailHeight; }
-  const CString& GetThumbnailFilePath() const { return mThumbnailFilePath; }
-  TVideoScaling GetVideoScaling() const { return mVideoScaling; }
-  const CString& GetAudioCodecName() const { return mAudioCodecName; }
-  const CString& GetVideoCodecName() const { return mVideoCodecName; }
+  WORD GetVideoWidth() const { return mSettings.video.width; }
+  WORD GetVideoHeight() const { return mSettings.video.height; }
+  double GetVideoFrameRate() const { return mSettings.video.frameRate; }
+  DWORD GetAudioSampleRate() const { return mSettings.audio.sampleRate; }
+  WORD GetAudioChannelCount() const { return mSettings.audio.channelCount; }
+  WORD GetAudioBitsPerSample() const { return mSettings.audio.bitsPerSample; }
+  DWORD GetAudioBitrate() const { return mSettings.audio.bitrate; }
+  EFrameCapture GetThumbnailFrameCapture() const { return mSettings.thumbnail.frameCapture; }
+  EImageType GetThumbnailImageType() const { return mSettings.thumbnail.imageType; }
+  double GetThumbnailCaptureTime() const { return mSettings.thumbnail.captureTime; }
+  WORD GetThumbnailWidth() const { return mSettings.thumbnail.width; }
+  WORD GetThumbnailHeight() const { return mSettings.thumbnail.height; }
+  const CString& GetThumbnailFilePath() const { return mSettings.thumbnail.filePath; }
+  TVideoScaling GetVideoScaling() const { return mSettings.video.scaling; }
+  const CString& GetAudioCodecName() const { return mSettings.audio.codecName; }
+  const CString& GetVideoCodecName() const { return mSettings.video.codecName; }
 
  protected:
   CMuxFilter* mMux = nullptr;
   CMuxFilter* mMux2 = nullptr;
   COutputFilter* mOutput = nullptr;
-  ESplitterType mSplitterType = kSplitterAvi;
-  ETvType mTvType = kTvNone;
-  bool mLoop = false;
-  double mStartTime = 0;
-  int mAudioMode = 0;
-  int mAudioComplexity = 1;
-  DWORD mAudioInSampleRate = 0;
-  WORD mAudioInChannel = 0;
-  WORD mAudioInBitsPerSample = 0;
-  bool mAudioRemux = false;
-  bool mAudioNeedDoubleBuffer = false;
-  CString mAudioCodecName;
-  CString mAudioCodecDevice;
-  bool mAudioKeepSettings = false;
-  DWORD mAudioSampleRate = 48000;
-  WORD mAudioBitsPerSample = 16;
-  WORD mAudioChannelCount = 2;
-  EEncoderControl mAudioQualityMode = kEncoderCbr;
-  DWORD mAudioBitrate = 0;
-  BYTE mAudioQuality = 50;
-  bool mAudioRegulateTimecode = true;
-  int mVideoMode = 0;
-  int mVideoComplexity = 1;
-  WORD mVideoInWidth = 0;
-  WORD mVideoInHeight = 0;
-  double mVideoInFrameRate = 0;
-  bool mVideoInInterlaced = false;
-  bool mVideoInTopFieldFirst = false;
-  WORD mVideoCropLeft = 0;
-  WORD mVideoCropTop = 0;
-  WORD mVideoCropRight = 0;
-  WORD mVideoCropBottom = 0;
-  EImageFlip mVideoFlip = static_cast<EImageFlip>(0);
-  EImageRotation mVideoRotation = static_cast<EImageRotation>(0);
-  bool mVideoRemux = false;
-  bool mVideoNeedDoubleBuffer = false;
-  CString mVideoCodecName;
-  CString mVideoCodecDevice;
-  bool mVideoGreyScale = false;
-  bool mVideoKeepSize = false;
-  WORD mVideoWidth = 640;
-  WORD mVideoHeight = 480;
-  bool mVideoKeepFrameRate = false;
-  double mVideoFrameRate = 29.97;
-  bool mVideoRegulateTimecode = true;
-  double mVideoInputAspectRatio = 4.0 / 3.0;
-  double mVideoOutputAspectRatio = 4.0 / 3.0;
-  TVideoScaling mVideoScaling = static_cast<TVideoScaling>(0);
-  EEncoderControl mVideoQualityMode = kEncoderQuality;
-  DWORD mVideoBitrate = 320000;
-  BYTE mVideoQuality = 95;
-  DWORD mVideoKeyFrame = 15;
-  WORD mVideoLatency = 4;
-  CHandle mVideoSettings;
-  bool mVideoFreeScale = false;
-  short mWmVersion = 8;
-  CString mWmProfile;
-  CString mRealAudience;
-  EFrameCapture mThumbnailFrameCapture = static_cast<EFrameCapture>(0);
-  EImageType mThumbnailImageType = static_cast<EImageType>(1002);
-  double mThumbnailCaptureTime = 0.5;
-  bool mThumbnailResize = false;
-  WORD mThumbnailWidth = 320;
-  WORD mThumbnailHeight = 240;
-  CString mThumbnailFilePath;
+  COutputSettings mSettings;
   CMediaTags mTags;
   bool mAlwaysConnect = false;
 

@@ -4,6 +4,7 @@
 #include "graphengine/catalog/EngineSwitches.h"
 #include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/catalog/QuickTimeStart.h"
+#include "graphengine/graph/OutputSettings.h"
 #include "platform/quicktime/QuickTime.h"
 #include "corekit/media/FilterIds.h"
 #include "platform/dshow/guids.h"
@@ -164,4 +165,32 @@ LYRA_QT_EXPORT_WRITER(CQuickTimeiPhoneExportWriter, mediafilters::CLSID_QtIPhone
 CQuickTimeAviExportWriter::CQuickTimeAviExportWriter(CDirectShowGraph* graph, const char* name)
     : CQtExportFilterWriter(graph, name, mediafilters::CLSID_QtAviExport, MakeOsType("VfW ")) {
   mCheckVersion = false;
+}
+
+// What each writer takes of the output's settings.
+
+void CQuickTimeFileWriter::TakeSettings(const COutputSettings& settings, const COutputStreams&) {
+  SetVideoCodecName(settings.video.codecName);
+  SetVideoQuality(settings.video.quality);
+  SetVideoBitrate(settings.video.bitrate);
+  SetCodecSettings(settings.video.settings);
+  SetKeyFrame(settings.video.keyFrame);
+  SetAudioCodecName(settings.audio.codecName);
+}
+
+void CQuickTimeAifExportWriter::TakeSettings(const COutputSettings& settings, const COutputStreams&) {
+  SetAudioCodecName(settings.audio.codecName);
+}
+
+void CQuickTimeFlcExportWriter::TakeSettings(const COutputSettings& settings, const COutputStreams&) {
+  SetVideoCodecName(settings.video.codecName);
+  SetVideoQuality(settings.video.quality);
+}
+
+void CQtExportFilterWriter::TakeSettings(const COutputSettings& settings, const COutputStreams& streams) {
+  SetQuality(settings.video.quality);
+  SetVideoBitrate(settings.video.bitrate);
+  SetAudioBitrate(settings.audio.bitrate);
+  SetOutput(settings.splitterType, settings.tvType, streams.videoWanted ? settings.video.codecName.c_str() : "",
+            streams.audioWanted ? settings.audio.codecName.c_str() : "");
 }

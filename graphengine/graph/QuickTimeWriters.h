@@ -46,6 +46,7 @@ class CQuickTimeFileWriter : public CTwoPinFileWriter {
   bool Create() override;
   void Release() override;
   virtual void Configure();
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetVideoCodecName(const char* name) { mVideoCodecName = name ? name : ""; }
   void SetAudioCodecName(const char* name) { mAudioCodecName = name ? name : ""; }
@@ -54,6 +55,12 @@ class CQuickTimeFileWriter : public CTwoPinFileWriter {
   void SetKeyFrame(DWORD interval) { mKeyFrame = interval; }
   void SetCodecSettings(const CHandle& settings) { mCodecSettings = settings; }
   ULONG GetFileType() const { return mFileType; }
+  const CString& GetVideoCodecName() const { return mVideoCodecName; }
+  const CString& GetAudioCodecName() const { return mAudioCodecName; }
+  BYTE GetVideoQuality() const { return mVideoQuality; }
+  DWORD GetVideoBitrate() const { return mVideoBitrate; }
+  DWORD GetKeyFrame() const { return mKeyFrame; }
+  const CHandle& GetCodecSettings() const { return mCodecSettings; }
 
  protected:
   ULONG mFileType = MakeOsType("MooV");
@@ -78,11 +85,15 @@ class CQuickTimeExportWriter : public CQuickTimeFileWriter {
 class CQuickTimeAifExportWriter : public CQuickTimeExportWriter {
  public:
   CQuickTimeAifExportWriter(CDirectShowGraph* graph, const char* name);
+  // The audio codec alone.
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 };
 
 class CQuickTimeFlcExportWriter : public CQuickTimeExportWriter {
  public:
   CQuickTimeFlcExportWriter(CDirectShowGraph* graph, const char* name);
+  // The video codec and its quality alone.
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 };
 
 // Family B: a movie export filter of an exporter subtype.
@@ -95,12 +106,21 @@ class CQtExportFilterWriter : public CTwoPinFileWriter {
   bool Create() override;
   void Release() override;
   virtual void Configure();
+  // The rates and the output; the export settings are the output set's.
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetVideoBitrate(DWORD bitrate) { mVideoBitrate = bitrate; }
   void SetQuality(BYTE quality) { mQuality = quality; }
   void SetAudioBitrate(DWORD bitrate) { mAudioBitrate = bitrate; }
   void SetExportSettings(const CHandle& settings) { mExportSettings = settings; }
   const CHandle& GetExportSettings() const { return mExportSettings; }
+  DWORD GetVideoBitrate() const { return mVideoBitrate; }
+  BYTE GetQuality() const { return mQuality; }
+  DWORD GetAudioBitrate() const { return mAudioBitrate; }
+  ESplitterType GetFormatType() const { return mFormatType; }
+  ETvType GetTvType() const { return mTvType; }
+  const CString& GetVideoCodecName() const { return mVideoCodecName; }
+  const CString& GetAudioCodecName() const { return mAudioCodecName; }
   ULONG GetExporterSubtype() const { return mExporterSubtype; }
   // The output the exporter writes: its format type (which of the formats
   // sharing an exporter: DV or DVCPRO, 3GP or 3G2), TV type and the codecs

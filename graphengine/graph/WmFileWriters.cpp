@@ -6,6 +6,7 @@
 
 #include "graphengine/catalog/WmProfiles.h"
 #include "graphengine/graph/GraphPrompts.h"
+#include "graphengine/graph/OutputSettings.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "platform/wmf/wmsdk.h"
 
@@ -214,4 +215,57 @@ bool CWmProfileResizingWithBitrateFileWriter2::SetupBeforeConnect() {
     if (!changed) return false;
   }
   return Configure(rebuilt->GetProfile());
+}
+
+// What each writer takes of the output's settings.
+
+void CWmFileWriter2::TakeSettings(const COutputSettings&, const COutputStreams& streams) {
+  SetVideoWanted(streams.videoTaken);
+  SetAudioWanted(streams.audioTaken);
+}
+
+void CWmCodecFileWriter2::TakeSettings(const COutputSettings& settings, const COutputStreams& streams) {
+  CWmFileWriter2::TakeSettings(settings, streams);
+  SetVideoCodecName(settings.video.codecName);
+  SetAudioCodecName(settings.audio.codecName);
+  SetSampleRate(settings.audio.sampleRate);
+  SetChannels(settings.audio.channelCount);
+  SetBits(settings.audio.bitsPerSample);
+  SetAudioBitrateMode(settings.audio.qualityMode);
+  SetAudioBitrate(settings.audio.bitrate);
+  SetAudioQuality(settings.audio.quality);
+  SetWidth(settings.video.width);
+  SetHeight(settings.video.height);
+  SetFrameRate(settings.video.frameRate);
+  SetVideoBitrateMode(settings.video.qualityMode);
+  if (settings.video.bitrate != 0) SetVideoBitrate(settings.video.bitrate);
+  SetVideoQuality(COutputSettings::LimitQuality(settings.video.quality));
+}
+
+void CWmProfileFileWriter2::TakeSettings(const COutputSettings& settings, const COutputStreams& streams) {
+  CWmFileWriter2::TakeSettings(settings, streams);
+  SetProfileVersion(static_cast<USHORT>(settings.wmVersion));
+  SetProfileName(settings.wmProfile);
+}
+
+void CWmProfileResizingFileWriter2::TakeSettings(const COutputSettings& settings, const COutputStreams& streams) {
+  CWmProfileFileWriter2::TakeSettings(settings, streams);
+  SetWidth(settings.video.width);
+  SetHeight(settings.video.height);
+  SetFrameRate(settings.video.frameRate);
+}
+
+void CWmProfileResizingWithBitrateFileWriter2::TakeSettings(const COutputSettings& settings,
+                                                            const COutputStreams& streams) {
+  CWmProfileFileWriter2::TakeSettings(settings, streams);
+  SetVideoCodecName(settings.video.codecName);
+  SetWidth(settings.video.width);
+  SetHeight(settings.video.height);
+  SetFrameRate(settings.video.frameRate);
+  SetVideoBitrate(settings.video.bitrate);
+  SetAudioCodecName(settings.audio.codecName);
+  SetSampleRate(settings.audio.sampleRate);
+  SetChannels(settings.audio.channelCount);
+  SetBits(settings.audio.bitsPerSample);
+  SetAudioBitrate(settings.audio.bitrate);
 }

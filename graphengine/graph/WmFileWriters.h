@@ -39,6 +39,10 @@ class CWmFileWriter2 : public CFileWriter {
 
   void SetVideoWanted(bool wanted) { mVideoWanted = wanted; }
   void SetAudioWanted(bool wanted) { mAudioWanted = wanted; }
+  bool GetVideoWanted() const { return mVideoWanted; }
+  bool GetAudioWanted() const { return mAudioWanted; }
+  // The wanted streams; the subclasses add their own values.
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
   IConfigAsfWriter2* GetAsfConfig() const { return mAsfConfig; }
 
  protected:
@@ -60,6 +64,7 @@ class CWmCodecFileWriter2 : public CWmFileWriter2 {
   CWmCodecFileWriter2(CDirectShowGraph* graph, const char* name) : CWmFileWriter2(graph, name) {}
 
   bool SetupBeforeConnect() override;
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetVideoCodecName(const char* name) { mVideoCodecName = name ? name : ""; }
   void SetAudioCodecName(const char* name) { mAudioCodecName = name ? name : ""; }
@@ -75,6 +80,20 @@ class CWmCodecFileWriter2 : public CWmFileWriter2 {
   void SetAudioBitrateMode(LONG mode) { mAudioBitrateMode = mode; }
   void SetAudioBitrate(ULONG bitrate) { mAudioBitrate = bitrate; }
   void SetAudioQuality(ULONG quality) { mAudioQuality = quality; }
+  const CString& GetVideoCodecName() const { return mVideoCodecName; }
+  const CString& GetAudioCodecName() const { return mAudioCodecName; }
+  ULONG GetWidth() const { return mWidth; }
+  ULONG GetHeight() const { return mHeight; }
+  double GetFrameRate() const { return mFrameRate; }
+  LONG GetVideoBitrateMode() const { return mVideoBitrateMode; }
+  ULONG GetVideoBitrate() const { return mVideoBitrate; }
+  ULONG GetVideoQuality() const { return mVideoQuality; }
+  ULONG GetSampleRate() const { return mSampleRate; }
+  USHORT GetChannels() const { return mChannels; }
+  USHORT GetBits() const { return mBits; }
+  LONG GetAudioBitrateMode() const { return mAudioBitrateMode; }
+  ULONG GetAudioBitrate() const { return mAudioBitrate; }
+  ULONG GetAudioQuality() const { return mAudioQuality; }
 
   // The video stream's details and bitrate-mode properties (exposed for tests).
   void ApplyVideoDetails(IWMStreamConfig* stream) const;
@@ -102,9 +121,12 @@ class CWmProfileFileWriter2 : public CWmFileWriter2 {
   CWmProfileFileWriter2(CDirectShowGraph* graph, const char* name) : CWmFileWriter2(graph, name) {}
 
   bool SetupBeforeConnect() override;
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetProfileVersion(USHORT version) { mProfileVersion = version; }
   void SetProfileName(const char* name) { mProfileName = name ? name : ""; }
+  USHORT GetProfileVersion() const { return mProfileVersion; }
+  const CString& GetProfileName() const { return mProfileName; }
 
  protected:
   USHORT mProfileVersion = 8;
@@ -116,10 +138,14 @@ class CWmProfileResizingFileWriter2 : public CWmProfileFileWriter2 {
   CWmProfileResizingFileWriter2(CDirectShowGraph* graph, const char* name) : CWmProfileFileWriter2(graph, name) {}
 
   bool SetupBeforeConnect() override;
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetFrameRate(double rate) { mFrameRate = rate; }
   void SetWidth(ULONG width) { mWidth = width; }
   void SetHeight(ULONG height) { mHeight = height; }
+  double GetFrameRate() const { return mFrameRate; }
+  ULONG GetWidth() const { return mWidth; }
+  ULONG GetHeight() const { return mHeight; }
 
  protected:
   double mFrameRate = 0;
@@ -133,6 +159,7 @@ class CWmProfileResizingWithBitrateFileWriter2 : public CWmProfileFileWriter2 {
       : CWmProfileFileWriter2(graph, name) {}
 
   bool SetupBeforeConnect() override;
+  void TakeSettings(const COutputSettings& settings, const COutputStreams& streams) override;
 
   void SetVideoCodecName(const char* name) { mVideoCodecName = name ? name : ""; }
   void SetWidth(ULONG width) { mWidth = width; }
@@ -144,6 +171,16 @@ class CWmProfileResizingWithBitrateFileWriter2 : public CWmProfileFileWriter2 {
   void SetChannels(USHORT channels) { mChannels = channels; }
   void SetBits(USHORT bits) { mBits = bits; }
   void SetAudioBitrate(ULONG bitrate) { mAudioBitrate = bitrate; }
+  const CString& GetVideoCodecName() const { return mVideoCodecName; }
+  ULONG GetWidth() const { return mWidth; }
+  ULONG GetHeight() const { return mHeight; }
+  double GetFrameRate() const { return mFrameRate; }
+  ULONG GetVideoBitrate() const { return mVideoBitrate; }
+  const CString& GetAudioCodecName() const { return mAudioCodecName; }
+  ULONG GetSampleRate() const { return mSampleRate; }
+  USHORT GetChannels() const { return mChannels; }
+  USHORT GetBits() const { return mBits; }
+  ULONG GetAudioBitrate() const { return mAudioBitrate; }
 
  protected:
   CString mVideoCodecName;

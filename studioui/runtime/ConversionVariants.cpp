@@ -9,13 +9,11 @@
 
 // CPspConversionAdministrator
 
-bool CPspConversionAdministrator::CreateProcessingOutputFilters() {
-  if (!CMediaConversionAdministrator2::CreateProcessingOutputFilters()) return false;
-  SetupPspOptions();
-  if (CFileOutputFilters2* set = GetFileOutputFilters())
-    set->SetVideoScaling(mAspectRatio.GetOutput() >= mAspectRatio.GetInput() ? kVideoScalingLetterBox
-                                                                             : kVideoScalingPanScan);
-  return true;
+void CPspConversionAdministrator::FillOutputSettings(COutputSettings& settings) {
+  CMediaConversionAdministrator2::FillOutputSettings(settings);
+  SetupPspOptions(settings);
+  settings.video.scaling =
+      mAspectRatio.GetOutput() >= mAspectRatio.GetInput() ? kVideoScalingLetterBox : kVideoScalingPanScan;
 }
 
 CString CPspConversionAdministrator::GetThumbnailFilePath() { return GetPspThumbnailFilePath(); }

@@ -16,7 +16,7 @@ class CPspConversionAdministrator : public CMediaConversionAdministrator2 {
 
   // The conversion's output set, with the PSP thumbnail and scaling: bars
   // when the output is at least as wide as the input, else cropping.
-  bool CreateProcessingOutputFilters() override;
+  void FillOutputSettings(COutputSettings& settings) override;
   // The output path with the extension "THM".
   CString GetThumbnailFilePath() override;
   // The movie replaces an earlier one without asking, and its thumbnail

@@ -133,9 +133,7 @@ CFileOutputFilters2* CMediaWriterAdministrator2::GetFileOutputFilters() const {
   return dynamic_cast<CFileOutputFilters2*>(mProcessingOutputFilters);
 }
 
-bool CMediaWriterAdministrator2::CreateProcessingOutputFilters() {
-  auto* set = new CFileOutputFilters2(mGraph);
-  mProcessingOutputFilters = set;
+void CMediaWriterAdministrator2::FillOutputSettings(COutputSettings& settings) {
   ESplitterType type = mMediaOutput.GetSplitterType();
   CAudioOutput2& audio = mMediaOutput.GetAudioOutput(0);
   CVideoOutput2& video = mMediaOutput.GetVideoOutput(0);
@@ -144,47 +142,55 @@ bool CMediaWriterAdministrator2::CreateProcessingOutputFilters() {
   const char* videoDevice =
       CVideoCodecsInfo::sInfo ? CVideoCodecsInfo::sInfo->GetDeviceName(type, video.GetDisplayName()) : "";
 
-  set->SetSplitterType(type);
-  set->SetTvType(mMediaOutput.GetTvType());
-  set->SetLoop(mMediaOutput.GetLoop());
-  set->SetAudioMode(audio.GetAudioMode());
-  set->SetAudioComplexity(audio.GetComplexity());
-  set->SetAudioCodecName(audio.GetDisplayName(), audioDevice);
-  set->SetAudioRemux(audio.GetRemux());
-  set->SetAudioKeepSettings(audio.GetAutoSettings());
-  set->SetAudioSampleRate(audio.GetAudioInfo().GetSampleRate());
-  set->SetAudioChannelCount(audio.GetAudioInfo().GetChannel());
-  set->SetAudioBitsPerSample(audio.GetAudioInfo().GetBitsPerSample());
-  set->SetAudioQualityMode(audio.GetEncoderControl());
-  set->SetAudioBitrate(audio.GetBitrate());
-  set->SetAudioQuality(audio.GetQuality());
-  set->SetAudioRegulateTimecode(audio.GetRegulateTimecode());
-  set->SetWmVersion(static_cast<short>(mMediaOutput.GetWmOutput().GetVersion()));
-  set->SetWmProfile(mMediaOutput.GetWmOutput().GetProfile());
-  set->SetRealAudience(mMediaOutput.GetRealOutput().GetProfile());
-  set->SetFilePath(mSaveFile.GetFilePath());
-  set->SetFileAutoNaming(mSaveFile.GetAutoNaming());
-  set->SetFileOption(mSaveFile.GetFileReplace());
-  set->SetVideoMode(video.GetVideoMode());
-  set->SetVideoComplexity(video.GetComplexity());
-  set->SetVideoCodecName(video.GetDisplayName(), videoDevice);
-  set->SetVideoRemux(video.GetRemux());
-  set->SetVideoSettings(video.GetSettings());
-  set->SetVideoQualityMode(video.GetEncoderControl());
-  set->SetVideoBitrate(video.GetBitrate());
-  set->SetVideoQuality(video.GetQuality());
-  set->SetVideoKeyFrame(video.GetKeyFrame());
-  set->SetVideoLatency(video.GetLatency());
-  set->SetVideoKeepSize(video.GetKeepSize());
-  set->SetVideoWidth(video.GetVideoInfo().GetWidth());
-  set->SetVideoHeight(video.GetVideoInfo().GetHeight());
-  set->SetVideoKeepFrameRate(video.GetKeepFrameRate());
-  set->SetVideoGreyScale(video.GetGreyScale());
-  set->SetVideoFrameRate(video.GetVideoInfo().GetFrameRate());
-  set->SetVideoRegulateTimecode(video.GetRegulateTimecode());
-  set->SetVideoInputAspectRatio(mAspectRatio.GetInput());
-  set->SetVideoOutputAspectRatio(mAspectRatio.GetOutput());
-  set->SetVideoScaling(mAspectRatio.GetScaling());
+  settings.splitterType = type;
+  settings.tvType = mMediaOutput.GetTvType();
+  settings.loop = mMediaOutput.GetLoop();
+  settings.audio.mode = audio.GetAudioMode();
+  settings.audio.complexity = audio.GetComplexity();
+  settings.SetAudioCodec(audio.GetDisplayName(), audioDevice);
+  settings.audio.remux = audio.GetRemux();
+  settings.audio.keepSettings = audio.GetAutoSettings();
+  settings.audio.sampleRate = audio.GetAudioInfo().GetSampleRate();
+  settings.audio.channelCount = audio.GetAudioInfo().GetChannel();
+  settings.audio.bitsPerSample = audio.GetAudioInfo().GetBitsPerSample();
+  settings.audio.qualityMode = audio.GetEncoderControl();
+  settings.audio.bitrate = audio.GetBitrate();
+  settings.audio.quality = audio.GetQuality();
+  settings.audio.regulateTimecode = audio.GetRegulateTimecode();
+  settings.wmVersion = static_cast<short>(mMediaOutput.GetWmOutput().GetVersion());
+  settings.wmProfile = mMediaOutput.GetWmOutput().GetProfile();
+  settings.realAudience = mMediaOutput.GetRealOutput().GetProfile();
+  settings.file.path = mSaveFile.GetFilePath();
+  settings.file.autoNaming = mSaveFile.GetAutoNaming();
+  settings.file.option = mSaveFile.GetFileReplace();
+  settings.video.mode = video.GetVideoMode();
+  settings.video.complexity = video.GetComplexity();
+  settings.SetVideoCodec(video.GetDisplayName(), videoDevice);
+  settings.video.remux = video.GetRemux();
+  settings.video.settings = video.GetSettings();
+  settings.video.qualityMode = video.GetEncoderControl();
+  settings.video.bitrate = video.GetBitrate();
+  settings.video.quality = video.GetQuality();
+  settings.video.keyFrame = video.GetKeyFrame();
+  settings.video.latency = video.GetLatency();
+  settings.video.keepSize = video.GetKeepSize();
+  settings.video.width = video.GetVideoInfo().GetWidth();
+  settings.video.height = video.GetVideoInfo().GetHeight();
+  settings.video.keepFrameRate = video.GetKeepFrameRate();
+  settings.video.greyScale = video.GetGreyScale();
+  settings.video.frameRate = video.GetVideoInfo().GetFrameRate();
+  settings.video.regulateTimecode = video.GetRegulateTimecode();
+  settings.video.inputAspectRatio = mAspectRatio.GetInput();
+  settings.video.outputAspectRatio = mAspectRatio.GetOutput();
+  settings.video.scaling = mAspectRatio.GetScaling();
+}
+
+bool CMediaWriterAdministrator2::CreateProcessingOutputFilters() {
+  auto* set = new CFileOutputFilters2(mGraph);
+  mProcessingOutputFilters = set;
+  COutputSettings settings;
+  FillOutputSettings(settings);
+  set->SetSettings(settings);
   set->SetWantsAudio(WantsAudio());
   set->SetWantsVideo(WantsVideo());
   set->SetFilePrompter(mFilePrompter);
@@ -409,6 +415,45 @@ bool CMediaConversionAdministrator2::ConnectOutput() {
   return false;
 }
 
+void CMediaConversionAdministrator2::FillOutputSettings(COutputSettings& settings) {
+  CMediaWriterAdministrator2::FillOutputSettings(settings);
+  if (CAudioTrack* track = mInputFile.GetAudioTrack(mInputFile.GetSelectAudio())) {
+    CAudioInfo2& info = track->GetAudioInfo();
+    settings.audio.inSampleRate = info.GetSampleRate();
+    settings.audio.inChannel = info.GetChannel();
+    settings.audio.inBitsPerSample = info.GetBitsPerSample();
+  }
+  if (CVideoTrack* track = mInputFile.GetVideoTrack(mInputFile.GetSelectVideo())) {
+    CVideoInfo2& info = track->GetVideoInfo();
+    settings.video.inWidth = info.GetWidth();
+    settings.video.inHeight = info.GetHeight();
+    settings.video.inFrameRate = info.GetFrameRate();
+    settings.video.inInterlaced = info.GetInterlaced();
+    settings.video.inTopFieldFirst = info.GetTopFieldFirst();
+    settings.video.cropLeft = track->GetCropLeft();
+    settings.video.cropRight = track->GetCropRight();
+    settings.video.cropTop = track->GetCropTop();
+    settings.video.cropBottom = track->GetCropBottom();
+    settings.video.flip = track->GetTransformation().GetFlip();
+    settings.video.rotation = track->GetTransformation().GetRotate();
+  }
+  CSnapshotOutput& snapshot = mMediaOutput.GetSnapshotOutput();
+  settings.thumbnail.frameCapture = snapshot.GetFrameCapture();
+  settings.thumbnail.imageType = snapshot.GetImageType();
+  settings.thumbnail.captureTime = mInputFile.GetDuration() * snapshot.GetCapturePosition();
+  settings.thumbnail.resize = snapshot.GetResize();
+  settings.thumbnail.width = snapshot.GetWidth();
+  settings.thumbnail.height = snapshot.GetHeight();
+  settings.thumbnail.filePath = GetThumbnailFilePath();
+  int type = static_cast<int>(mMediaOutput.GetSplitterType());
+  if (type == 110 || type == 900) {
+    settings.video.needDoubleBuffer = true;
+    settings.audio.needDoubleBuffer = true;
+  } else if (type == 2022) {
+    SetupPspOptions(settings);
+  }
+}
+
 bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
   if (!CMediaWriterAdministrator2::CreateProcessingOutputFilters()) {
     SetFailure(EConversionFailure::kNoEncoder);
@@ -421,57 +466,20 @@ bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
   set->SetPickSubtitle(true, mInputFile.GetSelectSubtitle());
   CFormatType* format = GetCurrentFormat();
   if (format && format->GetPostProcessingFlag() == 0) set->SetTags(mInputFile.GetTags());
-  if (CAudioTrack* track = mInputFile.GetAudioTrack(mInputFile.GetSelectAudio())) {
-    CAudioInfo2& info = track->GetAudioInfo();
-    set->SetAudioInSampleRate(info.GetSampleRate());
-    set->SetAudioInChannel(info.GetChannel());
-    set->SetAudioInBitsPerSample(info.GetBitsPerSample());
-  }
-  if (CVideoTrack* track = mInputFile.GetVideoTrack(mInputFile.GetSelectVideo())) {
-    CVideoInfo2& info = track->GetVideoInfo();
-    set->SetVideoInWidth(info.GetWidth());
-    set->SetVideoInHeight(info.GetHeight());
-    set->SetVideoInFrameRate(info.GetFrameRate());
-    set->SetVideoInInterlaced(info.GetInterlaced());
-    set->SetVideoInTopFieldFirst(info.GetTopFieldFirst());
-    set->SetVideoCropLeft(track->GetCropLeft());
-    set->SetVideoCropRight(track->GetCropRight());
-    set->SetVideoCropTop(track->GetCropTop());
-    set->SetVideoCropBottom(track->GetCropBottom());
-    set->SetVideoFlip(track->GetTransformation().GetFlip());
-    set->SetVideoRotation(track->GetTransformation().GetRotate());
-  }
-  CSnapshotOutput& snapshot = mMediaOutput.GetSnapshotOutput();
-  set->SetThumbnailFrameCapture(snapshot.GetFrameCapture());
-  set->SetThumbnailImageType(snapshot.GetImageType());
-  set->SetThumbnailCaptureTime(mInputFile.GetDuration() * snapshot.GetCapturePosition());
-  set->SetThumbnailResize(snapshot.GetResize());
-  set->SetThumbnailWidth(snapshot.GetWidth());
-  set->SetThumbnailHeight(snapshot.GetHeight());
-  set->SetThumbnailFilePath(GetThumbnailFilePath());
-  int type = static_cast<int>(mMediaOutput.GetSplitterType());
-  if (type == 110 || type == 900) {
-    set->SetVideoNeedDoubleBuffer(true);
-    set->SetAudioNeedDoubleBuffer(true);
-  } else if (type == 2022) {
-    SetupPspOptions();
-  }
   if (mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader && !WantsAudio()) set->SetAlwaysConnect(true);
   return true;
 }
 
-void CMediaConversionAdministrator2::SetupPspOptions() {
-  CFileOutputFilters2* set = GetFileOutputFilters();
-  if (!set) return;
-  set->SetThumbnailFrameCapture(static_cast<EFrameCapture>(2));
-  set->SetThumbnailImageType(static_cast<EImageType>(1002));
+void CMediaConversionAdministrator2::SetupPspOptions(COutputSettings& settings) {
+  settings.thumbnail.frameCapture = static_cast<EFrameCapture>(2);
+  settings.thumbnail.imageType = static_cast<EImageType>(1002);
   double time = mInputFile.GetDuration() * 0.25;
   while (time > 20) time /= 2;
-  set->SetThumbnailCaptureTime(time);
-  set->SetThumbnailResize(true);
-  set->SetThumbnailWidth(120);
-  set->SetThumbnailHeight(90);
-  set->SetThumbnailFilePath(GetPspThumbnailFilePath());
+  settings.thumbnail.captureTime = time;
+  settings.thumbnail.resize = true;
+  settings.thumbnail.width = 120;
+  settings.thumbnail.height = 90;
+  settings.thumbnail.filePath = GetPspThumbnailFilePath();
 }
 
 CString CMediaConversionAdministrator2::GetPspThumbnailFilePath() {

@@ -29,6 +29,7 @@
 #include "winkit/WindowsProgressAction.h"
 
 class CFileOutputFilters2;
+struct COutputSettings;
 class CFormatType;
 
 // Why an item did not end converted, as far as it is known; each has the
@@ -72,9 +73,12 @@ class CMediaWriterAdministrator2 : public CDirectShowAdministrator2 {
   // The output set's measured bitrate; 0 while there is none.
   ULONG GetBitrate();
 
-  // A file output set with every setting of the output description.
+  // A file output set handed the output's settings (FillOutputSettings) at once.
   bool CreateProcessingOutputFilters() override;
   CFileOutputFilters2* GetFileOutputFilters() const;
+  // The output's settings from the media output, the save file and the
+  // aspect ratio; subclasses add what their input and format tell.
+  virtual void FillOutputSettings(COutputSettings& settings);
 
  protected:
   bool mRecording = false;
@@ -126,6 +130,9 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   bool Create() override;
   bool CreateInputFilters() override;
   bool CreateProcessingOutputFilters() override;
+  // Adds the input's declared format, crop and turn, the thumbnail and the
+  // double buffers or PSP thumbnail of their formats.
+  void FillOutputSettings(COutputSettings& settings) override;
   bool ConnectInput() override;
   bool ConnectOutput() override;
   bool Play() override;
@@ -178,7 +185,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // A source that is now shorter than when its item started was cut while
   // it was read.
   bool SourceShrank();
-  void SetupPspOptions();
+  void SetupPspOptions(COutputSettings& settings);
   // Free bytes on the volume of the folder; -1 when unknown.
   virtual LONGLONG GetFreeSpace(const char* folder);
   bool IsPostProcessed();

@@ -140,17 +140,18 @@ bool CPreviewRecordingAdministrator2::CreateProcessingOutputFilters() {
     mProcessingOutputFilters = set;
     return true;
   }
-  if (!CMediaWriterAdministrator2::CreateProcessingOutputFilters()) return false;
-  if (CFileOutputFilters2* set = GetFileOutputFilters()) {
-    set->SetFtpInteral(static_cast<short>(mFtpInterval.GetInterval()));
-    set->SetFtpServer(mFtpInfo.GetServer().c_str());
-    set->SetFtpPath(mFtpInfo.GetPath1().c_str());
-    set->SetFtpUserName(mFtpInfo.GetUserNameA().c_str());
-    set->SetFtpPassword(mFtpInfo.GetPassword().c_str());
-    set->SetFtpPort(mFtpInfo.GetPort());
-    set->SetFtpPassive(mFtpInfo.GetPassive());
-  }
-  return true;
+  return CMediaWriterAdministrator2::CreateProcessingOutputFilters();
+}
+
+void CPreviewRecordingAdministrator2::FillOutputSettings(COutputSettings& settings) {
+  CMediaWriterAdministrator2::FillOutputSettings(settings);
+  settings.ftp.interval = static_cast<short>(mFtpInterval.GetInterval());
+  settings.ftp.server = mFtpInfo.GetServer().c_str();
+  settings.ftp.path = mFtpInfo.GetPath1().c_str();
+  settings.ftp.userName = mFtpInfo.GetUserNameA().c_str();
+  settings.ftp.password = mFtpInfo.GetPassword().c_str();
+  settings.ftp.port = mFtpInfo.GetPort();
+  settings.ftp.passive = mFtpInfo.GetPassive();
 }
 
 bool CPreviewRecordingAdministrator2::CreateRenderOutputFilters() {

@@ -87,6 +87,8 @@ class CPreviewRecordingAdministrator2 : public CMediaWriterAdministrator2 {
 
   bool CreateRenderOutputFilters() override;
   bool CreateProcessingOutputFilters() override;
+  // Adds the upload target of the pictures.
+  void FillOutputSettings(COutputSettings& settings) override;
   bool ListenToMessage(LONG message, const void* p, const void* q) override;
 
  protected:
