@@ -3,54 +3,55 @@
 #include <cstring>
 #include <string>
 
-#include "corekit/persist/GuidUtils.h"
+#include "corekit/media/FilterIds.h"
 #include "platform/com/com.h"
 #include "platform/com/module.h"
+#include "platform/dshow/guids.h"
 #include "uikit/storage/PersistStorageUtils.h"
 
 namespace {
 
 struct SFilterName {
   const char* name;
-  const char* id;
+  GUID id;
 };
 
 // The filters the built-in tables name; one name always stands for one class.
 const SFilterName kFilters[] = {
-    {"File Source", ""},
-    {"AVI Splitter", "1B544C20-FD0B-11CE-8C63-00AA0044B51E"},
-    {"DV Splitter", "4EB31670-9FC6-11CF-AF6E-00AA00B67A42"},
-    {"WAV Parse", "D51BD5A1-7548-11CF-A520-0080C77EF58A"},
-    {"WAV Parser", "D51BD5A1-7548-11CF-A520-0080C77EF58A"},
-    {"RealMedia Splitter", "E21BE468-5C18-43EB-B0CC-DB93A847D769"},
-    {"Mastroka Splitter", "149D2E01-C32E-4939-80F6-C07B81015A7A"},
-    {"Radlight OGG Splitter", "1F6315AD-8396-4D41-94B8-A0FE653B0146"},
-    {"OGG Splitter", "F07E245F-5A1F-4D1E-8BFF-DC31D84A55AB"},
-    {"AC-3 Splitter", "280A3020-86CF-11D1-ABE6-00A0C905F375"},
-    {"FLV Splitter", "47E792CF-0BBE-4F7A-859C-194B0768650A"},
-    {"MPEG-1 Splitter", "336475D0-942A-11CE-A870-00AA002FEAB5"},
-    {"MPEG-2 Demultiplexer", "AFB6C280-2C41-11D3-8A60-0000F81E0E4A"},
-    {"MPEG-2 Splitter", "3AE86B20-7BE8-11D1-ABE6-00A0C905F375"},
-    {"Elecard MPEG-2 Splitter", "731B8592-4001-46D4-B1A5-33EC792B4501"},
-    {"MainConcept MPEG-2 Splitter", "2BE4D120-6F2E-4B3A-B0BD-E880917238DC"},
-    {"Pixela MPEG-2 Splitter", "F1388BEE-7140-4CD8-BF10-4565147E2B35"},
-    {"3ivx Splitter", "52B63861-DC93-11CE-A099-00AA00479A58"},
-    {"QuickTime Decoder", "14574638-37E2-4CDB-88AF-9B4E3C337460"},
-    {"ASF Reader", "187463A0-5BB7-11D3-ACBE-0080C75E246E"},
-    {"WM Media Source", "6B6D0800-9ADA-11D0-A520-00A0D10129C0"},
-    {"ASF ACM Handler", "B9D1F321-C401-11D0-A520-000000000000"},
-    {"ASF ICM Handler", "B9D1F322-C401-11D0-A520-000000000000"},
-    {"Audio CD Reader", "A5243ECF-C4AB-42CB-9A4B-EAC90CE0DB19"},
-    {"RadLight APE Decoder", "41FAF0F4-DCEC-4F6A-82D2-56E100F2A8E5"},
-    {"RadLight MPC Decoder", "876B9304-359C-42E2-864E-B98B03F33C9D"},
-    {"RadLight OptimFROG Decoder", "68D6728A-D715-492A-A57B-8DDA01F4921F"},
-    {"RadLight TTA Decoder", "30349568-DAB5-4FA9-B254-4D3BA77C7952"},
-    {"ffMpeg Decoder", "F5D3F801-5C5A-4156-99B3-CB9372744FA4"},
-    {"DVR Source", "C9F5FE02-F851-4EB5-99EE-AD602AF1E619"},
-    {"Decryptor", "C4C4C4F2-0049-4E2B-98FB-9537F6CE516D"},
-    {"Core FLAC", "51D9596F-50F7-483D-934F-746378AA8CCC"},
-    {"SHN Decoder", "C851B242-69C9-46A5-BF54-9FA1BBFF5F4C"},
-    {"WavPack Splitter", "D8CF6A42-3E09-4922-A452-21DFF10BEEBA"},
+    {"File Source", GUID_NULL},
+    {"AVI Splitter", CLSID_AviSplitter},
+    {"DV Splitter", CLSID_DVSplitter},
+    {"WAV Parse", CLSID_WavParser},
+    {"WAV Parser", CLSID_WavParser},
+    {"RealMedia Splitter", CLSID_RealMediaSplitter},
+    {"Mastroka Splitter", CLSID_MastrokaSplitter},
+    {"Radlight OGG Splitter", CLSID_RadlightOGGSplitter},
+    {"OGG Splitter", CLSID_OggSplitter},
+    {"AC-3 Splitter", CLSID_AC3Splitter},
+    {"FLV Splitter", CLSID_FLVSplitter},
+    {"MPEG-1 Splitter", CLSID_MpegStreamSplitter},
+    {"MPEG-2 Demultiplexer", CLSID_Mpeg2Demultiplexer},
+    {"MPEG-2 Splitter", CLSID_Mpeg2Splitter},
+    {"Elecard MPEG-2 Splitter", CLSID_ElecardMPEG2Splitter},
+    {"MainConcept MPEG-2 Splitter", CLSID_MainConceptMPEG2Splitter},
+    {"Pixela MPEG-2 Splitter", CLSID_PixelaMPEG2Splitter},
+    {"3ivx Splitter", CLSID_3ivxSplitter},
+    {"QuickTime Decoder", mediafilters::CLSID_QuickTimeDecoder},
+    {"ASF Reader", CLSID_WMAsfReader},
+    {"WM Media Source", CLSID_WMMediaSource},
+    {"ASF ACM Handler", CLSID_ASFACMHandler},
+    {"ASF ICM Handler", CLSID_ASFICMHandler},
+    {"Audio CD Reader", CLSID_AudioCdReader},
+    {"RadLight APE Decoder", CLSID_RadLightAPEDecoder},
+    {"RadLight MPC Decoder", CLSID_RadLightMPCDecoder},
+    {"RadLight OptimFROG Decoder", CLSID_RadLightOptimFROGDecoder},
+    {"RadLight TTA Decoder", CLSID_RadLightTTADecoder},
+    {"ffMpeg Decoder", CLSID_FfmpegDecoderSource},
+    {"DVR Source", CLSID_DVRSource},
+    {"Decryptor", CLSID_Decryptor},
+    {"Core FLAC", CLSID_CoreFLAC},
+    {"SHN Decoder", CLSID_SHNDecoder},
+    {"WavPack Splitter", CLSID_WavPackSplitter},
 };
 
 // Chains are written as "A>B>C" (each follows the one before) and
@@ -341,7 +342,7 @@ CFilterData* CSplitterInfo::AddExtensionFilter(CFileExtensionFilterData* extensi
 bool CSplitterInfo::GetBuiltInFilterId(const char* name, GUID& id) {
   for (const SFilterName& filter : kFilters)
     if (name && std::strcmp(filter.name, name) == 0) {
-      id = UGuidUtils::GuidFromString(filter.id);
+      id = filter.id;
       return true;
     }
   return false;
@@ -350,6 +351,6 @@ bool CSplitterInfo::GetBuiltInFilterId(const char* name, GUID& id) {
 bool CSplitterInfo::IsKnownFilter(const GUID& id) {
   if (id == GUID_NULL) return true;
   for (const SFilterName& filter : kFilters)
-    if (UGuidUtils::GuidFromString(filter.id) == id) return true;
+    if (filter.id == id) return true;
   return com::IsClassRegistered(id) || !com::RegisteredModulePath(id).empty();
 }

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "corekit/media/FilterIds.h"
 #include "corekit/persist/GuidUtils.h"
 #include "corekit/persist/PersistStorage.h"
 #include "corekit/persist/StringBuffer.h"
 #include "winkit/DirectoryUtils.h"
+#include "platform/dshow/guids.h"
 #include "winkit/Registry.h"
 
 namespace {
@@ -19,64 +21,64 @@ constexpr const char* kDmoKey = "Dmo";
 using SDefault = CDecoderInfo::SDefault;
 
 const SDefault kVideoDecoders[] = {
-    {"MJPEG Decoder", "301056D0-6DFF-11D2-9EEB-006008039E37", false},
-    {"ffdShow Decoder", "04FE9017-F873-410E-871E-AB91661A4EF7", false},
-    {"Indeo 51 Decoder", "30355649-0000-0010-8000-00AA00389B71", false},
-    {"Indeo 44 Decoder", "31345649-0000-0010-8000-00AA00389B71", false},
-    {"Indeo 32 Decoder", "31345649-0000-0010-8000-00AA00389B71", false},
-    {"AVI Decoder", "CF49D4E0-1115-11CE-B03A-0020AF0BA770", false},
-    {"Microsoft DV Decoder", "B1B77C00-C3E4-11CF-AF79-00AA00B67A42", false},
-    {"Windows Media Video Decoder DMO", "82D353DF-90BD-4382-8BC2-3F6192B76E34", true},
-    {"Windows Media Video Advanced Decoder DMO", "03BE3AC4-84B7-4E0E-A78D-D3524E60395A", true},
-    {"Windows Media Screen DMO", "7BAFB3B1-D8F4-4279-9253-27DA423108DE", true},
-    {"Windows Media 8 Video Decoder", "521FB373-7654-49F2-BDB1-0C6E6660714F", false},
-    {"Windows Media Video", "4FACBBA1-FFD8-4CD7-8228-61E2F65CB1AE", false},
-    {"MPEG-4 Decoder", "82CCD3E0-F71A-11D0-9FE5-00609778EA66", false},
-    {"MPEG-4 Video DMO", "F371728A-6052-4D47-827C-D039335DFE0A", true},
-    {"MPEG-4/3 Video DMO", "CBA9E78B-49A3-49EA-93D4-6BCBA8C4DE07", true},
-    {"MPEG-4/S Video DMO", "2A11BAE2-FE6E-4249-864B-9E9ED6E8DBC2", true},
-    {"3ivx Video Decoder", "0E6772C0-DD80-11D4-B58F-A86B66D0611C", false},
-    {"Real Video Decoder", "238D0F23-5DC9-45A6-9BE2-666160C324DD", false},
-    {"Divx Decoder", "78766964-0000-0010-8000-00AA00389B71", false},
-    {"Divx MPEG-4 Video Decoder", "82CCD3E0-F71A-11D0-9FE5-00609778AAAA", false},
-    {"Xvid MPEG-4 Video Decoder", "64697678-0000-0010-8000-00AA00389B71", false},
-    {"Radlight Theora Video Decoder", "E9935DAE-640E-4F2B-9A72-C78525D2ECB9", false},
-    {"VP6 Video Decoder", "01CFC007-C263-420A-80DC-2988DA4C6105", false},
-    {"VP7 Video Decoder", "C204438D-6E1A-4309-B09C-0C0F749863AF", false},
-    {"Panasonic MPEG-4 Video Decoder DMO", "482AE847-C2FA-4F73-A4D1-00F976FF5AA5", true},
-    {"Moonlight MPEG-2 Decoder 4", "BC4EB321-771F-4E9F-AF67-37C631ECA106", false},
-    {"Moonlight MPEG-2 Decoder", "F50B3F13-19C4-11CF-AA9A-02608C9BABA2", false},
-    {"MainConcept MPEG-2 Decoder", "2BE4D140-6F2E-4B3A-B0BD-E880917238DC", false},
-    {"MPEG-1 Decoder", "FEB50740-7BEF-11CE-9BD9-0000E202599C", false},
-    {"Cyberlink Video Decoder", "9BC1B781-85E3-11D2-98D0-0080C84E9C39", false},
-    {"FLV Video Decoder", "7CEEEECF-3FEE-4548-B529-C254CAF4D182", false},
+    {"MJPEG Decoder", CLSID_MJPEGDecoder, false},
+    {"ffdShow Decoder", CLSID_FfdShowDecoder, false},
+    {"Indeo 51 Decoder", CLSID_Indeo51Decoder, false},
+    {"Indeo 44 Decoder", CLSID_Indeo44Decoder, false},
+    {"Indeo 32 Decoder", CLSID_Indeo44Decoder, false},
+    {"AVI Decoder", CLSID_AVIDec, false},
+    {"Microsoft DV Decoder", CLSID_DVDecoder, false},
+    {"Windows Media Video Decoder DMO", CLSID_WMVideoDecoderDMO, true},
+    {"Windows Media Video Advanced Decoder DMO", CLSID_WindowsMediaVideoAdvancedDecoderDMO, true},
+    {"Windows Media Screen DMO", CLSID_WindowsMediaScreenDMO, true},
+    {"Windows Media 8 Video Decoder", CLSID_WindowsMedia8VideoDecoder, false},
+    {"Windows Media Video", CLSID_WMVideoDecoder, false},
+    {"MPEG-4 Decoder", CLSID_MPEG4Decoder, false},
+    {"MPEG-4 Video DMO", CLSID_MPEG4VideoDMO, true},
+    {"MPEG-4/3 Video DMO", CLSID_MPEG43VideoDMO, true},
+    {"MPEG-4/S Video DMO", CLSID_MPEG4SVideoDMO, true},
+    {"3ivx Video Decoder", CLSID_3ivxVideoDecoder, false},
+    {"Real Video Decoder", CLSID_RealVideoDecoder, false},
+    {"Divx Decoder", CLSID_DivxDecoder, false},
+    {"Divx MPEG-4 Video Decoder", CLSID_DivxMPEG4VideoDecoder, false},
+    {"Xvid MPEG-4 Video Decoder", CLSID_XvidMPEG4VideoDecoder, false},
+    {"Radlight Theora Video Decoder", CLSID_RadlightTheoraVideoDecoder, false},
+    {"VP6 Video Decoder", CLSID_VP6VideoDecoder, false},
+    {"VP7 Video Decoder", CLSID_VP7VideoDecoder, false},
+    {"Panasonic MPEG-4 Video Decoder DMO", CLSID_PanasonicMPEG4VideoDecoderDMO, true},
+    {"Moonlight MPEG-2 Decoder 4", CLSID_MoonlightMPEG2Decoder4, false},
+    {"Moonlight MPEG-2 Decoder", CLSID_MoonlightMPEG2Decoder, false},
+    {"MainConcept MPEG-2 Decoder", CLSID_MainConceptMPEG2Decoder, false},
+    {"MPEG-1 Decoder", CLSID_Mpeg1Decoder, false},
+    {"Cyberlink Video Decoder", CLSID_CyberlinkVideoDecoder, false},
+    {"FLV Video Decoder", CLSID_FLVVideoDecoder, false},
 };
 
 const SDefault kAudioDecoders[] = {
-    {"MPEG Layer-3 Audio Decoder", "38BE3000-DBF4-11D0-860E-00A024CFEF6D", false},
-    {"Windows Media Audio Decoder", "22E24591-49D0-11D2-BB50-006008320064", false},
-    {"Windows Media Audio DMO", "2EEB4ADF-4578-4D10-BCA7-BB955F56320A", true},
-    {"Windows Media Speech DMO", "874131CB-4ECC-443B-8948-746B89595D20", true},
-    {"MainConcept MPEG Audio Decoder", "2BE4D130-6F2E-4B3A-B0BD-E880917238DC", false},
-    {"MPEG-1 Audio Decoder", "4A2286E0-7BEF-11CE-9BD9-0000E202599C", false},
-    {"LPCM Audio Decoder", "93DE3579-3726-4B18-901A-287014D97E39", false},
-    {"InterVideo Audio Decoder", "7E2E0DC1-31FD-11D2-9C21-00104B3801F6", false},
-    {"AC-3 Audio Decoder", "A753A1EC-973E-4718-AF8E-A3F554D45C44", false},
-    {"ffdShow Audio Decoder", "0F40E1E5-4F79-4988-B1A9-CC98794E6B55", false},
-    {"Core AAC Audio Decoder", "6AC7C19E-8CA0-4E3D-9A9F-2881DE29E0AC", false},
-    {"Core AAC Audio Decoder 2", "5DBB7F32-16AF-41C8-9D4B-7D47654B7650", false},
-    {"Real Audio Decoder", "941A4793-A705-4312-8DFC-C11CA05F397E", false},
-    {"3ivx Audio Decoder", "68D0B5CF-3EC6-4113-86DF-8A34456B3A0C", false},
-    {"ACE LP Audio Decoder", "4009F700-AEBA-11D1-8344-00C04FB92EB7", false},
-    {"Radlight Vorbis Audio Decoder", "21336D1A-35E8-4169-A2EF-5D0AC2A37A97", false},
-    {"Radlight Speex Audio Decoder", "A2A37EB7-2D72-42D7-AE30-CBDABC12A1CE", false},
-    {"Core Vorbis Audio Decoder", "0835DC4B-AA01-48C3-A42D-FD62C530A3E1", false},
-    {"OGG Vorbis Audio Decoder", "02391F44-2767-4E6A-A484-9B47B506F3A4", false},
-    {"Sharp G.726 Audio Decoder", "52003641-6800-11D2-9CF9-00C04FCB385A", false},
-    {"Core Flac Audio Decoder", "6AC7C10E-8CA0-4E3D-9A9F-2881DE29E0AC", false},
-    {"TTA Audio Decoder", "680EF885-41CF-4F81-AA06-B724BC963A31", false},
-    {"WavPack Audio Decoder", "4B420C26-B393-48B3-8A84-BC60827689E8", false},
-    {"ACM Wrapper", "6A08CF80-0E18-11CF-A24D-0020AFD79767", false},
+    {"MPEG Layer-3 Audio Decoder", CLSID_MPEGLayer3AudioDecoder, false},
+    {"Windows Media Audio Decoder", CLSID_WMAudioDecoder, false},
+    {"Windows Media Audio DMO", CLSID_WindowsMediaAudioDMO, true},
+    {"Windows Media Speech DMO", CLSID_WindowsMediaSpeechDMO, true},
+    {"MainConcept MPEG Audio Decoder", CLSID_MainConceptMPEGAudioDecoder, false},
+    {"MPEG-1 Audio Decoder", CLSID_MPEG1AudioDecoder, false},
+    {"LPCM Audio Decoder", mediafilters::CLSID_LpcmDecoder, false},
+    {"InterVideo Audio Decoder", CLSID_InterVideoAudioDecoder, false},
+    {"AC-3 Audio Decoder", CLSID_AC3AudioDecoder, false},
+    {"ffdShow Audio Decoder", CLSID_FfdShowAudioDecoder, false},
+    {"Core AAC Audio Decoder", CLSID_CoreAACAudioDecoder, false},
+    {"Core AAC Audio Decoder 2", CLSID_CoreAACAudioDecoder2, false},
+    {"Real Audio Decoder", CLSID_RealAudioDecoder, false},
+    {"3ivx Audio Decoder", CLSID_3ivxAudioDecoder, false},
+    {"ACE LP Audio Decoder", CLSID_ACELPAudioDecoder, false},
+    {"Radlight Vorbis Audio Decoder", CLSID_RadlightVorbisAudioDecoder, false},
+    {"Radlight Speex Audio Decoder", CLSID_RadlightSpeexAudioDecoder, false},
+    {"Core Vorbis Audio Decoder", CLSID_CoreVorbisAudioDecoder, false},
+    {"OGG Vorbis Audio Decoder", CLSID_OGGVorbisAudioDecoder, false},
+    {"Sharp G.726 Audio Decoder", CLSID_SharpG726AudioDecoder, false},
+    {"Core Flac Audio Decoder", CLSID_CoreFlacAudioDecoder, false},
+    {"TTA Audio Decoder", CLSID_TTAAudioDecoder, false},
+    {"WavPack Audio Decoder", CLSID_WavPackAudioDecoder, false},
+    {"ACM Wrapper", CLSID_ACMWrapper, false},
 };
 
 std::string IndexText(int index) { return std::to_string(index); }
@@ -249,7 +251,7 @@ void CDecoderInfo::Start(const char* fileName, const SDefault* defaults, size_t 
   SetIniFile(path.c_str());
   LoadIni();
   for (size_t i = 0; i < count; ++i)
-    AddDefaultCodec(UGuidUtils::GuidFromString(defaults[i].id), defaults[i].name, defaults[i].isDmo);
+    AddDefaultCodec(defaults[i].id, defaults[i].name, defaults[i].isDmo);
   SaveIni();
 }
 

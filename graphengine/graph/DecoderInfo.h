@@ -65,7 +65,7 @@ class CDecoderInfo : public CPersistObject {
   // A row of the built-in defaults.
   struct SDefault {
     const char* name;
-    const char* id;
+    GUID id;
     bool isDmo;
   };
 
