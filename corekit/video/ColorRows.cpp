@@ -84,94 +84,169 @@ bool HasAvx2() {
 
 #define LYRA_AVX2 __attribute__((target("avx2")))
 
-// 16 pixels from 16-bit lanes of Y, U, V: pixels 0-7 and 8-15 as blue |
-// green << 8 | red << 16.
-LYRA_AVX2 inline void Bgr16(__m256i y, __m256i u, __m256i v, __m256i& lo, __m256i& hi) {
-  const __m256i h = _mm256_srli_epi16(_mm256_mullo_epi16(y, _mm256_set1_epi16(149)), 1);
-  __m256i r = _mm256_add_epi16(h, _mm256_mullo_epi16(v, _mm256_set1_epi16(102)));
-  r = _mm256_srli_epi16(_mm256_subs_epu16(r, _mm256_set1_epi16(14248)), 6);
-  const __m256i gc =
-      _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(52)), _mm256_mullo_epi16(u, _mm256_set1_epi16(25)));
-  __m256i g = _mm256_subs_epu16(_mm256_add_epi16(h, _mm256_set1_epi16(8664)), gc);
-  g = _mm256_srli_epi16(g, 6);
-  __m256i b = _mm256_add_epi16(h, _mm256_mullo_epi16(u, _mm256_set1_epi16(129)));
-  b = _mm256_srli_epi16(_mm256_subs_epu16(b, _mm256_set1_epi16(17704)), 6);
-  const __m256i top = _mm256_set1_epi16(255);
-  r = _mm256_min_epu16(r, top);
-  g = _mm256_min_epu16(g, top);
-  b = _mm256_min_epu16(b, top);
-  const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
-  const __m256i a = _mm256_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11
-  const __m256i c = _mm256_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15
-  lo = _mm256_permute2x128_si256(a, c, 0x20);
-  hi = _mm256_permute2x128_si256(a, c, 0x31);
-}
-
 LYRA_AVX2 inline __m256i Widen(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-LYRA_AVX2 inline __m256i WidenHalf(const uint8_t* p) {
-  const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(c, c));
-}
-
 // Start of the last whole group of a row: the loops end with a group that
 // ends at the row's end (writing again what the group before it wrote) and
-// leave at most a pixel or two to the table loop. A 24-bit group of 16 pixels
-// reads and writes 4 bytes past its pixels.
+// leave at most a pixel or two to the table loop. A 24-bit group reads and
+// writes 4 bytes past its pixels.
 int LastGroup(int n, int step, int group) { return (n - group - (step == 3 ? 2 : 0)) & ~1; }
 
-// Runs group(x) over the 16-pixel groups of a row of n pixels; returns the
+// Runs group(x) over the groups of N pixels of a row of n pixels; returns the
 // first pixel left for the table loop.
-template <class Group>
-LYRA_AVX2 inline int Groups16(int n, int step, const Group& group) {
+template <int N, class Group>
+LYRA_AVX2 inline int Groups(int n, int step, const Group& group) {
   int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) group(x);
+  if (const int last = LastGroup(n, step, N); last >= 0) {
+    for (; x < last; x += N) group(x);
     group(last);
-    x = last + 16;
+    x = last + N;
   }
   return x;
 }
 
-LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                                 int x) {
+// The constants of the YUV rows, read through a pointer the compiler cannot
+// see through: it would otherwise build them again inside the loops for want
+// of registers, and spell each multiplication by a known factor as a longer
+// run of shifts and additions.
+struct alignas(32) Words16 {
+  int16_t w[16];
+};
+struct alignas(32) Dwords8 {
+  int32_t d[8];
+};
+struct alignas(32) Bytes32 {
+  int8_t b[32];
+};
+constexpr Words16 Same(int16_t v) {
+  Words16 r{};
+  for (int16_t& w : r.w) w = v;
+  return r;
+}
+struct YuvConstants {
+  // The chroma factors, and the sums' constants: red 102 V - 14248, green
+  // 52 V + 25 U - 8664 (taken off the luma), blue 129 U - 17704 (modulo 2^16;
+  // its sum saturates).
+  Words16 v102, v52, u25, u129, red, green, blue;
+  // h = (149 Y) >> 1 is the high half of (Y << 8) * 149 * 128.
+  Words16 luma;
+  // Four-pixel groups 0 2 4 6 | 1 3 5 7, so that the interleaving unpacks
+  // give eight pixels in order per register.
+  Dwords8 order;
+  Dwords8 keep;  // the fourth byte of each pixel
   // Three bytes of each of four pixels to the front of each 16-byte half.
-  const __m256i pack24 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
-                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i uu = half ? WidenHalf(u + x / 2) : Widen(u + x);
-  const __m256i vv = half ? WidenHalf(v + x / 2) : Widen(v + x);
-  __m256i lo, hi;
-  Bgr16(Widen(y + x), uu, vv, lo, hi);
-  if (step == 4) {
-    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-    _mm256_storeu_si256(p, _mm256_blendv_epi8(lo, _mm256_loadu_si256(p), keep));
-    _mm256_storeu_si256(p + 1, _mm256_blendv_epi8(hi, _mm256_loadu_si256(p + 1), keep));
+  Bytes32 pack24;
+};
+constexpr YuvConstants kYuvConstants{
+    Same(102),
+    Same(52),
+    Same(25),
+    Same(129),
+    Same(-14248),
+    Same(-8664),
+    Same(-17704),
+    Same(149 * 128),
+    {{0, 2, 4, 6, 1, 3, 5, 7}},
+    {{-16777216, -16777216, -16777216, -16777216, -16777216, -16777216, -16777216, -16777216}},
+    {{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1}}};
+
+template <class T>
+LYRA_AVX2 inline __m256i Load(const T& t) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(&t));
+}
+
+struct ChromaTerms {
+  __m256i r, g, b;
+};
+
+LYRA_AVX2 inline ChromaTerms Terms(const YuvConstants& k, __m256i u, __m256i v) {
+  const __m256i g = _mm256_add_epi16(_mm256_mullo_epi16(v, Load(k.v52)), _mm256_mullo_epi16(u, Load(k.u25)));
+  return {_mm256_add_epi16(_mm256_mullo_epi16(v, Load(k.v102)), Load(k.red)), _mm256_add_epi16(g, Load(k.green)),
+          _mm256_add_epi16(_mm256_mullo_epi16(u, Load(k.u129)), Load(k.blue))};
+}
+
+// Red, green, blue of 16 pixels from their luma << 8 and their chroma terms,
+// before clipping: the sums are signed and a negative one shifts to a
+// negative value.
+LYRA_AVX2 inline void Channels(const YuvConstants& k, __m256i luma, const ChromaTerms& c, __m256i& r, __m256i& g,
+                               __m256i& b) {
+  const __m256i h = _mm256_mulhi_epu16(luma, Load(k.luma));
+  r = _mm256_srai_epi16(_mm256_add_epi16(h, c.r), 6);
+  g = _mm256_srai_epi16(_mm256_sub_epi16(h, c.g), 6);
+  b = _mm256_srai_epi16(_mm256_adds_epi16(h, c.b), 6);
+}
+
+// 32 pixels. The in-lane unpacks of a 32-byte line split it into pixels 0-7,
+// 16-23 and 8-15, 24-31; the chroma of a pair is summed once and given to
+// both pixels by the same unpacks, and packing the two halves back to bytes
+// (which clips them) puts the pixels in order again.
+template <bool kHalf, int kStep>
+LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                     uint8_t* d, int x) {
+  const __m256i zero = _mm256_setzero_si256();
+  ChromaTerms a, b;
+  if (kHalf) {
+    const ChromaTerms t = Terms(k, Widen(u + x / 2), Widen(v + x / 2));
+    a = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g), _mm256_unpacklo_epi16(t.b, t.b)};
+    b = {_mm256_unpackhi_epi16(t.r, t.r), _mm256_unpackhi_epi16(t.g, t.g), _mm256_unpackhi_epi16(t.b, t.b)};
   } else {
-    // Four 16-byte pieces 12 bytes apart, each over the unused end of the last.
-    lo = _mm256_shuffle_epi8(lo, pack24);
-    hi = _mm256_shuffle_epi8(hi, pack24);
+    const __m256i uu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x));
+    const __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + x));
+    a = Terms(k, _mm256_unpacklo_epi8(uu, zero), _mm256_unpacklo_epi8(vv, zero));
+    b = Terms(k, _mm256_unpackhi_epi8(uu, zero), _mm256_unpackhi_epi8(vv, zero));
+  }
+  const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
+  __m256i ra, ga, ba, rb, gb, bb;
+  Channels(k, _mm256_unpacklo_epi8(zero, yy), a, ra, ga, ba);
+  Channels(k, _mm256_unpackhi_epi8(zero, yy), b, rb, gb, bb);
+  const __m256i order = Load(k.order);
+  const __m256i bl = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ba, bb), order);
+  const __m256i gr = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ga, gb), order);
+  const __m256i re = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ra, rb), order);
+  const __m256i bgLo = _mm256_unpacklo_epi8(bl, gr), bgHi = _mm256_unpackhi_epi8(bl, gr);
+  const __m256i rLo = _mm256_unpacklo_epi8(re, zero), rHi = _mm256_unpackhi_epi8(re, zero);
+  const __m256i px[4] = {_mm256_unpacklo_epi16(bgLo, rLo), _mm256_unpackhi_epi16(bgLo, rLo),
+                         _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
+  if (kStep == 4) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+    for (int i = 0; i < 4; ++i)
+      _mm256_storeu_si256(p + i, _mm256_or_si256(px[i], _mm256_and_si256(_mm256_loadu_si256(p + i), Load(k.keep))));
+  } else {
+    // Eight 16-byte pieces 12 bytes apart, each over the unused end of the last.
     uint8_t* p = d + 3 * x;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(lo));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(lo, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(hi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(hi, 1));
+    for (int i = 0; i < 4; ++i, p += 24) {
+      const __m256i q = _mm256_shuffle_epi8(px[i], Load(k.pack24));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(q));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(q, 1));
+    }
   }
 }
 
+template <bool kHalf, int kStep>
 struct YuvToBgrGroup {
+  const YuvConstants& k;
   const uint8_t *y, *u, *v;
-  bool half;
   uint8_t* d;
-  int step;
-  LYRA_AVX2 void operator()(int x) const { YuvToBgr16(y, u, v, half, d, step, x); }
+  LYRA_AVX2 void operator()(int x) const { YuvToBgr32Avx2<kHalf, kStep>(k, y, u, v, d, x); }
 };
+
+template <bool kHalf, int kStep>
+LYRA_AVX2 int YuvToBgrGroups(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int n) {
+  const YuvConstants* k = &kYuvConstants;
+  __asm__("" : "+r"(k));
+  return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep>{*k, y, u, v, d});
+}
 
 LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
                             int n) {
-  YuvToBgrScalar(y, u, v, half, d, step, Groups16(n, step, YuvToBgrGroup{y, u, v, half, d, step}), n);
+  int x;
+  if (step == 4)
+    x = half ? YuvToBgrGroups<true, 4>(y, u, v, d, n) : YuvToBgrGroups<false, 4>(y, u, v, d, n);
+  else
+    x = half ? YuvToBgrGroups<true, 3>(y, u, v, d, n) : YuvToBgrGroups<false, 3>(y, u, v, d, n);
+  YuvToBgrScalar(y, u, v, half, d, step, x, n);
 }
 
 // The same with 512-bit registers, 32 pixels a group: byte-masked stores
@@ -342,7 +417,7 @@ struct Yuy2Group {
 };
 
 LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool chromaFirst) {
-  BgrToYuy2Scalar(s, step, d, Groups16(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
+  BgrToYuy2Scalar(s, step, d, Groups<16>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
 LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
@@ -361,7 +436,7 @@ struct LumaGroup {
 };
 
 LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
-  BgrToLumaScalar(s, step, y, Groups16(n, step, LumaGroup{s, step, y}), n);
+  BgrToLumaScalar(s, step, y, Groups<16>(n, step, LumaGroup{s, step, y}), n);
 }
 
 LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
@@ -380,7 +455,7 @@ struct HalfChromaGroup {
 };
 
 LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
-  BgrToHalfChromaScalar(s, step, u, v, Groups16(n, step, HalfChromaGroup{s, step, u, v}), n);
+  BgrToHalfChromaScalar(s, step, u, v, Groups<16>(n, step, HalfChromaGroup{s, step, u, v}), n);
 }
 
 // Eight pixels' bytes as they lie, for the shuffles of Bggr8 and LeftBggr8.
@@ -423,7 +498,7 @@ struct LumaAndHalfChromaGroup {
 };
 
 LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
-  const int x = Groups16(n, step, LumaAndHalfChromaGroup{s, step, y, u, v});
+  const int x = Groups<16>(n, step, LumaAndHalfChromaGroup{s, step, y, u, v});
   BgrToLumaScalar(s, step, y, x, n);
   BgrToHalfChromaScalar(s, step, u, v, x, n);
 }
