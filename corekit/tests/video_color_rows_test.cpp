@@ -65,6 +65,14 @@ TEST_P(ColorRows, YuvRowsAgainstTheTables) {
           }
         }
         EXPECT_EQ(bgr[static_cast<size_t>(n) * bytes], 0x5A) << "nothing past the row";
+        // Two lines of luma on the same chroma: each as the row of its own.
+        std::vector<uint8_t> y2(y.rbegin(), y.rend()), one(bgr.size(), 0x5A), two(bgr.size(), 0x5A);
+        color_rows::YuvToBgr(y2.data(), u.data(), v.data(), half, one.data(), bytes, n);
+        std::fill(bgr.begin(), bgr.end(), 0x5A);
+        color_rows::YuvToBgrTwoLines(y.data(), y2.data(), u.data(), v.data(), half, two.data(), bgr.data(), bytes, n);
+        EXPECT_EQ(bgr, one);
+        color_rows::YuvToBgr(y.data(), u.data(), v.data(), half, one.data(), bytes, n);
+        EXPECT_EQ(two, one);
       }
     std::vector<uint8_t> yuy2(static_cast<size_t>(n) * 2 + 2, 0x5A);
     color_rows::YuvToYuy2(y.data(), u.data(), v.data(), yuy2.data(), n);

@@ -178,13 +178,28 @@ LYRA_AVX2 inline void Channels(const YuvConstants& k, __m256i luma, const Chroma
   b = _mm256_srai_epi16(_mm256_adds_epi16(h, c.b), 6);
 }
 
+// The pixels with the fourth bytes of those at p, in one byte blend (the
+// compiler spells the blend by a known mask as a comparison and a blend).
+LYRA_AVX2 inline __m256i KeepFourth(__m256i pixels, const __m256i* p, __m256i keep) {
+  __m256i r;
+  __asm__("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(pixels), "m"(*p), "x"(keep));
+  return r;
+}
+
 // 32 pixels. The in-lane unpacks of a 32-byte line split it into pixels 0-7,
 // 16-23 and 8-15, 24-31; the chroma of a pair is summed once and given to
 // both pixels by the same unpacks, and packing the two halves back to bytes
 // (which clips them) puts the pixels in order again.
-template <bool kHalf, int kStep>
-LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                                     uint8_t* d, int x) {
+// Lines of luma sharing one line of chroma, and their pixel lines.
+struct YuvLines {
+  const uint8_t* y[2];
+  const uint8_t *u, *v;
+  uint8_t* d[2];
+};
+
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, int x) {
+  const uint8_t *u = l.u, *v = l.v;
   const __m256i zero = _mm256_setzero_si256();
   ChromaTerms a, b;
   if (kHalf) {
@@ -197,6 +212,9 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const uint8_t* y, co
     a = Terms(k, _mm256_unpacklo_epi8(uu, zero), _mm256_unpacklo_epi8(vv, zero));
     b = Terms(k, _mm256_unpackhi_epi8(uu, zero), _mm256_unpackhi_epi8(vv, zero));
   }
+  for (int line = 0; line < kLines; ++line) {
+  const uint8_t* y = l.y[line];
+  uint8_t* d = l.d[line];
   const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
   __m256i ra, ga, ba, rb, gb, bb;
   Channels(k, _mm256_unpacklo_epi8(zero, yy), a, ra, ga, ba);
@@ -211,8 +229,8 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const uint8_t* y, co
                          _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
   if (kStep == 4) {
     __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-    for (int i = 0; i < 4; ++i)
-      _mm256_storeu_si256(p + i, _mm256_or_si256(px[i], _mm256_and_si256(_mm256_loadu_si256(p + i), Load(k.keep))));
+    const __m256i keep = Load(k.keep);
+    for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, KeepFourth(px[i], p + i, keep));
   } else {
     // Eight 16-byte pieces 12 bytes apart, each over the unused end of the last.
     uint8_t* p = d + 3 * x;
@@ -222,31 +240,31 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const uint8_t* y, co
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(q, 1));
     }
   }
+  }
 }
 
-template <bool kHalf, int kStep>
+template <bool kHalf, int kStep, int kLines>
 struct YuvToBgrGroup {
   const YuvConstants& k;
-  const uint8_t *y, *u, *v;
-  uint8_t* d;
-  LYRA_AVX2 void operator()(int x) const { YuvToBgr32Avx2<kHalf, kStep>(k, y, u, v, d, x); }
+  const YuvLines& l;
+  LYRA_AVX2 void operator()(int x) const { YuvToBgr32Avx2<kHalf, kStep, kLines>(k, l, x); }
 };
 
-template <bool kHalf, int kStep>
-LYRA_AVX2 int YuvToBgrGroups(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int n) {
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX2 int YuvToBgrGroups(const YuvLines& l, int n) {
   const YuvConstants* k = &kYuvConstants;
   __asm__("" : "+r"(k));
-  return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep>{*k, y, u, v, d});
+  return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep, kLines>{*k, l});
 }
 
-LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                            int n) {
+template <int kLines>
+LYRA_AVX2 void YuvToBgrAvx2(const YuvLines& l, bool half, int step, int n) {
   int x;
   if (step == 4)
-    x = half ? YuvToBgrGroups<true, 4>(y, u, v, d, n) : YuvToBgrGroups<false, 4>(y, u, v, d, n);
+    x = half ? YuvToBgrGroups<true, 4, kLines>(l, n) : YuvToBgrGroups<false, 4, kLines>(l, n);
   else
-    x = half ? YuvToBgrGroups<true, 3>(y, u, v, d, n) : YuvToBgrGroups<false, 3>(y, u, v, d, n);
-  YuvToBgrScalar(y, u, v, half, d, step, x, n);
+    x = half ? YuvToBgrGroups<true, 3, kLines>(l, n) : YuvToBgrGroups<false, 3, kLines>(l, n);
+  for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
 }
 
 // The same with 512-bit registers, 32 pixels a group: byte-masked stores
@@ -681,9 +699,19 @@ void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChr
               int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
   if (n >= 32 && HasAvx512()) return YuvToBgrAvx512(y, u, v, halfChroma, dst, bytesPerPixel, n);
-  if (HasAvx2()) return YuvToBgrAvx2(y, u, v, halfChroma, dst, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
 #endif
   YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
+}
+
+void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
+                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (!(n >= 32 && HasAvx512()) && HasAvx2())
+    return YuvToBgrAvx2<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
+#endif
+  YuvToBgr(y, u, v, halfChroma, dst, bytesPerPixel, n);
+  YuvToBgr(y2, u, v, halfChroma, dst2, bytesPerPixel, n);
 }
 
 void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n) {

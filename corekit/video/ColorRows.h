@@ -21,6 +21,10 @@ const char* InstructionSet();
 // pixels of bytesPerPixel (3 or 4) bytes; a fourth byte keeps its value.
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n);
+// The same for two lines of luma y and y2 that share one line of chroma,
+// into dst and dst2: each chroma sum serves both lines.
+void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
+                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n);
 
 // n pixels from luma y[x] and chroma u[x / 2], v[x / 2] as Y0 U Y1 V words;
 // an odd last pixel writes its Y and U.
