@@ -279,77 +279,98 @@ bool HasAvx512() {
 
 #define LYRA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-LYRA_AVX512 inline __m512i Widen32(const uint8_t* p) {
-  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+// A 16-bit constant in every lane.
+LYRA_AVX512 inline __m512i Load512(const Words16& w) { return _mm512_set1_epi16(w.w[0]); }
+
+struct ChromaTerms512 {
+  __m512i r, g, b;
+};
+
+LYRA_AVX512 inline ChromaTerms512 Terms(const YuvConstants& k, __m512i u, __m512i v) {
+  const __m512i g = _mm512_add_epi16(_mm512_mullo_epi16(v, Load512(k.v52)), _mm512_mullo_epi16(u, Load512(k.u25)));
+  return {_mm512_add_epi16(_mm512_mullo_epi16(v, Load512(k.v102)), Load512(k.red)),
+          _mm512_add_epi16(g, Load512(k.green)),
+          _mm512_add_epi16(_mm512_mullo_epi16(u, Load512(k.u129)), Load512(k.blue))};
 }
 
-// 16 words, each given to two lanes.
-LYRA_AVX512 inline __m512i Twice(__m256i t) {
-  const __m512i twice = _mm512_set_epi16(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5,
-                                         4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
-  return _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(t));
+LYRA_AVX512 inline void Channels(const YuvConstants& k, __m512i luma, const ChromaTerms512& c, __m512i& r, __m512i& g,
+                                 __m512i& b) {
+  const __m512i h = _mm512_mulhi_epu16(luma, Load512(k.luma));
+  r = _mm512_srai_epi16(_mm512_add_epi16(h, c.r), 6);
+  g = _mm512_srai_epi16(_mm512_sub_epi16(h, c.g), 6);
+  b = _mm512_srai_epi16(_mm512_adds_epi16(h, c.b), 6);
 }
 
-LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d,
-                                   int step, int x) {
-  const __m512i yy = Widen32(y + x);
-  // The chroma terms: 102 V, 52 V + 25 U, 129 U.
-  __m512i rc, gc, bc;
-  if (half) {
-    // Summed once for the 16 pairs, then each term given to both pixels.
-    const __m256i uu = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
-    const __m256i vv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
-    rc = Twice(_mm256_mullo_epi16(vv, _mm256_set1_epi16(102)));
-    gc = Twice(
-        _mm256_add_epi16(_mm256_mullo_epi16(vv, _mm256_set1_epi16(52)), _mm256_mullo_epi16(uu, _mm256_set1_epi16(25))));
-    bc = Twice(_mm256_mullo_epi16(uu, _mm256_set1_epi16(129)));
+// 64 pixels, as the AVX2 rows do 32: the in-lane unpacks split a 64-byte line
+// into pixels 0-7, 16-23, 32-39, 48-55 and 8-15, 24-31, 40-47, 56-63, and
+// packing the halves back to bytes puts them in order. Byte-masked stores
+// write blue, green, red alone, so nothing is read back or stored twice.
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int x) {
+  const __m512i zero = _mm512_setzero_si512();
+  ChromaTerms512 a, b;
+  if (kHalf) {
+    const ChromaTerms512 t =
+        Terms(k, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u + x / 2))),
+              _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v + x / 2))));
+    a = {_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g), _mm512_unpacklo_epi16(t.b, t.b)};
+    b = {_mm512_unpackhi_epi16(t.r, t.r), _mm512_unpackhi_epi16(t.g, t.g), _mm512_unpackhi_epi16(t.b, t.b)};
   } else {
-    const __m512i uu = Widen32(u + x);
-    const __m512i vv = Widen32(v + x);
-    rc = _mm512_mullo_epi16(vv, _mm512_set1_epi16(102));
-    gc = _mm512_add_epi16(_mm512_mullo_epi16(vv, _mm512_set1_epi16(52)), _mm512_mullo_epi16(uu, _mm512_set1_epi16(25)));
-    bc = _mm512_mullo_epi16(uu, _mm512_set1_epi16(129));
+    const __m512i uu = _mm512_loadu_si512(l.u + x), vv = _mm512_loadu_si512(l.v + x);
+    a = Terms(k, _mm512_unpacklo_epi8(uu, zero), _mm512_unpacklo_epi8(vv, zero));
+    b = Terms(k, _mm512_unpackhi_epi8(uu, zero), _mm512_unpackhi_epi8(vv, zero));
   }
-  const __m512i h = _mm512_srli_epi16(_mm512_mullo_epi16(yy, _mm512_set1_epi16(149)), 1);
-  __m512i r = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, rc), _mm512_set1_epi16(14248)), 6);
-  __m512i g = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, _mm512_set1_epi16(8664)), gc), 6);
-  __m512i b = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, bc), _mm512_set1_epi16(17704)), 6);
-  const __m512i top = _mm512_set1_epi16(255);
-  r = _mm512_min_epu16(r, top);
-  g = _mm512_min_epu16(g, top);
-  b = _mm512_min_epu16(b, top);
-  const __m512i bg = _mm512_or_si512(b, _mm512_slli_epi16(g, 8));
-  const __m512i a = _mm512_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11, 16-19, 24-27
-  const __m512i c = _mm512_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15, 20-23, 28-31
-  const __m512i lo = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), c);
-  const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), c);
-  if (step == 4) {
-    const __mmask64 bgr = 0x7777777777777777ull;
+  // Four-pixel groups 0 4 8 12 | 1 5 9 13 | 2 6 10 14 | 3 7 11 15, so that the
+  // interleaving unpacks give sixteen pixels in order per register.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  for (int line = 0; line < kLines; ++line) {
+    const __m512i yy = _mm512_loadu_si512(l.y[line] + x);
+    __m512i ra, ga, ba, rb, gb, bb;
+    Channels(k, _mm512_unpacklo_epi8(zero, yy), a, ra, ga, ba);
+    Channels(k, _mm512_unpackhi_epi8(zero, yy), b, rb, gb, bb);
+    const __m512i bl = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(ba, bb));
+    const __m512i gr = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(ga, gb));
+    const __m512i re = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(ra, rb));
+    const __m512i bgLo = _mm512_unpacklo_epi8(bl, gr), bgHi = _mm512_unpackhi_epi8(bl, gr);
+    const __m512i rLo = _mm512_unpacklo_epi8(re, zero), rHi = _mm512_unpackhi_epi8(re, zero);
+    const __m512i px[4] = {_mm512_unpacklo_epi16(bgLo, rLo), _mm512_unpackhi_epi16(bgLo, rLo),
+                           _mm512_unpacklo_epi16(bgHi, rHi), _mm512_unpackhi_epi16(bgHi, rHi)};
+    uint8_t* const d = l.d[line] + kStep * x;
     // The lines a byte-masked store must read first, asked for well ahead.
-    __builtin_prefetch(d + 4 * x + 2048, 1);
-    __builtin_prefetch(d + 4 * x + 2048 + 64, 1);
-    _mm512_mask_storeu_epi8(d + 4 * x, bgr, lo);
-    _mm512_mask_storeu_epi8(d + 4 * x + 64, bgr, hi);
-  } else {
-    // Sixteen pixels of four bytes to 48 bytes of three.
-    const __m512i pack = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54, 53,
-                                         52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26,
-                                         25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
-    const __mmask64 bytes48 = (1ull << 48) - 1;
-    __builtin_prefetch(d + 3 * x + 1536, 1);
-    __builtin_prefetch(d + 3 * x + 1536 + 64, 1);
-    _mm512_mask_storeu_epi8(d + 3 * x, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, lo));
-    _mm512_mask_storeu_epi8(d + 3 * x + 48, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, hi));
+    for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + 512 * kStep + 64 * i, 1);
+    if (kStep == 4) {
+      for (int i = 0; i < 4; ++i) _mm512_mask_storeu_epi8(d + 64 * i, 0x7777777777777777ull, px[i]);
+    } else {
+      // Sixteen pixels of four bytes to 48 bytes of three.
+      const __m512i pack = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54,
+                                           53, 52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29,
+                                           28, 26, 25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+      const __mmask64 bytes48 = (1ull << 48) - 1;
+      for (int i = 0; i < 4; ++i) _mm512_mask_storeu_epi8(d + 48 * i, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, px[i]));
+    }
   }
 }
 
-LYRA_AVX512 void YuvToBgrAvx512(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                                int n) {
-  const int last = (n - 32) & ~1;
-  int x = 0;
-  for (; x < last; x += 32) YuvToBgr32(y, u, v, half, d, step, x);
-  YuvToBgr32(y, u, v, half, d, step, last);
-  YuvToBgrScalar(y, u, v, half, d, step, last + 32, n);
+// The groups of a row as Groups lays them (called only for rows of a group
+// or more), in the 512-bit code the kernel is inlined into.
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX512 int YuvToBgrGroups512(const YuvLines& l, int n) {
+  const YuvConstants* k = &kYuvConstants;
+  __asm__("" : "+r"(k));
+  const int last = LastGroup(n, kStep, 64);
+  for (int x = 0; x < last; x += 64) YuvToBgr64<kHalf, kStep, kLines>(*k, l, x);
+  YuvToBgr64<kHalf, kStep, kLines>(*k, l, last);
+  return last + 64;
+}
+
+template <int kLines>
+LYRA_AVX512 void YuvToBgrAvx512(const YuvLines& l, bool half, int step, int n) {
+  int x;
+  if (step == 4)
+    x = half ? YuvToBgrGroups512<true, 4, kLines>(l, n) : YuvToBgrGroups512<false, 4, kLines>(l, n);
+  else
+    x = half ? YuvToBgrGroups512<true, 3, kLines>(l, n) : YuvToBgrGroups512<false, 3, kLines>(l, n);
+  for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
 }
 
 // Eight pixels as blue, green, red, green bytes (the order the coefficient
@@ -698,7 +719,7 @@ const char* InstructionSet() {
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (n >= 32 && HasAvx512()) return YuvToBgrAvx512(y, u, v, halfChroma, dst, bytesPerPixel, n);
+  if (n >= 66 && HasAvx512()) return YuvToBgrAvx512<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
   if (HasAvx2()) return YuvToBgrAvx2<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
 #endif
   YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
@@ -707,8 +728,9 @@ void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChr
 void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
                       uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (!(n >= 32 && HasAvx512()) && HasAvx2())
-    return YuvToBgrAvx2<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
+  if (n >= 66 && HasAvx512())
+    return YuvToBgrAvx512<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
 #endif
   YuvToBgr(y, u, v, halfChroma, dst, bytesPerPixel, n);
   YuvToBgr(y2, u, v, halfChroma, dst2, bytesPerPixel, n);
