@@ -459,23 +459,81 @@ LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool
   BgrToYuy2Scalar(s, step, d, Groups<16>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
-LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
-  __builtin_prefetch(s + x * step + 2048);
-  const __m256i cy = CoefY();
-  const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
-                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+// Eight pixels' bytes as they lie, pixels 0-3 in the low half.
+LYRA_AVX2 inline __m256i Raw8(const uint8_t* s, int step) {
+  if (step == 3)
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
 }
 
-struct LumaGroup {
+// The luma sums of eight pixels in 32-bit lanes, before their constant and
+// shift (under 2^16).
+LYRA_AVX2 inline __m256i LumaSums(__m256i raw, int step) {
+  const __m256i bggr = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4,
+                                                    5, 4, 6, 7, 8, 7, 9, 10, 11, 10)
+                                 : _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4,
+                                                    5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13);
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, bggr), CoefY()), _mm256_set1_epi16(1));
+}
+
+// The chroma sums of the left pixels of four pairs: Cb in the even lanes,
+// Cr in the odd (signed, within 16 bits).
+LYRA_AVX2 inline __m256i ChromaSums(__m256i raw, int step) {
+  const __m256i left = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2,
+                                                    1, 6, 7, 8, 7, 6, 7, 8, 7)
+                                 : _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1,
+                                                    2, 1, 8, 9, 10, 9, 8, 9, 10, 9);
+  const __m256i coef = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, left), coef), _mm256_set1_epi16(1));
+}
+
+// (sum + bias) >> 8 of the 32 sums of four registers of Raw8 order as bytes
+// in order; the sums fit 16 bits, unsigned or signed.
+template <bool kSigned>
+LYRA_AVX2 inline __m256i SumBytes(const __m256i (&sums)[4], int16_t bias) {
+  const __m256i k = _mm256_set1_epi16(bias);
+  auto words = [&](__m256i a, __m256i b) LYRA_AVX2 {
+    const __m256i w = kSigned ? _mm256_packs_epi32(a, b) : _mm256_packus_epi32(a, b);
+    return _mm256_srli_epi16(_mm256_add_epi16(w, k), 8);
+  };
+  // Four-pixel groups 0 2 4 6 | 1 3 5 7 after packing the two halves.
+  const __m256i bytes = _mm256_packus_epi16(words(sums[0], sums[1]), words(sums[2], sums[3]));
+  return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// 32 pixels' luma; with chroma, the Cb and Cr of the 16 pairs' left pixels
+// from the same loads.
+template <bool kChroma>
+LYRA_AVX2 inline void BgrToLumaChroma32(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
+  const uint8_t* p = s + x * step;
+  __builtin_prefetch(p + 2048);
+  __builtin_prefetch(p + 2048 + 64);
+  __m256i raw[4], sums[4];
+  for (int i = 0; i < 4; ++i) raw[i] = Raw8(p + 8 * i * step, step);
+  for (int i = 0; i < 4; ++i) sums[i] = LumaSums(raw[i], step);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x), SumBytes<false>(sums, 4096));
+  if (!kChroma) return;
+  for (int i = 0; i < 4; ++i) sums[i] = ChromaSums(raw[i], step);
+  // Cb Cr of each pair to the Cb and the Cr of eight pairs per half, then
+  // the halves' Cb and Cr together.
+  const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
+                                         14, 1, 3, 5, 7, 9, 11, 13, 15);
+  const __m256i c = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(SumBytes<true>(sums, -32768), split), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(c, 1));
+}
+
+template <bool kChroma>
+struct LumaChromaGroup {
   const uint8_t* s;
   int step;
-  uint8_t* y;
-  LYRA_AVX2 void operator()(int x) const { BgrToLuma16(s, step, y, x); }
+  uint8_t *y, *u, *v;
+  LYRA_AVX2 void operator()(int x) const { BgrToLumaChroma32<kChroma>(s, step, y, u, v, x); }
 };
 
 LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
-  BgrToLumaScalar(s, step, y, Groups<16>(n, step, LumaGroup{s, step, y}), n);
+  BgrToLumaScalar(s, step, y, Groups<32>(n, step, LumaChromaGroup<false>{s, step, y, nullptr, nullptr}), n);
 }
 
 LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
@@ -497,47 +555,8 @@ LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8
   BgrToHalfChromaScalar(s, step, u, v, Groups<16>(n, step, HalfChromaGroup{s, step, u, v}), n);
 }
 
-// Eight pixels' bytes as they lie, for the shuffles of Bggr8 and LeftBggr8.
-LYRA_AVX2 inline __m256i Raw8(const uint8_t* s, int step) {
-  if (step == 3)
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-}
-
-LYRA_AVX2 inline void BgrToLumaAndHalfChroma16(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
-  const __m256i luma = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4,
-                                                    5, 4, 6, 7, 8, 7, 9, 10, 11, 10)
-                                 : _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4,
-                                                    5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13);
-  const __m256i left = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2,
-                                                    1, 6, 7, 8, 7, 6, 7, 8, 7)
-                                 : _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1,
-                                                    2, 1, 8, 9, 10, 9, 8, 9, 10, 9);
-  const __m256i cy = CoefY();
-  const __m256i cc = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
-  __builtin_prefetch(s + x * step + 2048);
-  const __m256i a = Raw8(s + x * step, step);
-  const __m256i b = Raw8(s + (x + 8) * step, step);
-  const __m256i w = Words16(Sum(_mm256_shuffle_epi8(a, luma), cy, 4096), Sum(_mm256_shuffle_epi8(b, luma), cy, 4096));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
-                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
-  const __m256i c = Words16(Sum(_mm256_shuffle_epi8(a, left), cc, 32768), Sum(_mm256_shuffle_epi8(b, left), cc, 32768));
-  const __m128i p = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
-  const __m128i l = _mm_shuffle_epi8(p, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
-}
-
-struct LumaAndHalfChromaGroup {
-  const uint8_t* s;
-  int step;
-  uint8_t *y, *u, *v;
-  LYRA_AVX2 void operator()(int x) const { BgrToLumaAndHalfChroma16(s, step, y, u, v, x); }
-};
-
 LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
-  const int x = Groups<16>(n, step, LumaAndHalfChromaGroup{s, step, y, u, v});
+  const int x = Groups<32>(n, step, LumaChromaGroup<true>{s, step, y, u, v});
   BgrToLumaScalar(s, step, y, x, n);
   BgrToHalfChromaScalar(s, step, u, v, x, n);
 }
