@@ -373,27 +373,6 @@ LYRA_AVX512 void YuvToBgrAvx512(const YuvLines& l, bool half, int step, int n) {
   for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
 }
 
-// Eight pixels as blue, green, red, green bytes (the order the coefficient
-// pairs take them in), pixels 0-3 in the low half.
-LYRA_AVX2 inline __m256i Bggr8(const uint8_t* s, int step) {
-  if (step == 3) {
-    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4, 5, 4, 6, 7,
-                                       8, 7, 9, 10, 11, 10);
-    const __m256i p =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
-    return _mm256_shuffle_epi8(p, m);
-  }
-  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4, 5, 6, 5, 8, 9,
-                                     10, 9, 12, 13, 14, 13);
-  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
-}
-
-LYRA_AVX2 inline __m256i Sum(__m256i p, __m256i coef, int bias) {
-  const __m256i s = _mm256_madd_epi16(_mm256_maddubs_epi16(p, coef), _mm256_set1_epi16(1));
-  return _mm256_srli_epi32(_mm256_add_epi32(s, _mm256_set1_epi32(bias)), 8);
-}
-
 LYRA_AVX2 inline __m256i CoefY() { return _mm256_set1_epi32(25 | 103 << 8 | 66 << 16 | 26 << 24); }
 LYRA_AVX2 inline __m256i CoefCb() {
   return _mm256_set1_epi32(static_cast<int>(112u | static_cast<uint8_t>(-37) << 8 | static_cast<uint8_t>(-38) << 16 |
@@ -402,61 +381,6 @@ LYRA_AVX2 inline __m256i CoefCb() {
 LYRA_AVX2 inline __m256i CoefCr() {
   return _mm256_set1_epi32(static_cast<int>(static_cast<uint8_t>(-18) | static_cast<uint8_t>(-47) << 8 | 112u << 16 |
                                             static_cast<uint32_t>(static_cast<uint8_t>(-47)) << 24));
-}
-
-// 32-bit lanes of two eight-pixel groups to 16 words in pixel order.
-LYRA_AVX2 inline __m256i Words16(__m256i a, __m256i b) {
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-}
-
-// Eight pixels with each pair's left pixel twice, as blue, green, red, green.
-LYRA_AVX2 inline __m256i LeftBggr8(const uint8_t* s, int step) {
-  if (step == 3) {
-    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8,
-                                       7, 6, 7, 8, 7);
-    const __m256i p =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
-    return _mm256_shuffle_epi8(p, m);
-  }
-  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10,
-                                     9, 8, 9, 10, 9);
-  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
-}
-
-// Cb of each pair's left pixel in its even lane, Cr in its odd lane.
-LYRA_AVX2 inline __m256i PairChroma(const uint8_t* s, int step) {
-  const __m256i coef = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
-  return Sum(LeftBggr8(s, step), coef, 32768);
-}
-
-// One pixel's word: its luma in the low byte and chroma in the high (YUY2),
-// or the other way round (UYVY).
-LYRA_AVX2 inline __m256i Word422(__m256i luma, __m256i chroma, bool chromaFirst) {
-  return chromaFirst ? _mm256_or_si256(chroma, _mm256_slli_epi32(luma, 8))
-                     : _mm256_or_si256(luma, _mm256_slli_epi32(chroma, 8));
-}
-
-LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x, bool chromaFirst) {
-  __builtin_prefetch(s + x * step + 2048);
-  const __m256i cy = CoefY();
-  const uint8_t* a = s + x * step;
-  const uint8_t* b = a + 8 * step;
-  const __m256i wa = Word422(Sum(Bggr8(a, step), cy, 4096), PairChroma(a, step), chromaFirst);
-  const __m256i wb = Word422(Sum(Bggr8(b, step), cy, 4096), PairChroma(b, step), chromaFirst);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
-}
-
-struct Yuy2Group {
-  const uint8_t* s;
-  int step;
-  uint8_t* d;
-  bool chromaFirst;
-  LYRA_AVX2 void operator()(int x) const { BgrToYuy216(s, step, d, x, chromaFirst); }
-};
-
-LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool chromaFirst) {
-  BgrToYuy2Scalar(s, step, d, Groups<16>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
 // Eight pixels' bytes as they lie, pixels 0-3 in the low half.
@@ -504,61 +428,82 @@ LYRA_AVX2 inline __m256i SumBytes(const __m256i (&sums)[4], int16_t bias) {
 
 // 32 pixels' luma; with chroma, the Cb and Cr of the 16 pairs' left pixels
 // from the same loads.
-template <bool kChroma>
+// 32 pixels' luma, and the Cb and Cr of the 16 pairs' left pixels, from the
+// same loads.
+template <bool kLuma, bool kChroma>
 LYRA_AVX2 inline void BgrToLumaChroma32(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
   const uint8_t* p = s + x * step;
   __builtin_prefetch(p + 2048);
   __builtin_prefetch(p + 2048 + 64);
   __m256i raw[4], sums[4];
   for (int i = 0; i < 4; ++i) raw[i] = Raw8(p + 8 * i * step, step);
-  for (int i = 0; i < 4; ++i) sums[i] = LumaSums(raw[i], step);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x), SumBytes<false>(sums, 4096));
-  if (!kChroma) return;
-  for (int i = 0; i < 4; ++i) sums[i] = ChromaSums(raw[i], step);
-  // Cb Cr of each pair to the Cb and the Cr of eight pairs per half, then
-  // the halves' Cb and Cr together.
-  const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
-                                         14, 1, 3, 5, 7, 9, 11, 13, 15);
-  const __m256i c = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(SumBytes<true>(sums, -32768), split), 0xD8);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(c));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(c, 1));
+  if (kLuma) {
+    for (int i = 0; i < 4; ++i) sums[i] = LumaSums(raw[i], step);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x), SumBytes<false>(sums, 4096));
+  }
+  if (kChroma) {
+    for (int i = 0; i < 4; ++i) sums[i] = ChromaSums(raw[i], step);
+    // Cb Cr of each pair to the Cb and the Cr of eight pairs per half, then
+    // the halves' Cb and Cr together.
+    const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
+                                           14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m256i c = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(SumBytes<true>(sums, -32768), split), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(c, 1));
+  }
 }
 
-template <bool kChroma>
+template <bool kLuma, bool kChroma>
 struct LumaChromaGroup {
   const uint8_t* s;
   int step;
   uint8_t *y, *u, *v;
-  LYRA_AVX2 void operator()(int x) const { BgrToLumaChroma32<kChroma>(s, step, y, u, v, x); }
+  LYRA_AVX2 void operator()(int x) const { BgrToLumaChroma32<kLuma, kChroma>(s, step, y, u, v, x); }
 };
 
 LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
-  BgrToLumaScalar(s, step, y, Groups<32>(n, step, LumaChromaGroup<false>{s, step, y, nullptr, nullptr}), n);
+  BgrToLumaScalar(s, step, y, Groups<32>(n, step, LumaChromaGroup<true, false>{s, step, y, nullptr, nullptr}), n);
 }
-
-LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
-  const __m256i w = Words16(PairChroma(s + x * step, step), PairChroma(s + (x + 8) * step, step));
-  const __m128i c = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
-  const __m128i l = _mm_shuffle_epi8(c, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
-}
-
-struct HalfChromaGroup {
-  const uint8_t* s;
-  int step;
-  uint8_t *u, *v;
-  LYRA_AVX2 void operator()(int x) const { BgrToHalfChroma16(s, step, u, v, x); }
-};
 
 LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
-  BgrToHalfChromaScalar(s, step, u, v, Groups<16>(n, step, HalfChromaGroup{s, step, u, v}), n);
+  BgrToHalfChromaScalar(s, step, u, v, Groups<32>(n, step, LumaChromaGroup<false, true>{s, step, nullptr, u, v}), n);
 }
 
 LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
-  const int x = Groups<32>(n, step, LumaChromaGroup<true>{s, step, y, u, v});
+  const int x = Groups<32>(n, step, LumaChromaGroup<true, true>{s, step, y, u, v});
   BgrToLumaScalar(s, step, y, x, n);
   BgrToHalfChromaScalar(s, step, u, v, x, n);
+}
+
+// 32 pixels as 16 words of Y0 U Y1 V (or U Y0 V Y1): the luma bytes and each
+// pair's Cb Cr bytes interleaved.
+LYRA_AVX2 inline void BgrToYuy232(const uint8_t* s, int step, uint8_t* d, int x, bool chromaFirst) {
+  const uint8_t* p = s + x * step;
+  __builtin_prefetch(p + 2048);
+  __builtin_prefetch(p + 2048 + 64);
+  __m256i raw[4], sums[4];
+  for (int i = 0; i < 4; ++i) raw[i] = Raw8(p + 8 * i * step, step);
+  for (int i = 0; i < 4; ++i) sums[i] = LumaSums(raw[i], step);
+  const __m256i luma = SumBytes<false>(sums, 4096);
+  for (int i = 0; i < 4; ++i) sums[i] = ChromaSums(raw[i], step);
+  const __m256i chroma = SumBytes<true>(sums, -32768);
+  const __m256i first = chromaFirst ? chroma : luma, second = chromaFirst ? luma : chroma;
+  const __m256i lo = _mm256_unpacklo_epi8(first, second);  // pixels 0-7 | 16-23
+  const __m256i hi = _mm256_unpackhi_epi8(first, second);  // pixels 8-15 | 24-31
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+struct Yuy2Group {
+  const uint8_t* s;
+  int step;
+  uint8_t* d;
+  bool chromaFirst;
+  LYRA_AVX2 void operator()(int x) const { BgrToYuy232(s, step, d, x, chromaFirst); }
+};
+
+LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool chromaFirst) {
+  BgrToYuy2Scalar(s, step, d, Groups<32>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
 #endif
