@@ -574,39 +574,48 @@ CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static
 #ifdef LYRA_COLOR_ROWS_AVX2
 namespace {
 constexpr int kWindowGroup = 16, kMostWindows = 4;
-
-LYRA_AVX2 inline __m128i PickWindow(const uint8_t* bytes, const uint8_t* shuffle) {
-  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle)));
-}
 }  // namespace
 
 void CBytePicker::PlanWindows() {
   const int n = static_cast<int>(mTable.size());
+  const int groups = (n + kWindowGroup - 1) / kWindowGroup;
   // No window reads past the highest byte the table reads.
   const int32_t highest = *std::max_element(mTable.begin(), mTable.end());
-  mIndex.assign(static_cast<size_t>((n + kWindowGroup - 1) / kWindowGroup) * kMostWindows * 16, 0x80);
-  int windowed = 0, groups = 0;
-  for (int x = 0, g = 0; x < n; x += kWindowGroup, ++g, ++groups) {
-    const int e = std::min(n, x + kWindowGroup);
-    const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + e);
-    const int32_t lo = *mm.first, windows = (*mm.second - lo) / 16 + 1;
-    if (windows > kMostWindows || lo + 16 * windows - 1 > highest) {
-      mBase.push_back(INT32_MIN);
-      mSpan.push_back(0);
+  std::vector<int32_t> lows(static_cast<size_t>(groups)), spans(lows.size());
+  for (int g = 0; g < groups; ++g) {
+    const auto mm = std::minmax_element(mTable.begin() + g * kWindowGroup,
+                                        mTable.begin() + std::min(n, (g + 1) * kWindowGroup));
+    lows[g] = *mm.first;
+    spans[g] = (*mm.second - *mm.first) / 16 + 1;
+  }
+  // Every group reads as many windows as the widest that fits in the most,
+  // so that a row runs one loop of the same length per pair of groups.
+  int windows = 0;
+  for (int g = 0; g < groups; ++g)
+    if (spans[g] <= kMostWindows) windows = std::max(windows, spans[g]);
+  if (windows == 0 || 16 * windows - 1 > highest) return;
+  int windowed = 0;
+  const int pairs = (groups + 1) / 2;
+  mIndex.assign(static_cast<size_t>(pairs) * windows * 32, 0x80);
+  mBase.assign(static_cast<size_t>(pairs) * 2, 0);
+  for (int g = 0; g < groups; ++g) {
+    if (spans[g] > windows) {
+      // Picked by words after the windows (which give this group's lane
+      // nothing and read the line's start).
+      mSpan.push_back(g);
       continue;
     }
+    // The windows of the groups at the line's end end at its highest byte.
     ++windowed;
-    mBase.push_back(lo);
-    mSpan.push_back(windows);
-    uint8_t* index = mIndex.data() + static_cast<size_t>(g) * kMostWindows * 16;
-    for (int k = x; k < e; ++k) {
-      const int32_t o = mTable[k] - lo;
-      index[(o / 16) * 16 + (k - x)] = static_cast<uint8_t>(o % 16);
+    mBase[g] = std::min(lows[g], highest - 16 * windows + 1);
+    uint8_t* index = mIndex.data() + static_cast<size_t>(g / 2) * windows * 32 + (g % 2) * 16;
+    for (int k = g * kWindowGroup, e = std::min(n, k + kWindowGroup); k < e; ++k) {
+      const int32_t o = mTable[k] - mBase[g];
+      index[(o / 16) * 32 + k % kWindowGroup] = static_cast<uint8_t>(o % 16);
     }
   }
-  mWindows = 2 * windowed >= groups;
-  if (!mWindows) {
+  mWindows = 2 * windowed >= groups ? windows : 0;
+  if (mWindows == 0) {
     mBase.clear();
     mSpan.clear();
     mIndex.clear();
@@ -616,23 +625,26 @@ void CBytePicker::PlanWindows() {
 LYRA_AVX2 void CBytePicker::PickWindows(const uint8_t* line, uint8_t* out) const {
   const int n = static_cast<int>(mTable.size());
   const uint8_t* index = mIndex.data();
-  for (int g = 0, x = 0; x < n; ++g, x += kWindowGroup, index += kMostWindows * 16) {
-    const int m = std::min(kWindowGroup, n - x);
-    if (mBase[g] == INT32_MIN) {
-      PickWords(line, out, x, x + m);
-      continue;
+  // Two groups of 16 a register: each half shuffles the windows of its own.
+  for (int x = 0, g = 0; x < n; x += 2 * kWindowGroup, g += 2) {
+    const uint8_t* a = line + mBase[g];
+    const uint8_t* b = line + mBase[g + 1];
+    __m256i r = _mm256_setzero_si256();
+    for (int w = 0; w < mWindows; ++w, index += 32) {
+      const __m256i bytes =
+          _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * w))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * w)), 1);
+      r = _mm256_or_si256(r, _mm256_shuffle_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index))));
     }
-    const uint8_t* p = line + mBase[g];
-    __m128i r = PickWindow(p, index);
-    for (int w = 1; w < mSpan[g]; ++w) r = _mm_or_si128(r, PickWindow(p + 16 * w, index + 16 * w));
-    if (m == kWindowGroup) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), r);
+    if (x + 2 * kWindowGroup <= n) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), r);
     } else {
-      alignas(16) uint8_t last[kWindowGroup];
-      _mm_store_si128(reinterpret_cast<__m128i*>(last), r);
-      std::memcpy(out + x, last, static_cast<size_t>(m));
+      alignas(32) uint8_t last[2 * kWindowGroup];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(last), r);
+      std::memcpy(out + x, last, static_cast<size_t>(n - x));
     }
   }
+  for (const int32_t g : mSpan) PickWords(line, out, g * kWindowGroup, std::min(n, (g + 1) * kWindowGroup));
 }
 #endif
 

@@ -64,9 +64,11 @@ class CBytePicker {
   std::vector<int32_t> mBase;   // per group: the lowest offset, or INT32_MIN for word picks
   std::vector<int32_t> mSpan;   // per group: highest offset - lowest
   std::vector<uint8_t> mIndex;  // per output: offset - its group's base
-  // AVX2 windows: per group of 16 the windows read (mSpan), and per window 16
-  // shuffle bytes (the output's byte in that window, or 0x80 for none).
-  bool mWindows = false;
+  // AVX2 windows: the windows every group of 16 reads (0 without windows);
+  // per pair of groups and window 32 shuffle bytes (the output's byte in that
+  // window, or 0x80 for none), mBase per group (two a pair) and mSpan the
+  // groups picked by words.
+  int mWindows = 0;
 };
 
 }  // namespace color_rows
