@@ -230,6 +230,10 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, i
   if (kStep == 4) {
     __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
     const __m256i keep = Load(k.keep);
+    // The lines the blend reads, asked for far enough ahead that a loaded
+    // machine's memory does not hold the loop.
+    __builtin_prefetch(d + 4 * x + 8192, 1);
+    __builtin_prefetch(d + 4 * x + 8192 + 64, 1);
     for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, KeepFourth(px[i], p + i, keep));
   } else {
     // Eight 16-byte pieces 12 bytes apart, each over the unused end of the last.
