@@ -18,13 +18,15 @@
 // YUV to RGB: with h = (149 * Y) >> 1 the tables' (149 (Y - 16) + c) >> 7 is
 // (h + c / 2) >> 6 for the even chroma sums c here, since dropping the odd
 // bit of 149 Y never crosses a multiple of 128. Red is h + 102 V - 14248,
-// green h + 8664 - (52 V + 25 U), blue h + 129 U - 17704; each sum before the
-// subtraction fits 16 unsigned bits, and a saturating subtraction makes the
-// negative ones 0, which the clipping gives too.
+// green h - (52 V + 25 U - 8664), blue h + 129 U - 17704. Red and green lie
+// within 16 signed bits; blue's sum saturates at 32767, whose shift (511)
+// clips to 255 as every larger sum does. A negative sum shifts to a negative
+// value, and packing to bytes clips both ends as the tables do.
 //
-// RGB to YUV: the sums stay inside 0 ... 65535 and need no clipping; the
-// coefficients are split over byte pairs whose products fit 16 signed bits
-// (129 G as 103 G + 26 G, -74 G as -37 G twice, -94 G as -47 G twice).
+// RGB to YUV: the sums stay inside 0 ... 65535 (luma) or within 16 signed
+// bits (chroma, before its 32768) and need no clipping; the coefficients are
+// split over byte pairs whose products fit 16 signed bits (129 G as
+// 103 G + 26 G, -74 G as -37 G twice, -94 G as -47 G twice).
 
 namespace color_rows {
 
