@@ -65,6 +65,14 @@ TEST_P(ColorRows, YuvRowsAgainstTheTables) {
           }
         }
         EXPECT_EQ(bgr[static_cast<size_t>(n) * bytes], 0x5A) << "nothing past the row";
+        // Two lines of luma on the same chroma: each as the row of its own.
+        std::vector<uint8_t> y2(y.rbegin(), y.rend()), one(bgr.size(), 0x5A), two(bgr.size(), 0x5A);
+        color_rows::YuvToBgr(y2.data(), u.data(), v.data(), half, one.data(), bytes, n);
+        std::fill(bgr.begin(), bgr.end(), 0x5A);
+        color_rows::YuvToBgrTwoLines(y.data(), y2.data(), u.data(), v.data(), half, two.data(), bgr.data(), bytes, n);
+        EXPECT_EQ(bgr, one);
+        color_rows::YuvToBgr(y.data(), u.data(), v.data(), half, one.data(), bytes, n);
+        EXPECT_EQ(two, one);
       }
     std::vector<uint8_t> yuy2(static_cast<size_t>(n) * 2 + 2, 0x5A);
     color_rows::YuvToYuy2(y.data(), u.data(), v.data(), yuy2.data(), n);
@@ -73,6 +81,36 @@ TEST_P(ColorRows, YuvRowsAgainstTheTables) {
       ASSERT_EQ(yuy2[2 * x + 1], x % 2 ? v[x / 2] : u[x / 2]) << x;
     }
     EXPECT_EQ(yuy2[2 * n], 0x5A) << "nothing past the row";
+  }
+}
+
+TEST_P(ColorRows, YuvRowsTakeEveryValue) {
+  // Each V is a row of 65536 pixels running every luma past every U; with
+  // shared chroma, every pair's two lumas and its U run through the same.
+  constexpr int n = 65536;
+  std::vector<uint8_t> y(n), u(n), v(n);
+  for (int x = 0; x < n; ++x) y[x] = static_cast<uint8_t>(x);
+  for (bool half : {false, true}) {
+    for (int x = 0; x < n; ++x) u[x] = static_cast<uint8_t>(half ? x / 128 : x / 256);
+    for (int bytes : {3, 4}) {
+      SCOPED_TRACE(testing::Message() << bytes << " bytes a pixel" << (half ? ", shared chroma" : ""));
+      std::vector<uint8_t> got(static_cast<size_t>(n) * bytes), want(got.size());
+      for (int cr = 0; cr < 256; ++cr) {
+        std::fill(v.begin(), v.end(), static_cast<uint8_t>(cr));
+        for (int x = 0; x < n; ++x) {
+          const int c = half ? x / 2 : x;
+          uint8_t* p = &want[static_cast<size_t>(x) * bytes];
+          p[0] = UColorSpace::YCbCrtoB(y[x], u[c], v[c]);
+          p[1] = UColorSpace::YCbCrtoG(y[x], u[c], v[c]);
+          p[2] = UColorSpace::YCbCrtoR(y[x], u[c], v[c]);
+          if (bytes == 4) p[3] = static_cast<uint8_t>(x * 7);
+        }
+        for (int x = 0; bytes == 4 && x < n; ++x) got[static_cast<size_t>(x) * 4 + 3] = static_cast<uint8_t>(x * 7);
+        color_rows::YuvToBgr(y.data(), u.data(), v.data(), half, got.data(), bytes, n);
+        const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+        ASSERT_EQ(at, static_cast<std::ptrdiff_t>(got.size())) << "V " << cr << ", pixel " << at / bytes;
+      }
+    }
   }
 }
 

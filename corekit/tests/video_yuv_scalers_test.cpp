@@ -358,6 +358,7 @@ TEST_P(UnscaledRows, MatchTheColourTables) {
       px(p, 2) = static_cast<uint8_t>(p * 7 + (p >> 8) * 13 + (p >> 16) * 101);
     }
     const Bytes packed = Convert({in, w, h, kColorYuy2, w, h}, rgb);
+    const Bytes chromaFirst = Convert({in, w, h, kColorUyvy, w, h}, rgb);
     const Bytes planar = Convert({in, w, h, kColorI420, w, h}, rgb);
     const size_t cw = w / 2, planeU = static_cast<size_t>(w) * h, planeV = planeU + cw * (h / 2);
     for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
@@ -368,6 +369,8 @@ TEST_P(UnscaledRows, MatchTheColourTables) {
       const uint8_t U = UColorSpace::RGBtoCb(px(e, 2), px(e, 1), px(e, 0));
       const uint8_t V = UColorSpace::RGBtoCr(px(e, 2), px(e, 1), px(e, 0));
       ASSERT_EQ(packed[2 * p + 1], p % 2 ? V : U) << p;
+      ASSERT_EQ(chromaFirst[2 * p], p % 2 ? V : U) << p;
+      ASSERT_EQ(chromaFirst[2 * p + 1], Y) << p;
       const size_t x = p % w, y = p / w;
       if (x % 2 == 0 && y % 2 == 0) {
         ASSERT_EQ(planar[planeU + (y / 2) * cw + x / 2], U) << p;

@@ -18,13 +18,15 @@
 // YUV to RGB: with h = (149 * Y) >> 1 the tables' (149 (Y - 16) + c) >> 7 is
 // (h + c / 2) >> 6 for the even chroma sums c here, since dropping the odd
 // bit of 149 Y never crosses a multiple of 128. Red is h + 102 V - 14248,
-// green h + 8664 - (52 V + 25 U), blue h + 129 U - 17704; each sum before the
-// subtraction fits 16 unsigned bits, and a saturating subtraction makes the
-// negative ones 0, which the clipping gives too.
+// green h - (52 V + 25 U - 8664), blue h + 129 U - 17704. Red and green lie
+// within 16 signed bits; blue's sum saturates at 32767, whose shift (511)
+// clips to 255 as every larger sum does. A negative sum shifts to a negative
+// value, and packing to bytes clips both ends as the tables do.
 //
-// RGB to YUV: the sums stay inside 0 ... 65535 and need no clipping; the
-// coefficients are split over byte pairs whose products fit 16 signed bits
-// (129 G as 103 G + 26 G, -74 G as -37 G twice, -94 G as -47 G twice).
+// RGB to YUV: the sums stay inside 0 ... 65535 (luma) or within 16 signed
+// bits (chroma, before its 32768) and need no clipping; the coefficients are
+// split over byte pairs whose products fit 16 signed bits (129 G as
+// 103 G + 26 G, -74 G as -37 G twice, -94 G as -47 G twice).
 
 namespace color_rows {
 
@@ -84,94 +86,191 @@ bool HasAvx2() {
 
 #define LYRA_AVX2 __attribute__((target("avx2")))
 
-// 16 pixels from 16-bit lanes of Y, U, V: pixels 0-7 and 8-15 as blue |
-// green << 8 | red << 16.
-LYRA_AVX2 inline void Bgr16(__m256i y, __m256i u, __m256i v, __m256i& lo, __m256i& hi) {
-  const __m256i h = _mm256_srli_epi16(_mm256_mullo_epi16(y, _mm256_set1_epi16(149)), 1);
-  __m256i r = _mm256_add_epi16(h, _mm256_mullo_epi16(v, _mm256_set1_epi16(102)));
-  r = _mm256_srli_epi16(_mm256_subs_epu16(r, _mm256_set1_epi16(14248)), 6);
-  const __m256i gc =
-      _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(52)), _mm256_mullo_epi16(u, _mm256_set1_epi16(25)));
-  __m256i g = _mm256_subs_epu16(_mm256_add_epi16(h, _mm256_set1_epi16(8664)), gc);
-  g = _mm256_srli_epi16(g, 6);
-  __m256i b = _mm256_add_epi16(h, _mm256_mullo_epi16(u, _mm256_set1_epi16(129)));
-  b = _mm256_srli_epi16(_mm256_subs_epu16(b, _mm256_set1_epi16(17704)), 6);
-  const __m256i top = _mm256_set1_epi16(255);
-  r = _mm256_min_epu16(r, top);
-  g = _mm256_min_epu16(g, top);
-  b = _mm256_min_epu16(b, top);
-  const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
-  const __m256i a = _mm256_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11
-  const __m256i c = _mm256_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15
-  lo = _mm256_permute2x128_si256(a, c, 0x20);
-  hi = _mm256_permute2x128_si256(a, c, 0x31);
-}
-
 LYRA_AVX2 inline __m256i Widen(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-LYRA_AVX2 inline __m256i WidenHalf(const uint8_t* p) {
-  const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(c, c));
-}
-
 // Start of the last whole group of a row: the loops end with a group that
 // ends at the row's end (writing again what the group before it wrote) and
-// leave at most a pixel or two to the table loop. A 24-bit group of 16 pixels
-// reads and writes 4 bytes past its pixels.
+// leave at most a pixel or two to the table loop. A 24-bit group reads and
+// writes 4 bytes past its pixels.
 int LastGroup(int n, int step, int group) { return (n - group - (step == 3 ? 2 : 0)) & ~1; }
 
-// Runs group(x) over the 16-pixel groups of a row of n pixels; returns the
+// Runs group(x) over the groups of N pixels of a row of n pixels; returns the
 // first pixel left for the table loop.
-template <class Group>
-LYRA_AVX2 inline int Groups16(int n, int step, const Group& group) {
+template <int N, class Group>
+LYRA_AVX2 inline int Groups(int n, int step, const Group& group) {
   int x = 0;
-  if (const int last = LastGroup(n, step, 16); last >= 0) {
-    for (; x < last; x += 16) group(x);
+  if (const int last = LastGroup(n, step, N); last >= 0) {
+    for (; x < last; x += N) group(x);
     group(last);
-    x = last + 16;
+    x = last + N;
   }
   return x;
 }
 
-LYRA_AVX2 inline void YuvToBgr16(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                                 int x) {
+// The constants of the YUV rows, read through a pointer the compiler cannot
+// see through: it would otherwise build them again inside the loops for want
+// of registers, and spell each multiplication by a known factor as a longer
+// run of shifts and additions.
+struct alignas(32) Words16 {
+  int16_t w[16];
+};
+struct alignas(32) Dwords8 {
+  int32_t d[8];
+};
+struct alignas(32) Bytes32 {
+  int8_t b[32];
+};
+constexpr Words16 Same(int16_t v) {
+  Words16 r{};
+  for (int16_t& w : r.w) w = v;
+  return r;
+}
+struct YuvConstants {
+  // The chroma factors, and the sums' constants: red 102 V - 14248, green
+  // 52 V + 25 U - 8664 (taken off the luma), blue 129 U - 17704 (modulo 2^16;
+  // its sum saturates).
+  Words16 v102, v52, u25, u129, red, green, blue;
+  // h = (149 Y) >> 1 is the high half of (Y << 8) * 149 * 128.
+  Words16 luma;
+  // Four-pixel groups 0 2 4 6 | 1 3 5 7, so that the interleaving unpacks
+  // give eight pixels in order per register.
+  Dwords8 order;
+  Dwords8 keep;  // the fourth byte of each pixel
   // Three bytes of each of four pixels to the front of each 16-byte half.
-  const __m256i pack24 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
-                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i uu = half ? WidenHalf(u + x / 2) : Widen(u + x);
-  const __m256i vv = half ? WidenHalf(v + x / 2) : Widen(v + x);
-  __m256i lo, hi;
-  Bgr16(Widen(y + x), uu, vv, lo, hi);
-  if (step == 4) {
-    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-    _mm256_storeu_si256(p, _mm256_blendv_epi8(lo, _mm256_loadu_si256(p), keep));
-    _mm256_storeu_si256(p + 1, _mm256_blendv_epi8(hi, _mm256_loadu_si256(p + 1), keep));
+  Bytes32 pack24;
+};
+constexpr YuvConstants kYuvConstants{
+    Same(102),
+    Same(52),
+    Same(25),
+    Same(129),
+    Same(-14248),
+    Same(-8664),
+    Same(-17704),
+    Same(149 * 128),
+    {{0, 2, 4, 6, 1, 3, 5, 7}},
+    {{-16777216, -16777216, -16777216, -16777216, -16777216, -16777216, -16777216, -16777216}},
+    {{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1}}};
+
+template <class T>
+LYRA_AVX2 inline __m256i Load(const T& t) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(&t));
+}
+
+struct ChromaTerms {
+  __m256i r, g, b;
+};
+
+LYRA_AVX2 inline ChromaTerms Terms(const YuvConstants& k, __m256i u, __m256i v) {
+  const __m256i g = _mm256_add_epi16(_mm256_mullo_epi16(v, Load(k.v52)), _mm256_mullo_epi16(u, Load(k.u25)));
+  return {_mm256_add_epi16(_mm256_mullo_epi16(v, Load(k.v102)), Load(k.red)), _mm256_add_epi16(g, Load(k.green)),
+          _mm256_add_epi16(_mm256_mullo_epi16(u, Load(k.u129)), Load(k.blue))};
+}
+
+// Red, green, blue of 16 pixels from their luma << 8 and their chroma terms,
+// before clipping: the sums are signed and a negative one shifts to a
+// negative value.
+LYRA_AVX2 inline void Channels(const YuvConstants& k, __m256i luma, const ChromaTerms& c, __m256i& r, __m256i& g,
+                               __m256i& b) {
+  const __m256i h = _mm256_mulhi_epu16(luma, Load(k.luma));
+  r = _mm256_srai_epi16(_mm256_add_epi16(h, c.r), 6);
+  g = _mm256_srai_epi16(_mm256_sub_epi16(h, c.g), 6);
+  b = _mm256_srai_epi16(_mm256_adds_epi16(h, c.b), 6);
+}
+
+// The pixels with the fourth bytes of those at p, in one byte blend (the
+// compiler spells the blend by a known mask as a comparison and a blend).
+LYRA_AVX2 inline __m256i KeepFourth(__m256i pixels, const __m256i* p, __m256i keep) {
+  __m256i r;
+  __asm__("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(pixels), "m"(*p), "x"(keep));
+  return r;
+}
+
+// 32 pixels. The in-lane unpacks of a 32-byte line split it into pixels 0-7,
+// 16-23 and 8-15, 24-31; the chroma of a pair is summed once and given to
+// both pixels by the same unpacks, and packing the two halves back to bytes
+// (which clips them) puts the pixels in order again.
+// Lines of luma sharing one line of chroma, and their pixel lines.
+struct YuvLines {
+  const uint8_t* y[2];
+  const uint8_t *u, *v;
+  uint8_t* d[2];
+};
+
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, int x) {
+  const uint8_t *u = l.u, *v = l.v;
+  const __m256i zero = _mm256_setzero_si256();
+  ChromaTerms a, b;
+  if (kHalf) {
+    const ChromaTerms t = Terms(k, Widen(u + x / 2), Widen(v + x / 2));
+    a = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g), _mm256_unpacklo_epi16(t.b, t.b)};
+    b = {_mm256_unpackhi_epi16(t.r, t.r), _mm256_unpackhi_epi16(t.g, t.g), _mm256_unpackhi_epi16(t.b, t.b)};
   } else {
-    // Four 16-byte pieces 12 bytes apart, each over the unused end of the last.
-    lo = _mm256_shuffle_epi8(lo, pack24);
-    hi = _mm256_shuffle_epi8(hi, pack24);
+    const __m256i uu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x));
+    const __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + x));
+    a = Terms(k, _mm256_unpacklo_epi8(uu, zero), _mm256_unpacklo_epi8(vv, zero));
+    b = Terms(k, _mm256_unpackhi_epi8(uu, zero), _mm256_unpackhi_epi8(vv, zero));
+  }
+  for (int line = 0; line < kLines; ++line) {
+  const uint8_t* y = l.y[line];
+  uint8_t* d = l.d[line];
+  const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
+  __m256i ra, ga, ba, rb, gb, bb;
+  Channels(k, _mm256_unpacklo_epi8(zero, yy), a, ra, ga, ba);
+  Channels(k, _mm256_unpackhi_epi8(zero, yy), b, rb, gb, bb);
+  const __m256i order = Load(k.order);
+  const __m256i bl = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ba, bb), order);
+  const __m256i gr = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ga, gb), order);
+  const __m256i re = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ra, rb), order);
+  const __m256i bgLo = _mm256_unpacklo_epi8(bl, gr), bgHi = _mm256_unpackhi_epi8(bl, gr);
+  const __m256i rLo = _mm256_unpacklo_epi8(re, zero), rHi = _mm256_unpackhi_epi8(re, zero);
+  const __m256i px[4] = {_mm256_unpacklo_epi16(bgLo, rLo), _mm256_unpackhi_epi16(bgLo, rLo),
+                         _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
+  if (kStep == 4) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+    const __m256i keep = Load(k.keep);
+    // The lines the blend reads, asked for far enough ahead that a loaded
+    // machine's memory does not hold the loop.
+    __builtin_prefetch(d + 4 * x + 8192, 1);
+    __builtin_prefetch(d + 4 * x + 8192 + 64, 1);
+    for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, KeepFourth(px[i], p + i, keep));
+  } else {
+    // Eight 16-byte pieces 12 bytes apart, each over the unused end of the last.
     uint8_t* p = d + 3 * x;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(lo));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(lo, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(hi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(hi, 1));
+    for (int i = 0; i < 4; ++i, p += 24) {
+      const __m256i q = _mm256_shuffle_epi8(px[i], Load(k.pack24));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(q));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(q, 1));
+    }
+  }
   }
 }
 
+template <bool kHalf, int kStep, int kLines>
 struct YuvToBgrGroup {
-  const uint8_t *y, *u, *v;
-  bool half;
-  uint8_t* d;
-  int step;
-  LYRA_AVX2 void operator()(int x) const { YuvToBgr16(y, u, v, half, d, step, x); }
+  const YuvConstants& k;
+  const YuvLines& l;
+  LYRA_AVX2 void operator()(int x) const { YuvToBgr32Avx2<kHalf, kStep, kLines>(k, l, x); }
 };
 
-LYRA_AVX2 void YuvToBgrAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                            int n) {
-  YuvToBgrScalar(y, u, v, half, d, step, Groups16(n, step, YuvToBgrGroup{y, u, v, half, d, step}), n);
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX2 int YuvToBgrGroups(const YuvLines& l, int n) {
+  const YuvConstants* k = &kYuvConstants;
+  __asm__("" : "+r"(k));
+  return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep, kLines>{*k, l});
+}
+
+template <int kLines>
+LYRA_AVX2 void YuvToBgrAvx2(const YuvLines& l, bool half, int step, int n) {
+  int x;
+  if (step == 4)
+    x = half ? YuvToBgrGroups<true, 4, kLines>(l, n) : YuvToBgrGroups<false, 4, kLines>(l, n);
+  else
+    x = half ? YuvToBgrGroups<true, 3, kLines>(l, n) : YuvToBgrGroups<false, 3, kLines>(l, n);
+  for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
 }
 
 // The same with 512-bit registers, 32 pixels a group: byte-masked stores
@@ -186,98 +285,98 @@ bool HasAvx512() {
 
 #define LYRA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-LYRA_AVX512 inline __m512i Widen32(const uint8_t* p) {
-  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+// A 16-bit constant in every lane.
+LYRA_AVX512 inline __m512i Load512(const Words16& w) { return _mm512_set1_epi16(w.w[0]); }
+
+struct ChromaTerms512 {
+  __m512i r, g, b;
+};
+
+LYRA_AVX512 inline ChromaTerms512 Terms(const YuvConstants& k, __m512i u, __m512i v) {
+  const __m512i g = _mm512_add_epi16(_mm512_mullo_epi16(v, Load512(k.v52)), _mm512_mullo_epi16(u, Load512(k.u25)));
+  return {_mm512_add_epi16(_mm512_mullo_epi16(v, Load512(k.v102)), Load512(k.red)),
+          _mm512_add_epi16(g, Load512(k.green)),
+          _mm512_add_epi16(_mm512_mullo_epi16(u, Load512(k.u129)), Load512(k.blue))};
 }
 
-// 16 words, each given to two lanes.
-LYRA_AVX512 inline __m512i Twice(__m256i t) {
-  const __m512i twice = _mm512_set_epi16(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5,
-                                         4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
-  return _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(t));
+LYRA_AVX512 inline void Channels(const YuvConstants& k, __m512i luma, const ChromaTerms512& c, __m512i& r, __m512i& g,
+                                 __m512i& b) {
+  const __m512i h = _mm512_mulhi_epu16(luma, Load512(k.luma));
+  r = _mm512_srai_epi16(_mm512_add_epi16(h, c.r), 6);
+  g = _mm512_srai_epi16(_mm512_sub_epi16(h, c.g), 6);
+  b = _mm512_srai_epi16(_mm512_adds_epi16(h, c.b), 6);
 }
 
-LYRA_AVX512 inline void YuvToBgr32(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d,
-                                   int step, int x) {
-  const __m512i yy = Widen32(y + x);
-  // The chroma terms: 102 V, 52 V + 25 U, 129 U.
-  __m512i rc, gc, bc;
-  if (half) {
-    // Summed once for the 16 pairs, then each term given to both pixels.
-    const __m256i uu = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
-    const __m256i vv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
-    rc = Twice(_mm256_mullo_epi16(vv, _mm256_set1_epi16(102)));
-    gc = Twice(
-        _mm256_add_epi16(_mm256_mullo_epi16(vv, _mm256_set1_epi16(52)), _mm256_mullo_epi16(uu, _mm256_set1_epi16(25))));
-    bc = Twice(_mm256_mullo_epi16(uu, _mm256_set1_epi16(129)));
+// 64 pixels, as the AVX2 rows do 32: the in-lane unpacks split a 64-byte line
+// into pixels 0-7, 16-23, 32-39, 48-55 and 8-15, 24-31, 40-47, 56-63, and
+// packing the halves back to bytes puts them in order. Byte-masked stores
+// write blue, green, red alone, so nothing is read back or stored twice.
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int x) {
+  const __m512i zero = _mm512_setzero_si512();
+  ChromaTerms512 a, b;
+  if (kHalf) {
+    const ChromaTerms512 t =
+        Terms(k, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u + x / 2))),
+              _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v + x / 2))));
+    a = {_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g), _mm512_unpacklo_epi16(t.b, t.b)};
+    b = {_mm512_unpackhi_epi16(t.r, t.r), _mm512_unpackhi_epi16(t.g, t.g), _mm512_unpackhi_epi16(t.b, t.b)};
   } else {
-    const __m512i uu = Widen32(u + x);
-    const __m512i vv = Widen32(v + x);
-    rc = _mm512_mullo_epi16(vv, _mm512_set1_epi16(102));
-    gc = _mm512_add_epi16(_mm512_mullo_epi16(vv, _mm512_set1_epi16(52)), _mm512_mullo_epi16(uu, _mm512_set1_epi16(25)));
-    bc = _mm512_mullo_epi16(uu, _mm512_set1_epi16(129));
+    const __m512i uu = _mm512_loadu_si512(l.u + x), vv = _mm512_loadu_si512(l.v + x);
+    a = Terms(k, _mm512_unpacklo_epi8(uu, zero), _mm512_unpacklo_epi8(vv, zero));
+    b = Terms(k, _mm512_unpackhi_epi8(uu, zero), _mm512_unpackhi_epi8(vv, zero));
   }
-  const __m512i h = _mm512_srli_epi16(_mm512_mullo_epi16(yy, _mm512_set1_epi16(149)), 1);
-  __m512i r = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, rc), _mm512_set1_epi16(14248)), 6);
-  __m512i g = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, _mm512_set1_epi16(8664)), gc), 6);
-  __m512i b = _mm512_srli_epi16(_mm512_subs_epu16(_mm512_add_epi16(h, bc), _mm512_set1_epi16(17704)), 6);
-  const __m512i top = _mm512_set1_epi16(255);
-  r = _mm512_min_epu16(r, top);
-  g = _mm512_min_epu16(g, top);
-  b = _mm512_min_epu16(b, top);
-  const __m512i bg = _mm512_or_si512(b, _mm512_slli_epi16(g, 8));
-  const __m512i a = _mm512_unpacklo_epi16(bg, r);  // pixels 0-3, 8-11, 16-19, 24-27
-  const __m512i c = _mm512_unpackhi_epi16(bg, r);  // pixels 4-7, 12-15, 20-23, 28-31
-  const __m512i lo = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), c);
-  const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), c);
-  if (step == 4) {
-    const __mmask64 bgr = 0x7777777777777777ull;
+  // Four-pixel groups 0 4 8 12 | 1 5 9 13 | 2 6 10 14 | 3 7 11 15, so that the
+  // interleaving unpacks give sixteen pixels in order per register.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  for (int line = 0; line < kLines; ++line) {
+    const __m512i yy = _mm512_loadu_si512(l.y[line] + x);
+    __m512i ra, ga, ba, rb, gb, bb;
+    Channels(k, _mm512_unpacklo_epi8(zero, yy), a, ra, ga, ba);
+    Channels(k, _mm512_unpackhi_epi8(zero, yy), b, rb, gb, bb);
+    const __m512i bl = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(ba, bb));
+    const __m512i gr = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(ga, gb));
+    const __m512i re = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(ra, rb));
+    const __m512i bgLo = _mm512_unpacklo_epi8(bl, gr), bgHi = _mm512_unpackhi_epi8(bl, gr);
+    const __m512i rLo = _mm512_unpacklo_epi8(re, zero), rHi = _mm512_unpackhi_epi8(re, zero);
+    const __m512i px[4] = {_mm512_unpacklo_epi16(bgLo, rLo), _mm512_unpackhi_epi16(bgLo, rLo),
+                           _mm512_unpacklo_epi16(bgHi, rHi), _mm512_unpackhi_epi16(bgHi, rHi)};
+    uint8_t* const d = l.d[line] + kStep * x;
     // The lines a byte-masked store must read first, asked for well ahead.
-    __builtin_prefetch(d + 4 * x + 2048, 1);
-    __builtin_prefetch(d + 4 * x + 2048 + 64, 1);
-    _mm512_mask_storeu_epi8(d + 4 * x, bgr, lo);
-    _mm512_mask_storeu_epi8(d + 4 * x + 64, bgr, hi);
-  } else {
-    // Sixteen pixels of four bytes to 48 bytes of three.
-    const __m512i pack = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54, 53,
-                                         52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26,
-                                         25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
-    const __mmask64 bytes48 = (1ull << 48) - 1;
-    __builtin_prefetch(d + 3 * x + 1536, 1);
-    __builtin_prefetch(d + 3 * x + 1536 + 64, 1);
-    _mm512_mask_storeu_epi8(d + 3 * x, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, lo));
-    _mm512_mask_storeu_epi8(d + 3 * x + 48, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, hi));
+    for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + 512 * kStep + 64 * i, 1);
+    if (kStep == 4) {
+      for (int i = 0; i < 4; ++i) _mm512_mask_storeu_epi8(d + 64 * i, 0x7777777777777777ull, px[i]);
+    } else {
+      // Sixteen pixels of four bytes to 48 bytes of three.
+      const __m512i pack = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54,
+                                           53, 52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29,
+                                           28, 26, 25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+      const __mmask64 bytes48 = (1ull << 48) - 1;
+      for (int i = 0; i < 4; ++i) _mm512_mask_storeu_epi8(d + 48 * i, bytes48, _mm512_maskz_permutexvar_epi8(bytes48, pack, px[i]));
+    }
   }
 }
 
-LYRA_AVX512 void YuvToBgrAvx512(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step,
-                                int n) {
-  const int last = (n - 32) & ~1;
-  int x = 0;
-  for (; x < last; x += 32) YuvToBgr32(y, u, v, half, d, step, x);
-  YuvToBgr32(y, u, v, half, d, step, last);
-  YuvToBgrScalar(y, u, v, half, d, step, last + 32, n);
+// The groups of a row as Groups lays them (called only for rows of a group
+// or more), in the 512-bit code the kernel is inlined into.
+template <bool kHalf, int kStep, int kLines>
+LYRA_AVX512 int YuvToBgrGroups512(const YuvLines& l, int n) {
+  const YuvConstants* k = &kYuvConstants;
+  __asm__("" : "+r"(k));
+  const int last = LastGroup(n, kStep, 64);
+  for (int x = 0; x < last; x += 64) YuvToBgr64<kHalf, kStep, kLines>(*k, l, x);
+  YuvToBgr64<kHalf, kStep, kLines>(*k, l, last);
+  return last + 64;
 }
 
-// Eight pixels as blue, green, red, green bytes (the order the coefficient
-// pairs take them in), pixels 0-3 in the low half.
-LYRA_AVX2 inline __m256i Bggr8(const uint8_t* s, int step) {
-  if (step == 3) {
-    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4, 5, 4, 6, 7,
-                                       8, 7, 9, 10, 11, 10);
-    const __m256i p =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
-    return _mm256_shuffle_epi8(p, m);
-  }
-  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4, 5, 6, 5, 8, 9,
-                                     10, 9, 12, 13, 14, 13);
-  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
-}
-
-LYRA_AVX2 inline __m256i Sum(__m256i p, __m256i coef, int bias) {
-  const __m256i s = _mm256_madd_epi16(_mm256_maddubs_epi16(p, coef), _mm256_set1_epi16(1));
-  return _mm256_srli_epi32(_mm256_add_epi32(s, _mm256_set1_epi32(bias)), 8);
+template <int kLines>
+LYRA_AVX512 void YuvToBgrAvx512(const YuvLines& l, bool half, int step, int n) {
+  int x;
+  if (step == 4)
+    x = half ? YuvToBgrGroups512<true, 4, kLines>(l, n) : YuvToBgrGroups512<false, 4, kLines>(l, n);
+  else
+    x = half ? YuvToBgrGroups512<true, 3, kLines>(l, n) : YuvToBgrGroups512<false, 3, kLines>(l, n);
+  for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
 }
 
 LYRA_AVX2 inline __m256i CoefY() { return _mm256_set1_epi32(25 | 103 << 8 | 66 << 16 | 26 << 24); }
@@ -290,100 +389,7 @@ LYRA_AVX2 inline __m256i CoefCr() {
                                             static_cast<uint32_t>(static_cast<uint8_t>(-47)) << 24));
 }
 
-// 32-bit lanes of two eight-pixel groups to 16 words in pixel order.
-LYRA_AVX2 inline __m256i Words16(__m256i a, __m256i b) {
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-}
-
-// Eight pixels with each pair's left pixel twice, as blue, green, red, green.
-LYRA_AVX2 inline __m256i LeftBggr8(const uint8_t* s, int step) {
-  if (step == 3) {
-    const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8,
-                                       7, 6, 7, 8, 7);
-    const __m256i p =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
-    return _mm256_shuffle_epi8(p, m);
-  }
-  const __m256i m = _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10,
-                                     9, 8, 9, 10, 9);
-  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), m);
-}
-
-// Cb of each pair's left pixel in its even lane, Cr in its odd lane.
-LYRA_AVX2 inline __m256i PairChroma(const uint8_t* s, int step) {
-  const __m256i coef = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
-  return Sum(LeftBggr8(s, step), coef, 32768);
-}
-
-// One pixel's word: its luma in the low byte and chroma in the high (YUY2),
-// or the other way round (UYVY).
-LYRA_AVX2 inline __m256i Word422(__m256i luma, __m256i chroma, bool chromaFirst) {
-  return chromaFirst ? _mm256_or_si256(chroma, _mm256_slli_epi32(luma, 8))
-                     : _mm256_or_si256(luma, _mm256_slli_epi32(chroma, 8));
-}
-
-LYRA_AVX2 inline void BgrToYuy216(const uint8_t* s, int step, uint8_t* d, int x, bool chromaFirst) {
-  __builtin_prefetch(s + x * step + 2048);
-  const __m256i cy = CoefY();
-  const uint8_t* a = s + x * step;
-  const uint8_t* b = a + 8 * step;
-  const __m256i wa = Word422(Sum(Bggr8(a, step), cy, 4096), PairChroma(a, step), chromaFirst);
-  const __m256i wb = Word422(Sum(Bggr8(b, step), cy, 4096), PairChroma(b, step), chromaFirst);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), Words16(wa, wb));
-}
-
-struct Yuy2Group {
-  const uint8_t* s;
-  int step;
-  uint8_t* d;
-  bool chromaFirst;
-  LYRA_AVX2 void operator()(int x) const { BgrToYuy216(s, step, d, x, chromaFirst); }
-};
-
-LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool chromaFirst) {
-  BgrToYuy2Scalar(s, step, d, Groups16(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
-}
-
-LYRA_AVX2 inline void BgrToLuma16(const uint8_t* s, int step, uint8_t* y, int x) {
-  __builtin_prefetch(s + x * step + 2048);
-  const __m256i cy = CoefY();
-  const __m256i w = Words16(Sum(Bggr8(s + x * step, step), cy, 4096), Sum(Bggr8(s + (x + 8) * step, step), cy, 4096));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
-                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
-}
-
-struct LumaGroup {
-  const uint8_t* s;
-  int step;
-  uint8_t* y;
-  LYRA_AVX2 void operator()(int x) const { BgrToLuma16(s, step, y, x); }
-};
-
-LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
-  BgrToLumaScalar(s, step, y, Groups16(n, step, LumaGroup{s, step, y}), n);
-}
-
-LYRA_AVX2 inline void BgrToHalfChroma16(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int x) {
-  const __m256i w = Words16(PairChroma(s + x * step, step), PairChroma(s + (x + 8) * step, step));
-  const __m128i c = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
-  const __m128i l = _mm_shuffle_epi8(c, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
-}
-
-struct HalfChromaGroup {
-  const uint8_t* s;
-  int step;
-  uint8_t *u, *v;
-  LYRA_AVX2 void operator()(int x) const { BgrToHalfChroma16(s, step, u, v, x); }
-};
-
-LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
-  BgrToHalfChromaScalar(s, step, u, v, Groups16(n, step, HalfChromaGroup{s, step, u, v}), n);
-}
-
-// Eight pixels' bytes as they lie, for the shuffles of Bggr8 and LeftBggr8.
+// Eight pixels' bytes as they lie, pixels 0-3 in the low half.
 LYRA_AVX2 inline __m256i Raw8(const uint8_t* s, int step) {
   if (step == 3)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
@@ -391,41 +397,119 @@ LYRA_AVX2 inline __m256i Raw8(const uint8_t* s, int step) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
 }
 
-LYRA_AVX2 inline void BgrToLumaAndHalfChroma16(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
-  const __m256i luma = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4,
+// The luma sums of eight pixels in 32-bit lanes, before their constant and
+// shift (under 2^16).
+LYRA_AVX2 inline __m256i LumaSums(__m256i raw, int step) {
+  const __m256i bggr = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 1, 2, 1, 3, 4,
                                                     5, 4, 6, 7, 8, 7, 9, 10, 11, 10)
                                  : _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4,
                                                     5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13);
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, bggr), CoefY()), _mm256_set1_epi16(1));
+}
+
+// The chroma sums of the left pixels of four pairs: Cb in the even lanes,
+// Cr in the odd (signed, within 16 bits).
+LYRA_AVX2 inline __m256i ChromaSums(__m256i raw, int step) {
   const __m256i left = step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 1, 2, 1, 0, 1, 2,
                                                     1, 6, 7, 8, 7, 6, 7, 8, 7)
                                  : _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 1, 2, 1, 0, 1,
                                                     2, 1, 8, 9, 10, 9, 8, 9, 10, 9);
-  const __m256i cy = CoefY();
-  const __m256i cc = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
-  __builtin_prefetch(s + x * step + 2048);
-  const __m256i a = Raw8(s + x * step, step);
-  const __m256i b = Raw8(s + (x + 8) * step, step);
-  const __m256i w = Words16(Sum(_mm256_shuffle_epi8(a, luma), cy, 4096), Sum(_mm256_shuffle_epi8(b, luma), cy, 4096));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
-                   _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
-  const __m256i c = Words16(Sum(_mm256_shuffle_epi8(a, left), cc, 32768), Sum(_mm256_shuffle_epi8(b, left), cc, 32768));
-  const __m128i p = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
-  const __m128i l = _mm_shuffle_epi8(p, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), l);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), _mm_unpackhi_epi64(l, l));
+  const __m256i coef = _mm256_unpacklo_epi32(CoefCb(), CoefCr());
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, left), coef), _mm256_set1_epi16(1));
 }
 
-struct LumaAndHalfChromaGroup {
+// (sum + bias) >> 8 of the 32 sums of four registers of Raw8 order as bytes
+// in order; the sums fit 16 bits, unsigned or signed.
+template <bool kSigned>
+LYRA_AVX2 inline __m256i SumBytes(const __m256i (&sums)[4], int16_t bias) {
+  const __m256i k = _mm256_set1_epi16(bias);
+  auto words = [&](__m256i a, __m256i b) LYRA_AVX2 {
+    const __m256i w = kSigned ? _mm256_packs_epi32(a, b) : _mm256_packus_epi32(a, b);
+    return _mm256_srli_epi16(_mm256_add_epi16(w, k), 8);
+  };
+  // Four-pixel groups 0 2 4 6 | 1 3 5 7 after packing the two halves.
+  const __m256i bytes = _mm256_packus_epi16(words(sums[0], sums[1]), words(sums[2], sums[3]));
+  return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// 32 pixels' luma; with chroma, the Cb and Cr of the 16 pairs' left pixels
+// from the same loads.
+// 32 pixels' luma, and the Cb and Cr of the 16 pairs' left pixels, from the
+// same loads.
+template <bool kLuma, bool kChroma>
+LYRA_AVX2 inline void BgrToLumaChroma32(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
+  const uint8_t* p = s + x * step;
+  __builtin_prefetch(p + 2048);
+  __builtin_prefetch(p + 2048 + 64);
+  __m256i raw[4], sums[4];
+  for (int i = 0; i < 4; ++i) raw[i] = Raw8(p + 8 * i * step, step);
+  if (kLuma) {
+    for (int i = 0; i < 4; ++i) sums[i] = LumaSums(raw[i], step);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x), SumBytes<false>(sums, 4096));
+  }
+  if (kChroma) {
+    for (int i = 0; i < 4; ++i) sums[i] = ChromaSums(raw[i], step);
+    // Cb Cr of each pair to the Cb and the Cr of eight pairs per half, then
+    // the halves' Cb and Cr together.
+    const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
+                                           14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m256i c = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(SumBytes<true>(sums, -32768), split), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(c, 1));
+  }
+}
+
+template <bool kLuma, bool kChroma>
+struct LumaChromaGroup {
   const uint8_t* s;
   int step;
   uint8_t *y, *u, *v;
-  LYRA_AVX2 void operator()(int x) const { BgrToLumaAndHalfChroma16(s, step, y, u, v, x); }
+  LYRA_AVX2 void operator()(int x) const { BgrToLumaChroma32<kLuma, kChroma>(s, step, y, u, v, x); }
 };
 
+LYRA_AVX2 void BgrToLumaAvx2(const uint8_t* s, int step, uint8_t* y, int n) {
+  BgrToLumaScalar(s, step, y, Groups<32>(n, step, LumaChromaGroup<true, false>{s, step, y, nullptr, nullptr}), n);
+}
+
+LYRA_AVX2 void BgrToHalfChromaAvx2(const uint8_t* s, int step, uint8_t* u, uint8_t* v, int n) {
+  BgrToHalfChromaScalar(s, step, u, v, Groups<32>(n, step, LumaChromaGroup<false, true>{s, step, nullptr, u, v}), n);
+}
+
 LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
-  const int x = Groups16(n, step, LumaAndHalfChromaGroup{s, step, y, u, v});
+  const int x = Groups<32>(n, step, LumaChromaGroup<true, true>{s, step, y, u, v});
   BgrToLumaScalar(s, step, y, x, n);
   BgrToHalfChromaScalar(s, step, u, v, x, n);
+}
+
+// 32 pixels as 16 words of Y0 U Y1 V (or U Y0 V Y1): the luma bytes and each
+// pair's Cb Cr bytes interleaved.
+LYRA_AVX2 inline void BgrToYuy232(const uint8_t* s, int step, uint8_t* d, int x, bool chromaFirst) {
+  const uint8_t* p = s + x * step;
+  __builtin_prefetch(p + 2048);
+  __builtin_prefetch(p + 2048 + 64);
+  __m256i raw[4], sums[4];
+  for (int i = 0; i < 4; ++i) raw[i] = Raw8(p + 8 * i * step, step);
+  for (int i = 0; i < 4; ++i) sums[i] = LumaSums(raw[i], step);
+  const __m256i luma = SumBytes<false>(sums, 4096);
+  for (int i = 0; i < 4; ++i) sums[i] = ChromaSums(raw[i], step);
+  const __m256i chroma = SumBytes<true>(sums, -32768);
+  const __m256i first = chromaFirst ? chroma : luma, second = chromaFirst ? luma : chroma;
+  const __m256i lo = _mm256_unpacklo_epi8(first, second);  // pixels 0-7 | 16-23
+  const __m256i hi = _mm256_unpackhi_epi8(first, second);  // pixels 8-15 | 24-31
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * x + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+struct Yuy2Group {
+  const uint8_t* s;
+  int step;
+  uint8_t* d;
+  bool chromaFirst;
+  LYRA_AVX2 void operator()(int x) const { BgrToYuy232(s, step, d, x, chromaFirst); }
+};
+
+LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool chromaFirst) {
+  BgrToYuy2Scalar(s, step, d, Groups<32>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
 #endif
@@ -496,39 +580,48 @@ CBytePicker::CBytePicker(const int32_t* table, int n, int every) : mTable(static
 #ifdef LYRA_COLOR_ROWS_AVX2
 namespace {
 constexpr int kWindowGroup = 16, kMostWindows = 4;
-
-LYRA_AVX2 inline __m128i PickWindow(const uint8_t* bytes, const uint8_t* shuffle) {
-  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle)));
-}
 }  // namespace
 
 void CBytePicker::PlanWindows() {
   const int n = static_cast<int>(mTable.size());
+  const int groups = (n + kWindowGroup - 1) / kWindowGroup;
   // No window reads past the highest byte the table reads.
   const int32_t highest = *std::max_element(mTable.begin(), mTable.end());
-  mIndex.assign(static_cast<size_t>((n + kWindowGroup - 1) / kWindowGroup) * kMostWindows * 16, 0x80);
-  int windowed = 0, groups = 0;
-  for (int x = 0, g = 0; x < n; x += kWindowGroup, ++g, ++groups) {
-    const int e = std::min(n, x + kWindowGroup);
-    const auto mm = std::minmax_element(mTable.begin() + x, mTable.begin() + e);
-    const int32_t lo = *mm.first, windows = (*mm.second - lo) / 16 + 1;
-    if (windows > kMostWindows || lo + 16 * windows - 1 > highest) {
-      mBase.push_back(INT32_MIN);
-      mSpan.push_back(0);
+  std::vector<int32_t> lows(static_cast<size_t>(groups)), spans(lows.size());
+  for (int g = 0; g < groups; ++g) {
+    const auto mm = std::minmax_element(mTable.begin() + g * kWindowGroup,
+                                        mTable.begin() + std::min(n, (g + 1) * kWindowGroup));
+    lows[g] = *mm.first;
+    spans[g] = (*mm.second - *mm.first) / 16 + 1;
+  }
+  // Every group reads as many windows as the widest that fits in the most,
+  // so that a row runs one loop of the same length per pair of groups.
+  int windows = 0;
+  for (int g = 0; g < groups; ++g)
+    if (spans[g] <= kMostWindows) windows = std::max(windows, spans[g]);
+  if (windows == 0 || 16 * windows - 1 > highest) return;
+  int windowed = 0;
+  const int pairs = (groups + 1) / 2;
+  mIndex.assign(static_cast<size_t>(pairs) * windows * 32, 0x80);
+  mBase.assign(static_cast<size_t>(pairs) * 2, 0);
+  for (int g = 0; g < groups; ++g) {
+    if (spans[g] > windows) {
+      // Picked by words after the windows (which give this group's lane
+      // nothing and read the line's start).
+      mSpan.push_back(g);
       continue;
     }
+    // The windows of the groups at the line's end end at its highest byte.
     ++windowed;
-    mBase.push_back(lo);
-    mSpan.push_back(windows);
-    uint8_t* index = mIndex.data() + static_cast<size_t>(g) * kMostWindows * 16;
-    for (int k = x; k < e; ++k) {
-      const int32_t o = mTable[k] - lo;
-      index[(o / 16) * 16 + (k - x)] = static_cast<uint8_t>(o % 16);
+    mBase[g] = std::min(lows[g], highest - 16 * windows + 1);
+    uint8_t* index = mIndex.data() + static_cast<size_t>(g / 2) * windows * 32 + (g % 2) * 16;
+    for (int k = g * kWindowGroup, e = std::min(n, k + kWindowGroup); k < e; ++k) {
+      const int32_t o = mTable[k] - mBase[g];
+      index[(o / 16) * 32 + k % kWindowGroup] = static_cast<uint8_t>(o % 16);
     }
   }
-  mWindows = 2 * windowed >= groups;
-  if (!mWindows) {
+  mWindows = 2 * windowed >= groups ? windows : 0;
+  if (mWindows == 0) {
     mBase.clear();
     mSpan.clear();
     mIndex.clear();
@@ -538,23 +631,26 @@ void CBytePicker::PlanWindows() {
 LYRA_AVX2 void CBytePicker::PickWindows(const uint8_t* line, uint8_t* out) const {
   const int n = static_cast<int>(mTable.size());
   const uint8_t* index = mIndex.data();
-  for (int g = 0, x = 0; x < n; ++g, x += kWindowGroup, index += kMostWindows * 16) {
-    const int m = std::min(kWindowGroup, n - x);
-    if (mBase[g] == INT32_MIN) {
-      PickWords(line, out, x, x + m);
-      continue;
+  // Two groups of 16 a register: each half shuffles the windows of its own.
+  for (int x = 0, g = 0; x < n; x += 2 * kWindowGroup, g += 2) {
+    const uint8_t* a = line + mBase[g];
+    const uint8_t* b = line + mBase[g + 1];
+    __m256i r = _mm256_setzero_si256();
+    for (int w = 0; w < mWindows; ++w, index += 32) {
+      const __m256i bytes =
+          _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * w))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * w)), 1);
+      r = _mm256_or_si256(r, _mm256_shuffle_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index))));
     }
-    const uint8_t* p = line + mBase[g];
-    __m128i r = PickWindow(p, index);
-    for (int w = 1; w < mSpan[g]; ++w) r = _mm_or_si128(r, PickWindow(p + 16 * w, index + 16 * w));
-    if (m == kWindowGroup) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), r);
+    if (x + 2 * kWindowGroup <= n) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), r);
     } else {
-      alignas(16) uint8_t last[kWindowGroup];
-      _mm_store_si128(reinterpret_cast<__m128i*>(last), r);
-      std::memcpy(out + x, last, static_cast<size_t>(m));
+      alignas(32) uint8_t last[2 * kWindowGroup];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(last), r);
+      std::memcpy(out + x, last, static_cast<size_t>(n - x));
     }
   }
+  for (const int32_t g : mSpan) PickWords(line, out, g * kWindowGroup, std::min(n, (g + 1) * kWindowGroup));
 }
 #endif
 
@@ -605,10 +701,21 @@ const char* InstructionSet() {
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (n >= 32 && HasAvx512()) return YuvToBgrAvx512(y, u, v, halfChroma, dst, bytesPerPixel, n);
-  if (HasAvx2()) return YuvToBgrAvx2(y, u, v, halfChroma, dst, bytesPerPixel, n);
+  if (n >= 66 && HasAvx512()) return YuvToBgrAvx512<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
 #endif
   YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
+}
+
+void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
+                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if (n >= 66 && HasAvx512())
+    return YuvToBgrAvx512<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
+#endif
+  YuvToBgr(y, u, v, halfChroma, dst, bytesPerPixel, n);
+  YuvToBgr(y2, u, v, halfChroma, dst2, bytesPerPixel, n);
 }
 
 void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n) {

@@ -21,6 +21,10 @@ const char* InstructionSet();
 // pixels of bytesPerPixel (3 or 4) bytes; a fourth byte keeps its value.
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
               int n);
+// The same for two lines of luma y and y2 that share one line of chroma,
+// into dst and dst2: each chroma sum serves both lines.
+void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
+                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n);
 
 // n pixels from luma y[x] and chroma u[x / 2], v[x / 2] as Y0 U Y1 V words;
 // an odd last pixel writes its Y and U.
@@ -60,9 +64,11 @@ class CBytePicker {
   std::vector<int32_t> mBase;   // per group: the lowest offset, or INT32_MIN for word picks
   std::vector<int32_t> mSpan;   // per group: highest offset - lowest
   std::vector<uint8_t> mIndex;  // per output: offset - its group's base
-  // AVX2 windows: per group of 16 the windows read (mSpan), and per window 16
-  // shuffle bytes (the output's byte in that window, or 0x80 for none).
-  bool mWindows = false;
+  // AVX2 windows: the windows every group of 16 reads (0 without windows);
+  // per pair of groups and window 32 shuffle bytes (the output's byte in that
+  // window, or 0x80 for none), mBase per group (two a pair) and mSpan the
+  // groups picked by words.
+  int mWindows = 0;
 };
 
 }  // namespace color_rows

@@ -1068,9 +1068,10 @@ void YuvToBgrRows(const RgbJob& j, int step) {
     const int x = half ? 2 * k : k;
     chromaDirect = ux[x] == k && vx[x] == k;
   }
-  std::vector<uint8_t> buf(lumaDirect ? 0 : static_cast<size_t>(w));
+  std::vector<uint8_t> buf(lumaDirect ? 0 : 2 * static_cast<size_t>(w));
   std::vector<uint8_t> bufU(chromaDirect ? 0 : static_cast<size_t>(cw)), bufV(bufU.size());
   uint8_t* const by = buf.data();
+  uint8_t* const by2 = lumaDirect ? nullptr : by + w;
   uint8_t* const bu = bufU.data();
   uint8_t* const bv = bufV.data();
   const color_rows::CBytePicker pickY(yx, lumaDirect ? 0 : w);
@@ -1089,18 +1090,29 @@ void YuvToBgrRows(const RgbJob& j, int step) {
     const uint8_t* const ry = j.y + j.yy[i];
     const uint8_t* const ru = j.u + j.uy[i];
     const uint8_t* const rv = j.v + j.vy[i];
-    if (i + 1 < j.height && !inOrder) {
-      ahead(j.y + j.yy[i + 1], y0, y1);
-      if (j.u + j.uy[i + 1] != ru) ahead(j.u + j.uy[i + 1], u0, u1);
-      if (j.v + j.vy[i + 1] != rv) ahead(j.v + j.vy[i + 1], u0, u1);
+    // The next line of pixels reads the same chroma (4:2:0 without scaling,
+    // or an enlargement): each chroma sum serves both lines.
+    const bool two = i + 1 < j.height && j.uy[i + 1] == j.uy[i] && j.vy[i + 1] == j.vy[i];
+    if (const int next = i + (two ? 2 : 1); next < j.height && !inOrder) {
+      ahead(j.y + j.yy[next], y0, y1);
+      if (j.u + j.uy[next] != ru) ahead(j.u + j.uy[next], u0, u1);
+      if (j.v + j.vy[next] != rv) ahead(j.v + j.vy[next], u0, u1);
     }
     if (!lumaDirect) pickY.Pick(ry, by);
     if (!chromaDirect) {
       pickU.Pick(ru, bu);
       pickV.Pick(rv, bv);
     }
-    color_rows::YuvToBgr(lumaDirect ? ry : by, chromaDirect ? ru : bu, chromaDirect ? rv : bv, half,
-                         j.dst + static_cast<std::ptrdiff_t>(i) * j.line, step, w);
+    uint8_t* const dst = j.dst + static_cast<std::ptrdiff_t>(i) * j.line;
+    if (two) {
+      const uint8_t* const ry2 = j.y + j.yy[i + 1];
+      if (!lumaDirect) pickY.Pick(ry2, by2);
+      color_rows::YuvToBgrTwoLines(lumaDirect ? ry : by, lumaDirect ? ry2 : by2, chromaDirect ? ru : bu,
+                                   chromaDirect ? rv : bv, half, dst, dst + j.line, step, w);
+      ++i;
+    } else {
+      color_rows::YuvToBgr(lumaDirect ? ry : by, chromaDirect ? ru : bu, chromaDirect ? rv : bv, half, dst, step, w);
+    }
   }
 }
 
