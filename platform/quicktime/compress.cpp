@@ -355,7 +355,7 @@ ComponentResult SCCompressSequenceFrame(ComponentInstance ci, PixMapHandle src, 
   if (from == AV_PIX_FMT_NONE || width != k->width || height != k->height || srcRect->right > src->width ||
       srcRect->bottom > src->height || srcRect->left < 0 || srcRect->top < 0)
     return paramErr;
-  if (av_frame_make_writable(c->picture) < 0) return codecErr;
+  if (!codecs::FreshPicture(c->picture)) return codecErr;
   const int pixel = av_get_bits_per_pixel(av_pix_fmt_desc_get(from)) / 8;
   const uint8_t* planes[4] = {src->Pixels() + size_t(srcRect->top) * src->rowBytes + size_t(srcRect->left) * pixel};
   const int strides[4] = {src->rowBytes};

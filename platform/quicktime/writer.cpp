@@ -306,7 +306,7 @@ bool EncodeFifo(MediaWriter::State& s, bool last) {
 bool MediaWriter::WriteVideo(const AVFrame* frame, double seconds) {
   State& s = *m;
   if (!s.video || s.failed) return false;
-  if (av_frame_make_writable(s.picture) < 0) return s.failed = true, false;
+  if (!codecs::FreshPicture(s.picture)) return s.failed = true, false;
   if (!codecs::BgrRowsToYuv(frame->data[0], frame->linesize[0], frame->format, frame->width, frame->height,
                             s.picture)) {
     // Pictures of the encoder's size are only converted: no filter to run.

@@ -74,4 +74,18 @@ inline bool BgrRowsToYuv(const uint8_t* rows, ptrdiff_t stride, int format, int 
   return true;
 }
 
+// A picture every byte of which is written next: its own buffer again when
+// the encoder still holds the last one, without the copy of the old
+// contents av_frame_make_writable makes.
+inline bool FreshPicture(AVFrame* picture) {
+  if (!picture) return false;
+  if (av_frame_is_writable(picture)) return true;
+  const int format = picture->format, width = picture->width, height = picture->height;
+  av_frame_unref(picture);
+  picture->format = format;
+  picture->width = width;
+  picture->height = height;
+  return av_frame_get_buffer(picture, 0) >= 0;
+}
+
 }  // namespace codecs
