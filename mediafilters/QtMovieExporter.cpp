@@ -85,7 +85,11 @@ OSErr AnswerSoundProperty(OSType property, void* value, int16_t channels, int16_
 
 // CQtSampleQueue
 
-void CQtSampleQueue::OpenQueue() { mActive = true; }
+void CQtSampleQueue::OpenQueue() {
+  mJoined = false;
+  mSender = std::thread::id();
+  mActive = true;
+}
 
 void CQtSampleQueue::CloseQueue() {
   {
@@ -94,11 +98,6 @@ void CQtSampleQueue::CloseQueue() {
   }
   mFill.notify_all();
   mSpace.notify_all();
-}
-
-int CQtSampleQueue::FilledCount() {
-  std::lock_guard lock(mLock);
-  return static_cast<int>(mFilled.size());
 }
 
 CQtSampleBuffer* CQtSampleQueue::NewBuffer() {
@@ -115,15 +114,30 @@ void CQtSampleQueue::CopyData(CQtSampleBuffer& buffer, const BYTE* data, long le
 bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double stop) {
   if (!IsActive() || !data || length <= 0) return false;
   std::unique_ptr<CQtSampleBuffer> buffer;
+  bool full = false;
+  const std::thread::id sender = std::this_thread::get_id();
+  mSender = sender;
   {
     std::unique_lock lock(mLock);
-    // Room past the soft limit is waited for only while the exporter is not
-    // waiting for the other track; the queue never holds more than
-    // kMaxQueuedBytes, and a sender waits at most kReceiveWaitMs.
+    // Past the soft limit a sender waits for room unless the exporter waits
+    // for the other track's data and that data cannot come while this
+    // sender waits; the queue never holds more than kMaxQueuedBytes, and a
+    // sender waits at most kReceiveWaitMs.
     const auto fits = [&] { return mQueuedBytes + size_t(length) <= kMaxQueuedBytes; };
-    mSpace.wait_for(lock, std::chrono::milliseconds(kReceiveWaitMs), [&] {
-      return !mActive || (fits() && (mFilled.size() <= size_t(kSoftLimit) || PeerStarving()));
-    });
+    const auto goOn = [&] {
+      return !mActive ||
+             (fits() && (mFilled.size() <= size_t(kSoftLimit) || (PeerStarving() && !PeerSentApart(sender))));
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReceiveWaitMs);
+    while (!goOn() && std::chrono::steady_clock::now() < giveUp) {
+      if (fits() && PeerStarving()) {
+        // The other track's thread brings its data while this one waits,
+        // unless it is held up behind this one.
+        if (!mSpace.wait_for(lock, kJoinedWait, [&] { return goOn() || !PeerStarving(); })) mJoined = true;
+      } else {
+        mSpace.wait_until(lock, giveUp, [&] { return goOn() || (fits() && PeerStarving()); });
+      }
+    }
     if (!mActive || !fits()) return false;
     buffer.reset(NewBuffer());
   }
@@ -135,9 +149,24 @@ bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double s
     if (!mActive) return false;
     mQueuedBytes += buffer->bytes.size();
     mFilled.push_back(std::move(buffer));
+    full = mFilled.size() > size_t(kSoftLimit);
+    mWaiting = mFilled.size();
   }
   mFill.notify_one();
+  // A gathering of the other track's first samples ends once this one is
+  // full: under the other queue's lock, so that the gatherer either sees it
+  // or is already waiting for the wake-up.
+  if (full && mPeer) {
+    { std::lock_guard peer(mPeer->mLock); }
+    mPeer->mFill.notify_all();
+  }
   return true;
+}
+
+bool CQtSampleQueue::PeerSentApart(std::thread::id sender) const {
+  if (!mPeer || mJoined) return false;
+  const std::thread::id other = mPeer->mSender;
+  return other != std::thread::id() && other != sender;
 }
 
 void CQtSampleQueue::ReturnHandedOut() {
@@ -153,14 +182,13 @@ void CQtSampleQueue::SetStarving(bool starving) {
   mPeer->mSpace.notify_all();
 }
 
+// Not a starving: the other track's sender is not let past its soft limit
+// for it, and the gathering ends when that sender waits for room.
 void CQtSampleQueue::WaitForFilled(int count, std::chrono::milliseconds wait) {
-  if (!IsActive() || FilledCount() >= count) return;
-  SetStarving(true);
-  {
-    std::unique_lock lock(mLock);
-    mFill.wait_for(lock, wait, [&] { return !mActive || mFilled.size() >= size_t(count); });
-  }
-  SetStarving(false);
+  std::unique_lock lock(mLock);
+  mFill.wait_for(lock, wait, [&] {
+    return !mActive || mFilled.size() >= size_t(count) || (mPeer && mPeer->mWaiting > size_t(kSoftLimit));
+  });
 }
 
 OSErr CQtSampleQueue::Take(int waitMs, CQtSampleBuffer** buffer) {
@@ -182,6 +210,7 @@ OSErr CQtSampleQueue::Take(int waitMs, CQtSampleBuffer** buffer) {
   if (mFilled.empty()) return eofErr;
   mHandedOut = std::move(mFilled.front());
   mFilled.pop_front();
+  mWaiting = mFilled.size();
   mQueuedBytes -= mHandedOut->bytes.size();
   lock.unlock();
   mSpace.notify_all();
@@ -194,6 +223,7 @@ void CQtSampleQueue::PutBackHandedOut() {
   if (!mHandedOut) return;
   mQueuedBytes += mHandedOut->bytes.size();
   mFilled.push_front(std::move(mHandedOut));
+  mWaiting = mFilled.size();
 }
 
 // CQtTrackDataSource

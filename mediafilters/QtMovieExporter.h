@@ -62,9 +62,13 @@ class CQtSampleQueue {
  public:
   static constexpr size_t kMaxQueuedBytes = size_t(96) << 20;
   // More waiting: the sender waits for the exporter to take one, unless the
-  // exporter waits for the other track's data (which may come only after
-  // this track's next sample, from the same thread).
+  // exporter waits for the other track's data and that data can come only
+  // after this track's next sample: when one thread sends both tracks (a
+  // demultiplexer's), or when the other track's thread is held up behind
+  // this one (joined upstream, through a bounded buffer), which is taken to
+  // be so once the exporter has starved for kJoinedWait with this sender held.
   static constexpr int kSoftLimit = 10;
+  static constexpr std::chrono::milliseconds kJoinedWait{250};
   static constexpr int kReceiveWaitMs = 40000;
   static constexpr int kDataWaitMs = 40000;
 
@@ -73,7 +77,6 @@ class CQtSampleQueue {
   // Inactive: the data procedure answers end of data once the queue is empty.
   void CloseQueue();
   bool IsActive() const { return mActive.load(); }
-  int FilledCount();
   // Streaming thread: false when the queue is inactive or stays full.
   bool Queue(const BYTE* data, long length, double start, double stop);
   // How long a data request waits for a sample (kDataWaitMs unless set).
@@ -81,7 +84,8 @@ class CQtSampleQueue {
   // The other track of the same export (or none).
   void SetPeer(CQtSampleQueue* peer) { mPeer = peer; }
   // Export thread: waits until `count` samples are queued, the queue is
-  // closed, or `wait` has passed; woken by each sample queued.
+  // closed, the other track's queue is past its soft limit, or `wait` has
+  // passed; woken by each sample queued here and by the other queue's filling.
   void WaitForFilled(int count, std::chrono::milliseconds wait);
 
  protected:
@@ -96,6 +100,9 @@ class CQtSampleQueue {
   // hears of it.
   void SetStarving(bool starving);
   bool PeerStarving() const { return mPeer && mPeer->mStarving.load(); }
+  // Whether the other track's samples come from a thread of their own, not
+  // held up by `sender`: unknown until the other track has had one.
+  bool PeerSentApart(std::thread::id sender) const;
 
   std::mutex mLock;
   std::condition_variable mFill;   // the "Fill Event"
@@ -106,6 +113,9 @@ class CQtSampleQueue {
   size_t mQueuedBytes = 0;
   std::atomic<bool> mActive{false};
   std::atomic<bool> mStarving{false};
+  std::atomic<std::thread::id> mSender{};  // the thread that queued last
+  std::atomic<size_t> mWaiting{0};         // mFilled's size, for the other track's gatherer
+  std::atomic<bool> mJoined{false};        // this sender holds the other track's up
   CQtSampleQueue* mPeer = nullptr;
   int mDataWaitMs = kDataWaitMs;
 };

@@ -45,17 +45,25 @@ namespace {
 
 constexpr int kSeconds = 30;
 
-// A home of its own (the registry store and the modules) for the whole run.
+// A home of its own (the registry store and the modules) for the whole run,
+// removed when the run ends (the children leave through _exit or exec).
+struct Home {
+  fs::path dir;
+  ~Home() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
 fs::path Folder() {
-  static const fs::path dir = [] {
+  static const Home home{[] {
     std::string t = (fs::temp_directory_path() / "lyra-bench-psp-XXXXXX").string();
     fs::path made(mkdtemp(t.data()));
     setenv("HOME", made.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (made / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (made / "data").c_str(), 1);
     return made;
-  }();
-  return dir;
+  }()};
+  return home.dir;
 }
 
 std::string Input() {

@@ -2,9 +2,12 @@
 // planned source into an export filter of each exporter subtype; the file is
 // read back with FFmpeg (codecs, frame size, duration, tags). Then the
 // engine's own rules: bottom-up frames turned over, silence before a late
-// sound sample, the properties its tracks answer, a stalled track.
+// sound sample, the properties its tracks answer, a stalled track, and the
+// queues' hold on their senders.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -335,6 +338,73 @@ TEST_F(Engine, TracksAnswerTheirProperties) {
   Fixed width = 0;
   EXPECT_EQ(CQtTrackDataSource::PropertyProc(&video, 1, QtFourCC("wdth"), &width), noErr);
   EXPECT_EQ(width, 320 << 16);
+}
+
+// Two tracks of one export, open and each other's peer, fed by the test.
+struct TrackPair {
+  explicit TrackPair(CQuickTimeExporter2* engine) : video(engine), audio(engine) {
+    video.SetFormat(2, 2, true, 25, 0, kColorRgb32);
+    audio.SetFormat(1000, 1, 16);
+    video.SetPeer(&audio);
+    audio.SetPeer(&video);
+    video.OpenSource(nullptr, false);
+    audio.OpenSource(nullptr, false);
+    video.AllocateDescription();
+    audio.AllocateDescription();
+  }
+  bool SendFrame(int i) { return video.Receive(frame.data(), LONG(frame.size()), i * 0.04, (i + 1) * 0.04); }
+  bool SendSound(double at) { return audio.Receive(sound.data(), LONG(sound.size()), at, at + 0.1); }
+  CQuickTimeVideoExport2 video;
+  CQuickTimeAudioExport2 audio;
+  std::vector<uint8_t> frame = std::vector<uint8_t>(16, 9);
+  std::vector<uint8_t> sound = std::vector<uint8_t>(200, 1);
+};
+
+// The first samples' gathering ends once the other track's sender waits for
+// room, and that sender is held there meanwhile: a sound track whose samples
+// come behind the pictures (a source keeping its tracks in step) no longer
+// makes the picture queue grow until the gathering's time is up.
+TEST_F(Engine, TheFirstSamplesGatheringEndsWhenTheOtherTrackIsFull) {
+  CQuickTimeExporter2 engine;
+  TrackPair pair(&engine);
+  constexpr int kFrames = CQtSampleQueue::kSoftLimit + 10;
+  std::atomic<int> sent{0};
+  std::thread sender([&] {
+    for (int i = 0; i < kFrames && pair.SendFrame(i); ++i) ++sent;
+  });
+  pair.audio.WaitForFilled(8, std::chrono::seconds(20));
+  // The sender is in its (soft limit + 2)th picture, waiting for room.
+  EXPECT_LE(sent.load(), CQtSampleQueue::kSoftLimit + 1);
+  MovieExportGetDataParams p{};
+  for (int i = 0; i < kFrames; ++i) ASSERT_EQ(CQtTrackDataSource::DataProc(&pair.video, &p), noErr) << i;
+  sender.join();
+  EXPECT_EQ(sent.load(), kFrames);
+}
+
+// A demultiplexer's one thread sends both tracks: while the exporter waits
+// for sound that comes only after more pictures, the pictures go on past the
+// soft limit, and every sample reaches the exporter in time order.
+TEST_F(Engine, OneThreadSendingBothTracksIsNotHeldWhileTheExporterWaitsForItsSound) {
+  CQuickTimeExporter2 engine;
+  TrackPair pair(&engine);
+  constexpr int kFrames = CQtSampleQueue::kSoftLimit * 3;
+  std::thread demux([&] {
+    pair.SendSound(0);
+    for (int i = 0; i < kFrames; ++i) pair.SendFrame(i);
+    pair.SendSound(0.1);
+    pair.audio.CloseQueue();
+    pair.video.CloseQueue();
+  });
+  MovieExportGetDataParams p{};
+  p.requestedTime = 0;
+  ASSERT_EQ(CQtTrackDataSource::DataProc(&pair.audio, &p), noErr);
+  p.requestedTime = 100;
+  ASSERT_EQ(CQtTrackDataSource::DataProc(&pair.audio, &p), noErr) << "the second sound came after the pictures";
+  EXPECT_EQ(p.actualTime, 100);
+  int frames = 0;
+  while (CQtTrackDataSource::DataProc(&pair.video, &p) == noErr) ++frames;
+  demux.join();
+  EXPECT_EQ(frames, kFrames);
 }
 
 // A track that brings nothing fails the export instead of ending it.

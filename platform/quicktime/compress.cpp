@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
@@ -354,13 +355,16 @@ ComponentResult SCCompressSequenceFrame(ComponentInstance ci, PixMapHandle src, 
   if (from == AV_PIX_FMT_NONE || width != k->width || height != k->height || srcRect->right > src->width ||
       srcRect->bottom > src->height || srcRect->left < 0 || srcRect->top < 0)
     return paramErr;
-  c->scaler = sws_getCachedContext(c->scaler, width, height, from, width, height, k->pix_fmt, SWS_POINT, nullptr,
-                                   nullptr, nullptr);
-  if (!c->scaler || av_frame_make_writable(c->picture) < 0) return codecErr;
+  if (!codecs::FreshPicture(c->picture)) return codecErr;
   const int pixel = av_get_bits_per_pixel(av_pix_fmt_desc_get(from)) / 8;
   const uint8_t* planes[4] = {src->Pixels() + size_t(srcRect->top) * src->rowBytes + size_t(srcRect->left) * pixel};
   const int strides[4] = {src->rowBytes};
-  sws_scale(c->scaler, planes, strides, 0, height, c->picture->data, c->picture->linesize);
+  if (!codecs::BgrRowsToYuv(planes[0], strides[0], from, width, height, c->picture)) {
+    c->scaler = sws_getCachedContext(c->scaler, width, height, from, width, height, k->pix_fmt, SWS_POINT, nullptr,
+                                     nullptr, nullptr);
+    if (!c->scaler) return codecErr;
+    sws_scale(c->scaler, planes, strides, 0, height, c->picture->data, c->picture->linesize);
+  }
   c->picture->pts = c->frames++;
   if (avcodec_send_frame(k, c->picture) < 0) return codecErr;
   const int got = avcodec_receive_packet(k, c->packet);

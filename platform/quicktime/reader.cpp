@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/ReadCoverage.h"
 #include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
@@ -140,11 +141,14 @@ class Renderer {
   }
 
  private:
-  // libswscale writes whole vector blocks, past the end of a narrow row and
-  // of the last one; a world holds exactly its rows. So the picture is
-  // scaled into a padded buffer of our own and its rows copied in.
+  // A picture of the world's size in a layout the video library's rows read
+  // goes straight into the world. Otherwise libswscale, which writes whole
+  // vector blocks, past the end of a narrow row and of the last one, while a
+  // world holds exactly its rows: it scales into a padded buffer of our own
+  // and the rows are copied in.
   void Draw(GWorldRecord* world, const AVFrame* frame) {
     const AVPixelFormat format = PixelFormat(world->pixelFormat);
+    if (codecs::YuvToBgrRows(*frame, format, world->Pixels(), world->rowBytes, world->width, world->height)) return;
     const int filter = frame->width == world->width && frame->height == world->height ? SWS_POINT : SWS_BILINEAR;
     mScaler = sws_getCachedContext(mScaler, frame->width, frame->height, AVPixelFormat(frame->format), world->width,
                                    world->height, format, filter, nullptr, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
@@ -305,12 +306,17 @@ bool EncodeFifo(MediaWriter::State& s, bool last) {
 bool MediaWriter::WriteVideo(const AVFrame* frame, double seconds) {
   State& s = *m;
   if (!s.video || s.failed) return false;
-  // Pictures of the encoder's size are only converted: no filter to run.
-  const int filter = frame->width == s.video->width && frame->height == s.video->height ? SWS_POINT : SWS_BILINEAR;
-  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), s.video->width,
-                                  s.video->height, s.video->pix_fmt, filter, nullptr, nullptr, nullptr);
-  if (!s.scaler || av_frame_make_writable(s.picture) < 0) return s.failed = true, false;
-  sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, s.picture->data, s.picture->linesize);
+  if (!codecs::FreshPicture(s.picture)) return s.failed = true, false;
+  if (!codecs::BgrRowsToYuv(frame->data[0], frame->linesize[0], frame->format, frame->width, frame->height,
+                            s.picture)) {
+    // Pictures of the encoder's size are only converted: no filter to run.
+    const int filter = frame->width == s.video->width && frame->height == s.video->height ? SWS_POINT : SWS_BILINEAR;
+    s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                    s.video->width, s.video->height, s.video->pix_fmt, filter, nullptr, nullptr,
+                                    nullptr);
+    if (!s.scaler) return s.failed = true, false;
+    sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, s.picture->data, s.picture->linesize);
+  }
   int64_t pts = std::llround(std::max(0.0, seconds) * s.frameRate);
   if (pts <= s.lastPts) pts = s.lastPts + 1;
   s.lastPts = pts;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/codecs/ffmpeg/Threads.h"
 
@@ -267,7 +268,8 @@ HRESULT CEncoderCore::FeedPicture(const BYTE* data, long length, bool timed, REF
   m_frame->width = m_ctx->width;
   m_frame->height = m_ctx->height;
   if (av_frame_get_buffer(m_frame, 0) < 0) return Abort(E_OUTOFMEMORY);
-  sws_scale(m_sws, planes, strides, 0, m_srcHeight, m_frame->data, m_frame->linesize);
+  if (!BgrRowsToYuv(planes[0], strides[0], from, m_srcWidth, m_srcHeight, m_frame))
+    sws_scale(m_sws, planes, strides, 0, m_srcHeight, m_frame->data, m_frame->linesize);
   m_frame->pts = timed ? av_rescale_q(start - m_base, kUnits, m_ctx->time_base) : m_pts;
   if (m_frame->pts < m_pts) m_frame->pts = m_pts;  // strictly increasing, as encoders require
   m_pts = m_frame->pts + 1;

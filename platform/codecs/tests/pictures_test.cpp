@@ -1,13 +1,16 @@
 // Picture conversion against a per-pixel model (the video library's BT.601
 // tables): every output format, odd and even sizes, rows shorter and longer
 // than the vectorised groups, 4:2:0 and 4:2:2 sources; rows, orientation,
-// byte order and the unused fourth byte.
+// byte order and the unused fourth byte. The encoders' and renderers' rows
+// both ways against the same model, and what they leave to libswscale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "corekit/video/ColorSpace.h"
+#include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/Pictures.h"
 
 extern "C" {
@@ -100,6 +103,87 @@ TEST(Pictures, ReadsOnlyEightBitPlanarWithHalvedChroma) {
     EXPECT_FALSE(codecs::ReadsPicture(*av_pix_fmt_desc_get(f))) << av_get_pix_fmt_name(f);
   for (AVPixelFormat f : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVA420P})
     EXPECT_TRUE(codecs::ReadsPicture(*av_pix_fmt_desc_get(f))) << av_get_pix_fmt_name(f);
+}
+
+AVFrame* Picture(AVPixelFormat format, int w, int h) {
+  AVFrame* f = av_frame_alloc();
+  f->format = format;
+  f->width = w;
+  f->height = h;
+  return av_frame_get_buffer(f, 0) == 0 ? f : (av_frame_free(&f), nullptr);
+}
+
+// YUV to rows of each layout, top-down and bottom-up between padding that
+// stays as it was, then the rows back into a YUV420P picture.
+TEST(PictureRows, BothWaysAgainstThePerPixelModel) {
+  std::mt19937 random(5);
+  for (AVPixelFormat source : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
+    for (auto [w, h] : {std::pair{8, 6}, std::pair{7, 5}, std::pair{1, 1}, std::pair{70, 4}, std::pair{33, 3}}) {
+      AVFrame* f = Picture(source, w, h);
+      ASSERT_TRUE(f);
+      const int sh = source == AV_PIX_FMT_YUV420P ? 1 : 0;
+      for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? (h + sh) >> sh : h); ++y)
+          for (int x = 0; x < (p ? (w + 1) / 2 : w); ++x) f->data[p][y * f->linesize[p] + x] = uint8_t(random());
+      for (AVPixelFormat to : {AV_PIX_FMT_BGR24, AV_PIX_FMT_BGRA, AV_PIX_FMT_BGR0}) {
+        for (bool bottomUp : {false, true}) {
+          SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(source) << " " << w << "x" << h << " to "
+                                          << av_get_pix_fmt_name(to) << (bottomUp ? " bottom-up" : ""));
+          const int bytes = to == AV_PIX_FMT_BGR24 ? 3 : 4, stride = w * bytes + 5;
+          std::vector<uint8_t> rows(size_t(stride) * h, 0x5A);
+          uint8_t* first = bottomUp ? &rows[size_t(stride) * (h - 1)] : rows.data();
+          const ptrdiff_t step = bottomUp ? -stride : stride;
+          ASSERT_TRUE(codecs::YuvToBgrRows(*f, to, first, step, w, h));
+          for (int y = 0; y < h; ++y) {
+            const uint8_t* row = first + y * step;
+            for (int x = 0; x < w; ++x) {
+              const Rgb m = Model(f->data[0][y * f->linesize[0] + x], f->data[1][(y >> sh) * f->linesize[1] + x / 2],
+                                  f->data[2][(y >> sh) * f->linesize[2] + x / 2]);
+              ASSERT_EQ(row[x * bytes], m.b);
+              ASSERT_EQ(row[x * bytes + 1], m.g);
+              ASSERT_EQ(row[x * bytes + 2], m.r);
+              if (bytes == 4) {
+                ASSERT_EQ(row[x * bytes + 3], to == AV_PIX_FMT_BGRA ? 0xFF : 0x5A);
+              }
+            }
+            for (int k = w * bytes; k < stride; ++k) ASSERT_EQ(row[k], 0x5A) << "padding";
+          }
+          if (to == AV_PIX_FMT_BGRA) continue;
+          AVFrame* back = Picture(AV_PIX_FMT_YUV420P, w, h);
+          ASSERT_TRUE(codecs::BgrRowsToYuv(first, step, to, w, h, back));
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              const uint8_t* px = first + y * step + x * bytes;
+              ASSERT_EQ(back->data[0][y * back->linesize[0] + x], UColorSpace::RGBtoY(px[2], px[1], px[0]));
+              if (y % 2 || x % 2) continue;  // the chroma of each even row's even pixels
+              ASSERT_EQ(back->data[1][y / 2 * back->linesize[1] + x / 2], UColorSpace::RGBtoCb(px[2], px[1], px[0]));
+              ASSERT_EQ(back->data[2][y / 2 * back->linesize[2] + x / 2], UColorSpace::RGBtoCr(px[2], px[1], px[0]));
+            }
+          av_frame_free(&back);
+        }
+      }
+      av_frame_free(&f);
+    }
+  }
+}
+
+// Layouts and size changes the rows do not cover are refused untouched.
+TEST(PictureRows, OtherLayoutsAndSizesAreLeftToLibswscale) {
+  AVFrame* yuv = Picture(AV_PIX_FMT_YUV420P, 8, 4);
+  AVFrame* full = Picture(AV_PIX_FMT_YUV444P, 8, 4);
+  AVFrame* jpeg = Picture(AV_PIX_FMT_YUVJ420P, 8, 4);
+  ASSERT_TRUE(yuv && full && jpeg);
+  std::vector<uint8_t> rows(8 * 4 * 4, 0x5A);
+  EXPECT_FALSE(codecs::YuvToBgrRows(*full, AV_PIX_FMT_BGR24, rows.data(), 32, 8, 4));
+  EXPECT_FALSE(codecs::YuvToBgrRows(*yuv, AV_PIX_FMT_RGB24, rows.data(), 32, 8, 4));
+  EXPECT_FALSE(codecs::YuvToBgrRows(*yuv, AV_PIX_FMT_BGR24, rows.data(), 32, 4, 4)) << "a scaling";
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 0x5A), long(rows.size()));
+  const int before = yuv->data[0][0];
+  EXPECT_FALSE(codecs::BgrRowsToYuv(rows.data(), 32, AV_PIX_FMT_RGB0, 8, 4, yuv));
+  EXPECT_FALSE(codecs::BgrRowsToYuv(rows.data(), 24, AV_PIX_FMT_BGR24, 8, 4, jpeg)) << "full range";
+  EXPECT_FALSE(codecs::BgrRowsToYuv(rows.data(), 24, AV_PIX_FMT_BGR24, 6, 4, yuv)) << "a scaling";
+  EXPECT_EQ(yuv->data[0][0], before);
+  for (AVFrame* f : {yuv, full, jpeg}) av_frame_free(&f);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "platform/codecs/ffmpeg/MediaTypeTable.h"
+#include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/RateControl.h"
+#include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/com/automation.h"
 #include "platform/dshow/base/factory.h"
 
@@ -154,7 +156,7 @@ std::unique_ptr<StreamEncoder> OpenEncoder(const StreamData& stream, const AM_ME
       c->height = (height + 1) & ~1;
       c->pix_fmt = AV_PIX_FMT_YUV420P;
       c->sample_aspect_ratio = {1, 1};
-      c->thread_count = 1;
+      codecs::UseCodecThreads(c, codec);
       const DWORD bitrate = stream.bitrate ? stream.bitrate : info->dwBitRate;
       if (stream.Number(g_wszVBREnabled, FALSE)) {
         // Quality-based: 100 is the finest quantiser, 0 the coarsest. With
@@ -604,7 +606,8 @@ HRESULT CAsfWriter::Write(CAsfInputPin* pin, IMediaSample* sample) {
     e->frame->width = e->ctx->width;
     e->frame->height = e->ctx->height;
     if (av_frame_get_buffer(e->frame, 0) < 0) return Fail(E_OUTOFMEMORY);
-    sws_scale(e->sws, planes, strides, 0, e->srcHeight, e->frame->data, e->frame->linesize);
+    if (!codecs::BgrRowsToYuv(planes[0], strides[0], from, e->srcWidth, e->srcHeight, e->frame))
+      sws_scale(e->sws, planes, strides, 0, e->srcHeight, e->frame->data, e->frame->linesize);
     e->frame->pts = at >= 0 ? av_rescale_q(at, kUnits, e->ctx->time_base) : e->pts;
     if (e->frame->pts < e->pts) e->frame->pts = e->pts;  // strictly increasing
     e->pts = e->frame->pts + 1;

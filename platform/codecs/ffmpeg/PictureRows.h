@@ -1,0 +1,91 @@
+// Pictures between the codecs' planar YUV and blue-green-red rows of the same
+// size through the video library's vectorised rows, for the encoders and
+// renderers that would otherwise hand the whole picture to libswscale. Each
+// answers false, with nothing written, for a layout or a size change it does
+// not cover (libswscale's part then). Header only: the codecs, the Windows
+// Media writer and the QuickTime layer each convert their own pictures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "corekit/video/ColorRows.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace codecs {
+
+// Bytes per pixel of the blue-green-red layouts the rows write and read; 0
+// for others.
+inline int BgrRowBytes(int format) {
+  switch (format) {
+    case AV_PIX_FMT_BGR24:
+      return 3;
+    case AV_PIX_FMT_BGRA:
+    case AV_PIX_FMT_BGR0:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Planar YUV (4:2:0 or 4:2:2, limited range) of `frame` to rows of `to`
+// (BGR24; BGRA with its fourth byte opaque, as libswscale makes the alpha a
+// YUV picture does not have; BGR0 keeping it), `stride` bytes apart (negative:
+// bottom-up).
+inline bool YuvToBgrRows(const AVFrame& frame, int to, uint8_t* rows, ptrdiff_t stride, int width, int height) {
+  const int bytes = BgrRowBytes(to);
+  const bool planar = frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUV422P;
+  if (!bytes || !planar || !rows || frame.width != width || frame.height != height) return false;
+  const int shift = frame.format == AV_PIX_FMT_YUV420P ? 1 : 0;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = rows + ptrdiff_t(y) * stride;
+    if (to == AV_PIX_FMT_BGRA) std::memset(row, 0xFF, size_t(width) * 4);  // the rows keep fourth bytes
+    const int c = y >> shift;
+    color_rows::YuvToBgr(frame.data[0] + ptrdiff_t(y) * frame.linesize[0],
+                         frame.data[1] + ptrdiff_t(c) * frame.linesize[1],
+                         frame.data[2] + ptrdiff_t(c) * frame.linesize[2], true, row, bytes, width);
+  }
+  return true;
+}
+
+// Rows of a blue-green-red `format` (BGR24, BGR0, BGRA), `stride` bytes apart
+// (negative: bottom-up), into a YUV420P `picture` of their size: the chroma
+// of each even row's even pixels.
+inline bool BgrRowsToYuv(const uint8_t* rows, ptrdiff_t stride, int format, int width, int height, AVFrame* picture) {
+  const int bytes = BgrRowBytes(format);
+  if (!bytes || !rows || !picture || picture->format != AV_PIX_FMT_YUV420P || picture->width != width ||
+      picture->height != height)
+    return false;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rows + ptrdiff_t(y) * stride;
+    uint8_t* luma = picture->data[0] + ptrdiff_t(y) * picture->linesize[0];
+    if (y & 1) {
+      color_rows::BgrToLuma(row, bytes, luma, width);
+    } else {
+      const ptrdiff_t c = y / 2;
+      color_rows::BgrToLumaAndHalfChroma(row, bytes, luma, picture->data[1] + c * picture->linesize[1],
+                                         picture->data[2] + c * picture->linesize[2], width);
+    }
+  }
+  return true;
+}
+
+// A picture every byte of which is written next: its own buffer again when
+// the encoder still holds the last one, without the copy of the old
+// contents av_frame_make_writable makes.
+inline bool FreshPicture(AVFrame* picture) {
+  if (!picture) return false;
+  if (av_frame_is_writable(picture)) return true;
+  const int format = picture->format, width = picture->width, height = picture->height;
+  av_frame_unref(picture);
+  picture->format = format;
+  picture->width = width;
+  picture->height = height;
+  return av_frame_get_buffer(picture, 0) >= 0;
+}
+
+}  // namespace codecs
