@@ -203,10 +203,7 @@ CMediaConversionAdministrator2::CMediaConversionAdministrator2()
 }
 
 CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
-  mWatch.Deactivate();
-  mWorkerTick.Deactivate();
-  mStallTick.Deactivate();
-  mGraphEndTick.Deactivate();
+  ForgetPendingEnds();
   // A running worker must not outlive its object.
   mCopyThread.StopBroadcasting();
   mExportThread.StopBroadcasting();
@@ -266,6 +263,7 @@ LONGLONG CMediaConversionAdministrator2::GetNeededSpace() {
 }
 
 bool CMediaConversionAdministrator2::CreateAndPlay() {
+  ForgetPendingEnds();
   mFinished = false;
   mSucceeded = false;
   mWorkerEnded = false;
@@ -358,6 +356,20 @@ void CMediaConversionAdministrator2::DeleteWritten(const CString& written) {
 }
 
 void CMediaConversionAdministrator2::StopAndRelease() { CMediaWriterAdministrator2::StopAndRelease(); }
+
+void CMediaConversionAdministrator2::Release() {
+  ForgetPendingEnds();
+  CMediaWriterAdministrator2::Release();
+}
+
+void CMediaConversionAdministrator2::ForgetPendingEnds() {
+  mWatch.Deactivate();
+  mWorkerTick.Deactivate();
+  mStallTick.Deactivate();
+  mGraphEndTick.Deactivate();
+  mWorkerEnded = false;
+  mAbortPending = false;
+}
 
 bool CMediaConversionAdministrator2::Create() {
   if (!CheckFilePath()) return false;

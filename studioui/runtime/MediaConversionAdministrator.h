@@ -123,6 +123,9 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
 
   bool CreateAndPlay() override;
   void StopAndRelease() override;
+  // Also forgets an end of the item still to be taken: the next item is
+  // never ended by what its predecessor left pending.
+  void Release() override;
   bool Create() override;
   bool CreateInputFilters() override;
   bool CreateProcessingOutputFilters() override;
@@ -210,6 +213,8 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
     void (CMediaConversionAdministrator2::*mCall)();
     bool mOnce;
   };
+  // Cancels the watchdog and every end still to be taken.
+  void ForgetPendingEnds();
   void OnWatch();
   void OnWorkerEnded();
   void OnStalled();
