@@ -216,6 +216,7 @@ CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
 
 void CMediaConversionAdministrator2::SetMediaFile(const CMediaFile2& file) {
   mRetry = false;
+  mSourceSizeAtStart = -1;
   mInputFile = file;
   if (mInputFile.GetVideoTrackCount() > 0 && mInputFile.GetVideoTrack(0))
     SetAspectRatio(mInputFile.GetVideoTrack(0)->GetAspectRatio());
@@ -272,7 +273,7 @@ bool CMediaConversionAdministrator2::CreateAndPlay() {
   mErrorCode = S_OK;
   mErrorText.Empty();
   const CString& source = mInputFile.GetFilePath().GetFilePath();
-  mSourceSize = UFileUtils::GetFileSize(source);
+  mSourceSize = mSourceSizeAtStart >= 0 ? mSourceSizeAtStart : UFileUtils::GetFileSize(source);
   if (!UFileUtils::FileExist(source)) {
     SetFailure(EConversionFailure::kVanished);
     return false;
@@ -393,7 +394,7 @@ bool CMediaConversionAdministrator2::CreateInputFilters() {
     if (CPersistFile2* segment = path.GetSegment(i)) input->AddMultiFilePath(segment->GetFilePath());
   input->SetStart(path.GetStart());
   input->SetEnd(path.GetEnd());
-  if (IsQuickTimeType(mMediaOutput.GetSplitterType())) input->SetQuickTimeBlock(false);
+  if (WrittenByQuickTime()) input->SetQuickTimeBlock(false);
   bool asf = mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader;
   if (mRetry && asf) {
     input->SetInputId(MediaFilterIds::kNetShowSource);
@@ -573,6 +574,8 @@ CFormatType* CMediaConversionAdministrator2::GetCurrentFormat() {
   }
   return mFormatType;
 }
+
+bool CMediaConversionAdministrator2::WrittenByQuickTime() const { return IsQuickTimeType(mMediaOutput.GetSplitterType()); }
 
 bool CMediaConversionAdministrator2::IsPostProcessed() {
   CFormatType* format = GetCurrentFormat();
