@@ -115,6 +115,15 @@ class ConversionRoad : public ::testing::Test {
   static bool Run(CConversionLoop& loop, CConversionBatch& batch, Ended& ended) {
     return road::Run(loop, batch, ended);
   }
+  // Starts the loop over the batch with that many conversions at once, its
+  // end noted by `ended`; the caller runs the messages.
+  static bool StartLoop(WindowedLoop& loop, CConversionBatch& batch, int width, Ended& ended) {
+    loop.SetWidth(width);
+    loop.AddListener(&ended);
+    loop.SetBatch(&batch);
+    road::gLoop = &loop;
+    return loop.Start();
+  }
   // A generated movie of 160 x 120 at 25 frames a second with sound, as the
   // probe describes it, to be converted into the type at the frame size.
   static inline const codecs::testing::ClipSpec kMovieShape = {"avi", "mpeg4", "pcm_s16le", 1.0};
@@ -503,12 +512,8 @@ TEST_F(ConversionRoad, ASkipWhileAFileConvertedAheadIsCopiedIntoPlaceLeavesNothi
                                                   kSplitterffMpeg1, 160, 120, i == 0 ? 3.0 : 1.0));
     CMediaConversionData* skipped = batch.GetConversionList().GetFile(1);
     WindowedLoop loop;
-    loop.SetWidth(3);
     Ended ended;
-    loop.AddListener(&ended);
-    loop.SetBatch(&batch);
-    road::gLoop = &loop;
-    ASSERT_TRUE(loop.Start());
+    ASSERT_TRUE(StartLoop(loop, batch, 3, ended));
     bool acted = false;
     auto copyOf = [&]() -> CFileCopyThread* {
       auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(loop.GetAdministrator());
@@ -564,13 +569,9 @@ TEST_F(ConversionRoad, ACancelReachesTheItemsConvertedAhead) {
     batch.GetConversionList().AddFile(
         MovieItem(clip, ("m" + std::to_string(i) + ".mpg").c_str(), kSplitterffMpeg1, 160, 120, shape.seconds));
   WindowedLoop loop;
-  loop.SetWidth(3);
   Ended ended;
-  loop.AddListener(&ended);
-  loop.SetBatch(&batch);
-  road::gLoop = &loop;
   mBoxes.clear();
-  ASSERT_TRUE(loop.Start());
+  ASSERT_TRUE(StartLoop(loop, batch, 3, ended));
   auto writing = [&] {
     std::error_code error;
     return fs::file_size(device + "/m0.mpg", error) > 4096 && !error;
