@@ -6,8 +6,10 @@
 // one file after another and once with one `ffmpeg` per processor at a time
 // (`xargs -P $(nproc)`). All start by emptying the player's media folders, as a sync does.
 //
-// LYRA_BENCH_SYNC_SECONDS sets the length of the MP3s and WAVs (default 180)
-// and LYRA_BENCH_SYNC_CLIP_SECONDS that of the clips (default 30).
+// LYRA_BENCH_SYNC_SECONDS sets the length of the MP3s and WAVs (default 180),
+// LYRA_BENCH_SYNC_CLIP_SECONDS that of the clips (default 30) and
+// LYRA_BENCH_SYNC_SONGS the number of songs, half MP3s and half WAVs
+// (default 20).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,7 +29,7 @@ namespace {
 
 using namespace lyrafold_test;
 
-constexpr int kFiles = 10;
+constexpr int kSongs = 20;
 constexpr int kClips = 2;
 
 int Setting(const char* name, int fallback) {
@@ -51,13 +53,14 @@ struct Bench {
     if (!world.Start()) return false;
     const int seconds = Setting("LYRA_BENCH_SYNC_SECONDS", 180);
     const int clipSeconds = Setting("LYRA_BENCH_SYNC_CLIP_SECONDS", 30);
+    const int songs = Setting("LYRA_BENCH_SYNC_SONGS", kSongs);
     using codecs::testing::ClipSpec;
     std::vector<std::string> names;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < songs / 2; ++i) {
       names.push_back("song" + std::to_string(i) + ".mp3");
       if (!world.AddMedia(names.back(), ClipSpec{"mp3", "", "libmp3lame", double(seconds)})) return false;
     }
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < songs - songs / 2; ++i) {
       names.push_back("tone" + std::to_string(i) + ".wav");
       if (!world.AddMedia(names.back(), ClipSpec{"wav", "", "pcm_s16le", double(seconds)})) return false;
     }

@@ -131,6 +131,7 @@ bool CDxLoop2::Start() {
 
 bool CDxLoop2::ProcessNext(bool) {
   StBusy busy(this);
+  ++mTurn;
   while (NextItem()) {
     if (ProcessItem()) {
       Broadcast(kLoopItemStarted, this, nullptr);
@@ -245,6 +246,7 @@ void CDxLoopTask::Request(ERequest request) {
   if (!mLoop || !mRunning) return;
   // A cancel outweighs a skip; a second skip before the first was carried
   // out is the same press.
+  if (request == ERequest::kSkip && mRequest == ERequest::kNone) mSkipTurn = mLoop->GetTurn();
   if (request == ERequest::kCancel || mRequest == ERequest::kNone) mRequest = request;
   if (!mRequestTick.IsActive()) mRequestTick.Activate(10);
 }
@@ -261,6 +263,6 @@ void CDxLoopTask::CarryOutRequest() {
   mRequest = ERequest::kNone;
   if (request == ERequest::kCancel)
     mLoop->Cancel();
-  else
+  else if (mLoop->GetTurn() == mSkipTurn)
     mLoop->Skip();
 }

@@ -16,7 +16,9 @@
 // of the progress window (its button, Escape, its close box) are carried out
 // from a tick of the task's own once the loop is between two steps, never
 // inside the loop's own work (a question it asks, the wait for a stopping
-// worker); presses that come while one waits count once.
+// worker); presses that come while one waits count once. A Skip is for the
+// item that was current when it was pressed: when that item has ended
+// before the skip could be carried out, nothing is skipped.
 #pragma once
 
 #include "corekit/persist/Broadcaster.h"
@@ -114,6 +116,9 @@ class CDxLoop2 : public CListener, public CBroadcaster, public CWindowsProgressA
   // Inside one of the loop's own steps (or its administrator's): a request
   // of the user waits until it has returned.
   bool IsBusy() const;
+  // Counts the steps from one item to the next: a request names the item
+  // that was current when the user made it.
+  unsigned GetTurn() const { return mTurn; }
 
  protected:
   // Held while a step runs.
@@ -131,6 +136,7 @@ class CDxLoop2 : public CListener, public CBroadcaster, public CWindowsProgressA
   CDirectShowAdministrator2* mAdministrator = nullptr;
   CDirectShowWindow* mVideoWindow = nullptr;
   int mBusy = 0;
+  unsigned mTurn = 0;
 };
 
 class CDxLoopTask : public CDxTask {
@@ -157,5 +163,7 @@ class CDxLoopTask : public CDxTask {
   CDxLoop2* mLoop = nullptr;
   CString mTitle;
   ERequest mRequest = ERequest::kNone;
+  // The loop's turn when Skip was pressed: a skip is for that item only.
+  unsigned mSkipTurn = 0;
   CTimer mRequestTick;
 };

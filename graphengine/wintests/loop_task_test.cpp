@@ -116,7 +116,8 @@ TEST_F(LoopTasks, EveryKeyAndButtonOfTheProgressWindowIsSafe) {
       {"Skip twice", {skip, skip}, true, 1},
       {"Skip, then Cancel", {skip, cancel}, false, 0},
       {"Cancel while the item ends", {cancel, itemEnds}, false, 1},
-      {"Skip while the item ends", {skip, itemEnds}, true, 2},
+      // The item the skip was for ended first: the next one is not skipped.
+      {"Skip while the item ends", {skip, itemEnds}, true, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -10,6 +10,7 @@
 #include "graphengine/graph/DirectShowGraph.h"
 #include "platform/win32/message_queue.h"
 #include "uikit/threads/Timer.h"
+#include "winkit/FileUtils.h"
 
 namespace {
 
@@ -31,8 +32,10 @@ class CAheadAdministrator : public CMediaConversionAdministrator2 {
     mGraph->SetNotifyWindow(mWindow);
     return true;
   }
-  // An export after the graph writes the output a second time: not ahead.
-  bool WritesByGraphAlone() { return !IsPostProcessed(); }
+  // An export after the graph writes the output a second time, and the
+  // QuickTime engine finishes its movies (their tags, their index) apart from
+  // the graph: neither is converted ahead.
+  bool WritesByGraphAlone() { return !IsPostProcessed() && !WrittenByQuickTime(); }
 
  private:
   static LRESULT Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -73,6 +76,7 @@ struct CConversionAhead::Entry {
   CMediaConversionData* item = nullptr;
   std::unique_ptr<CAheadAdministrator> administrator;
   CString path;
+  LONGLONG sourceSize = -1;
   EState state = EState::kNone;
   bool announced = false;
 };
@@ -133,6 +137,7 @@ void CConversionAhead::Fill(CConversionList& list, int from, int slots) {
     entry->administrator = std::make_unique<CAheadAdministrator>();
     CAheadAdministrator& administrator = *entry->administrator;
     CMediaFile2& input = item->GetInput();
+    entry->sourceSize = UFileUtils::GetFileSize(input.GetFilePath().GetFilePath());
     administrator.SetMediaFile(input);
     if (CSliceDuration2* slice = input.GetSlice()) administrator.SetDuration(*slice);
     administrator.SetMediaOutput(item->GetMediaOutput());
@@ -167,6 +172,11 @@ CConversionAhead::EState CConversionAhead::StateOf(const CMediaConversionData* i
 CString CConversionAhead::FileOf(const CMediaConversionData* item) const {
   const Entry* entry = Find(item);
   return entry && entry->state == EState::kDone ? entry->path : CString();
+}
+
+LONGLONG CConversionAhead::SourceSizeOf(const CMediaConversionData* item) const {
+  const Entry* entry = Find(item);
+  return entry ? entry->sourceSize : -1;
 }
 
 CMediaConversionAdministrator2* CConversionAhead::AdministratorOf(const CMediaConversionData* item) const {

@@ -34,8 +34,8 @@ class CConversionAhead : public CListener {
   static int MachineWidth();
 
   // Whether the item is one that may be converted ahead: a conversion (not a
-  // copy) written by the writers alone, without a thumbnail beside it or an
-  // export after the graph.
+  // copy) written by the writers alone, without a thumbnail beside it, an
+  // export after the graph or the QuickTime engine.
   static bool Suits(CMediaConversionData* item);
   // Starts items of the list after the one at `from`, in list order, while
   // fewer than `slots` conversions ahead run. False when none could start.
@@ -45,6 +45,9 @@ class CConversionAhead : public CListener {
   EState StateOf(const CMediaConversionData* item) const;
   // The finished file of an item converted ahead; "" for others.
   CString FileOf(const CMediaConversionData* item) const;
+  // The size the item's source had when its conversion ahead started; -1
+  // for an item not converted ahead.
+  LONGLONG SourceSizeOf(const CMediaConversionData* item) const;
   // The administrator converting the item ahead; null for none.
   CMediaConversionAdministrator2* AdministratorOf(const CMediaConversionData* item) const;
   // Stops the item's conversion ahead and deletes what it wrote (on a tick

@@ -158,7 +158,12 @@ bool CConversionLoop::HandOver(CMediaConversionAdministrator2& administrator) {
   if (slice) administrator.SetDuration(*slice);
   // Converted ahead: the finished file is copied to the item's output.
   const CString ahead = mAhead.FileOf(mCurrent);
-  if (!ahead.IsEmpty()) administrator.GetMediaFile().GetFilePath().SetFilePath(ahead);
+  if (!ahead.IsEmpty())
+    administrator.GetMediaFile().GetFilePath().SetFilePath(ahead);
+  else
+    // A conversion ahead that failed read the source first: one cut since
+    // fails as it would have in that read.
+    administrator.SetSourceSizeAtStart(mAhead.SourceSizeOf(mCurrent));
   administrator.SetMediaOutput(mCurrent->GetMediaOutput());
   administrator.SetSaveFile(mSaveFile);
   administrator.SetFilePrompter(mPrompter);

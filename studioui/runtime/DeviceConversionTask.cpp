@@ -27,6 +27,7 @@ CString CZandoroTask::GetError() {
 CDxLoop2* CZandoroTask::CreateLoopSelf() {
   auto* loop = new CConversionLoop;
   loop->SetBatch(mData);
+  loop->SetWidth(CConversionAhead::MachineWidth());
   return loop;
 }
 

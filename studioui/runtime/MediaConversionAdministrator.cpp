@@ -209,10 +209,7 @@ CMediaConversionAdministrator2::CMediaConversionAdministrator2()
 }
 
 CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
-  mWatch.Deactivate();
-  mWorkerTick.Deactivate();
-  mStallTick.Deactivate();
-  mGraphEndTick.Deactivate();
+  ForgetPendingEnds();
   // A running worker must not outlive its object.
   mCopyThread.StopBroadcasting();
   mExportThread.StopBroadcasting();
@@ -225,6 +222,7 @@ CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
 
 void CMediaConversionAdministrator2::SetMediaFile(const CMediaFile2& file) {
   mRetry = false;
+  mSourceSizeAtStart = -1;
   mInputFile = file;
   if (mInputFile.GetVideoTrackCount() > 0 && mInputFile.GetVideoTrack(0))
     SetAspectRatio(mInputFile.GetVideoTrack(0)->GetAspectRatio());
@@ -272,6 +270,7 @@ LONGLONG CMediaConversionAdministrator2::GetNeededSpace() {
 }
 
 bool CMediaConversionAdministrator2::CreateAndPlay() {
+  ForgetPendingEnds();
   mFinished = false;
   mSucceeded = false;
   mWorkerEnded = false;
@@ -280,7 +279,7 @@ bool CMediaConversionAdministrator2::CreateAndPlay() {
   mErrorCode = S_OK;
   mErrorText.Empty();
   const CString& source = mInputFile.GetFilePath().GetFilePath();
-  mSourceSize = UFileUtils::GetFileSize(source);
+  mSourceSize = mSourceSizeAtStart >= 0 ? mSourceSizeAtStart : UFileUtils::GetFileSize(source);
   if (!UFileUtils::FileExist(source)) {
     SetFailure(EConversionFailure::kVanished);
     return false;
@@ -365,6 +364,20 @@ void CMediaConversionAdministrator2::DeleteWritten(const CString& written) {
 
 void CMediaConversionAdministrator2::StopAndRelease() { CMediaWriterAdministrator2::StopAndRelease(); }
 
+void CMediaConversionAdministrator2::Release() {
+  ForgetPendingEnds();
+  CMediaWriterAdministrator2::Release();
+}
+
+void CMediaConversionAdministrator2::ForgetPendingEnds() {
+  mWatch.Deactivate();
+  mWorkerTick.Deactivate();
+  mStallTick.Deactivate();
+  mGraphEndTick.Deactivate();
+  mWorkerEnded = false;
+  mAbortPending = false;
+}
+
 bool CMediaConversionAdministrator2::Create() {
   if (!CheckFilePath()) return false;
   RememberPriorOutput();
@@ -387,7 +400,7 @@ bool CMediaConversionAdministrator2::CreateInputFilters() {
     if (CPersistFile2* segment = path.GetSegment(i)) input->AddMultiFilePath(segment->GetFilePath());
   input->SetStart(path.GetStart());
   input->SetEnd(path.GetEnd());
-  if (IsQuickTimeType(mMediaOutput.GetSplitterType())) input->SetQuickTimeBlock(false);
+  if (WrittenByQuickTime()) input->SetQuickTimeBlock(false);
   bool asf = mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader;
   if (mRetry && asf) {
     input->SetInputId(MediaFilterIds::kNetShowSource);
@@ -569,6 +582,8 @@ CFormatType* CMediaConversionAdministrator2::GetCurrentFormat() {
   }
   return mFormatType;
 }
+
+bool CMediaConversionAdministrator2::WrittenByQuickTime() const { return IsQuickTimeType(mMediaOutput.GetSplitterType()); }
 
 bool CMediaConversionAdministrator2::IsPostProcessed() {
   CFormatType* format = GetCurrentFormat();

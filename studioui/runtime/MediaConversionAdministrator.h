@@ -116,6 +116,10 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   void SetMediaFile(const CMediaFile2& file);
   void SetDuration(const CDuration& duration);
   void SetCopyFile(bool copy) { mCopyFile = copy; }
+  // The size the source had when the item's read began, in an earlier
+  // attempt at it: a source that is smaller now was cut while it was read.
+  // Until the next SetMediaFile; without it, the size at CreateAndPlay.
+  void SetSourceSizeAtStart(LONGLONG size) { mSourceSizeAtStart = size; }
   CMediaFile2& GetMediaFile() { return mInputFile; }
   bool GetRetry() const { return mRetry; }
   // The cause of the current item's failure; kNone while it has not failed.
@@ -127,6 +131,9 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
 
   bool CreateAndPlay() override;
   void StopAndRelease() override;
+  // Also forgets an end of the item still to be taken: the next item is
+  // never ended by what its predecessor left pending.
+  void Release() override;
   bool Create() override;
   bool CreateInputFilters() override;
   bool CreateProcessingOutputFilters() override;
@@ -164,6 +171,8 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
 
   ULONG GetConversionTime() const;
   CFormatType* GetCurrentFormat();
+  // Whether the output is a movie the QuickTime engine writes.
+  bool WrittenByQuickTime() const;
   CString GetTempFilePath() const;
   CString GetFinalFilePath() const;
   CString GetPspThumbnailFilePath();
@@ -217,6 +226,8 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
     void (CMediaConversionAdministrator2::*mCall)();
     bool mOnce;
   };
+  // Cancels the watchdog and every end still to be taken.
+  void ForgetPendingEnds();
   void OnWatch();
   void OnWorkerEnded();
   void OnStalled();
@@ -241,6 +252,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   bool mFinished = false;
   EConversionFailure mFailure = EConversionFailure::kNone;
   LONGLONG mSourceSize = -1;
+  LONGLONG mSourceSizeAtStart = -1;
   // A filter aborted the graph: the item fails once the abort's notification
   // has returned.
   bool mAbortPending = false;

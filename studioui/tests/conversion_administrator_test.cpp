@@ -435,6 +435,42 @@ struct ManualClock {
   }
 };
 
+// An end the graph announced for an item that is let go of before that end
+// was taken (a skip right after the graph completed, gave up or ended early)
+// never ends the item after it, whether or not the administrator was
+// released in between.
+TEST_F(StallTest, AnEndLeftPendingByAnItemLetGoOfNeverEndsTheNextItem) {
+  ManualClock clock;
+  CMediaOutput2 output;
+  output.SetSplitterType(kSplitterWmv);
+  stalling.SetMediaOutput(output);
+  LONG claim = 0;
+  LONG refused = E_FAIL;
+  LONG quality[3] = {11, 0, 0};
+  struct Case {
+    const char* name;
+    LONG message;
+    void* p;
+  } cases[] = {{"complete", kGraphComplete, &claim}, {"abort", kGraphErrorAbort, &refused},
+               {"early end", kGraphEvent, quality}};
+  for (const Case& c : cases)
+    for (bool released : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (released ? ", released" : ""));
+      ends.codes.clear();
+      ASSERT_TRUE(stalling.CreateAndPlay());
+      stalling.position = 96;
+      stalling.ListenToMessage(c.message, c.p, nullptr);
+      stalling.Stop();
+      if (released) stalling.Release();
+      stalling.position = 0;
+      ASSERT_TRUE(stalling.CreateAndPlay());
+      ManualClock::Advance(0);
+      EXPECT_TRUE(ends.codes.empty());
+      EXPECT_TRUE(stalling.playing);
+      stalling.Stop();
+    }
+}
+
 TEST_F(StallTest, TheWatchdogRetriesAStalledAsfInputOnceThenFailsAfterTheLongerTimeOut) {
   ManualClock clock;
   stalling.SetDuration(*stalling.GetMediaFile().GetSlice());

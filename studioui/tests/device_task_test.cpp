@@ -33,6 +33,8 @@ TEST(DeviceTask, TheBatchWritesIntoTheDeviceFolderKeepingItsReplaceChoice) {
   CDxLoop2* loop = task.CreateLoopSelf();
   ASSERT_NE(dynamic_cast<CConversionLoop*>(loop), nullptr);
   EXPECT_EQ(static_cast<CConversionLoop*>(loop)->GetMediaList(), &data.GetConversionList());
+  // The sync converts as many items at once as the machine has processors.
+  EXPECT_EQ(static_cast<CConversionLoop*>(loop)->GetWidth(), CConversionAhead::MachineWidth());
   delete loop;
 }
 

@@ -115,6 +115,15 @@ class ConversionRoad : public ::testing::Test {
   static bool Run(CConversionLoop& loop, CConversionBatch& batch, Ended& ended) {
     return road::Run(loop, batch, ended);
   }
+  // Starts the loop over the batch with that many conversions at once, its
+  // end noted by `ended`; the caller runs the messages.
+  static bool StartLoop(WindowedLoop& loop, CConversionBatch& batch, int width, Ended& ended) {
+    loop.SetWidth(width);
+    loop.AddListener(&ended);
+    loop.SetBatch(&batch);
+    road::gLoop = &loop;
+    return loop.Start();
+  }
   // A generated movie of 160 x 120 at 25 frames a second with sound, as the
   // probe describes it, to be converted into the type at the frame size.
   static inline const codecs::testing::ClipSpec kMovieShape = {"avi", "mpeg4", "pcm_s16le", 1.0};
@@ -476,6 +485,73 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
 }
 
+// A skip while the file an item converted ahead is being copied into place,
+// or once the copy has ended but before its end was taken, leaves nothing of
+// that item; the item after it is converted as always.
+TEST_F(ConversionRoad, ASkipWhileAFileConvertedAheadIsCopiedIntoPlaceLeavesNothingOfIt) {
+  StTempFolder temp(mHome.Path("temp"));
+  std::vector<std::string> clips;
+  for (double seconds : {3.0, 1.0, 1.0}) {
+    codecs::testing::ClipSpec shape = kMovieShape;
+    shape.seconds = seconds;
+    clips.push_back(Clip("movie" + std::to_string(clips.size()) + ".avi", shape));
+  }
+  struct Row {
+    const char* name;
+    bool copying;  // else: the copy has ended
+  };
+  for (const Row& row : {Row{"while the copy runs", true}, Row{"once the copy has ended", false}}) {
+    SCOPED_TRACE(row.name);
+    const std::string device = mDevice + "/" + (row.copying ? "copying" : "copied");
+    fs::create_directories(device);
+    CConversionBatch batch;
+    batch.GetFilePath().SetFilePath((device + "/").c_str());
+    batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+    for (size_t i = 0; i < clips.size(); ++i)
+      batch.GetConversionList().AddFile(MovieItem(clips[i], ("m" + std::to_string(i) + ".mpg").c_str(),
+                                                  kSplitterffMpeg1, 160, 120, i == 0 ? 3.0 : 1.0));
+    CMediaConversionData* skipped = batch.GetConversionList().GetFile(1);
+    WindowedLoop loop;
+    Ended ended;
+    ASSERT_TRUE(StartLoop(loop, batch, 3, ended));
+    bool acted = false;
+    auto copyOf = [&]() -> CFileCopyThread* {
+      auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(loop.GetAdministrator());
+      if (!administrator || loop.GetCurrentFile() != skipped || loop.IsBusy()) return nullptr;
+      CFileCopyThread& copy = administrator->GetCopyThread();
+      if (copy.GetJobCount() == 0 || copy.GetJob(0)->GetToFilePath() != CString((device + "/m1.mpg").c_str()))
+        return nullptr;
+      return &copy;
+    };
+    win32::RunMessageLoopUntil(
+        [&] {
+          CFileCopyThread* copy = copyOf();
+          if (!acted && copy && copy->IsRunning() == row.copying &&
+              skipped->GetInput().GetStatus() == kProcessConverting) {
+            acted = true;
+            loop.Skip();
+          }
+          return ended.count > 0;
+        },
+        120000);
+    road::gLoop = nullptr;
+    loop.RemoveListener(&ended);
+    ASSERT_TRUE(acted) << "the skip never came at its moment";
+    ASSERT_EQ(ended.count, 1);
+
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
+    EXPECT_EQ(statuses, (std::vector<int>{kProcessDone, kProcessSkipped, kProcessDone}));
+    const auto files = FilesBelow(device);
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_FALSE(files.count("m1.mpg"));
+    const auto after = codecs::testing::ProbeFile(device + "/m2.mpg");
+    ASSERT_TRUE(after.opened);
+    EXPECT_NEAR(after.duration, 1.0, 0.3);
+    EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
+  }
+}
+
 // A cancel while items are converted ahead stops every conversion and leaves
 // nothing of the current item and those after it, nor of what was converted
 // ahead.
@@ -493,13 +569,9 @@ TEST_F(ConversionRoad, ACancelReachesTheItemsConvertedAhead) {
     batch.GetConversionList().AddFile(
         MovieItem(clip, ("m" + std::to_string(i) + ".mpg").c_str(), kSplitterffMpeg1, 160, 120, shape.seconds));
   WindowedLoop loop;
-  loop.SetWidth(3);
   Ended ended;
-  loop.AddListener(&ended);
-  loop.SetBatch(&batch);
-  road::gLoop = &loop;
   mBoxes.clear();
-  ASSERT_TRUE(loop.Start());
+  ASSERT_TRUE(StartLoop(loop, batch, 3, ended));
   auto writing = [&] {
     std::error_code error;
     return fs::file_size(device + "/m0.mpg", error) > 4096 && !error;
