@@ -43,7 +43,8 @@ void CFileOutputFilters2::UseFilePath() {
 }
 
 bool CFileOutputFilters2::CanCreateFile() {
-  if (static_cast<int>(mSplitterType) == 1800) return true;
+  // An upload writes no file of its own.
+  if (CFormatTypes::Describe(mSplitterType).writerFamily == EWriterFamily::kFtpUpload) return true;
   mFinalFilePath = UFileReplace::GetFilePath(mFilePrompter, mFinalFilePath, mFileOption);
   return !mFinalFilePath.IsEmpty();
 }
@@ -139,12 +140,14 @@ bool CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, boo
 }
 
 void CFileOutputFilters2::ConfigureOutput() {
+  const SFormatRow& format = CFormatTypes::Describe(mSplitterType);
   const int type = static_cast<int>(mSplitterType);
-  if (!mOutput && type != 1600) return;
+  if (format.allowLoop) ConfigureAnimatedGifMux();
+  if (!mOutput) return;
   const bool video = mWantsVideo && SupportVideo();
   const bool audio = mWantsAudio && SupportAudio();
-  switch (type) {
-    case 200: {
+  switch (format.writerFamily) {
+    case EWriterFamily::kWmCodec: {
       auto* w = static_cast<CWmCodecFileWriter2*>(mOutput);
       w->SetVideoWanted(video);
       w->SetAudioWanted(audio);
@@ -164,20 +167,20 @@ void CFileOutputFilters2::ConfigureOutput() {
       w->SetVideoQuality(LimitQuality(mVideoQuality));
       break;
     }
-    case 250:
-    case 251:
-    case 252: {
+    case EWriterFamily::kWmProfile:
+    case EWriterFamily::kWmProfileResizing:
+    case EWriterFamily::kWmProfileResizingWithBitrate: {
       auto* w = static_cast<CWmProfileFileWriter2*>(mOutput);
       w->SetVideoWanted(video);
       w->SetAudioWanted(audio);
       w->SetProfileVersion(static_cast<USHORT>(mWmVersion));
       w->SetProfileName(mWmProfile);
-      if (type == 251) {
+      if (format.writerFamily == EWriterFamily::kWmProfileResizing) {
         auto* r = static_cast<CWmProfileResizingFileWriter2*>(mOutput);
         r->SetWidth(mVideoWidth);
         r->SetHeight(mVideoHeight);
         r->SetFrameRate(mVideoFrameRate);
-      } else if (type == 252) {
+      } else if (format.writerFamily == EWriterFamily::kWmProfileResizingWithBitrate) {
         auto* r = static_cast<CWmProfileResizingWithBitrateFileWriter2*>(mOutput);
         r->SetVideoCodecName(mVideoCodecName);
         r->SetWidth(mVideoWidth);
@@ -192,11 +195,7 @@ void CFileOutputFilters2::ConfigureOutput() {
       }
       break;
     }
-    case 300:
-    case 310:
-    case 400:
-    case 410:
-    case 420: {
+    case EWriterFamily::kHalvindMpeg: {
       auto* w = static_cast<CHalvindMpegWriter*>(mOutput);
       w->SetFormat(type);
       w->SetStreamLayout(mWantsVideo ? 0 : 2);
@@ -210,7 +209,7 @@ void CFileOutputFilters2::ConfigureOutput() {
       w->SetAudioBitrate(mAudioBitrate);
       break;
     }
-    case 600: {
+    case EWriterFamily::kQuickTimeFile: {
       auto* w = static_cast<CQuickTimeFileWriter*>(mOutput);
       w->SetVideoCodecName(mVideoCodecName);
       w->SetVideoQuality(mVideoQuality);
@@ -220,25 +219,16 @@ void CFileOutputFilters2::ConfigureOutput() {
       w->SetAudioCodecName(mAudioCodecName);
       break;
     }
-    case 620: {
+    case EWriterFamily::kQuickTimeFlc: {
       auto* w = static_cast<CQuickTimeFlcExportWriter*>(mOutput);
       w->SetVideoCodecName(mVideoCodecName);
       w->SetVideoQuality(mVideoQuality);
       break;
     }
-    case 650:
+    case EWriterFamily::kQuickTimeAif:
       static_cast<CQuickTimeAifExportWriter*>(mOutput)->SetAudioCodecName(mAudioCodecName);
       break;
-    case 601:
-    case 610:
-    case 611:
-    case 630:
-    case 631:
-    case 640:
-    case 660:
-    case 661:
-    case 662:
-    case 670: {
+    case EWriterFamily::kQuickTimeExport: {
       auto* w = static_cast<CQtExportFilterWriter*>(mOutput);
       w->SetQuality(mVideoQuality);
       w->SetVideoBitrate(mVideoBitrate);
@@ -249,11 +239,10 @@ void CFileOutputFilters2::ConfigureOutput() {
       // from the exact entry as MP4 does. Without a stored entry the exporter
       // is given the output's own description: the codecs it names, DV or
       // DVCPRO, 3GP or 3G2, the rates.
-      if (!ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662))
-        w->SetExportSettings(w->ComposeSettings());
+      if (!ApplyExportSettings(w, format.exactExportSettings)) w->SetExportSettings(w->ComposeSettings());
       break;
     }
-    case 1000: {
+    case EWriterFamily::kRealMedia: {
       auto* w = static_cast<CRealFileWriter*>(mOutput);
       w->SetAudience(mRealAudience);
       w->SetVideoMode(mVideoMode);
@@ -264,10 +253,7 @@ void CFileOutputFilters2::ConfigureOutput() {
       w->SetAudioComplexity(mAudioComplexity);
       break;
     }
-    case 1600:
-      ConfigureAnimatedGifMux();
-      break;
-    case 1800: {
+    case EWriterFamily::kFtpUpload: {
       auto* w = static_cast<CFtpFileWriter*>(mOutput);
       w->SetInterval(mFtpInterval);
       w->SetServer(mFtpServer);
@@ -278,14 +264,7 @@ void CFileOutputFilters2::ConfigureOutput() {
       w->SetPassive(mFtpPassive);
       break;
     }
-    case 2000:
-    case 2001:
-    case 2010:
-    case 2011:
-    case 2012:
-    case 2022:
-    case 2040:
-    case 2041: {
+    case EWriterFamily::kff: {
       auto* w = static_cast<CffWriter*>(mOutput);
       w->SetFormat(type);
       w->SetVideoCodecName(mVideoCodecName);
@@ -300,14 +279,14 @@ void CFileOutputFilters2::ConfigureOutput() {
 }
 
 void CFileOutputFilters2::ConfigureOutputBeforeConnect() {
-  const int type = static_cast<int>(mSplitterType);
-  if (type == 200 || type == 250 || type == 251 || type == 252) {
+  const SFormatRow& format = CFormatTypes::Describe(mSplitterType);
+  if (format.windowsMedia) {
     ConfigureOutput();
     auto* w = static_cast<CWmFileWriter2*>(mOutput);
     w->SetVideoWanted(mWantsVideo && SupportVideo() && !mVideoChains.empty());
     w->SetAudioWanted(mWantsAudio && SupportAudio() && !mAudioChains.empty());
     w->SetRefused(!w->SetupBeforeConnect());
-  } else if (type == 300 || type == 310 || type == 400 || type == 410 || type == 420) {
+  } else if (format.writerFamily == EWriterFamily::kHalvindMpeg) {
     ConfigureOutput();
   }
 }

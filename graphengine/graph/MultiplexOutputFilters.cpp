@@ -18,16 +18,6 @@ namespace {
 
 constexpr GUID kMpeg1Decoder = CLSID_Mpeg1Decoder;
 
-bool IsWindowsMedia(ESplitterType type) {
-  const int t = static_cast<int>(type);
-  return t == 200 || t == 250 || t == 251 || t == 252;
-}
-
-bool IsDvType(ESplitterType type) {
-  const int t = static_cast<int>(type);
-  return t == 100 || t == 110 || t == 900 || t == 1100 || t == 1200;
-}
-
 CFormatType* Row(ESplitterType type) {
   return CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(type) : nullptr;
 }
@@ -70,10 +60,7 @@ bool CMultiplexOutputFilters2::SupportAudio() const {
   return row && (row->GetInterfaceType() == 0 || row->AllowInterface(14));
 }
 
-bool CMultiplexOutputFilters2::UseProfile() const {
-  const int t = static_cast<int>(mSplitterType);
-  return t == 250 || t == 251 || t == 252;
-}
+bool CMultiplexOutputFilters2::UseProfile() const { return CFormatTypes::Describe(mSplitterType).windowsMediaProfile; }
 
 namespace {
 
@@ -211,11 +198,10 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
   LONG inWidth = 0, inHeight = 0;
   double inAspect = mVideoInputAspectRatio;
   bool interlaced = false, topFirst = false;
-  const int type = static_cast<int>(mSplitterType);
   if (GetVideoInputSize(chain, inWidth, inHeight, inAspect, interlaced, topFirst)) {
     WORD w = mVideoWidth, h = mVideoHeight;
     bool keep = mVideoKeepSize;
-    if (type == 250 || type == 251) {
+    if (mSplitterType == kSplitterWmvProfile || mSplitterType == kSplitterWmvProfileResized) {
       keep = true;
       w = static_cast<WORD>(inWidth);
       h = static_cast<WORD>(inHeight);
@@ -241,7 +227,7 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
     }
   }
   bool skipColour = false;
-  if (type == 250 || type == 252) {
+  if (mSplitterType == kSplitterWmvProfile || mSplitterType == kSplitterWmvProfileCustom) {
     if (width % 2) {
       ++width;
       need = true;
@@ -272,13 +258,14 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
       if (exact) DeleteMediaType(exact);
     }
   }
-  if (!cropped && IsDvType(mSplitterType) && mVideoCodecName == "DV Video Encoder") return false;
+  if (!cropped && CFormatTypes::Describe(mSplitterType).dvOutput && mVideoCodecName == "DV Video Encoder") return false;
   return need;
 }
 
 EColorFormat CMultiplexOutputFilters2::GetColor(CVideoTransformChain*) {
-  if (IsDvType(mSplitterType)) return mVideoCodecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
-  if (IsWindowsMedia(mSplitterType)) return kColorRgb24;
+  const SFormatRow& format = CFormatTypes::Describe(mSplitterType);
+  if (format.dvOutput) return mVideoCodecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
+  if (format.windowsMedia) return kColorRgb24;
   return kColorNone;
 }
 
@@ -308,7 +295,7 @@ bool CMultiplexOutputFilters2::NeedPulseRegulator(CVideoTransformChain* chain, d
   GetVideoInputFrameRate(chain, inputRate, restamp);
   rate = mVideoKeepFrameRate ? inputRate : mVideoFrameRate;
   if (rate == 0) rate = 30.0;
-  if (IsWindowsMedia(mSplitterType)) return false;
+  if (CFormatTypes::Describe(mSplitterType).windowsMedia) return false;
   if (rate != inputRate || mVideoRegulateTimecode) {
     restamp = false;
     return true;
@@ -395,22 +382,7 @@ bool CMultiplexOutputFilters2::ConnectAudioRechanneler(CAudioTransformChain* cha
 
 bool CMultiplexOutputFilters2::NeedAudioRegulator(CAudioTransformChain* chain) {
   if (!mAudioRegulateTimecode) return false;
-  switch (static_cast<int>(mSplitterType)) {
-    case 100:
-    case 110:
-    case 120:
-    case 130:
-    case 190:
-    case 400:
-    case 500:
-    case 900:
-    case 1100:
-    case 1200:
-      if (mAudioCodecName == "PCM") return false;
-      break;
-    default:
-      break;
-  }
+  if (CFormatTypes::Describe(mSplitterType).plainPcm && mAudioCodecName == "PCM") return false;
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
   if (!GetAudioInput(chain, rate, channels, bits)) return false;
@@ -449,7 +421,7 @@ bool CMultiplexOutputFilters2::IsStandardSampleRate(DWORD rate) {
 }
 
 bool CMultiplexOutputFilters2::NeedResampler(CAudioTransformChain* chain) {
-  if (IsWindowsMedia(mSplitterType)) return false;
+  if (CFormatTypes::Describe(mSplitterType).windowsMedia) return false;
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
   if (!chain->GetAudioSettings(rate, channels, bits)) return false;

@@ -25,32 +25,6 @@
 
 namespace {
 
-// Output types written by the QuickTime engine: their input set must not
-// block QuickTime's own readers.
-bool IsQuickTimeType(ESplitterType type) {
-  switch (static_cast<int>(type)) {
-    case 601:
-    case 610:
-    case 611:
-    case 620:
-    case 630:
-    case 631:
-    case 640:
-    case 650:
-    case 660:
-    case 661:
-    case 662:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsWindowsMediaType(ESplitterType type) {
-  int t = static_cast<int>(type);
-  return t == 200 || (t >= 250 && t <= 252);
-}
-
 // EC_QUALITY_CHANGE and EC_CLOCK_CHANGED.
 constexpr LONG kQualityChangeEvent = 11;
 constexpr LONG kClockChangedEvent = 13;
@@ -381,7 +355,8 @@ bool CMediaConversionAdministrator2::CreateInputFilters() {
     if (CPersistFile2* segment = path.GetSegment(i)) input->AddMultiFilePath(segment->GetFilePath());
   input->SetStart(path.GetStart());
   input->SetEnd(path.GetEnd());
-  if (IsQuickTimeType(mMediaOutput.GetSplitterType())) input->SetQuickTimeBlock(false);
+  // The QuickTime engine's own readers must not be blocked.
+  if (CFormatTypes::Describe(mMediaOutput.GetSplitterType()).quickTimeEngine) input->SetQuickTimeBlock(false);
   bool asf = mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader;
   if (mRetry && asf) {
     input->SetInputId(MediaFilterIds::kNetShowSource);
@@ -449,11 +424,11 @@ bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
   set->SetThumbnailWidth(snapshot.GetWidth());
   set->SetThumbnailHeight(snapshot.GetHeight());
   set->SetThumbnailFilePath(GetThumbnailFilePath());
-  int type = static_cast<int>(mMediaOutput.GetSplitterType());
-  if (type == 110 || type == 900) {
+  const SFormatRow& row = CFormatTypes::Describe(mMediaOutput.GetSplitterType());
+  if (row.carriesDv) {
     set->SetVideoNeedDoubleBuffer(true);
     set->SetAudioNeedDoubleBuffer(true);
-  } else if (type == 2022) {
+  } else if (row.playerThumbnail) {
     SetupPspOptions();
   }
   if (mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader && !WantsAudio()) set->SetAlwaysConnect(true);
@@ -464,7 +439,7 @@ void CMediaConversionAdministrator2::SetupPspOptions() {
   CFileOutputFilters2* set = GetFileOutputFilters();
   if (!set) return;
   set->SetThumbnailFrameCapture(static_cast<EFrameCapture>(2));
-  set->SetThumbnailImageType(static_cast<EImageType>(1002));
+  set->SetThumbnailImageType(kImageJPG);
   double time = mInputFile.GetDuration() * 0.25;
   while (time > 20) time /= 2;
   set->SetThumbnailCaptureTime(time);
@@ -480,8 +455,8 @@ CString CMediaConversionAdministrator2::GetPspThumbnailFilePath() {
 }
 
 CString CMediaConversionAdministrator2::GetThumbnailFilePath() {
-  int type = static_cast<int>(mMediaOutput.GetSnapshotOutput().GetImageType());
-  const char* extension = type == 1000 ? "bmp" : type == 1001 ? "gif" : "jpg";
+  const EImageType type = mMediaOutput.GetSnapshotOutput().GetImageType();
+  const char* extension = type == kImageBMP ? "bmp" : type == kImageGIF ? "gif" : "jpg";
   char* path = UFileUtils::ReplaceExtension(mSaveFile.GetFilePath(), extension);
   return path ? CString(path) : CString();
 }
@@ -746,7 +721,7 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       return true;
     case kGraphEvent: {
       const LONG* event = static_cast<const LONG*>(p);
-      if (event && IsWindowsMediaType(mMediaOutput.GetSplitterType()) &&
+      if (event && CFormatTypes::Describe(mMediaOutput.GetSplitterType()).windowsMedia &&
           (event[0] == kQualityChangeEvent || event[0] == kClockChangedEvent) && GetProgress() > kEarlyEndProgress &&
           !mFinished) {
         Stop();
