@@ -84,6 +84,10 @@ struct SFormatRow {
   bool windowsMedia = false;
   // Windows Media through a profile: the codecs are the profile's.
   bool windowsMediaProfile = false;
+  // The scaler keeps the input's frame size whatever the output asks.
+  bool keepsInputSize = false;
+  // An odd frame width or height is rounded up to even (and scaled).
+  bool evenFrameSize = false;
   // Takes the DV Video Encoder's UYVY pictures (and then no scaler).
   bool dvOutput = false;
   // Carries a DV stream: video and audio chains are double-buffered.

@@ -201,7 +201,7 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
   if (GetVideoInputSize(chain, inWidth, inHeight, inAspect, interlaced, topFirst)) {
     WORD w = mVideoWidth, h = mVideoHeight;
     bool keep = mVideoKeepSize;
-    if (mSplitterType == kSplitterWmvProfile || mSplitterType == kSplitterWmvProfileResized) {
+    if (CFormatTypes::Describe(mSplitterType).keepsInputSize) {
       keep = true;
       w = static_cast<WORD>(inWidth);
       h = static_cast<WORD>(inHeight);
@@ -227,7 +227,7 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
     }
   }
   bool skipColour = false;
-  if (mSplitterType == kSplitterWmvProfile || mSplitterType == kSplitterWmvProfileCustom) {
+  if (CFormatTypes::Describe(mSplitterType).evenFrameSize) {
     if (width % 2) {
       ++width;
       need = true;

@@ -127,6 +127,8 @@ struct Fact {
 const Fact kFacts[] = {
     {"Windows Media", &SFormatRow::windowsMedia, {200, 250, 251, 252}},
     {"Windows Media profile", &SFormatRow::windowsMediaProfile, {250, 251, 252}},
+    {"keeps the input size", &SFormatRow::keepsInputSize, {250, 251}},
+    {"even frame size", &SFormatRow::evenFrameSize, {250, 252}},
     {"DV output", &SFormatRow::dvOutput, {100, 110, 900, 1100, 1200}},
     {"carries DV", &SFormatRow::carriesDv, {110, 900}},
     {"QuickTime engine", &SFormatRow::quickTimeEngine, {601, 610, 611, 620, 630, 631, 640, 650, 660, 661, 662}},
