@@ -78,6 +78,9 @@ struct SFormatRow {
   EWriterFamily writerFamily = EWriterFamily::kNone;
   const char* writerName = "";
   WriterMaker makeWriter = nullptr;
+  // What the user is asked to install when the format is missing; none
+  // for a format without such a message.
+  const char* installMessage = nullptr;
 
   // Windows Media: written by the ASF writer; pictures in RGB24, no time
   // shift, the ASF writer's own events.
@@ -101,6 +104,8 @@ struct SFormatRow {
   bool plainPcm = false;
   // The player's format keeps a thumbnail beside its output.
   bool playerThumbnail = false;
+  // The audio may be copied into the output as it comes (remux).
+  bool allowsRemux = false;
 };
 
 class CFormatType {

@@ -136,6 +136,7 @@ const Fact kFacts[] = {
     {"plain PCM", &SFormatRow::plainPcm, {100, 110, 120, 130, 190, 400, 500, 900, 1100, 1200}},
     {"player thumbnail", &SFormatRow::playerThumbnail, {2022}},
     {"not offered", &SFormatRow::notOffered, {251, 421, 1800}},
+    {"remux", &SFormatRow::allowsRemux, {100, 120, 130, 350, 500, 900, 1100, 1200}},
     {"loops", &SFormatRow::allowLoop, {1600}},
 };
 
@@ -190,6 +191,13 @@ TEST_F(FormatRows, EveryFactReadsTheRow) {
   const SFormatRow& unknown = CFormatTypes::Describe(static_cast<ESplitterType>(12345));
   for (const Fact& fact : kFacts) EXPECT_FALSE(unknown.*fact.field) << fact.name;
   EXPECT_EQ(unknown.makeWriter, nullptr);
+  // The install messages: the formats of outside filters.
+  std::set<int> asking;
+  for (const SFormatRow& row : CFormatTypes::BuiltInRows())
+    if (row.installMessage) asking.insert(static_cast<int>(row.type));
+  EXPECT_EQ(asking, (std::set<int>{120, 130, 200, 250, 1100, 1200}));
+  EXPECT_STREQ(CFormatTypes::Describe(kSplitterWmvProfile).installMessage,
+               "Please install Windows Media Format 9 runtime to output to Windows Media files.");
 }
 
 TEST_F(FormatRows, TheTableHoldsTheRowsThatAreNotWriterOnly) {
