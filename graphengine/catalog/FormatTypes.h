@@ -102,8 +102,8 @@ struct SFormatRow {
   bool exactExportSettings = false;
   // PCM audio goes in as it comes: no time regulator.
   bool plainPcm = false;
-  // The player's format keeps a thumbnail beside its output.
-  bool playerThumbnail = false;
+  // The player's own files: numbered names, a thumbnail beside each output.
+  bool numberedPlayerFiles = false;
   // The audio may be copied into the output as it comes (remux).
   bool allowsRemux = false;
 };

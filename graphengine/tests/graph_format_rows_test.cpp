@@ -134,7 +134,7 @@ const Fact kFacts[] = {
     {"QuickTime engine", &SFormatRow::quickTimeEngine, {601, 610, 611, 620, 630, 631, 640, 650, 660, 661, 662}},
     {"exact export settings", &SFormatRow::exactExportSettings, {640, 660, 661, 662}},
     {"plain PCM", &SFormatRow::plainPcm, {100, 110, 120, 130, 190, 400, 500, 900, 1100, 1200}},
-    {"player thumbnail", &SFormatRow::playerThumbnail, {2022}},
+    {"numbered player files", &SFormatRow::numberedPlayerFiles, {2022}},
     {"not offered", &SFormatRow::notOffered, {251, 421, 1800}},
     {"remux", &SFormatRow::allowsRemux, {100, 120, 130, 350, 500, 900, 1100, 1200}},
     {"loops", &SFormatRow::allowLoop, {1600}},

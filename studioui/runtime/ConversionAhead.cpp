@@ -95,7 +95,7 @@ int CConversionAhead::MachineWidth() {
 bool CConversionAhead::Suits(CMediaConversionData* item) {
   if (!item || item->GetCopyFile()) return false;
   // The player's MPEG-4 keeps a thumbnail beside its output.
-  if (CFormatTypes::Describe(item->GetMediaOutput().GetSplitterType()).playerThumbnail) return false;
+  if (CFormatTypes::Describe(item->GetMediaOutput().GetSplitterType()).numberedPlayerFiles) return false;
   return !item->GetInput().GetFilePath().GetFilePath().IsEmpty();
 }
 

@@ -124,7 +124,7 @@ void CConversionLoop::PrepareSaveFile() {
   CString path = JoinSavePath(folder, name);
   mPathRefused = path.IsEmpty();
   EFileReplace choice = mSaveDir->GetFileReplace();
-  if (CFormatTypes::Describe(mCurrent->GetMediaOutput().GetSplitterType()).playerThumbnail &&
+  if (CFormatTypes::Describe(mCurrent->GetMediaOutput().GetSplitterType()).numberedPlayerFiles &&
       choice == kFileReplaceRename)
     choice = kFileReplaceAsk;
   TakeSaveFile(path, choice);

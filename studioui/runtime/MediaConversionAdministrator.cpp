@@ -428,7 +428,7 @@ bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
   if (row.carriesDv) {
     set->SetVideoNeedDoubleBuffer(true);
     set->SetAudioNeedDoubleBuffer(true);
-  } else if (row.playerThumbnail) {
+  } else if (row.numberedPlayerFiles) {
     SetupPspOptions();
   }
   if (mInputFile.GetFileSourceId() == MediaFilterIds::kAsfReader && !WantsAudio()) set->SetAlwaysConnect(true);
