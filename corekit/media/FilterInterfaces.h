@@ -121,6 +121,15 @@ class IFfCodecSelection : public IUnknown {
 // Values out of range are refused (E_INVALIDARG).
 class IMpegWriterSettings : public IUnknown {
  public:
+  // The formats, the output format numbers of the writer's rows.
+  enum EFormat : int {
+    kMpeg1 = 300,
+    kMpeg1Vcd = 310,
+    kMpeg2 = 400,
+    kMpeg2Svcd = 410,
+    kMpeg2Dvd = 420,
+  };
+
   virtual HRESULT SetFormat(int format) = 0;
   virtual HRESULT SetTvType(int type) = 0;
   virtual HRESULT SetStreamLayout(int layout) = 0;

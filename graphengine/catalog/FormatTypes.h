@@ -3,8 +3,110 @@
 // rates and TV options; and which formats the running application offers.
 #pragma once
 
+#include <span>
+
 #include "corekit/persist/PointerList.h"
 #include "graphengine/catalog/CodecsInfo.h"
+
+class CDirectShowGraph;
+class COutputFilter;
+struct SFormatRow;
+
+// The kind of writer wrapper a format is written by; one wrapper class each,
+// but for the QuickTime exporters and the ffmpeg writers, whose members share
+// a class and its configuration.
+enum class EWriterFamily : int32_t {
+  kNone,
+  kStandardFile,                  // CStandardFileWriter
+  kOwnFile,                       // CFileWriter, the system's own file writer
+  kWmCodec,                       // CWmCodecFileWriter2
+  kWmProfile,                     // CWmProfileFileWriter2
+  kWmProfileResizing,             // CWmProfileResizingFileWriter2
+  kWmProfileResizingWithBitrate,  // CWmProfileResizingWithBitrateFileWriter2
+  kHalvindMpeg,                   // CHalvindMpegWriter
+  kQuickTimeFile,                 // CQuickTimeFileWriter
+  kQuickTimeFlc,                  // CQuickTimeFlcExportWriter
+  kQuickTimeAif,                  // CQuickTimeAifExportWriter
+  kQuickTimeExport,               // the members of CQtExportFilterWriter
+  kRealMedia,                     // CRealFileWriter
+  kFlash,                         // CFlashWriter
+  kImageFiles,                    // CImageFileWriter
+  kFtpUpload,                     // CFtpFileWriter
+  kff,                            // CffWriter
+};
+
+// Makes a new, not yet created writer wrapper for a row.
+using WriterMaker = COutputFilter* (*)(CDirectShowGraph* graph, const SFormatRow& row);
+
+// The TV options a row offers for NTSC and PAL.
+enum class ETvSet : int32_t { kNone, kDv, kDvPro, kVcd, kSvcd, kDvd };
+
+// One output format as the system knows it: what its table row holds, the
+// writer that writes it, and the facts the graph and the conversion run-time
+// ask about it. A format is described here and nowhere else.
+struct SFormatRow {
+  ESplitterType type = kSplitterNone;
+  // Table row: alias rows take the multiplexer and settings of this type.
+  ESplitterType alias = kSplitterNone;
+  const char* videoText = "";
+  const char* audioText = "";
+  LONG interfaceType = 0;
+  const char* videoExtension = "";  // "first,second" for two
+  const char* audioExtension = "";
+  GUID mux = GUID_NULL;
+  GUID mux2 = GUID_NULL;
+  GUID writerId = GUID_NULL;
+  // The QuickTime file type: configure flag 1 and the QuickTime exporter
+  // unless quickTimeFilters.
+  ULONG quickTimeCode = 0;
+  bool quickTimeFilters = false;
+  bool allowLoop = false;
+  bool supportTags = false;
+  double minimumFrameRate = 0;
+  bool mpegFrameRates = false;
+  ULONG postProcessing = 0;
+  const char* aliasFilter = "";
+  ETvSet tv = ETvSet::kNone;
+  // Only for the applications that offer the portable-player formats.
+  bool playerRow = false;
+  // No row in the format table: a writer alone, never offered.
+  bool writerOnly = false;
+  // Not offered by the running application although known.
+  bool notOffered = false;
+
+  // The writer wrapper.
+  EWriterFamily writerFamily = EWriterFamily::kNone;
+  const char* writerName = "";
+  WriterMaker makeWriter = nullptr;
+  // What the user is asked to install when the format is missing; none
+  // for a format without such a message.
+  const char* installMessage = nullptr;
+
+  // Windows Media: written by the ASF writer; pictures in RGB24, no time
+  // shift, the ASF writer's own events.
+  bool windowsMedia = false;
+  // Windows Media through a profile: the codecs are the profile's.
+  bool windowsMediaProfile = false;
+  // The scaler keeps the input's frame size whatever the output asks.
+  bool keepsInputSize = false;
+  // An odd frame width or height is rounded up to even (and scaled).
+  bool evenFrameSize = false;
+  // Takes the DV Video Encoder's UYVY pictures (and then no scaler).
+  bool dvOutput = false;
+  // Carries a DV stream: video and audio chains are double-buffered.
+  bool carriesDv = false;
+  // Written by the QuickTime engine: the input must leave QuickTime's own
+  // readers unblocked.
+  bool quickTimeEngine = false;
+  // The exporter's stored settings come from the exact entry only.
+  bool exactExportSettings = false;
+  // PCM audio goes in as it comes: no time regulator.
+  bool plainPcm = false;
+  // The player's own files: numbered names, a thumbnail beside each output.
+  bool numberedPlayerFiles = false;
+  // The audio may be copied into the output as it comes (remux).
+  bool allowsRemux = false;
+};
 
 class CFormatType {
  public:
@@ -193,6 +295,13 @@ class CFormatTypes {
     return true;
   }
   static void ReplaceMuxId(ESplitterType type, const GUID& id);
+
+  // Every format the system knows, in table order, with those that have no
+  // table row (writer-only) after them.
+  static std::span<const SFormatRow> BuiltInRows();
+  // The built-in row of a type; a row of no writer and no facts for a type
+  // the system does not know.
+  static const SFormatRow& Describe(ESplitterType type);
 
  private:
   void BuildRows();

@@ -10,8 +10,6 @@ constexpr ULONG Code(const char (&text)[5]) {
          (static_cast<ULONG>(static_cast<unsigned char>(text[2])) << 8) | static_cast<unsigned char>(text[3]);
 }
 
-ESplitterType Type(int32_t value) { return static_cast<ESplitterType>(value); }
-
 const ULONG kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 struct SAudio {
@@ -159,16 +157,16 @@ void StQtCodecs::AddH264() {
 StQuickTimeLoader* StQuickTimeLoader::sLoader = nullptr;
 
 StQuickTimeLoader::StQuickTimeLoader() {
-  auto list = [this](int32_t type, ULONG fileType) {
-    auto* codecs = new StQtCodecs(Type(type), fileType);
+  auto list = [this](ESplitterType type, ULONG fileType) {
+    auto* codecs = new StQtCodecs(type, fileType);
     mLists.Add(codecs);
     return codecs;
   };
-  StQtCodecs* movie = list(600, Code("MooV"));
+  StQtCodecs* movie = list(kSplitterMov, Code("MooV"));
   movie->AddStandardCodecs();
   movie->AddPcm();
 
-  StQtCodecs* movie7 = list(601, Code("MooV"));
+  StQtCodecs* movie7 = list(kSplitterMovExport, Code("MooV"));
   movie7->AddStandardCodecs();
   movie7->AddAAC();
   movie7->AddAppleLossless();
@@ -177,7 +175,7 @@ StQuickTimeLoader::StQuickTimeLoader() {
   movie7->AddVideoCodec("JPEG 2000", "Apple JPEG 2000", Code("mjp2"), 1, 1);
   movie7->AddVideoCodec("Sorenson Video 3", "Apple Sorenson Video 3", Code("SVQ3"), 1, 32);
 
-  StQtCodecs* avi = list(670, Code("VfW "));
+  StQtCodecs* avi = list(kSplitterQuickTimeAvi, Code("VfW "));
   avi->AddPcm();
   avi->AddAudioCodec("ALaw 2:1", "Apple ALaw 2:1", Code("alaw"), 16, 2);
   AddAudio(*avi, "uLaw 2:1");
@@ -188,7 +186,7 @@ StQuickTimeLoader::StQuickTimeLoader() {
   }
   AddVideo(*avi, "Intel Indeo 4");
 
-  StQtCodecs* dv = list(610, Code("dvc!"));
+  StQtCodecs* dv = list(kSplitterQuickTimeDv, Code("dvc!"));
   if (CAudioCodecInfo* audio = dv->AddAudioCodec("DV Audio", "Apple DV Audio", Code("dvca"))) {
     audio->AddSetting(32000, 2, 16, 128000, 0);
     audio->AddSetting(44100, 2, 16, 176400, 0);
@@ -196,40 +194,41 @@ StQuickTimeLoader::StQuickTimeLoader() {
   }
   dv->AddVideoCodec("DV", "Apple DV", 0, 0, 1);
 
-  StQtCodecs* dvpro = list(611, Code("dvc!"));
+  StQtCodecs* dvpro = list(kSplitterQuickTimeDvPro, Code("dvc!"));
   if (CAudioCodecInfo* audio = dvpro->AddAudioCodec("DV Audio", "Apple DVPRO Audio", Code("dvca")))
     audio->AddSetting(48000, 2, 16, 192000, 0);
   dvpro->AddVideoCodec("DVPRO", "Apple DV Pro", 0, 0, 1);
 
-  list(620, Code("FLC "))->AddVideoCodec("FLC", "Apple FLC", 0, 1, 0);
+  list(kSplitterFlc, Code("FLC "))->AddVideoCodec("FLC", "Apple FLC", 0, 1, 0);
 
-  for (int32_t type : {630, 631}) {
+  for (ESplitterType type : {kSplitter3gp, kSplitter3g2}) {
     StQtCodecs* mobile = list(type, Code("3gpp"));
     mobile->AddAAC();
     AddVideo(*mobile, "MPEG-4 Video");
     CVideoCodecInfo* h263 = mobile->AddVideoCodec(
-        "H.263", type == 630 ? "Apple H.263 for 3GPP" : "Apple H.263 for 3GPP2", Code("h263"), 1, 4);
+        "H.263", type == kSplitter3gp ? "Apple H.263 for 3GPP" : "Apple H.263 for 3GPP2", Code("h263"), 1, 4);
     if (h263) {
-      if (type == 631) h263->AddResolution(96, 80);
+      if (type == kSplitter3g2) h263->AddResolution(96, 80);
       h263->AddResolution(128, 96);
       h263->AddResolution(176, 144);
     }
     mobile->AddH264();
   }
 
-  StQtCodecs* mp4 = list(640, Code("mpg4"));
+  StQtCodecs* mp4 = list(kSplitterMpeg4, Code("mpg4"));
   mp4->AddAAC();
   mp4->AddVideoCodec("MPEG-4 Video Basic", "Apple MPEG-4 Video ISMA Profile 0", Code("mp4v"), 1, 32);
   mp4->AddVideoCodec("MPEG-4 Video Improved", "Apple MPEG-4 Video ISMA Profile 1", Code("mp4v"), 1, 32);
   mp4->AddH264();
 
-  for (auto [type, fileType] : {std::pair{662, Code("M4VP")}, {660, Code("M4V ")}, {661, Code("M4VH")}}) {
+  for (auto [type, fileType] :
+       {std::pair{kSplitteriPhone, Code("M4VP")}, {kSplitteriPod, Code("M4V ")}, {kSplitterAppleTv, Code("M4VH")}}) {
     StQtCodecs* player = list(type, fileType);
     player->AddAAC();
     player->AddH264();
   }
 
-  StQtCodecs* aiff = list(650, Code("AIFF"));
+  StQtCodecs* aiff = list(kSplitterAiff, Code("AIFF"));
   aiff->AddPcm();
   for (const char* name : {"LPCM", "ALaw 2:1", "IMA 4:1", "MACE 3:1", "MACE 6:1", "uLaw 2:1"}) AddAudio(*aiff, name);
 
@@ -281,20 +280,20 @@ bool UsesIpodExportFile(ULONG id) {
 CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId) {
   CString avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2;
   GetQtExportFileNames(version, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);
-  switch (static_cast<int32_t>(type)) {
-    case 670:
+  switch (type) {
+    case kSplitterQuickTimeAvi:
       return avi;
-    case 610:
+    case kSplitterQuickTimeDv:
       return dv;
-    case 611:
+    case kSplitterQuickTimeDvPro:
       return dvpro;
-    case 601:
+    case kSplitterMovExport:
       return exportName;
-    case 640:
+    case kSplitterMpeg4:
       return UsesIpodExportFile(applicationId) ? ipod : mp4;
-    case 630:
+    case kSplitter3gp:
       return threeGp;
-    case 631:
+    case kSplitter3g2:
       return threeG2;
     default:
       return CString();

@@ -56,4 +56,6 @@ void GetQtExportFileNames(int32_t version, CString& avi, CString& dv, CString& d
 // the iPod file for MP4); empty for a format that has none.
 CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId);
 // The formats that have export settings files, in the order they are read.
-inline constexpr int32_t kQtExportFileTypes[] = {670, 610, 611, 601, 640, 630, 631};
+inline constexpr ESplitterType kQtExportFileTypes[] = {
+    kSplitterQuickTimeAvi, kSplitterQuickTimeDv, kSplitterQuickTimeDvPro, kSplitterMovExport, kSplitterMpeg4,
+    kSplitter3gp,          kSplitter3g2};

@@ -114,7 +114,7 @@ void CQtExportSettings::SetSettings(const CHandle& settings) { mSettings.SetData
 
 IMPLEMENT_DATA_CLASS(CQuickTimeExportTypePersist, CQuickTimeExportTypePersist::kType)
 
-CQuickTimeExportTypePersist::CQuickTimeExportTypePersist() : mSplitterType(static_cast<ESplitterType>(0)) {}
+CQuickTimeExportTypePersist::CQuickTimeExportTypePersist() : mSplitterType(kSplitterNone) {}
 
 CQuickTimeExportTypePersist::CQuickTimeExportTypePersist(const CQuickTimeExportTypePersist& other)
     : CPersistObject(other), mSplitterType(other.mSplitterType), mExports(other.mExports) {}
@@ -131,7 +131,7 @@ CQuickTimeExportTypePersist& CQuickTimeExportTypePersist::operator=(const CQuick
 CQuickTimeExportTypePersist::~CQuickTimeExportTypePersist() = default;
 
 void CQuickTimeExportTypePersist::Clear() {
-  mSplitterType = static_cast<ESplitterType>(0);
+  mSplitterType = kSplitterNone;
   mExports.Clear();
 }
 

@@ -70,8 +70,7 @@ ULONG FormatByName(const CCodecsInfo& list, const char* name) {
 
 // CThirdPartyFormat
 
-CThirdPartyFormat::CThirdPartyFormat()
-    : mSplitterType(static_cast<ESplitterType>(0)), mVideoCodecs(false), mAudioCodecs(false) {}
+CThirdPartyFormat::CThirdPartyFormat() : mSplitterType(kSplitterNone), mVideoCodecs(false), mAudioCodecs(false) {}
 
 CThirdPartyFormat::CThirdPartyFormat(const CThirdPartyFormat& other)
     : mSplitterType(other.mSplitterType), mVideoCodecs(other.mVideoCodecs), mAudioCodecs(other.mAudioCodecs) {}
@@ -186,17 +185,21 @@ enum class EFfAudio { kMp3Adpcm, kMpegAudio, kDvdAudio, kAac };
 enum class EFfVideo { kFlash, kMpeg1, kMpeg2, kMpeg4 };
 
 struct SFfFormat {
-  int32_t type;
+  ESplitterType type;
   const char* text;
   EFfAudio audio;
   EFfVideo video;
 };
 
 const SFfFormat kFfFormats[] = {
-    {2040, "swf", EFfAudio::kMp3Adpcm, EFfVideo::kFlash},   {2041, "flv", EFfAudio::kMp3Adpcm, EFfVideo::kFlash},
-    {2000, "mpeg", EFfAudio::kMpegAudio, EFfVideo::kMpeg1}, {2001, "vcd", EFfAudio::kMpegAudio, EFfVideo::kMpeg1},
-    {2010, "vob", EFfAudio::kMpegAudio, EFfVideo::kMpeg2},  {2011, "svcd", EFfAudio::kMpegAudio, EFfVideo::kMpeg2},
-    {2012, "dvd", EFfAudio::kDvdAudio, EFfVideo::kMpeg2},   {2022, "psp", EFfAudio::kAac, EFfVideo::kMpeg4},
+    {kSplitterffSwf, "swf", EFfAudio::kMp3Adpcm, EFfVideo::kFlash},
+    {kSplitterffFlv, "flv", EFfAudio::kMp3Adpcm, EFfVideo::kFlash},
+    {kSplitterffMpeg1, "mpeg", EFfAudio::kMpegAudio, EFfVideo::kMpeg1},
+    {kSplitterffMpeg1Vcd, "vcd", EFfAudio::kMpegAudio, EFfVideo::kMpeg1},
+    {kSplitterffMpeg2, "vob", EFfAudio::kMpegAudio, EFfVideo::kMpeg2},
+    {kSplitterffMpeg2Svcd, "svcd", EFfAudio::kMpegAudio, EFfVideo::kMpeg2},
+    {kSplitterffMpeg2Dvd, "dvd", EFfAudio::kDvdAudio, EFfVideo::kMpeg2},
+    {kSplitterffMpeg4Psp, "psp", EFfAudio::kAac, EFfVideo::kMpeg4},
 };
 
 void AddFfAudio(CThirdPartyFormat& format, EFfAudio audio) {
@@ -249,7 +252,7 @@ void AddFfVideo(CThirdPartyFormat& format, EFfVideo video) {
 void StffMpegLoader::Load() {
   for (const SFfFormat& row : kFfFormats) {
     auto* format = new CffMpegFormat;
-    format->SetSplitterType(static_cast<ESplitterType>(row.type));
+    format->SetSplitterType(row.type);
     format->SetFormatText(row.text);
     AddFfAudio(*format, row.audio);
     AddFfVideo(*format, row.video);

@@ -93,7 +93,7 @@ struct AudioChange {
     if (bitrate) wave->nAvgBytesPerSec = bitrate / 8;
     CAudioCodecsInfo* catalogue = CAudioCodecsInfo::sInfo;
     if (!catalogue) return;
-    auto* entry = static_cast<CAudioCodecInfo*>(catalogue->FindCodec(static_cast<ESplitterType>(200), codec));
+    auto* entry = static_cast<CAudioCodecInfo*>(catalogue->FindCodec(kSplitterWmv, codec));
     CAudioCodecSampleRate* rate = entry ? entry->Find(sampleRate) : nullptr;
     CAudioCodecChannel* channel = rate ? rate->Find(channels) : nullptr;
     CAudioCodecBitsPerSample* bits = channel ? channel->Find(sampleSize) : nullptr;

@@ -339,7 +339,7 @@ bool CCodecTestOutputFilters2::NeedRun(CCodecInfo*, ESplitterType) { return true
 bool CAudioCodecTestOutputFilters2::NeedRun(CCodecInfo* codec, ESplitterType type) {
   const CString& name = codec->GetDisplayName();
   if (name == "Vorbis Encoder") return false;
-  if (type == static_cast<ESplitterType>(900) && name == "PCM") return false;
+  if (type == kSplitterDv && name == "PCM") return false;
   return true;
 }
 

@@ -44,7 +44,8 @@ void CFileOutputFilters2::UseFilePath() {
 }
 
 bool CFileOutputFilters2::CanCreateFile() {
-  if (static_cast<int>(mSettings.splitterType) == 1800) return true;
+  // An upload writes no file of its own.
+  if (CFormatTypes::Describe(mSettings.splitterType).writerFamily == EWriterFamily::kFtpUpload) return true;
   mFinalFilePath = UFileReplace::GetFilePath(mFilePrompter, mFinalFilePath, mSettings.file.option);
   return !mFinalFilePath.IsEmpty();
 }
@@ -141,9 +142,9 @@ bool CFileOutputFilters2::ApplyExportSettings(CQtExportFilterWriter* writer, boo
 }
 
 void CFileOutputFilters2::ConfigureOutput() {
-  const int type = static_cast<int>(mSettings.splitterType);
+  const SFormatRow& format = CFormatTypes::Describe(mSettings.splitterType);
   // The animated GIF's loop is its multiplexer's; its writer takes nothing.
-  if (type == 1600) ConfigureAnimatedGifMux();
+  if (format.allowLoop) ConfigureAnimatedGifMux();
   if (!mOutput) return;
   mOutput->TakeSettings(mSettings, GetStreams());
   if (auto* w = dynamic_cast<CQtExportFilterWriter*>(mOutput)) {
@@ -151,20 +152,20 @@ void CFileOutputFilters2::ConfigureOutput() {
     // from the exact entry as MP4 does. Without a stored entry the exporter
     // is given the output's own description: the codecs it names, DV or
     // DVCPRO, 3GP or 3G2, the rates.
-    if (!ApplyExportSettings(w, type == 640 || type == 660 || type == 661 || type == 662))
+    if (!ApplyExportSettings(w, format.exactExportSettings))
       w->SetExportSettings(w->ComposeSettings());
   }
 }
 
 void CFileOutputFilters2::ConfigureOutputBeforeConnect() {
-  const int type = static_cast<int>(mSettings.splitterType);
-  if (type == 200 || type == 250 || type == 251 || type == 252) {
+  const SFormatRow& format = CFormatTypes::Describe(mSettings.splitterType);
+  if (format.windowsMedia) {
     ConfigureOutput();
     auto* w = static_cast<CWmFileWriter2*>(mOutput);
     w->SetVideoWanted(mWantsVideo && SupportVideo() && !mVideoChains.empty());
     w->SetAudioWanted(mWantsAudio && SupportAudio() && !mAudioChains.empty());
     w->SetRefused(!w->SetupBeforeConnect());
-  } else if (type == 300 || type == 310 || type == 400 || type == 410 || type == 420) {
+  } else if (format.writerFamily == EWriterFamily::kHalvindMpeg) {
     ConfigureOutput();
   }
 }

@@ -5,6 +5,7 @@
 
 #include "corekit/media/FilterInterfaces.h"
 #include "graphengine/catalog/EngineSwitches.h"
+#include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
 #include "graphengine/graph/OutputSettings.h"
 #include "platform/com/automation.h"
@@ -135,16 +136,16 @@ void CHalvindMpegWriter::Configure() {
 
 int CHalvindMpegWriter::GetStreamCode(int format, int tvType) {
   const bool ntsc = tvType == 1, pal = tvType == 2;
-  switch (format) {
-    case 300:
+  switch (static_cast<ESplitterType>(format)) {
+    case kSplitterMpeg1:
       return 0;
-    case 310:
+    case kSplitterMpeg1Vcd:
       return ntsc ? 5 : pal ? 1 : -1;
-    case 400:
+    case kSplitterMpeg2:
       return 2;
-    case 410:
+    case kSplitterMpeg2Svcd:
       return ntsc ? 6 : pal ? 3 : -1;
-    case 420:
+    case kSplitterMpeg2Dvd:
       return ntsc ? 7 : pal ? 4 : -1;
     default:
       return -1;
@@ -202,26 +203,8 @@ void CffWriter::Release() {
 }
 
 CLSID CffWriter::GetClassId(int type) {
-  switch (type) {
-    case 2000:
-      return CLSID_FfMpeg1Writer;
-    case 2001:
-      return CLSID_FfMpeg1VcdWriter;
-    case 2010:
-      return CLSID_FfMpeg2Writer;
-    case 2011:
-      return CLSID_FfMpeg2SvcdWriter;
-    case 2012:
-      return CLSID_FfMpeg2DvdWriter;
-    case 2022:
-      return CLSID_FfMpeg4PspWriter;
-    case 2040:
-      return CLSID_FfSwfWriter;
-    case 2041:
-      return CLSID_FfFlvWriter;
-    default:
-      return GUID_NULL;
-  }
+  const SFormatRow& row = CFormatTypes::Describe(static_cast<ESplitterType>(type));
+  return row.writerFamily == EWriterFamily::kff ? row.writerId : GUID_NULL;
 }
 
 void CffWriter::Configure() {

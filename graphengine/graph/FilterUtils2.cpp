@@ -7,10 +7,8 @@
 #include "graphengine/catalog/FilterTracker.h"
 #include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/DirectShowGraph.h"
-#include "graphengine/graph/FileWriters.h"
-#include "graphengine/graph/QuickTimeWriters.h"
+#include "graphengine/graph/DynamicPinsFilter.h"
 #include "graphengine/graph/TransformerFilter.h"
-#include "graphengine/graph/WmFileWriters.h"
 #include "platform/win32/library.h"
 #include "winkit/DirectoryUtils.h"
 
@@ -47,88 +45,8 @@ bool Tried(Wrapper* wrapper, Test test) {
 }  // namespace
 
 COutputFilter* UFilterUtils2::CreateOutput(CDirectShowGraph* graph, ESplitterType type) {
-  switch (static_cast<int>(type)) {
-    case 100:
-    case 110:
-    case 120:
-    case 130:
-    case 190:
-    case 350:
-    case 421:
-    case 500:
-    case 700:
-    case 1100:
-    case 1200:
-    case 1400:
-    case 1600:
-      return new CStandardFileWriter(graph, "Standard File Writer");
-    case 200:
-      return new CWmCodecFileWriter2(graph, "WMV Writer");
-    case 250:
-      return new CWmProfileFileWriter2(graph, "WMV Writer");
-    case 251:
-      return new CWmProfileResizingFileWriter2(graph, "WMV Writer");
-    case 252:
-      return new CWmProfileResizingWithBitrateFileWriter2(graph, "WMV Writer");
-    case 300:
-    case 310:
-    case 400:
-    case 410:
-    case 420:
-      return new CHalvindMpegWriter(graph, "Halvind MPEG Writer");
-    case 600:
-      return new CQuickTimeFileWriter(graph, "QuickTime Writer");
-    case 601:
-      return new CQuickTimeMovExportWriter(graph, "QuickTime Export");
-    case 610:
-    case 611:
-      return new CQuickTimeDvExportWriter(graph, "QuickTime DV Export");
-    case 620:
-      return new CQuickTimeFlcExportWriter(graph, "QuickTime FLC Export");
-    case 630:
-    case 631:
-      return new CQuickTime3gpExportWriter(graph, "QuickTime 3GP Export");
-    case 640:
-      return new CQuickTimeMp4ExportWriter(graph, "QuickTime MP4 Export");
-    case 650:
-      return new CQuickTimeAifExportWriter(graph, "QuickTime AIF Export");
-    case 660:
-      return new CQuickTimeiPodExportWriter(graph, "QuickTime iPod Export");
-    case 661:
-      return new CQuickTimeAppleTvExportWriter(graph, "QuickTime Apple TV Export");
-    case 662:
-      return new CQuickTimeiPhoneExportWriter(graph, "QuickTime iPhone Export");
-    case 670:
-      return new CQuickTimeAviExportWriter(graph, "QuickTime AVI Export");
-    case 900:
-      return new CFileWriter(graph, "Ombrelle File Writer");
-    case 1000:
-      return new CRealFileWriter(graph, "RealMedia Writer");
-    case 1300:
-      return new CFlashWriter(graph, "Flash Writer");
-    case 1700:
-      return new CImageFileWriter(graph, "File Writer");
-    case 1800:
-      return new CFtpFileWriter(graph, "File Writer");
-    case 2000:
-      return new CffWriter(graph, "ff MPEG1 Writer", CffWriter::GetClassId(2000));
-    case 2001:
-      return new CffWriter(graph, "ff MPEG1 VCD Writer", CffWriter::GetClassId(2001));
-    case 2010:
-      return new CffWriter(graph, "ff MPEG2 Writer", CffWriter::GetClassId(2010));
-    case 2011:
-      return new CffWriter(graph, "ff MPEG2 SVCD Writer", CffWriter::GetClassId(2011));
-    case 2012:
-      return new CffWriter(graph, "ff MPEG2 DVD Writer", CffWriter::GetClassId(2012));
-    case 2022:
-      return new CffWriter(graph, "ff MPEG4 PSP Writer", CffWriter::GetClassId(2022));
-    case 2040:
-      return new CffWriter(graph, "ff SWF Writer", CffWriter::GetClassId(2040));
-    case 2041:
-      return new CffWriter(graph, "ff FLV Writer", CffWriter::GetClassId(2041));
-    default:
-      return nullptr;
-  }
+  const SFormatRow& row = CFormatTypes::Describe(type);
+  return row.makeWriter ? row.makeWriter(graph, row) : nullptr;
 }
 
 CMuxFilter* UFilterUtils2::CreateMultiplexer(CDirectShowGraph* graph, ESplitterType type) {

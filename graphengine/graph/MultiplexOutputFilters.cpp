@@ -18,16 +18,6 @@ namespace {
 
 constexpr GUID kMpeg1Decoder = CLSID_Mpeg1Decoder;
 
-bool IsWindowsMedia(ESplitterType type) {
-  const int t = static_cast<int>(type);
-  return t == 200 || t == 250 || t == 251 || t == 252;
-}
-
-bool IsDvType(ESplitterType type) {
-  const int t = static_cast<int>(type);
-  return t == 100 || t == 110 || t == 900 || t == 1100 || t == 1200;
-}
-
 CFormatType* Row(ESplitterType type) {
   return CFormatTypes::sFormatTypes ? CFormatTypes::sFormatTypes->FindFileType(type) : nullptr;
 }
@@ -56,10 +46,7 @@ COutputStreams CMultiplexOutputFilters2::GetStreams() const {
   return {mWantsVideo, mWantsAudio, mWantsVideo && SupportVideo(), mWantsAudio && SupportAudio()};
 }
 
-bool CMultiplexOutputFilters2::UseProfile() const {
-  const int t = static_cast<int>(mSettings.splitterType);
-  return t == 250 || t == 251 || t == 252;
-}
+bool CMultiplexOutputFilters2::UseProfile() const { return CFormatTypes::Describe(mSettings.splitterType).windowsMediaProfile; }
 
 namespace {
 
@@ -200,11 +187,10 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
   LONG inWidth = 0, inHeight = 0;
   double inAspect = mSettings.video.inputAspectRatio;
   bool interlaced = false, topFirst = false;
-  const int type = static_cast<int>(mSettings.splitterType);
   if (GetVideoInputSize(chain, inWidth, inHeight, inAspect, interlaced, topFirst)) {
     WORD w = mSettings.video.width, h = mSettings.video.height;
     bool keep = mSettings.video.keepSize;
-    if (type == 250 || type == 251) {
+    if (CFormatTypes::Describe(mSettings.splitterType).keepsInputSize) {
       keep = true;
       w = static_cast<WORD>(inWidth);
       h = static_cast<WORD>(inHeight);
@@ -231,7 +217,7 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
     }
   }
   bool skipColour = false;
-  if (type == 250 || type == 252) {
+  if (CFormatTypes::Describe(mSettings.splitterType).evenFrameSize) {
     if (width % 2) {
       ++width;
       need = true;
@@ -262,14 +248,14 @@ bool CMultiplexOutputFilters2::NeedScaler(CVideoTransformChain* chain, WORD& wid
       if (exact) DeleteMediaType(exact);
     }
   }
-  if (!cropped && IsDvType(mSettings.splitterType) && mSettings.video.codecName == "DV Video Encoder") return false;
+  if (!cropped && CFormatTypes::Describe(mSettings.splitterType).dvOutput && mSettings.video.codecName == "DV Video Encoder") return false;
   return need;
 }
 
 EColorFormat CMultiplexOutputFilters2::GetColor(CVideoTransformChain*) {
-  if (IsDvType(mSettings.splitterType))
-    return mSettings.video.codecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
-  if (IsWindowsMedia(mSettings.splitterType)) return kColorRgb24;
+  const SFormatRow& format = CFormatTypes::Describe(mSettings.splitterType);
+  if (format.dvOutput) return mSettings.video.codecName == "DV Video Encoder" ? kColorUyvy : kColorNone;
+  if (format.windowsMedia) return kColorRgb24;
   return kColorNone;
 }
 
@@ -300,7 +286,7 @@ bool CMultiplexOutputFilters2::NeedPulseRegulator(CVideoTransformChain* chain, d
   GetVideoInputFrameRate(chain, inputRate, restamp);
   rate = mSettings.video.keepFrameRate ? inputRate : mSettings.video.frameRate;
   if (rate == 0) rate = 30.0;
-  if (IsWindowsMedia(mSettings.splitterType)) return false;
+  if (CFormatTypes::Describe(mSettings.splitterType).windowsMedia) return false;
   if (rate != inputRate || mSettings.video.regulateTimecode) {
     restamp = false;
     return true;
@@ -388,22 +374,7 @@ bool CMultiplexOutputFilters2::ConnectAudioRechanneler(CAudioTransformChain* cha
 
 bool CMultiplexOutputFilters2::NeedAudioRegulator(CAudioTransformChain* chain) {
   if (!mSettings.audio.regulateTimecode) return false;
-  switch (static_cast<int>(mSettings.splitterType)) {
-    case 100:
-    case 110:
-    case 120:
-    case 130:
-    case 190:
-    case 400:
-    case 500:
-    case 900:
-    case 1100:
-    case 1200:
-      if (mSettings.audio.codecName == "PCM") return false;
-      break;
-    default:
-      break;
-  }
+  if (CFormatTypes::Describe(mSettings.splitterType).plainPcm && mSettings.audio.codecName == "PCM") return false;
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
   if (!GetAudioInput(chain, rate, channels, bits)) return false;
@@ -442,7 +413,7 @@ bool CMultiplexOutputFilters2::IsStandardSampleRate(DWORD rate) {
 }
 
 bool CMultiplexOutputFilters2::NeedResampler(CAudioTransformChain* chain) {
-  if (IsWindowsMedia(mSettings.splitterType)) return false;
+  if (CFormatTypes::Describe(mSettings.splitterType).windowsMedia) return false;
   DWORD rate = 0;
   WORD channels = 0, bits = 0;
   if (!chain->GetAudioSettings(rate, channels, bits)) return false;

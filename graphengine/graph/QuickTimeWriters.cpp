@@ -126,9 +126,9 @@ CHandle CQtExportFilterWriter::ComposeSettings() const {
     values.audioCodec = codecs->GetAudioCodecFormatByName(mAudioCodecName);
   }
   // The DVCPRO format writes DVCPRO of its TV type whatever its codec's name.
-  if (mFormatType == static_cast<ESplitterType>(611) && values.videoCodec == 0)
+  if (mFormatType == kSplitterQuickTimeDvPro && values.videoCodec == 0)
     values.videoCodec = mTvType == kTvNtsc ? MakeOsType("dvc ") : MakeOsType("dvpp");
-  if (mFormatType == static_cast<ESplitterType>(631)) values.fileType = MakeOsType("3g2a");
+  if (mFormatType == kSplitter3g2) values.fileType = MakeOsType("3g2a");
   QtExporterSetSettingsValues(exporter, values);
   UQuickTimeUtils::SetExporterSettings(exporter, mExportSettings);
   CHandle composed = UQuickTimeUtils::GetExporterSettings(exporter);

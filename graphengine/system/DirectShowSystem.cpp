@@ -43,9 +43,10 @@ struct SBuiltInVideo {
 };
 
 const SBuiltInVideo kBuiltInVideo[] = {
-    {"JPG", "Ombrelle JPG", &mediafilters::CLSID_JpgEncoder, true, false, {1700, 1800}, 1},
-    {"BMP", "Ombrelle BMP", &mediafilters::CLSID_BmpEncoder, true, false, {1700}, 0},
-    {"GIF", "Ombrelle GIF", &mediafilters::CLSID_GifEncoder, true, false, {1700, 1800, 1600}, 1},
+    {"JPG", "Ombrelle JPG", &mediafilters::CLSID_JpgEncoder, true, false, {kSplitterImageFiles, kSplitterImageUpload}, 1},
+    {"BMP", "Ombrelle BMP", &mediafilters::CLSID_BmpEncoder, true, false, {kSplitterImageFiles}, 0},
+    {"GIF", "Ombrelle GIF", &mediafilters::CLSID_GifEncoder, true, false,
+     {kSplitterImageFiles, kSplitterImageUpload, kSplitterAnimatedGif}, 1},
     {"RGB24", "Ombrelle RGB24", &mediafilters::CLSID_Rgb24Converter, false, true, {}, 0},
     {"UYVY", "Ombrelle UYVY", &mediafilters::CLSID_UyvyConverter, false, true, {}, 0},
 };
@@ -295,13 +296,14 @@ void CDirectShowSystem2::AddAudioCodec(const char* deviceName, const char* displ
 }
 
 void CDirectShowSystem2::PopulateDummyAudioCodecs() {
-  if (CAudioCodecInfo* dv = AddVirtualAudio(mAudioCodecs, "DV Audio", "Dummy DV Audio", {900, 110})) {
+  if (CAudioCodecInfo* dv =
+          AddVirtualAudio(mAudioCodecs, "DV Audio", "Dummy DV Audio", {kSplitterDv, kSplitterAviDv})) {
     dv->SetSkipped(false);
     dv->AddSetting(32000, 2, 16, 1024000, 0);
     dv->AddSetting(44100, 2, 16, 1411200, 0);
     dv->AddSetting(48000, 2, 16, 1536000, 0);
   }
-  if (CAudioCodecInfo* flac = AddVirtualAudio(mAudioCodecs, "Flac", "Dummy Flac Audio", {1400})) {
+  if (CAudioCodecInfo* flac = AddVirtualAudio(mAudioCodecs, "Flac", "Dummy Flac Audio", {kSplitterFlac})) {
     flac->SetSkipped(false);
     for (ULONG rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
       for (USHORT bits : {8, 16})
@@ -330,7 +332,7 @@ bool CDirectShowSystem2::LoadLameFrom(const char* path, bool startUp, bool tryLi
   codec->SetVirtual(true);
   if (!startUp) codec->SetSkipped(false);
   codec->Activate(loaded);
-  Support(codec, {350, 500, 100, 1200, 1100});
+  Support(codec, {kSplitterMp3, kSplitterWav, kSplitterAvi, kSplitterMatroska, kSplitterOgg});
   // What the encoding filter writes, so that a rule is fitted to it (16-bit
   // samples, the frames' bit rates).
   for (const lame_formats::RateRow& row : lame_formats::kRows) {
@@ -376,7 +378,9 @@ CStoredFile* CDirectShowSystem2::GetCodecsFile(const CCodecsInfo& catalogue) {
 // Back-end codec lists
 
 void CDirectShowSystem2::AddffCodecs() {
-  for (int32_t type : {2000, 2001, 2010, 2011, 2012, 2022, 2040, 2041}) AddffCodecs(Type(type));
+  for (ESplitterType type : {kSplitterffMpeg1, kSplitterffMpeg1Vcd, kSplitterffMpeg2, kSplitterffMpeg2Svcd,
+                             kSplitterffMpeg2Dvd, kSplitterffMpeg4Psp, kSplitterffSwf, kSplitterffFlv})
+    AddffCodecs(type);
 }
 
 void CDirectShowSystem2::AddffCodecs(ESplitterType type) {
@@ -386,16 +390,19 @@ void CDirectShowSystem2::AddffCodecs(ESplitterType type) {
 void CDirectShowSystem2::LoadQuickTimeSettings() {
   if (!sLoadQt) return;
   mQuickTimeLoader = std::make_unique<StQuickTimeLoader>();
-  for (int32_t type : {600, 620, 670, 610, 611, 601, 640, 630, 631, 650, 662, 660, 661}) AddQuickTimeCodecs(Type(type));
+  for (ESplitterType type : {kSplitterMov, kSplitterFlc, kSplitterQuickTimeAvi, kSplitterQuickTimeDv,
+                             kSplitterQuickTimeDvPro, kSplitterMovExport, kSplitterMpeg4, kSplitter3gp, kSplitter3g2,
+                             kSplitterAiff, kSplitteriPhone, kSplitteriPod, kSplitterAppleTv})
+    AddQuickTimeCodecs(type);
   mQuickTimeFile.Load(mQuickTimeData);
-  for (int32_t type : kQtExportFileTypes) {
-    if (!CFormatTypes::SupportedByApp(Type(type))) continue;
-    CQuickTimeExportTypePersist* entry = mQuickTimeExport.Add(Type(type));
+  for (ESplitterType type : kQtExportFileTypes) {
+    if (!CFormatTypes::SupportedByApp(type)) continue;
+    CQuickTimeExportTypePersist* entry = mQuickTimeExport.Add(type);
     if (!entry) continue;
-    const CString name = GetQtExportFileName(StQuickTime::sVersion, Type(type), StApplicationId::Id());
+    const CString name = GetQtExportFileName(StQuickTime::sVersion, type, StApplicationId::Id());
     UPersistStorage::SystemLoad(*entry, kQtExportKey, name);
     // The entry stays the one of its format, whatever type the file names.
-    entry->SetSplitterType(Type(type));
+    entry->SetSplitterType(type);
   }
 }
 
@@ -458,12 +465,13 @@ void CDirectShowSystem2::AddQuickTimeAudioCodec(CAudioCodecInfo* source, ESplitt
 
 // The RealMedia entries are usable only with a RealMedia encoder.
 void CDirectShowSystem2::AddRealVideoCodecs() {
-  if (CVideoCodecInfo* codec = AddVirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {1000}))
+  if (CVideoCodecInfo* codec =
+          AddVirtualVideo(mVideoCodecs, "RealVideo", "RealMedia RealVideo", 8, 0, {kSplitterRealMedia}))
     codec->Activate(mRealSystem && mRealSystem->HasEncoder());
 }
 
 void CDirectShowSystem2::AddRealAudioCodecs() {
-  CAudioCodecInfo* codec = AddVirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {1000});
+  CAudioCodecInfo* codec = AddVirtualAudio(mAudioCodecs, "RealAudio", "RealMedia RealAudio", {kSplitterRealMedia});
   if (!codec) return;
   codec->Activate(mRealSystem && mRealSystem->HasEncoder());
   // RealAudio 1.0, the one RealMedia sound encoder, has a single form.
@@ -471,16 +479,18 @@ void CDirectShowSystem2::AddRealAudioCodecs() {
 }
 
 void CDirectShowSystem2::AddMpeg1Codecs() {
-  AddVirtualVideo(mVideoCodecs, "MPEG-1 Video", "Ombrelle MPEG-1 Video", 8, 6, {300, 310});
+  AddVirtualVideo(mVideoCodecs, "MPEG-1 Video", "Ombrelle MPEG-1 Video", 8, 6, {kSplitterMpeg1, kSplitterMpeg1Vcd});
 }
 
 void CDirectShowSystem2::AddMpeg2Codecs() {
-  AddVirtualVideo(mVideoCodecs, "MPEG-2 Video", "Ombrelle MPEG-2 Video", 8, 6, {400, 410, 420});
+  AddVirtualVideo(mVideoCodecs, "MPEG-2 Video", "Ombrelle MPEG-2 Video", 8, 6,
+                  {kSplitterMpeg2, kSplitterMpeg2Svcd, kSplitterMpeg2Dvd});
 }
 
 void CDirectShowSystem2::AddMpegAudioCodecs() {
   CAudioCodecInfo* codec =
-      AddVirtualAudio(mAudioCodecs, "MPEG-1 Audio", "Ombrelle MPEG-1 Audio", {300, 310, 400, 410, 420});
+      AddVirtualAudio(mAudioCodecs, "MPEG-1 Audio", "Ombrelle MPEG-1 Audio",
+                      {kSplitterMpeg1, kSplitterMpeg1Vcd, kSplitterMpeg2, kSplitterMpeg2Svcd, kSplitterMpeg2Dvd});
   if (!codec) return;
   for (ULONG bitrate : {96000, 128000, 192000}) codec->AddSetting(32000, 2, 16, bitrate, 0);
   for (ULONG bitrate : {96000, 128000, 192000, 256000}) codec->AddSetting(44100, 2, 16, bitrate, 0);

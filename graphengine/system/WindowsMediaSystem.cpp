@@ -267,7 +267,7 @@ void CWindowsMediaSystem2::AddWindowsMediaVideoCodecs(IWMCodecInfo3* info) {
     if (SetBool(info, WMMEDIATYPE_Video, i, g_wszVBREnabled, true) == S_OK &&
         SetNumber(info, WMMEDIATYPE_Video, i, g_wszNumPasses, 1) == S_OK)
       control |= 1;
-    AddVirtualVideo(mVideoCodecs, name.c_str(), "", 4, control, {200, 252});
+    AddVirtualVideo(mVideoCodecs, name.c_str(), "", 4, control, {kSplitterWmv, kSplitterWmvProfileCustom});
   }
 }
 
@@ -278,7 +278,8 @@ void CWindowsMediaSystem2::AddWindowsMediaAudioCodecs(IWMCodecInfo3* info) {
     if (FAILED(SetBool(info, WMMEDIATYPE_Audio, i, g_wszVBREnabled, false))) continue;
     std::string name;
     if (!CodecName(info, WMMEDIATYPE_Audio, i, &name)) continue;
-    if (CAudioCodecInfo* entry = AddVirtualAudio(mAudioCodecs, name.c_str(), "", {200, 252}))
+    if (CAudioCodecInfo* entry =
+            AddVirtualAudio(mAudioCodecs, name.c_str(), "", {kSplitterWmv, kSplitterWmvProfileCustom}))
       AddWindowsMediaAudioCodecFormat(info, i, entry);
   }
 }

@@ -1,5 +1,6 @@
 #include "studioui/controllers/AdvTrackOutputControllers.h"
 
+#include "graphengine/catalog/FormatTypes.h"
 #include "platform/mfc/Windows.h"
 #include "studioui/controllers/ControllerControls.h"
 #include "uikit/app/WindowsUtils.h"
@@ -60,19 +61,7 @@ CCodecInfo* CAdvTrackOutputController::GetCodec() const {
 }
 
 bool CAdvTrackOutputController::FormatAllowsRemux(ESplitterType type) {
-  switch (type) {
-    case kSplitterAvi:
-    case kSplitterDivx:
-    case kSplitterXvid:
-    case kSplitterMp3:
-    case kSplitterWav:
-    case kSplitterDv:
-    case kSplitterOgg:
-    case kSplitterMatroska:
-      return true;
-    default:
-      return false;
-  }
+  return CFormatTypes::Describe(type).allowsRemux;
 }
 
 bool CAdvTrackOutputController::ShowRemux() {

@@ -1,6 +1,7 @@
 #include "studioui/controllers/OutputTypeControllers.h"
 
 #include "corekit/persist/StringBuffer.h"
+#include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/FilterUtils2.h"
 #include "platform/mfc/Dialogs.h"
 #include "platform/mfc/Windows.h"
@@ -87,21 +88,7 @@ void COutputType2Controller::EnterSplitterType() {
 }
 
 const char* COutputType2Controller::GetInstallMessage(ESplitterType type) {
-  switch (type) {
-    case kSplitterDivx:
-      return "Please install DivX codecs to output to DivX files.";
-    case kSplitterXvid:
-      return "Please install Xvid codecs to output to Xvid files.";
-    case kSplitterWmv:
-    case kSplitterWmvProfile:
-      return "Please install Windows Media Format 9 runtime to output to Windows Media files.";
-    case kSplitterOgg:
-      return "Please install OGG DirectShow filters to output to OGG files.";
-    case kSplitterMatroska:
-      return "Please install Matroska Pack to output to Matroska files.";
-    default:
-      return nullptr;
-  }
+  return CFormatTypes::Describe(type).installMessage;
 }
 
 void COutputType2Controller::PromptErrorMessage(ESplitterType type) {

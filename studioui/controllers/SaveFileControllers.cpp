@@ -116,7 +116,7 @@ void CSaveFile2Controller::OpenFolder() {
 }
 
 void CSaveFile2Controller::FillPrompter(CFilePrompter& prompter) {
-  const ESplitterType type = mOutput ? mOutput->GetSplitterType() : static_cast<ESplitterType>(100);
+  const ESplitterType type = mOutput ? mOutput->GetSplitterType() : kSplitterAvi;
   CFormatTypes::FillFileSavePrompter(prompter, mAudio, type, mOutput ? mOutput->UseVbrExtension() : false);
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "platform/win32/message_queue.h"
 #include "uikit/threads/Timer.h"
@@ -98,7 +99,7 @@ int CConversionAhead::MachineWidth() {
 bool CConversionAhead::Suits(CMediaConversionData* item) {
   if (!item || item->GetCopyFile()) return false;
   // The player's MPEG-4 keeps a thumbnail beside its output.
-  if (static_cast<int>(item->GetMediaOutput().GetSplitterType()) == 2022) return false;
+  if (CFormatTypes::Describe(item->GetMediaOutput().GetSplitterType()).numberedPlayerFiles) return false;
   return !item->GetInput().GetFilePath().GetFilePath().IsEmpty();
 }
 

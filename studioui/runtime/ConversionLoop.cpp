@@ -1,6 +1,7 @@
 #include "studioui/runtime/ConversionLoop.h"
 
 #include "corekit/persist/StringBuffer.h"
+#include "graphengine/catalog/FormatTypes.h"
 #include "mediamodel/DeviceFolders.h"
 #include "platform/mfc/Dialogs.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
@@ -123,7 +124,8 @@ void CConversionLoop::PrepareSaveFile() {
   CString path = JoinSavePath(folder, name);
   mPathRefused = path.IsEmpty();
   EFileReplace choice = mSaveDir->GetFileReplace();
-  if (static_cast<int>(mCurrent->GetMediaOutput().GetSplitterType()) == 2022 && choice == kFileReplaceRename)
+  if (CFormatTypes::Describe(mCurrent->GetMediaOutput().GetSplitterType()).numberedPlayerFiles &&
+      choice == kFileReplaceRename)
     choice = kFileReplaceAsk;
   TakeSaveFile(path, choice);
   const win32::LogCategory& log = USyncLog::Output();

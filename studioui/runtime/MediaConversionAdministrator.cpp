@@ -25,32 +25,6 @@
 
 namespace {
 
-// Output types written by the QuickTime engine: their input set must not
-// block QuickTime's own readers.
-bool IsQuickTimeType(ESplitterType type) {
-  switch (static_cast<int>(type)) {
-    case 601:
-    case 610:
-    case 611:
-    case 620:
-    case 630:
-    case 631:
-    case 640:
-    case 650:
-    case 660:
-    case 661:
-    case 662:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsWindowsMediaType(ESplitterType type) {
-  int t = static_cast<int>(type);
-  return t == 200 || (t >= 250 && t <= 252);
-}
-
 // EC_QUALITY_CHANGE and EC_CLOCK_CHANGED.
 constexpr LONG kQualityChangeEvent = 11;
 constexpr LONG kClockChangedEvent = 13;
@@ -458,11 +432,11 @@ void CMediaConversionAdministrator2::FillOutputSettings(COutputSettings& setting
   settings.thumbnail.width = snapshot.GetWidth();
   settings.thumbnail.height = snapshot.GetHeight();
   settings.thumbnail.filePath = GetThumbnailFilePath();
-  int type = static_cast<int>(mMediaOutput.GetSplitterType());
-  if (type == 110 || type == 900) {
+  const SFormatRow& row = CFormatTypes::Describe(mMediaOutput.GetSplitterType());
+  if (row.carriesDv) {
     settings.video.needDoubleBuffer = true;
     settings.audio.needDoubleBuffer = true;
-  } else if (type == 2022) {
+  } else if (row.numberedPlayerFiles) {
     SetupPspOptions(settings);
   }
 }
@@ -485,7 +459,7 @@ bool CMediaConversionAdministrator2::CreateProcessingOutputFilters() {
 
 void CMediaConversionAdministrator2::SetupPspOptions(COutputSettings& settings) {
   settings.thumbnail.frameCapture = static_cast<EFrameCapture>(2);
-  settings.thumbnail.imageType = static_cast<EImageType>(1002);
+  settings.thumbnail.imageType = kImageJPG;
   double time = mInputFile.GetDuration() * 0.25;
   while (time > 20) time /= 2;
   settings.thumbnail.captureTime = time;
@@ -501,8 +475,8 @@ CString CMediaConversionAdministrator2::GetPspThumbnailFilePath() {
 }
 
 CString CMediaConversionAdministrator2::GetThumbnailFilePath() {
-  int type = static_cast<int>(mMediaOutput.GetSnapshotOutput().GetImageType());
-  const char* extension = type == 1000 ? "bmp" : type == 1001 ? "gif" : "jpg";
+  const EImageType type = mMediaOutput.GetSnapshotOutput().GetImageType();
+  const char* extension = type == kImageBMP ? "bmp" : type == kImageGIF ? "gif" : "jpg";
   char* path = UFileUtils::ReplaceExtension(mSaveFile.GetFilePath(), extension);
   return path ? CString(path) : CString();
 }
@@ -583,7 +557,9 @@ CFormatType* CMediaConversionAdministrator2::GetCurrentFormat() {
   return mFormatType;
 }
 
-bool CMediaConversionAdministrator2::WrittenByQuickTime() const { return IsQuickTimeType(mMediaOutput.GetSplitterType()); }
+bool CMediaConversionAdministrator2::WrittenByQuickTime() const {
+  return CFormatTypes::Describe(mMediaOutput.GetSplitterType()).quickTimeEngine;
+}
 
 bool CMediaConversionAdministrator2::IsPostProcessed() {
   CFormatType* format = GetCurrentFormat();
@@ -769,7 +745,7 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       return true;
     case kGraphEvent: {
       const LONG* event = static_cast<const LONG*>(p);
-      if (event && IsWindowsMediaType(mMediaOutput.GetSplitterType()) &&
+      if (event && CFormatTypes::Describe(mMediaOutput.GetSplitterType()).windowsMedia &&
           (event[0] == kQualityChangeEvent || event[0] == kClockChangedEvent) && GetProgress() > kEarlyEndProgress &&
           !mFinished) {
         Stop();

@@ -138,7 +138,7 @@ void UOutputFileName::Apply(CMediaFile2* file, const char* folder, ESplitterType
   CString prefix = Prefix(folder);
   CPersistFile2& output = file->GetOutputFile();
   CString path;
-  if (type == kSplitterffMpeg4Psp) {
+  if (CFormatTypes::Describe(type).numberedPlayerFiles) {
     if (IsNumberedMp4Name(output.GetFileNameOnly())) return;
     // Numbers whose file is already in the folder, in any letter case, are
     // passed over, so that a counter that started again writes over nothing.

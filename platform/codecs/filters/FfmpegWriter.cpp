@@ -98,13 +98,13 @@ static_assert(kFfWriterCount == kFfWriterRowCount, "the class table makes one ro
 // The ffmpeg-family row an MPEG writer's format (300 .. 420) writes as.
 const FfWriterRow& MpegRowOf(int format) {
   switch (format) {
-    case 310:
+    case IMpegWriterSettings::kMpeg1Vcd:
       return kFfWriters[2];
-    case 400:
+    case IMpegWriterSettings::kMpeg2:
       return kFfWriters[3];
-    case 410:
+    case IMpegWriterSettings::kMpeg2Svcd:
       return kFfWriters[4];
-    case 420:
+    case IMpegWriterSettings::kMpeg2Dvd:
       return kFfWriters[5];
     default:
       return kFfWriters[1];
@@ -113,7 +113,9 @@ const FfWriterRow& MpegRowOf(int format) {
 
 // The format and TV type (1 NTSC, 2 PAL) of an MPEG writer's stream code.
 bool StreamCodeFormat(int code, int* format, int* tvType) {
-  static const int kFormats[] = {300, 310, 400, 410, 420, 310, 410, 420};
+  using S = IMpegWriterSettings;
+  static const int kFormats[] = {S::kMpeg1,    S::kMpeg1Vcd, S::kMpeg2,     S::kMpeg2Svcd,
+                                 S::kMpeg2Dvd, S::kMpeg1Vcd, S::kMpeg2Svcd, S::kMpeg2Dvd};
   if (code < 0 || code > 7) return false;
   *format = kFormats[code];
   *tvType = code >= 5 ? 1 : (code == 0 || code == 2) ? 0 : 2;
