@@ -279,6 +279,14 @@ bool UsesIpodExportFile(ULONG id) {
 
 }  // namespace
 
+std::vector<ESplitterType> QtExportFileTypes() {
+  std::vector<ESplitterType> types;
+  for (int kind = static_cast<int>(EQtExportFile::kAvi); kind <= static_cast<int>(EQtExportFile::k3g2); ++kind)
+    for (const SFormatRow& row : CFormatTypes::BuiltInRows())
+      if (row.qtExportFile == static_cast<EQtExportFile>(kind)) types.push_back(row.type);
+  return types;
+}
+
 CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId) {
   CString avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2;
   GetQtExportFileNames(version, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);

@@ -15,6 +15,7 @@
 
 #include "corekit/persist/ApplicationId.h"
 #include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/FileWriters.h"
 #include "graphengine/graph/FilterUtils2.h"
@@ -293,6 +294,12 @@ TEST_F(FormatRows, TheDefaultCodecsExportFilesAndCodesReadTheRow) {
       EXPECT_EQ(CHalvindMpegWriter::GetStreamCode(type, tv), want.streamCodes[tv == 1 || tv == 2 ? tv : 0])
           << type << " TV " << tv;
   }
+}
+
+TEST_F(FormatRows, TheExportSettingsFilesAreReadInTheOrderOfTheirKinds) {
+  std::vector<int> types;
+  for (ESplitterType type : QtExportFileTypes()) types.push_back(static_cast<int>(type));
+  EXPECT_EQ(types, (std::vector<int>{670, 610, 611, 601, 640, 630, 631}));
 }
 
 TEST_F(FormatRows, TheTableHoldsTheRowsThatAreNotWriterOnly) {
