@@ -3,6 +3,7 @@
 // rates and TV options; and which formats the running application offers.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "corekit/persist/PointerList.h"
@@ -40,6 +41,17 @@ using WriterMaker = COutputFilter* (*)(CDirectShowGraph* graph, const SFormatRow
 
 // The TV options a row offers for NTSC and PAL.
 enum class ETvSet : int32_t { kNone, kDv, kDvPro, kVcd, kSvcd, kDvd };
+
+// The QuickTime export settings file a format's exporter reads.
+enum class EQtExportFile : int32_t { kNone, kAvi, kDv, kDvPro, kMovie, kMp4, k3gp, k3g2 };
+
+// The stream code the MPEG writer is given: for NTSC, for PAL, for neither;
+// -1 for none.
+struct SStreamCodes {
+  int plain = -1;
+  int ntsc = -1;
+  int pal = -1;
+};
 
 // One output format as the system knows it: what its table row holds, the
 // writer that writes it, and the facts the graph and the conversion run-time
@@ -106,6 +118,29 @@ struct SFormatRow {
   bool numberedPlayerFiles = false;
   // The audio may be copied into the output as it comes (remux).
   bool allowsRemux = false;
+
+  // The default video codec: the first of these names (partial) the
+  // runtime has activated among the video codecs of videoCodecsOf (the
+  // format's own when none); else the format's first codec.
+  std::array<const char*, 3> videoCodecNames = {"Video 1"};
+  ESplitterType videoCodecsOf = kSplitterNone;
+  // The default audio codec the same way; without names the exact "PCM",
+  // else the first named "PCM".
+  std::array<const char*, 3> audioCodecNames = {};
+  // The QuickTime export settings file.
+  EQtExportFile qtExportFile = EQtExportFile::kNone;
+  // The MPEG writer's stream codes.
+  SStreamCodes streamCodes = {};
+  // Warn that MPEG Layer-3 sound in this container may not play back.
+  bool mp3Warning = false;
+  // The audio format tags and video fourccs (upper case) a device copy may
+  // keep as they are in this container; 0 ends a list.
+  std::array<ULONG, 2> copyAudioCodes = {};
+  std::array<ULONG, 3> copyVideoCodes = {};
+  // The file extensions (lower case) of the audio-only and of the video
+  // files a device copy may take as they are into this container.
+  std::array<const char*, 2> copyAudioExtensions = {};
+  std::array<const char*, 2> copyVideoExtensions = {};
 };
 
 class CFormatType {

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "graphengine/catalog/FormatTypes.h"
+
 namespace {
 
 constexpr ULONG Code(const char (&text)[5]) {
@@ -277,25 +279,34 @@ bool UsesIpodExportFile(ULONG id) {
 
 }  // namespace
 
+std::vector<ESplitterType> QtExportFileTypes() {
+  std::vector<ESplitterType> types;
+  for (int kind = static_cast<int>(EQtExportFile::kAvi); kind <= static_cast<int>(EQtExportFile::k3g2); ++kind)
+    for (const SFormatRow& row : CFormatTypes::BuiltInRows())
+      if (row.qtExportFile == static_cast<EQtExportFile>(kind)) types.push_back(row.type);
+  return types;
+}
+
 CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId) {
   CString avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2;
   GetQtExportFileNames(version, avi, dv, dvpro, exportName, mp4, ipod, threeGp, threeG2);
-  switch (type) {
-    case kSplitterQuickTimeAvi:
+  switch (CFormatTypes::Describe(type).qtExportFile) {
+    case EQtExportFile::kAvi:
       return avi;
-    case kSplitterQuickTimeDv:
+    case EQtExportFile::kDv:
       return dv;
-    case kSplitterQuickTimeDvPro:
+    case EQtExportFile::kDvPro:
       return dvpro;
-    case kSplitterMovExport:
+    case EQtExportFile::kMovie:
       return exportName;
-    case kSplitterMpeg4:
+    case EQtExportFile::kMp4:
       return UsesIpodExportFile(applicationId) ? ipod : mp4;
-    case kSplitter3gp:
+    case EQtExportFile::k3gp:
       return threeGp;
-    case kSplitter3g2:
+    case EQtExportFile::k3g2:
       return threeG2;
-    default:
-      return CString();
+    case EQtExportFile::kNone:
+      break;
   }
+  return CString();
 }

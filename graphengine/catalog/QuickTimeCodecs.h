@@ -2,6 +2,8 @@
 // QuickTime export formats (the start of the runtime is QuickTimeStart.h).
 #pragma once
 
+#include <vector>
+
 #include "graphengine/catalog/QuickTimeStart.h"
 #include "graphengine/catalog/ThirdPartyFormat.h"
 
@@ -55,7 +57,6 @@ void GetQtExportFileNames(int32_t version, CString& avi, CString& dv, CString& d
 // running application (the applications with a portable-player road take
 // the iPod file for MP4); empty for a format that has none.
 CString GetQtExportFileName(int32_t version, ESplitterType type, ULONG applicationId);
-// The formats that have export settings files, in the order they are read.
-inline constexpr ESplitterType kQtExportFileTypes[] = {
-    kSplitterQuickTimeAvi, kSplitterQuickTimeDv, kSplitterQuickTimeDvPro, kSplitterMovExport, kSplitterMpeg4,
-    kSplitter3gp,          kSplitter3g2};
+// The formats that have export settings files, in the order they are read:
+// the order of the files' kinds (AVI, DV, DVPRO, Export, MP4, 3GP, 3G2).
+std::vector<ESplitterType> QtExportFileTypes();

@@ -135,21 +135,8 @@ void CHalvindMpegWriter::Configure() {
 }
 
 int CHalvindMpegWriter::GetStreamCode(int format, int tvType) {
-  const bool ntsc = tvType == 1, pal = tvType == 2;
-  switch (static_cast<ESplitterType>(format)) {
-    case kSplitterMpeg1:
-      return 0;
-    case kSplitterMpeg1Vcd:
-      return ntsc ? 5 : pal ? 1 : -1;
-    case kSplitterMpeg2:
-      return 2;
-    case kSplitterMpeg2Svcd:
-      return ntsc ? 6 : pal ? 3 : -1;
-    case kSplitterMpeg2Dvd:
-      return ntsc ? 7 : pal ? 4 : -1;
-    default:
-      return -1;
-  }
+  const SStreamCodes& codes = CFormatTypes::Describe(static_cast<ESplitterType>(format)).streamCodes;
+  return tvType == 1 ? codes.ntsc : tvType == 2 ? codes.pal : codes.plain;
 }
 
 CRealFileWriter::CRealFileWriter(CDirectShowGraph* graph, const char* name) : CTwoPinFileWriter(graph, name) {

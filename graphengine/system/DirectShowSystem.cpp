@@ -395,7 +395,7 @@ void CDirectShowSystem2::LoadQuickTimeSettings() {
                              kSplitterAiff, kSplitteriPhone, kSplitteriPod, kSplitterAppleTv})
     AddQuickTimeCodecs(type);
   mQuickTimeFile.Load(mQuickTimeData);
-  for (ESplitterType type : kQtExportFileTypes) {
+  for (ESplitterType type : QtExportFileTypes()) {
     if (!CFormatTypes::SupportedByApp(type)) continue;
     CQuickTimeExportTypePersist* entry = mQuickTimeExport.Add(type);
     if (!entry) continue;

@@ -4,13 +4,18 @@
 // a format reads the row the descriptions would give it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "corekit/persist/ApplicationId.h"
 #include "graphengine/catalog/FormatTypes.h"
+#include "graphengine/catalog/QuickTimeCodecs.h"
 #include "graphengine/graph/DirectShowGraph.h"
 #include "graphengine/graph/FileWriters.h"
 #include "graphengine/graph/FilterUtils2.h"
@@ -138,7 +143,71 @@ const Fact kFacts[] = {
     {"not offered", &SFormatRow::notOffered, {251, 421, 1800}},
     {"remux", &SFormatRow::allowsRemux, {100, 120, 130, 350, 500, 900, 1100, 1200}},
     {"loops", &SFormatRow::allowLoop, {1600}},
+    {"MP3 warning", &SFormatRow::mp3Warning, {100, 120, 130, 190}},
 };
+
+// The per-format values the descriptions give, for the types that have any;
+// every other type has the defaults.
+struct Values {
+  std::vector<std::string> videoCodecs;
+  int videoCodecsOf;
+  std::vector<std::string> audioCodecs;
+  EQtExportFile exportFile;
+  std::array<int, 3> streamCodes;  // neither, NTSC, PAL
+  std::set<ULONG> copyAudio;
+  std::set<ULONG> copyVideo;
+};
+// The extensions a device copy takes as they are: audio-only, video.
+const std::map<int, std::pair<std::vector<std::string>, std::vector<std::string>>> kCopyExtensions = {
+    {200, {{"wma"}, {"wmv"}}},
+    {640, {{"m4a"}, {"m4v", "mp4"}}},
+};
+const std::vector<std::string> kVideo1 = {"Video 1"};
+const std::vector<std::string> kMpeg4Video = {"MPEG-4 Video"};
+const std::vector<std::string> kWmvCodecs = {"Windows Media Video 9", "Windows Media Video 8", "Windows Media Video"};
+const std::vector<std::string> kWmaCodecs = {"Windows Media Audio 9", "Windows Media Audio 8", "Windows Media Audio"};
+constexpr std::array<int, 3> kNoCode = {-1, -1, -1};
+using E = EQtExportFile;
+const Values kDefaults = {kVideo1, 0, {}, E::kNone, kNoCode, {}, {}};
+const std::map<int, Values> kValues = {
+    {200, {kWmvCodecs, 200, kWmaCodecs, E::kNone, kNoCode, {0x160, 0x161},
+           {MAKEFOURCC('W', 'M', 'V', '1'), MAKEFOURCC('W', 'M', 'V', '2'), MAKEFOURCC('W', 'M', 'V', '3')}}},
+    {252, {kWmvCodecs, 200, kWmaCodecs, E::kNone, kNoCode, {}, {}}},
+    {300, {kVideo1, 0, {}, E::kNone, {0, 0, 0}, {}, {}}},
+    {310, {kVideo1, 0, {}, E::kNone, {-1, 5, 1}, {}, {}}},
+    {350, {kVideo1, 0, {"Lame_enc.dll"}, E::kNone, kNoCode, {0x55}, {}}},
+    {400, {kVideo1, 0, {}, E::kNone, {2, 2, 2}, {}, {}}},
+    {410, {kVideo1, 0, {}, E::kNone, {-1, 6, 3}, {}, {}}},
+    {420, {kVideo1, 0, {}, E::kNone, {-1, 7, 4}, {}, {}}},
+    {600, {kMpeg4Video, 0, {"IMA 4:1"}, E::kNone, kNoCode, {}, {}}},
+    {601, {kMpeg4Video, 0, {}, E::kMovie, kNoCode, {}, {}}},
+    {610, {kVideo1, 0, {}, E::kDv, kNoCode, {}, {}}},
+    {611, {kVideo1, 0, {}, E::kDvPro, kNoCode, {}, {}}},
+    {630, {kMpeg4Video, 0, {}, E::k3gp, kNoCode, {}, {}}},
+    {631, {kMpeg4Video, 0, {}, E::k3g2, kNoCode, {}, {}}},
+    {640, {kMpeg4Video, 0, {}, E::kMp4, kNoCode, {0xFF},
+           {MAKEFOURCC('H', '2', '6', '4'), MAKEFOURCC('A', 'V', 'C', '1'), MAKEFOURCC('M', 'P', '4', 'V')}}},
+    {670, {kVideo1, 0, {}, E::kAvi, kNoCode, {}, {}}},
+    {1100, {kVideo1, 0, {"Vorbis Encoder"}, E::kNone, kNoCode, {}, {}}},
+    {1700, {{"JPG"}, 0, {}, E::kNone, kNoCode, {}, {}}},
+    {1800, {{"JPG"}, 0, {}, E::kNone, kNoCode, {}, {}}},
+};
+
+template <size_t N>
+std::vector<std::string> Names(const std::array<const char*, N>& names) {
+  std::vector<std::string> out;
+  for (const char* name : names)
+    if (name) out.emplace_back(name);
+  return out;
+}
+
+template <size_t N>
+std::set<ULONG> Codes(const std::array<ULONG, N>& codes) {
+  std::set<ULONG> out;
+  for (ULONG code : codes)
+    if (code) out.insert(code);
+  return out;
+}
 
 class FormatRows : public ::testing::Test {
  protected:
@@ -198,6 +267,39 @@ TEST_F(FormatRows, EveryFactReadsTheRow) {
   EXPECT_EQ(asking, (std::set<int>{120, 130, 200, 250, 1100, 1200}));
   EXPECT_STREQ(CFormatTypes::Describe(kSplitterWmvProfile).installMessage,
                "Please install Windows Media Format 9 runtime to output to Windows Media files.");
+}
+
+TEST_F(FormatRows, TheDefaultCodecsExportFilesAndCodesReadTheRow) {
+  std::vector<int> types;
+  for (const SFormatRow& row : CFormatTypes::BuiltInRows()) types.push_back(static_cast<int>(row.type));
+  types.push_back(12345);  // unknown
+  for (int type : types) {
+    auto found = kValues.find(type);
+    const Values& want = found == kValues.end() ? kDefaults : found->second;
+    const SFormatRow& row = CFormatTypes::Describe(static_cast<ESplitterType>(type));
+    EXPECT_EQ(Names(row.videoCodecNames), want.videoCodecs) << type;
+    EXPECT_EQ(static_cast<int>(row.videoCodecsOf), want.videoCodecsOf) << type;
+    EXPECT_EQ(Names(row.audioCodecNames), want.audioCodecs) << type;
+    EXPECT_EQ(row.qtExportFile, want.exportFile) << type;
+    EXPECT_EQ(Codes(row.copyAudioCodes), want.copyAudio) << type;
+    EXPECT_EQ(Codes(row.copyVideoCodes), want.copyVideo) << type;
+    auto extensions = kCopyExtensions.find(type);
+    EXPECT_EQ(Names(row.copyAudioExtensions), extensions == kCopyExtensions.end() ? std::vector<std::string>{}
+                                                                                  : extensions->second.first)
+        << type;
+    EXPECT_EQ(Names(row.copyVideoExtensions), extensions == kCopyExtensions.end() ? std::vector<std::string>{}
+                                                                                  : extensions->second.second)
+        << type;
+    for (int tv : {0, 1, 2, 3})
+      EXPECT_EQ(CHalvindMpegWriter::GetStreamCode(type, tv), want.streamCodes[tv == 1 || tv == 2 ? tv : 0])
+          << type << " TV " << tv;
+  }
+}
+
+TEST_F(FormatRows, TheExportSettingsFilesAreReadInTheOrderOfTheirKinds) {
+  std::vector<int> types;
+  for (ESplitterType type : QtExportFileTypes()) types.push_back(static_cast<int>(type));
+  EXPECT_EQ(types, (std::vector<int>{670, 610, 611, 601, 640, 630, 631}));
 }
 
 TEST_F(FormatRows, TheTableHoldsTheRowsThatAreNotWriterOnly) {

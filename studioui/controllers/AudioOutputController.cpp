@@ -1,8 +1,10 @@
 #include "studioui/controllers/AudioOutputController.h"
 
+#include <array>
 #include <cstring>
 
 #include "corekit/persist/StringBuffer.h"
+#include "graphengine/catalog/FormatTypes.h"
 #include "graphengine/system/DirectShowSystem.h"
 #include "platform/mfc/Windows.h"
 #include "studioui/controllers/ControllerControls.h"
@@ -394,31 +396,18 @@ char* CAudioOutput2Controller::GetText() {
 CCodecInfo* CAudioOutput2Controller::GetDefaultCodec() {
   if (!mCodecsInfo) return nullptr;
   ESplitterType type = GetSplitterType();
-  auto partial = [&](const char* name) {
-    CCodecInfo* codec = IfActivated(mCodecsInfo->FindCodecPartialName(type, name));
-    return codec ? codec : mCodecsInfo->FindCodec(type);
-  };
-  switch (type) {
-    case kSplitterWmv:
-    case kSplitterWmvProfileCustom:
-      // The newest Windows Media Audio the runtime has.
-      for (const char* name : {"Windows Media Audio 9", "Windows Media Audio 8"})
-        if (CCodecInfo* codec = IfActivated(mCodecsInfo->FindCodecPartialName(type, name))) return codec;
-      return partial("Windows Media Audio");
-    case kSplitterMp3:
-      return partial(CDirectShowSystem2::sLameDllText);
-    case kSplitterMov:
-      return partial("IMA 4:1");
-    case kSplitterOgg:
-      return partial("Vorbis Encoder");
-    default:
-      break;
+  const SFormatRow& row = CFormatTypes::Describe(type);
+  if (!row.audioCodecNames[0]) {
+    if (CCodecInfo* pcm = mCodecsInfo->FindCodec(type, "PCM")) {
+      CCodecInfo* codec = IfActivated(pcm);
+      return codec ? codec : mCodecsInfo->FindCodec(type);
+    }
   }
-  if (CCodecInfo* pcm = mCodecsInfo->FindCodec(type, "PCM")) {
-    CCodecInfo* codec = IfActivated(pcm);
-    return codec ? codec : mCodecsInfo->FindCodec(type);
-  }
-  return partial("PCM");
+  const std::array<const char*, 3> pcm = {"PCM"};
+  for (const char* name : row.audioCodecNames[0] ? row.audioCodecNames : pcm)
+    if (name)
+      if (CCodecInfo* codec = IfActivated(mCodecsInfo->FindCodecPartialName(type, name))) return codec;
+  return mCodecsInfo->FindCodec(type);
 }
 
 void CAudioOutput2Controller::SetDefault() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekit/persist/StringBuffer.h"
+#include "graphengine/catalog/FormatTypes.h"
 #include "platform/mfc/Windows.h"
 #include "graphengine/graph/FilterUtils2.h"
 #include "studioui/controllers/ControllerControls.h"
@@ -468,31 +469,12 @@ void CVideoOutput2Controller::SetDefault() {
 CCodecInfo* CVideoOutput2Controller::GetDefaultCodec() {
   if (!mCodecsInfo) return nullptr;
   ESplitterType type = GetSplitterType();
-  CCodecInfo* codec = nullptr;
-  switch (type) {
-    case kSplitterWmv:
-    case kSplitterWmvProfileCustom:
-      // The newest Windows Media Video the runtime has.
-      for (const char* name : {"Windows Media Video 9", "Windows Media Video 8", "Windows Media Video"})
-        if (!codec) codec = IfActivated(mCodecsInfo->FindCodecPartialName(kSplitterWmv, name));
-      break;
-    case kSplitterMov:
-    case kSplitterMovExport:
-    case kSplitter3gp:
-    case kSplitter3g2:
-    case kSplitterMpeg4:
-      codec = mCodecsInfo->FindCodecPartialName(type, "MPEG-4 Video");
-      break;
-    case kSplitterImageFiles:
-    case kSplitterImageUpload:
-      codec = mCodecsInfo->FindCodecPartialName(type, "JPG");
-      break;
-    default:
-      codec = mCodecsInfo->FindCodecPartialName(type, "Video 1");
-      break;
-  }
-  codec = IfActivated(codec);
-  return codec ? codec : mCodecsInfo->FindCodec(type);
+  const SFormatRow& row = CFormatTypes::Describe(type);
+  const ESplitterType codecsOf = row.videoCodecsOf != kSplitterNone ? row.videoCodecsOf : type;
+  for (const char* name : row.videoCodecNames)
+    if (name)
+      if (CCodecInfo* codec = IfActivated(mCodecsInfo->FindCodecPartialName(codecsOf, name))) return codec;
+  return mCodecsInfo->FindCodec(type);
 }
 
 void CVideoOutput2Controller::SetDefaultTvType() {

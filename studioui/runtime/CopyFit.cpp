@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 
+#include "graphengine/catalog/FormatTypes.h"
 #include "mediamodel/AudioTrack.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/TargetConversion.h"
@@ -13,8 +16,6 @@
 
 namespace {
 
-constexpr ULONG kMp3 = 0x0055, kAac = 0x00FF, kWma1 = 0x0160, kWma2 = 0x0161;
-
 ULONG Upper(ULONG fourcc) {
   ULONG out = 0;
   for (int i = 0; i < 4; ++i)
@@ -22,28 +23,18 @@ ULONG Upper(ULONG fourcc) {
   return out;
 }
 
+// Whether a nonzero code is one of a list that 0 ends.
+template <size_t N>
+bool Listed(ULONG code, const std::array<ULONG, N>& list) {
+  return code != 0 && std::find(list.begin(), list.end(), code) != list.end();
+}
+
 bool AudioCodecFits(ULONG code, ESplitterType container) {
-  switch (container) {
-    case kSplitterMp3:
-      return code == kMp3;
-    case kSplitterMpeg4:
-      return code == kAac;
-    case kSplitterWmv:
-      return code == kWma1 || code == kWma2;
-    default:
-      return false;
-  }
+  return Listed(code, CFormatTypes::Describe(container).copyAudioCodes);
 }
 
 bool VideoCodecFits(ULONG code, ESplitterType container) {
-  const ULONG upper = Upper(code);
-  if (container == kSplitterMpeg4)
-    return upper == MAKEFOURCC('H', '2', '6', '4') || upper == MAKEFOURCC('A', 'V', 'C', '1') ||
-           upper == MAKEFOURCC('M', 'P', '4', 'V');
-  if (container == kSplitterWmv)
-    return upper == MAKEFOURCC('W', 'M', 'V', '1') || upper == MAKEFOURCC('W', 'M', 'V', '2') ||
-           upper == MAKEFOURCC('W', 'M', 'V', '3');
-  return false;
+  return Listed(Upper(code), CFormatTypes::Describe(container).copyVideoCodes);
 }
 
 // Within [low, high]; a bound of 0 is none.

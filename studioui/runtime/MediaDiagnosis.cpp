@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "graphengine/catalog/FormatTypes.h"
 #include "mediamodel/MediaFile2.h"
 #include "mediamodel/MediaFilterIds.h"
 #include "mediamodel/MediaOutput2.h"
@@ -297,15 +298,8 @@ bool UMediaValidator::Validate(CMediaOutput2& output, bool skip) {
 }
 
 bool UMediaValidator::ValidateMp3(CMediaOutput2& output) {
-  switch (output.GetSplitterType()) {
-    case kSplitterAvi:
-    case kSplitterDivx:
-    case kSplitterXvid:
-    case kSplitter3dv:
-      if (output.GetAudioOutput(0).GetDisplayName() == "MPEG Layer-3") AfxMessageBox(kMp3Warning, MB_OK);
-      break;
-    default:
-      break;
-  }
+  if (CFormatTypes::Describe(output.GetSplitterType()).mp3Warning &&
+      output.GetAudioOutput(0).GetDisplayName() == "MPEG Layer-3")
+    AfxMessageBox(kMp3Warning, MB_OK);
   return true;
 }

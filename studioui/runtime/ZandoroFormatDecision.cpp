@@ -1,7 +1,9 @@
 #include "studioui/runtime/ZandoroFormatDecision.h"
 
+#include <array>
 #include <vector>
 
+#include "graphengine/catalog/FormatTypes.h"
 #include "studioui/runtime/CopyFit.h"
 #include "studioui/runtime/MonitorBinding.h"
 #include "studioui/runtime/OutputFileName.h"
@@ -143,20 +145,23 @@ void CZandoroFormatDecision::ConfigureFormat(CMediaFile2* input, CMediaOutput2* 
   // what the rule would write; an MP3 goes as MP3 whatever the rule writes.
   CTargetConversion* rule = FindTarget(input, output);
   auto fits = [&](ESplitterType container) { return rule && UCopyFit::Fits(*input, *rule, container); };
+  const SFormatRow& row = CFormatTypes::Describe(type);
+  auto listed = [&](const std::array<const char*, 2>& extensions) {
+    for (const char* listedExtension : extensions)
+      if (listedExtension && extension == listedExtension) return true;
+    return false;
+  };
   bool copy = false;
   if (mProfile->GetCopyCompatibleAudio() && output->GetWantsAudio() && !output->GetWantsVideo()) {
     if (extension == "mp3") {
       copy = fits(kSplitterMp3);
       if (copy) output->SetSplitterType(kSplitterMp3);
     } else {
-      copy = ((extension == "m4a" && type == kSplitterMpeg4) || (extension == "wma" && type == kSplitterWmv)) &&
-             fits(type);
+      copy = listed(row.copyAudioExtensions) && fits(type);
     }
   }
   if (!copy && mProfile->GetCopyCompatibleVideo() && output->GetWantsVideo())
-    copy = (((extension == "m4v" || extension == "mp4") && type == kSplitterMpeg4) ||
-            (extension == "wmv" && type == kSplitterWmv)) &&
-           fits(type);
+    copy = listed(row.copyVideoExtensions) && fits(type);
   if (!copy) return;
   if (output->GetWantsVideo())
     mReason = extension + " fits the video rule \"" + rule->GetName() + "\"";
