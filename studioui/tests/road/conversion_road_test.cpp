@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -401,6 +402,40 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
   return files;
 }
 
+// What a run of a batch left: the loop's announcements, each item's status,
+// the files on the device and the message boxes.
+struct Outcome {
+  std::vector<std::string> seen;
+  std::vector<int> statuses;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> boxes;
+};
+
+// Runs the batch `fill` makes for the device folder with that many
+// conversions at once through a loop of that type.
+template <class Loop>
+Outcome RunOutcome(int width, const std::string& device,
+                   const std::function<void(CConversionBatch&, const std::string&)>& fill,
+                   std::vector<std::string>& boxes) {
+  Outcome result;
+  CConversionBatch batch;
+  fill(batch, device);
+  Loop loop;
+  loop.SetWidth(width);
+  Announcements announcements;
+  loop.AddListener(&announcements);
+  Ended ended;
+  boxes.clear();
+  EXPECT_TRUE(road::Run(loop, batch, ended)) << "width " << width;
+  loop.RemoveListener(&announcements);
+  result.seen = announcements.seen;
+  for (int i = 0; i < batch.GetConversionList().GetFileCount(); ++i)
+    result.statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
+  result.files = FilesBelow(device);
+  result.boxes = boxes;
+  return result;
+}
+
 TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   // Movies and tones of different lengths, so that items ahead end before
   // and after the one the loop is on; one item is a copy, one cannot be read.
@@ -439,32 +474,7 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   };
   StTempFolder temp(mHome.Path("temp"));
 
-  struct Outcome {
-    std::vector<std::string> seen;
-    std::vector<int> statuses;
-    std::map<std::string, std::string> files;
-    std::vector<std::string> boxes;
-  };
-  auto run = [&](int width) {
-    Outcome result;
-    const std::string device = mDevice + "/" + std::to_string(width);
-    CConversionBatch batch;
-    batchOf(batch, device);
-    WindowedLoop loop;
-    loop.SetWidth(width);
-    Announcements announcements;
-    loop.AddListener(&announcements);
-    Ended ended;
-    mBoxes.clear();
-    EXPECT_TRUE(ConversionRoad::Run(loop, batch, ended)) << "width " << width;
-    loop.RemoveListener(&announcements);
-    result.seen = announcements.seen;
-    for (int i = 0; i < batch.GetConversionList().GetFileCount(); ++i)
-      result.statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
-    result.files = FilesBelow(device);
-    result.boxes = mBoxes;
-    return result;
-  };
+  auto run = [&](int width) { return RunOutcome<WindowedLoop>(width, mDevice + "/" + std::to_string(width), batchOf, mBoxes); };
   const Outcome serial = run(1);
   const Outcome sideBySide = run(4);
 
@@ -482,6 +492,76 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   const auto movie = codecs::testing::ProbeFile(mDevice + "/4/VIDEO/movie0.mpg");
   ASSERT_TRUE(movie.opened);
   EXPECT_NEAR(movie.duration, 3.0, 0.3);
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
+}
+
+// A player whose volume holds `sVolumeBytes`: its free space is what the
+// files below its folder leave of them.
+class CSmallVolumeAdministrator : public CMediaConversionAdministrator2 {
+ public:
+  static inline std::string sFolder;
+  static inline LONGLONG sVolumeBytes = 0;
+
+ protected:
+  LONGLONG GetFreeSpace(const char* folder) override {
+    if (sFolder.empty() || std::string(folder).rfind(sFolder, 0) != 0)
+      return CMediaConversionAdministrator2::GetFreeSpace(folder);
+    LONGLONG used = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(sFolder))
+      if (entry.is_regular_file()) used += static_cast<LONGLONG>(entry.file_size());
+    return sVolumeBytes - used;
+  }
+};
+using SmallVolumeLoop = TWindowedLoop<CConversionLoop, CSmallVolumeAdministrator>;
+
+// On a nearly full player an item converted ahead ends as it would one at a
+// time: an estimate that does not fit refuses the item before it converts,
+// even though the file converted ahead would fit; the items around it land.
+TEST_F(ConversionRoad, OnANearlyFullPlayerItemsConvertedAheadEndAsOneAtATime) {
+  StTempFolder temp(mHome.Path("temp"));
+  const std::string tone = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.5});
+  // Estimates in kilobytes; the converted tones take about 65 KB each.
+  const std::vector<ULONG> estimates = {100, 2000, 100, 0};
+  auto batchOf = [&](CConversionBatch& batch, const std::string& device) {
+    CConversionList& list = batch.GetConversionList();
+    for (ULONG estimate : estimates) {
+      auto* item = new CMediaConversionData;
+      Describe(item->GetInput(), tone, 1.5, 44100, 2);
+      item->GetInput().SetEstimatedSize(estimate);
+      item->GetInput().GetOutputFile().SetFilePath(("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
+      CMediaOutput2& output = item->GetMediaOutput();
+      output.SetSplitterType(kSplitterWav);
+      output.SetWantsAudio(true);
+      CAudioInfo2& sound = output.GetAudioOutput(0).GetAudioInfo();
+      sound.SetSampleRate(22050);
+      sound.SetChannel(1);
+      sound.SetBitsPerSample(16);
+      list.AddFile(item);
+    }
+    fs::create_directories(device + "/MUSIC");
+    batch.GetFilePath().SetFilePath((device + "/").c_str());
+    batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+    CSmallVolumeAdministrator::sFolder = device;
+  };
+  // Room for the small estimates and the tones, not for the large estimate;
+  // the last item has none and is taken to be as large as its source.
+  CSmallVolumeAdministrator::sVolumeBytes = 1024 * 1024;
+  auto run = [&](int width) {
+    return RunOutcome<SmallVolumeLoop>(width, mDevice + "/full" + std::to_string(width), batchOf, mBoxes);
+  };
+  const Outcome serial = run(1);
+  const Outcome sideBySide = run(4);
+  CSmallVolumeAdministrator::sFolder.clear();
+
+  EXPECT_EQ(serial.statuses, (std::vector<int>{kProcessDone, kProcessFailed, kProcessDone, kProcessDone}));
+  EXPECT_EQ(serial.boxes, std::vector<std::string>{std::string(CConversionLoop::kSummaryHead) + tone +
+                                                   ": not enough space on the player\n\n"});
+  EXPECT_EQ(sideBySide.statuses, serial.statuses);
+  EXPECT_EQ(sideBySide.seen, serial.seen);
+  EXPECT_EQ(sideBySide.boxes, serial.boxes);
+  EXPECT_EQ(serial.files.size(), 3u);
+  EXPECT_FALSE(serial.files.count("MUSIC/1.wav"));
+  EXPECT_EQ(sideBySide.files, serial.files);
   EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
 }
 
