@@ -154,6 +154,20 @@ class ConversionRoad : public ::testing::Test {
     sound.SetBitsPerSample(16);
     return item;
   }
+  // A 1.5 s stereo tone to be written as 22.05 kHz mono WAVE.
+  static CMediaConversionData* ToneItem(const std::string& tone, const char* output) {
+    auto* item = new CMediaConversionData;
+    Describe(item->GetInput(), tone, 1.5, 44100, 2);
+    item->GetInput().GetOutputFile().SetFilePath(output);
+    CMediaOutput2& media = item->GetMediaOutput();
+    media.SetSplitterType(kSplitterWav);
+    media.SetWantsAudio(true);
+    CAudioInfo2& sound = media.GetAudioOutput(0).GetAudioInfo();
+    sound.SetSampleRate(22050);
+    sound.SetChannel(1);
+    sound.SetBitsPerSample(16);
+    return item;
+  }
   // The file as the probe describes it: its path, its length and its track.
   static void Describe(CMediaFile2& file, const std::string& path, double seconds, ULONG rate, USHORT channels) {
     file.GetFilePath().SetFilePath(path.c_str());
@@ -454,17 +468,7 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
       list.AddFile(MovieItem(clips[i], ("VIDEO/movie" + std::to_string(i) + ".mpg").c_str(), kSplitterffMpeg1, 160,
                              120, i == 0 ? 3.0 : i == 1 ? 1.0 : 2.0));
     for (const std::string& source : {tone, broken, tone}) {
-      auto* item = new CMediaConversionData;
-      Describe(item->GetInput(), source, 1.5, 44100, 2);
-      item->GetInput().GetOutputFile().SetFilePath(("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
-      CMediaOutput2& output = item->GetMediaOutput();
-      output.SetSplitterType(kSplitterWav);
-      output.SetWantsAudio(true);
-      CAudioInfo2& sound = output.GetAudioOutput(0).GetAudioInfo();
-      sound.SetSampleRate(22050);
-      sound.SetChannel(1);
-      sound.SetBitsPerSample(16);
-      list.AddFile(item);
+      list.AddFile(ToneItem(source, ("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str()));
     }
     list.GetFile(3)->SetCopyFile(true);
     fs::create_directories(device + "/VIDEO");
@@ -525,17 +529,8 @@ TEST_F(ConversionRoad, OnANearlyFullPlayerItemsConvertedAheadEndAsOneAtATime) {
   auto batchOf = [&](CConversionBatch& batch, const std::string& device) {
     CConversionList& list = batch.GetConversionList();
     for (ULONG estimate : estimates) {
-      auto* item = new CMediaConversionData;
-      Describe(item->GetInput(), tone, 1.5, 44100, 2);
+      CMediaConversionData* item = ToneItem(tone, ("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
       item->GetInput().SetEstimatedSize(estimate);
-      item->GetInput().GetOutputFile().SetFilePath(("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
-      CMediaOutput2& output = item->GetMediaOutput();
-      output.SetSplitterType(kSplitterWav);
-      output.SetWantsAudio(true);
-      CAudioInfo2& sound = output.GetAudioOutput(0).GetAudioInfo();
-      sound.SetSampleRate(22050);
-      sound.SetChannel(1);
-      sound.SetBitsPerSample(16);
       list.AddFile(item);
     }
     fs::create_directories(device + "/MUSIC");
