@@ -560,6 +560,45 @@ TEST_F(ConversionRoad, OnANearlyFullPlayerItemsConvertedAheadEndAsOneAtATime) {
   EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
 }
 
+// An item whose output would be its own source is refused with the message
+// box, also when it was converted ahead: the source stays as it was.
+TEST_F(ConversionRoad, AnItemConvertedAheadIsNeverCopiedOverItsOwnSource) {
+  StTempFolder temp(mHome.Path("temp"));
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 2.0;
+  auto batchOf = [&](CConversionBatch& batch, const std::string& folder) {
+    fs::create_directories(folder);
+    const std::string clip = folder + "/movie.avi";
+    std::string error;
+    EXPECT_TRUE(codecs::testing::WriteClip(clip, shape, &error)) << error;
+    const std::string tone = folder + "/tone.wav";
+    EXPECT_TRUE(codecs::testing::WriteClip(tone, {"wav", "", "pcm_s16le", 1.5}, &error)) << error;
+    CConversionList& list = batch.GetConversionList();
+    list.AddFile(MovieItem(clip, "movie.mpg", kSplitterffMpeg1, 160, 120, shape.seconds));
+    list.AddFile(ToneItem(tone, "tone.wav"));
+    batch.GetFilePath().SetFilePath((folder + "/").c_str());
+    batch.GetFilePath().SetSameDirectory(true);
+    batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  };
+  auto run = [&](int width) {
+    return RunOutcome<WindowedLoop>(width, mDevice + "/same" + std::to_string(width), batchOf, mBoxes);
+  };
+  const Outcome serial = run(1);
+  const Outcome sideBySide = run(4);
+  EXPECT_EQ(serial.statuses, (std::vector<int>{kProcessDone, kProcessFailed}));
+  ASSERT_FALSE(serial.boxes.empty());
+  EXPECT_EQ(serial.boxes[0].rfind("You are trying to convert ", 0), 0u) << serial.boxes[0];
+  EXPECT_EQ(sideBySide.statuses, serial.statuses);
+  EXPECT_EQ(sideBySide.seen, serial.seen);
+  ASSERT_EQ(sideBySide.boxes.size(), serial.boxes.size());
+  EXPECT_EQ(sideBySide.files.size(), serial.files.size());
+  for (const auto& [name, bytes] : serial.files) {
+    ASSERT_TRUE(sideBySide.files.count(name)) << name;
+    EXPECT_TRUE(sideBySide.files.at(name) == bytes) << name << " differs";
+  }
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
+}
+
 // A skip while the file an item converted ahead is being copied into place,
 // or once the copy has ended but before its end was taken, leaves nothing of
 // that item; the item after it is converted as always.
