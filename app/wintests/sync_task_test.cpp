@@ -59,6 +59,13 @@ class SyncTask : public SyncFixture {
     EXPECT_TRUE(acted) << name << " never came";
     ASSERT_TRUE(RunSync(dialog));
   }
+  // Runs the sync to its end. Items that fail at once may all pass between
+  // two looks at the current item: a test that does nothing during the
+  // sync waits only for its end.
+  void SyncToTheEnd(CLyrafoldDialog& dialog) {
+    mfc::testing::Click(&dialog.GetSyncButton());
+    ASSERT_TRUE(RunSync(dialog));
+  }
   // The closing summary of the task, "" when none was shown.
   std::string Summary() const {
     for (const Box& box : boxes)
@@ -152,7 +159,7 @@ TEST_F(SyncTask, APlayerThatIsFullOrRefusesWritesOrPermissionsGetsTheRightLines)
     auto dialog = Open();
     FailedFilesCloser closer;
     win32::InjectFault(row.fault, 1000000, row.error);
-    SyncActingAt(*dialog, "song.mp3", [] {});
+    SyncToTheEnd(*dialog);
     win32::InjectFault(row.fault, 0);
     if (row.cause) {
       EXPECT_EQ(Summary(), SummaryOf({{"song.mp3", row.cause}, {"long.wav", row.cause}, {"clip.mp4", row.cause}}));
@@ -215,7 +222,7 @@ TEST_F(SyncTask, WithoutTheRulesEncoderTheLineSaysSo) {
   fs::remove(fs::path(UDirectoryUtils::GetProgramFilesCommonDirectory()) / "lame_enc.so");
   auto dialog = Open();
   FailedFilesCloser closer;
-  SyncActingAt(*dialog, "song.mp3", [] {});
+  SyncToTheEnd(*dialog);
   EXPECT_EQ(Summary(), SummaryOf({{"long.wav", "no encoder for the player's rule"}}));
   EXPECT_TRUE(Has("VIDEO/MUSIC/song.mp3"));
   EXPECT_FALSE(Has("VIDEO/MUSIC/long.mp3"));

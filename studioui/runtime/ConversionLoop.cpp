@@ -146,32 +146,38 @@ void CConversionLoop::TakeSaveFile(const char* path, EFileReplace choice) {
 bool CConversionLoop::ProcessItem() {
   auto* administrator = dynamic_cast<CMediaConversionAdministrator2*>(mAdministrator);
   if (!administrator || !mCurrent || mPathRefused) return false;
-  // An item under way ahead has started: the loop waits for its end.
+  // An item under way ahead has started once it meets the checks of its
+  // start: the loop waits for its end.
   mAheadWait = mAhead.StateOf(mCurrent) == CConversionAhead::EState::kRunning;
+  if (mAheadWait) {
+    SetUp(*administrator);
+    mAheadWait = administrator->CanStart();
+  }
   const bool started = mAheadWait || HandOver(*administrator);
   FillAhead();
   return started;
 }
 
 bool CConversionLoop::HandOver(CMediaConversionAdministrator2& administrator) {
+  SetUp(administrator);
+  mHandedOver = administrator.CreateAndPlay();
+  return mHandedOver;
+}
+
+void CConversionLoop::SetUp(CMediaConversionAdministrator2& administrator) {
   CMediaFile2& input = mCurrent->GetInput();
   CSliceDuration2* slice = input.GetSlice();
   administrator.SetMediaFile(input);
   if (slice) administrator.SetDuration(*slice);
-  // Converted ahead: the finished file is copied to the item's output.
-  const CString ahead = mAhead.FileOf(mCurrent);
-  if (!ahead.IsEmpty())
-    administrator.GetMediaFile().GetFilePath().SetFilePath(ahead);
-  else
-    // A conversion ahead that failed read the source first: one cut since
-    // fails as it would have in that read.
-    administrator.SetSourceSizeAtStart(mAhead.SourceSizeOf(mCurrent));
+  // Converted ahead: the item meets the checks of its conversion and the
+  // finished file is copied to its output. A conversion ahead read the
+  // source first: one cut since fails as it would have in that read.
+  administrator.SetConvertedFile(mAhead.FileOf(mCurrent));
+  administrator.SetSourceSizeAtStart(mAhead.SourceSizeOf(mCurrent));
   administrator.SetMediaOutput(mCurrent->GetMediaOutput());
   administrator.SetSaveFile(mSaveFile);
   administrator.SetFilePrompter(mPrompter);
-  administrator.SetCopyFile(mCurrent->GetCopyFile() || !ahead.IsEmpty());
-  mHandedOver = administrator.CreateAndPlay();
-  return mHandedOver;
+  administrator.SetCopyFile(mCurrent->GetCopyFile());
 }
 
 void CConversionLoop::FillAhead() {

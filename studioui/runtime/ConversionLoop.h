@@ -78,6 +78,8 @@ class CConversionLoop : public CConversionPlaybackLoop, public CConvertingLoopPa
   // Gives the administrator the current item; its input is the file
   // converted ahead when there is one.
   bool HandOver(CMediaConversionAdministrator2& administrator);
+  // Sets the current item on the administrator, as HandOver starts it.
+  void SetUp(CMediaConversionAdministrator2& administrator);
 
   // The current item's output: a path an earlier item of this run took gets
   // the next free name instead of the choice.

@@ -197,6 +197,7 @@ CMediaConversionAdministrator2::~CMediaConversionAdministrator2() {
 void CMediaConversionAdministrator2::SetMediaFile(const CMediaFile2& file) {
   mRetry = false;
   mSourceSizeAtStart = -1;
+  mConvertedFile.Empty();
   mInputFile = file;
   if (mInputFile.GetVideoTrackCount() > 0 && mInputFile.GetVideoTrack(0))
     SetAspectRatio(mInputFile.GetVideoTrack(0)->GetAspectRatio());
@@ -243,7 +244,7 @@ LONGLONG CMediaConversionAdministrator2::GetNeededSpace() {
   return size > 0 ? size : 0;
 }
 
-bool CMediaConversionAdministrator2::CreateAndPlay() {
+bool CMediaConversionAdministrator2::CanStart() {
   ForgetPendingEnds();
   mFinished = false;
   mSucceeded = false;
@@ -258,28 +259,40 @@ bool CMediaConversionAdministrator2::CreateAndPlay() {
     SetFailure(EConversionFailure::kVanished);
     return false;
   }
-  if (mCopyFile) {
-    if (!CheckFilePath()) return false;
-    LONGLONG size = mSourceSize;
-    if (!HasEnoughSpace(size < 0 ? 0 : size)) {
-      SetFailure(EConversionFailure::kNoSpace);
-      return false;
-    }
-    RememberPriorOutput();
-    mCopyThread.Reset();
-    mCopyThread.SetPrompter(mFilePrompter);
-    mCopyThread.AddJob(mInputFile.GetFilePath().GetFilePath(), mSaveFile.GetFilePath(), mSaveFile.GetFileReplace());
-    mStart = ::timeGetTime();
-    mStopTime = 0;
-    StartProgress();
-    mStart = ::timeGetTime();
-    return mCopyThread.Execute(0);
-  }
-  if (!HasEnoughSpace(GetNeededSpace())) {
+  if (!mCopyFile && !HasEnoughSpace(GetNeededSpace())) {
     SetFailure(EConversionFailure::kNoSpace);
     return false;
   }
-  return CMediaWriterAdministrator2::CreateAndPlay();
+  if (!CheckFilePath()) return false;
+  if (mCopyFile && !HasEnoughSpace(mSourceSize < 0 ? 0 : mSourceSize)) {
+    SetFailure(EConversionFailure::kNoSpace);
+    return false;
+  }
+  return true;
+}
+
+bool CMediaConversionAdministrator2::CreateAndPlay() {
+  if (!CanStart()) return false;
+  if (mCopyFile) return StartCopy(mInputFile.GetFilePath().GetFilePath());
+  if (mConvertedFile.IsEmpty()) return CMediaWriterAdministrator2::CreateAndPlay();
+  // What was converted ahead must fit as it is.
+  const LONGLONG size = UFileUtils::GetFileSize(mConvertedFile);
+  if (!HasEnoughSpace(size < 0 ? 0 : size)) {
+    SetFailure(EConversionFailure::kNoSpace);
+    return false;
+  }
+  return StartCopy(mConvertedFile);
+}
+
+bool CMediaConversionAdministrator2::StartCopy(const CString& from) {
+  RememberPriorOutput();
+  mCopyThread.Reset();
+  mCopyThread.SetPrompter(mFilePrompter);
+  mCopyThread.AddJob(from, mSaveFile.GetFilePath(), mSaveFile.GetFileReplace());
+  mStopTime = 0;
+  StartProgress();
+  mStart = ::timeGetTime();
+  return mCopyThread.Execute(0);
 }
 
 void CMediaConversionAdministrator2::SetFailure(EConversionFailure failure) {
@@ -308,7 +321,7 @@ EConversionFailure CMediaConversionAdministrator2::CopyFailure() const {
 void CMediaConversionAdministrator2::DiscardOutput() {
   if (mSucceeded) return;
   CString written;
-  if (mCopyFile) {
+  if (Copies()) {
     // A copy cut short leaves nothing itself; one that completed before the
     // item ended is taken back.
     CFileCopyJob* job = mCopyThread.GetJobCount() > 0 ? mCopyThread.GetJob(0) : nullptr;
@@ -601,14 +614,16 @@ double CMediaConversionAdministrator2::GetProgress() {
     return GetGraphProgress() * 0.5;
   }
   if (mCopyThread.IsRunning()) return mCopyThread.GetProgress();
-  if (mCopyFile) return mFinished ? 1 : 0;
+  if (Copies()) return mFinished ? 1 : 0;
   return GetGraphProgress();
 }
 
 char* CMediaConversionAdministrator2::GetText() {
   CString name = mInputFile.GetFilePath().GetFileNameOnly();
   CString text;
-  text.Format(mCopyThread.IsRunning() ? "Copying %s..." : "Converting %s...", static_cast<const char*>(name));
+  // An input converted ahead of its turn is still a conversion to the user.
+  const bool copying = mCopyThread.IsRunning() && mConvertedFile.IsEmpty();
+  text.Format(copying ? "Copying %s..." : "Converting %s...", static_cast<const char*>(name));
   return UStringBuffer::Text(text);
 }
 
@@ -688,7 +703,7 @@ void CMediaConversionAdministrator2::StartQtExport(ULONG tag) {
 }
 
 void CMediaConversionAdministrator2::FinishWorker() {
-  bool copied = mCopyFile;
+  bool copied = Copies();
   bool ok = copied ? (!mCopyThread.IsCanceled() && mCopyThread.GetFailedCount() == 0)
                    : (!mExportThread.IsCanceled() && mExportThread.ExportSucceeded() && ExportWritten());
   if (ok && copied && SourceShrank()) {

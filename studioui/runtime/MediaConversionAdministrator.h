@@ -120,6 +120,12 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // attempt at it: a source that is smaller now was cut while it was read.
   // Until the next SetMediaFile; without it, the size at CreateAndPlay.
   void SetSourceSizeAtStart(LONGLONG size) { mSourceSizeAtStart = size; }
+  // The input was converted already (ahead of its turn) into this file:
+  // CreateAndPlay makes the checks a conversion of the input makes (the
+  // source is there, the estimate fits, the output is not the source) and
+  // then copies that file into place instead of converting. Until the next
+  // SetMediaFile; "" converts.
+  void SetConvertedFile(const CString& path) { mConvertedFile = path; }
   CMediaFile2& GetMediaFile() { return mInputFile; }
   bool GetRetry() const { return mRetry; }
   // The cause of the current item's failure; kNone while it has not failed.
@@ -129,6 +135,11 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // cancelled item leaves nothing under its final name.
   void DiscardOutput();
 
+  // Whether the item as set may start: its source is there, the output is
+  // not the source and the output's volume has room (for a conversion, for
+  // the estimate); else false with the failure noted. CreateAndPlay begins
+  // with these checks.
+  bool CanStart();
   bool CreateAndPlay() override;
   void StopAndRelease() override;
   // Also forgets an end of the item still to be taken: the next item is
@@ -228,6 +239,11 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   };
   // Cancels the watchdog and every end still to be taken.
   void ForgetPendingEnds();
+  // The item is a copy into place: of its source, or of the file its
+  // input was converted into.
+  bool Copies() const { return mCopyFile || !mConvertedFile.IsEmpty(); }
+  // Copies the file to the output.
+  bool StartCopy(const CString& from);
   void OnWatch();
   void OnWorkerEnded();
   void OnStalled();
@@ -238,6 +254,7 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   CGraphMonitor mGraphMonitor;
   bool mRetry = false;
   bool mCopyFile = false;
+  CString mConvertedFile;
   DWORD mStopTime = 0;
   CFormatType* mFormatType = nullptr;
   ESplitterType mFormatTypeOf = kSplitterNone;

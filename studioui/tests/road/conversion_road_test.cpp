@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,20 @@ class ConversionRoad : public ::testing::Test {
     CAudioInfo2& sound = media.GetAudioOutput(0).GetAudioInfo();
     sound.SetSampleRate(44100);
     sound.SetChannel(2);
+    sound.SetBitsPerSample(16);
+    return item;
+  }
+  // A 1.5 s stereo tone to be written as 22.05 kHz mono WAVE.
+  static CMediaConversionData* ToneItem(const std::string& tone, const char* output) {
+    auto* item = new CMediaConversionData;
+    Describe(item->GetInput(), tone, 1.5, 44100, 2);
+    item->GetInput().GetOutputFile().SetFilePath(output);
+    CMediaOutput2& media = item->GetMediaOutput();
+    media.SetSplitterType(kSplitterWav);
+    media.SetWantsAudio(true);
+    CAudioInfo2& sound = media.GetAudioOutput(0).GetAudioInfo();
+    sound.SetSampleRate(22050);
+    sound.SetChannel(1);
     sound.SetBitsPerSample(16);
     return item;
   }
@@ -401,6 +416,40 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
   return files;
 }
 
+// What a run of a batch left: the loop's announcements, each item's status,
+// the files on the device and the message boxes.
+struct Outcome {
+  std::vector<std::string> seen;
+  std::vector<int> statuses;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> boxes;
+};
+
+// Runs the batch `fill` makes for the device folder with that many
+// conversions at once through a loop of that type.
+template <class Loop>
+Outcome RunOutcome(int width, const std::string& device,
+                   const std::function<void(CConversionBatch&, const std::string&)>& fill,
+                   std::vector<std::string>& boxes) {
+  Outcome result;
+  CConversionBatch batch;
+  fill(batch, device);
+  Loop loop;
+  loop.SetWidth(width);
+  Announcements announcements;
+  loop.AddListener(&announcements);
+  Ended ended;
+  boxes.clear();
+  EXPECT_TRUE(road::Run(loop, batch, ended)) << "width " << width;
+  loop.RemoveListener(&announcements);
+  result.seen = announcements.seen;
+  for (int i = 0; i < batch.GetConversionList().GetFileCount(); ++i)
+    result.statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
+  result.files = FilesBelow(device);
+  result.boxes = boxes;
+  return result;
+}
+
 TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   // Movies and tones of different lengths, so that items ahead end before
   // and after the one the loop is on; one item is a copy, one cannot be read.
@@ -419,17 +468,7 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
       list.AddFile(MovieItem(clips[i], ("VIDEO/movie" + std::to_string(i) + ".mpg").c_str(), kSplitterffMpeg1, 160,
                              120, i == 0 ? 3.0 : i == 1 ? 1.0 : 2.0));
     for (const std::string& source : {tone, broken, tone}) {
-      auto* item = new CMediaConversionData;
-      Describe(item->GetInput(), source, 1.5, 44100, 2);
-      item->GetInput().GetOutputFile().SetFilePath(("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
-      CMediaOutput2& output = item->GetMediaOutput();
-      output.SetSplitterType(kSplitterWav);
-      output.SetWantsAudio(true);
-      CAudioInfo2& sound = output.GetAudioOutput(0).GetAudioInfo();
-      sound.SetSampleRate(22050);
-      sound.SetChannel(1);
-      sound.SetBitsPerSample(16);
-      list.AddFile(item);
+      list.AddFile(ToneItem(source, ("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str()));
     }
     list.GetFile(3)->SetCopyFile(true);
     fs::create_directories(device + "/VIDEO");
@@ -439,32 +478,7 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   };
   StTempFolder temp(mHome.Path("temp"));
 
-  struct Outcome {
-    std::vector<std::string> seen;
-    std::vector<int> statuses;
-    std::map<std::string, std::string> files;
-    std::vector<std::string> boxes;
-  };
-  auto run = [&](int width) {
-    Outcome result;
-    const std::string device = mDevice + "/" + std::to_string(width);
-    CConversionBatch batch;
-    batchOf(batch, device);
-    WindowedLoop loop;
-    loop.SetWidth(width);
-    Announcements announcements;
-    loop.AddListener(&announcements);
-    Ended ended;
-    mBoxes.clear();
-    EXPECT_TRUE(ConversionRoad::Run(loop, batch, ended)) << "width " << width;
-    loop.RemoveListener(&announcements);
-    result.seen = announcements.seen;
-    for (int i = 0; i < batch.GetConversionList().GetFileCount(); ++i)
-      result.statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
-    result.files = FilesBelow(device);
-    result.boxes = mBoxes;
-    return result;
-  };
+  auto run = [&](int width) { return RunOutcome<WindowedLoop>(width, mDevice + "/" + std::to_string(width), batchOf, mBoxes); };
   const Outcome serial = run(1);
   const Outcome sideBySide = run(4);
 
@@ -482,6 +496,106 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   const auto movie = codecs::testing::ProbeFile(mDevice + "/4/VIDEO/movie0.mpg");
   ASSERT_TRUE(movie.opened);
   EXPECT_NEAR(movie.duration, 3.0, 0.3);
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
+}
+
+// A player whose volume holds `sVolumeBytes`: its free space is what the
+// files below its folder leave of them.
+class CSmallVolumeAdministrator : public CMediaConversionAdministrator2 {
+ public:
+  static inline std::string sFolder;
+  static inline LONGLONG sVolumeBytes = 0;
+
+ protected:
+  LONGLONG GetFreeSpace(const char* folder) override {
+    if (sFolder.empty() || std::string(folder).rfind(sFolder, 0) != 0)
+      return CMediaConversionAdministrator2::GetFreeSpace(folder);
+    LONGLONG used = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(sFolder))
+      if (entry.is_regular_file()) used += static_cast<LONGLONG>(entry.file_size());
+    return sVolumeBytes - used;
+  }
+};
+using SmallVolumeLoop = TWindowedLoop<CConversionLoop, CSmallVolumeAdministrator>;
+
+// On a nearly full player an item converted ahead ends as it would one at a
+// time: an estimate that does not fit refuses the item before it converts,
+// even though the file converted ahead would fit; the items around it land.
+TEST_F(ConversionRoad, OnANearlyFullPlayerItemsConvertedAheadEndAsOneAtATime) {
+  StTempFolder temp(mHome.Path("temp"));
+  const std::string tone = Clip("tone.wav", {"wav", "", "pcm_s16le", 1.5});
+  // Estimates in kilobytes; the converted tones take about 65 KB each.
+  const std::vector<ULONG> estimates = {100, 2000, 100, 0};
+  auto batchOf = [&](CConversionBatch& batch, const std::string& device) {
+    CConversionList& list = batch.GetConversionList();
+    for (ULONG estimate : estimates) {
+      CMediaConversionData* item = ToneItem(tone, ("MUSIC/" + std::to_string(list.GetFileCount()) + ".wav").c_str());
+      item->GetInput().SetEstimatedSize(estimate);
+      list.AddFile(item);
+    }
+    fs::create_directories(device + "/MUSIC");
+    batch.GetFilePath().SetFilePath((device + "/").c_str());
+    batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+    CSmallVolumeAdministrator::sFolder = device;
+  };
+  // Room for the small estimates and the tones, not for the large estimate;
+  // the last item has none and is taken to be as large as its source.
+  CSmallVolumeAdministrator::sVolumeBytes = 1024 * 1024;
+  auto run = [&](int width) {
+    return RunOutcome<SmallVolumeLoop>(width, mDevice + "/full" + std::to_string(width), batchOf, mBoxes);
+  };
+  const Outcome serial = run(1);
+  const Outcome sideBySide = run(4);
+  CSmallVolumeAdministrator::sFolder.clear();
+
+  EXPECT_EQ(serial.statuses, (std::vector<int>{kProcessDone, kProcessFailed, kProcessDone, kProcessDone}));
+  EXPECT_EQ(serial.boxes, std::vector<std::string>{std::string(CConversionLoop::kSummaryHead) + tone +
+                                                   ": not enough space on the player\n\n"});
+  EXPECT_EQ(sideBySide.statuses, serial.statuses);
+  EXPECT_EQ(sideBySide.seen, serial.seen);
+  EXPECT_EQ(sideBySide.boxes, serial.boxes);
+  EXPECT_EQ(serial.files.size(), 3u);
+  EXPECT_FALSE(serial.files.count("MUSIC/1.wav"));
+  EXPECT_EQ(sideBySide.files, serial.files);
+  EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
+}
+
+// An item whose output would be its own source is refused with the message
+// box, also when it was converted ahead: the source stays as it was.
+TEST_F(ConversionRoad, AnItemConvertedAheadIsNeverCopiedOverItsOwnSource) {
+  StTempFolder temp(mHome.Path("temp"));
+  codecs::testing::ClipSpec shape = kMovieShape;
+  shape.seconds = 2.0;
+  auto batchOf = [&](CConversionBatch& batch, const std::string& folder) {
+    fs::create_directories(folder);
+    const std::string clip = folder + "/movie.avi";
+    std::string error;
+    EXPECT_TRUE(codecs::testing::WriteClip(clip, shape, &error)) << error;
+    const std::string tone = folder + "/tone.wav";
+    EXPECT_TRUE(codecs::testing::WriteClip(tone, {"wav", "", "pcm_s16le", 1.5}, &error)) << error;
+    CConversionList& list = batch.GetConversionList();
+    list.AddFile(MovieItem(clip, "movie.mpg", kSplitterffMpeg1, 160, 120, shape.seconds));
+    list.AddFile(ToneItem(tone, "tone.wav"));
+    batch.GetFilePath().SetFilePath((folder + "/").c_str());
+    batch.GetFilePath().SetSameDirectory(true);
+    batch.GetFilePath().SetFileReplace(kFileReplaceOverwrite);
+  };
+  auto run = [&](int width) {
+    return RunOutcome<WindowedLoop>(width, mDevice + "/same" + std::to_string(width), batchOf, mBoxes);
+  };
+  const Outcome serial = run(1);
+  const Outcome sideBySide = run(4);
+  EXPECT_EQ(serial.statuses, (std::vector<int>{kProcessDone, kProcessFailed}));
+  ASSERT_FALSE(serial.boxes.empty());
+  EXPECT_EQ(serial.boxes[0].rfind("You are trying to convert ", 0), 0u) << serial.boxes[0];
+  EXPECT_EQ(sideBySide.statuses, serial.statuses);
+  EXPECT_EQ(sideBySide.seen, serial.seen);
+  ASSERT_EQ(sideBySide.boxes.size(), serial.boxes.size());
+  EXPECT_EQ(sideBySide.files.size(), serial.files.size());
+  for (const auto& [name, bytes] : serial.files) {
+    ASSERT_TRUE(sideBySide.files.count(name)) << name;
+    EXPECT_TRUE(sideBySide.files.at(name) == bytes) << name << " differs";
+  }
   EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
 }
 
