@@ -55,9 +55,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import scenarios  # noqa: E402
 
-# The windows of the start-up's codec check, and how long it may take.
+# The windows of the start-up's codec check, and how long it may take: it
+# tries every compressor, and on a machine busy with other work that has taken
+# over a minute.
 STARTUP_CHECK = re.compile(r"Checking (audio|video) codecs\.\.\.$")
-STARTUP_BOUND = 60
+STARTUP_BOUND = 150
 import world  # noqa: E402
 from world import StepFailed, wait_for  # noqa: E402
 
