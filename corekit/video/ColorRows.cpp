@@ -274,9 +274,13 @@ struct YuvToBgrGroup {
 };
 
 template <bool kHalf, int kStep, int kLines>
-LYRA_AVX2 int YuvToBgrGroups(const YuvLines& l, int n) {
+LYRA_AVX2 int YuvToBgrGroups(const YuvLines& lines, int n) {
   const YuvConstants* k = &kYuvConstants;
   __asm__("" : "+r"(k));
+  // A copy the stores cannot reach (they write bytes, which may alias
+  // anything), so the loop keeps the line addresses in registers rather than
+  // reading them again after every store.
+  const YuvLines l = lines;
   return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep, kLines>{*k, l});
 }
 
