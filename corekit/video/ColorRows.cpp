@@ -134,12 +134,17 @@ struct YuvConstants {
   Words16 v102, v52, u25, u129, red, green, blue;
   // h = (149 Y) >> 1 is the high half of (Y << 8) * 149 * 128.
   Words16 luma;
-  // Four-pixel groups 0 2 4 6 | 1 3 5 7, so that the interleaving unpacks
-  // give eight pixels in order per register.
+  // A line's four-byte groups 0 2 4 6 | 1 3 5 7: the in-lane unpacks then
+  // hold pixels 0-3, 8-11 | 4-7, 12-15 and 16-19, 24-27 | 20-23, 28-31, the
+  // order in which the unpacks that build the pixels give eight pixels in
+  // order per register.
   Dwords8 order;
   Dwords8 keep;  // the fourth byte of each pixel
   // Three bytes of each of four pixels to the front of each 16-byte half.
   Bytes32 pack24;
+  // Sixteen chroma bytes (in both halves) to words in the order above, one
+  // per pixel pair: bytes 0 1 4 5 8 9 12 13 | 2 3 6 7 10 11 14 15.
+  Bytes32 pairs;
 };
 constexpr YuvConstants kYuvConstants{
     Same(102),
@@ -152,7 +157,8 @@ constexpr YuvConstants kYuvConstants{
     Same(149 * 128),
     {{0, 2, 4, 6, 1, 3, 5, 7}},
     {{-16777216, -16777216, -16777216, -16777216, -16777216, -16777216, -16777216, -16777216}},
-    {{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1}}};
+    {{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1}},
+    {{0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1}}};
 
 template <class T>
 LYRA_AVX2 inline __m256i Load(const T& t) {
@@ -188,10 +194,6 @@ LYRA_AVX2 inline __m256i KeepFourth(__m256i pixels, const __m256i* p, __m256i ke
   return r;
 }
 
-// 32 pixels. The in-lane unpacks of a 32-byte line split it into pixels 0-7,
-// 16-23 and 8-15, 24-31; the chroma of a pair is summed once and given to
-// both pixels by the same unpacks, and packing the two halves back to bytes
-// (which clips them) puts the pixels in order again.
 // Lines of luma sharing one line of chroma, and their pixel lines.
 struct YuvLines {
   const uint8_t* y[2];
@@ -199,53 +201,68 @@ struct YuvLines {
   uint8_t* d[2];
 };
 
+// 32 pixels. One dword permute of each 32-byte line lays its pixels so that
+// the in-lane unpacks give the words of pixels 0-3, 8-11 | 4-7, 12-15 and
+// 16-19, 24-27 | 20-23, 28-31; the chroma of a pair is summed once in that
+// order and given to both pixels by the same unpacks. Packing to bytes clips
+// the sums, each pack takes two of the channels, and two rounds of
+// interleaving unpacks give four registers of eight pixels in order, with
+// nothing crossing the lanes after the first permute.
 template <bool kHalf, int kStep, int kLines>
 LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, int x) {
-  const uint8_t *u = l.u, *v = l.v;
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i order = Load(k.order);
   ChromaTerms a, b;
   if (kHalf) {
-    const ChromaTerms t = Terms(k, Widen(u + x / 2), Widen(v + x / 2));
+    const __m256i pairs = Load(k.pairs);
+    const __m256i uu = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.u + x / 2)));
+    const __m256i vv = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.v + x / 2)));
+    const ChromaTerms t = Terms(k, _mm256_shuffle_epi8(uu, pairs), _mm256_shuffle_epi8(vv, pairs));
     a = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g), _mm256_unpacklo_epi16(t.b, t.b)};
     b = {_mm256_unpackhi_epi16(t.r, t.r), _mm256_unpackhi_epi16(t.g, t.g), _mm256_unpackhi_epi16(t.b, t.b)};
   } else {
-    const __m256i uu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x));
-    const __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + x));
+    const __m256i uu =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u + x)), order);
+    const __m256i vv =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v + x)), order);
     a = Terms(k, _mm256_unpacklo_epi8(uu, zero), _mm256_unpacklo_epi8(vv, zero));
     b = Terms(k, _mm256_unpackhi_epi8(uu, zero), _mm256_unpackhi_epi8(vv, zero));
   }
+#pragma GCC unroll 2
   for (int line = 0; line < kLines; ++line) {
-  const uint8_t* y = l.y[line];
-  uint8_t* d = l.d[line];
-  const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
-  __m256i ra, ga, ba, rb, gb, bb;
-  Channels(k, _mm256_unpacklo_epi8(zero, yy), a, ra, ga, ba);
-  Channels(k, _mm256_unpackhi_epi8(zero, yy), b, rb, gb, bb);
-  const __m256i order = Load(k.order);
-  const __m256i bl = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ba, bb), order);
-  const __m256i gr = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ga, gb), order);
-  const __m256i re = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ra, rb), order);
-  const __m256i bgLo = _mm256_unpacklo_epi8(bl, gr), bgHi = _mm256_unpackhi_epi8(bl, gr);
-  const __m256i rLo = _mm256_unpacklo_epi8(re, zero), rHi = _mm256_unpackhi_epi8(re, zero);
-  const __m256i px[4] = {_mm256_unpacklo_epi16(bgLo, rLo), _mm256_unpackhi_epi16(bgLo, rLo),
-                         _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
-  if (kStep == 4) {
-    __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
-    const __m256i keep = Load(k.keep);
-    // The lines the blend reads, asked for far enough ahead that a loaded
-    // machine's memory does not hold the loop.
-    __builtin_prefetch(d + 4 * x + 8192, 1);
-    __builtin_prefetch(d + 4 * x + 8192 + 64, 1);
-    for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, KeepFourth(px[i], p + i, keep));
-  } else {
-    // Eight 16-byte pieces 12 bytes apart, each over the unused end of the last.
-    uint8_t* p = d + 3 * x;
-    for (int i = 0; i < 4; ++i, p += 24) {
-      const __m256i q = _mm256_shuffle_epi8(px[i], Load(k.pack24));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(q));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(q, 1));
+    const __m256i yy =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.y[line] + x)), order);
+    __m256i ra, ga, ba, rb, gb, bb;
+    Channels(k, _mm256_unpacklo_epi8(zero, yy), a, ra, ga, ba);
+    Channels(k, _mm256_unpackhi_epi8(zero, yy), b, rb, gb, bb);
+    // Per lane: blue and red of the first half, green of both, red and blue
+    // of the second half, eight bytes each.
+    const __m256i brLo = _mm256_packus_epi16(ba, ra), gg = _mm256_packus_epi16(ga, gb);
+    const __m256i rbHi = _mm256_packus_epi16(rb, bb);
+    const __m256i bgLo = _mm256_unpacklo_epi8(brLo, gg), rLo = _mm256_unpackhi_epi8(brLo, zero);
+    const __m256i bgHi = _mm256_unpackhi_epi8(rbHi, gg), rHi = _mm256_unpacklo_epi8(rbHi, zero);
+    const __m256i px[4] = {_mm256_unpacklo_epi16(bgLo, rLo), _mm256_unpackhi_epi16(bgLo, rLo),
+                           _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
+    uint8_t* const d = l.d[line];
+    if (kStep == 4) {
+      __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+      const __m256i keep = Load(k.keep);
+      // The lines the blend reads, asked for far enough ahead that a loaded
+      // machine's memory does not hold the loop.
+      __builtin_prefetch(d + 4 * x + 8192, 1);
+      __builtin_prefetch(d + 4 * x + 8192 + 64, 1);
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, KeepFourth(px[i], p + i, keep));
+    } else {
+      // Eight 16-byte pieces 12 bytes apart, each over the unused end of the last.
+      uint8_t* p = d + 3 * x;
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i, p += 24) {
+        const __m256i q = _mm256_shuffle_epi8(px[i], Load(k.pack24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(q));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(q, 1));
+      }
     }
-  }
   }
 }
 
@@ -257,9 +274,13 @@ struct YuvToBgrGroup {
 };
 
 template <bool kHalf, int kStep, int kLines>
-LYRA_AVX2 int YuvToBgrGroups(const YuvLines& l, int n) {
+LYRA_AVX2 int YuvToBgrGroups(const YuvLines& lines, int n) {
   const YuvConstants* k = &kYuvConstants;
   __asm__("" : "+r"(k));
+  // A copy the stores cannot reach (they write bytes, which may alias
+  // anything), so the loop keeps the line addresses in registers rather than
+  // reading them again after every store.
+  const YuvLines l = lines;
   return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep, kLines>{*k, l});
 }
 
