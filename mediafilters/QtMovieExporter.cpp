@@ -83,6 +83,23 @@ OSErr AnswerSoundProperty(OSType property, void* value, int16_t channels, int16_
   }
 }
 
+void CQtSampleBuffer::Hold(IMediaSample* sample, const uint8_t* data, size_t size) {
+  Drop();
+  sample->AddRef();
+  held = sample;
+  heldData = data;
+  heldSize = size;
+}
+
+void CQtSampleBuffer::Drop() {
+  if (!held) return;
+  IMediaSample* sample = held;
+  held = nullptr;
+  heldData = nullptr;
+  heldSize = 0;
+  sample->Release();
+}
+
 // CQtSampleQueue
 
 void CQtSampleQueue::OpenQueue() {
@@ -111,7 +128,8 @@ void CQtSampleQueue::CopyData(CQtSampleBuffer& buffer, const BYTE* data, long le
   buffer.bytes.assign(data, data + length);
 }
 
-bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double stop) {
+bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double stop, IMediaSample* sample,
+                           int mayHold) {
   if (!IsActive() || !data || length <= 0) return false;
   std::unique_ptr<CQtSampleBuffer> buffer;
   bool full = false;
@@ -141,13 +159,23 @@ bool CQtSampleQueue::Queue(const BYTE* data, long length, double start, double s
     if (!mActive || !fits()) return false;
     buffer.reset(NewBuffer());
   }
-  CopyData(*buffer, data, length);
+  // A sample kept by reference: one of the sender's buffers stays out until
+  // the exporter is done with it, so only as many as the sender can spare.
+  if (sample && mHeld.fetch_add(1) < mayHold) {
+    buffer->Hold(sample, data, size_t(length));
+  } else {
+    if (sample) --mHeld;
+    CopyData(*buffer, data, length);
+  }
   buffer->start = start;
   buffer->duration = stop - start;
   {
     std::lock_guard lock(mLock);
-    if (!mActive) return false;
-    mQueuedBytes += buffer->bytes.size();
+    if (!mActive) {
+      if (buffer->held) --mHeld;
+      return false;
+    }
+    mQueuedBytes += buffer->Size();
     mFilled.push_back(std::move(buffer));
     full = mFilled.size() > size_t(kSoftLimit);
     mWaiting = mFilled.size();
@@ -170,8 +198,18 @@ bool CQtSampleQueue::PeerSentApart(std::thread::id sender) const {
 }
 
 void CQtSampleQueue::ReturnHandedOut() {
+  std::unique_ptr<CQtSampleBuffer> done;
+  {
+    std::lock_guard lock(mLock);
+    done = std::move(mHandedOut);
+  }
+  if (!done) return;
+  if (done->held) {
+    done->Drop();
+    --mHeld;
+  }
   std::lock_guard lock(mLock);
-  if (mHandedOut) mFree.push_back(std::move(mHandedOut));
+  mFree.push_back(std::move(done));
 }
 
 void CQtSampleQueue::SetStarving(bool starving) {
@@ -211,7 +249,7 @@ OSErr CQtSampleQueue::Take(int waitMs, CQtSampleBuffer** buffer) {
   mHandedOut = std::move(mFilled.front());
   mFilled.pop_front();
   mWaiting = mFilled.size();
-  mQueuedBytes -= mHandedOut->bytes.size();
+  mQueuedBytes -= mHandedOut->Size();
   lock.unlock();
   mSpace.notify_all();
   *buffer = mHandedOut.get();
@@ -221,7 +259,7 @@ OSErr CQtSampleQueue::Take(int waitMs, CQtSampleBuffer** buffer) {
 void CQtSampleQueue::PutBackHandedOut() {
   std::lock_guard lock(mLock);
   if (!mHandedOut) return;
-  mQueuedBytes += mHandedOut->bytes.size();
+  mQueuedBytes += mHandedOut->Size();
   mFilled.push_front(std::move(mHandedOut));
   mWaiting = mFilled.size();
 }
@@ -271,8 +309,9 @@ bool CQuickTimeTrackExport2::Open() { return OpenSource(mEngine->Exporter(), tru
 
 void CQuickTimeTrackExport2::Close() { CloseQueue(); }
 
-bool CQuickTimeTrackExport2::Receive(const BYTE* data, long length, double start, double stop) {
-  if (!Queue(data, length, start, stop)) return false;
+bool CQuickTimeTrackExport2::Receive(const BYTE* data, long length, double start, double stop, IMediaSample* sample,
+                                     int mayHold) {
+  if (!Queue(data, length, start, stop, sample, mayHold)) return false;
   mLastEnd = stop;
   return true;
 }
@@ -319,8 +358,8 @@ OSErr CQuickTimeAudioExport2::GetData(MovieExportGetDataParams* params) {
   }
   FillDescription();
   params->actualTime = actual;
-  params->dataPtr = reinterpret_cast<Ptr>(buffer->bytes.data());
-  params->dataSize = int32_t(buffer->bytes.size());
+  params->dataPtr = reinterpret_cast<Ptr>(const_cast<uint8_t*>(buffer->Data()));
+  params->dataSize = int32_t(buffer->Size());
   params->desc = mDescription;
   params->descType = QtFourCC("soun");
   params->descSeed = 1;
@@ -386,8 +425,8 @@ OSErr CQuickTimeVideoExport2::GetData(MovieExportGetDataParams* params) {
   if (taken != noErr) return taken;
   params->actualTime = Round(buffer->start * mTimeScale);
   params->durationPerSample = Round(buffer->duration * mTimeScale);
-  params->dataPtr = reinterpret_cast<Ptr>(buffer->bytes.data());
-  params->dataSize = int32_t(buffer->bytes.size());
+  params->dataPtr = reinterpret_cast<Ptr>(const_cast<uint8_t*>(buffer->Data()));
+  params->dataSize = int32_t(buffer->Size());
   params->desc = mDescription;
   params->descType = QtFourCC("vide");
   params->descSeed = 1;
@@ -485,6 +524,13 @@ void CQuickTimeExporter2::SetAudioFormat(DWORD sampleRate, WORD channels, WORD b
 
 bool CQuickTimeExporter2::WriteVideo(const BYTE* data, LONG length, double start, double stop) {
   return mVideo && mVideo->Receive(data, length, start, stop);
+}
+
+bool CQuickTimeExporter2::WriteVideoSample(IMediaSample* sample, int mayHold, const BYTE* data, LONG length,
+                                           double start, double stop) {
+  // A bottom-up frame is turned over into a copy; a top-down one can be kept.
+  if (!mTopDown) sample = nullptr;
+  return mVideo && mVideo->Receive(data, length, start, stop, sample, mayHold);
 }
 
 bool CQuickTimeExporter2::WriteAudio(const BYTE* data, LONG length, double start, double stop) {

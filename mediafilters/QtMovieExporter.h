@@ -51,10 +51,25 @@ OSErr AnswerSoundProperty(OSType property, void* value, int16_t channels, int16_
 
 class CQuickTimeExporter2;
 
+// A sample's bytes: a copy, or the sender's sample itself, kept by reference
+// (its buffer goes back to the sender's allocator when this buffer is freed).
 struct CQtSampleBuffer {
+  CQtSampleBuffer() = default;
+  ~CQtSampleBuffer() { Drop(); }
+  CQtSampleBuffer(const CQtSampleBuffer&) = delete;
+  CQtSampleBuffer& operator=(const CQtSampleBuffer&) = delete;
+  const uint8_t* Data() const { return held ? heldData : bytes.data(); }
+  size_t Size() const { return held ? heldSize : bytes.size(); }
+  void Hold(IMediaSample* sample, const uint8_t* data, size_t size);
+  // Lets the held sample go.
+  void Drop();
+
   std::vector<uint8_t> bytes;
   double start = 0;
   double duration = 0;
+  IMediaSample* held = nullptr;
+  const uint8_t* heldData = nullptr;
+  size_t heldSize = 0;
 };
 
 // One track's queue between a streaming thread and the export thread.
@@ -77,8 +92,13 @@ class CQtSampleQueue {
   // Inactive: the data procedure answers end of data once the queue is empty.
   void CloseQueue();
   bool IsActive() const { return mActive.load(); }
-  // Streaming thread: false when the queue is inactive or stays full.
-  bool Queue(const BYTE* data, long length, double start, double stop);
+  // Streaming thread: false when the queue is inactive or stays full. With a
+  // `sample` (whose bytes `data` are) and while fewer than `mayHold` samples
+  // are held, the queue keeps the sample by reference instead of a copy.
+  bool Queue(const BYTE* data, long length, double start, double stop, IMediaSample* sample = nullptr,
+             int mayHold = 0);
+  // Samples held by reference now (queued or handed out).
+  int Held() const { return mHeld.load(); }
   // How long a data request waits for a sample (kDataWaitMs unless set).
   void SetDataWait(int milliseconds) { mDataWaitMs = milliseconds; }
   // The other track of the same export (or none).
@@ -116,6 +136,7 @@ class CQtSampleQueue {
   std::atomic<std::thread::id> mSender{};  // the thread that queued last
   std::atomic<size_t> mWaiting{0};         // mFilled's size, for the other track's gatherer
   std::atomic<bool> mJoined{false};        // this sender holds the other track's up
+  std::atomic<int> mHeld{0};               // buffers holding a sample by reference
   CQtSampleQueue* mPeer = nullptr;
   int mDataWaitMs = kDataWaitMs;
 };
@@ -160,7 +181,8 @@ class CQuickTimeTrackExport2 : public CQtTrackDataSource {
   virtual bool Open();
   bool IsActiveTrack() const { return IsActive(); }
   virtual void Close();
-  virtual bool Receive(const BYTE* data, long length, double start, double stop);
+  virtual bool Receive(const BYTE* data, long length, double start, double stop, IMediaSample* sample = nullptr,
+                       int mayHold = 0);
   void SetBitRate(int32_t bitsPerSecond) { mBitRate = bitsPerSecond; }
   double LastEnd() const { return mLastEnd; }
 
@@ -237,6 +259,9 @@ class CQuickTimeExporter2 : public CQuickTimeExportBase2 {
                       double aspect) override;
   void SetAudioFormat(DWORD samplesPerSecond, WORD channels, WORD bits) override;
   bool WriteVideo(const BYTE* data, LONG length, double start, double stop) override;
+  bool WriteVideoSample(IMediaSample* sample, int mayHold, const BYTE* data, LONG length, double start,
+                        double stop) override;
+  bool KeepsSamples() const override { return true; }
   bool WriteAudio(const BYTE* data, LONG length, double start, double stop) override;
   virtual void ApplyVideoSettings();
   virtual void ApplyAudioSettings();

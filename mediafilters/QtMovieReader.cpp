@@ -105,13 +105,28 @@ bool CQtVideoTrackReader::Read(BYTE* buffer, long* length, double* start, double
       GetMovieNextInterestingTime(mMovie, flags, 1, &eyes, mCurrent, 0x10000, &time, &duration);
       if (time < 0 || duration <= 0) break;
       SetMovieTimeValue(mMovie, time);
+      // A buffer that holds a whole frame is drawn into where it is (a world
+      // over it for this read); the offscreen world serves a shorter one.
+      GWorldPtr direct = nullptr;
+      if (*length >= mBytesPerRead) {
+        const Rect box{0, 0, int16_t(mHeight), int16_t(mWidth)};
+        if (NewGWorldFromPtr(&direct, UQuickTimeUtils::GetPixelFormat(mColor), &box, nullptr, nullptr, 0,
+                             reinterpret_cast<Ptr>(buffer), GetPixRowBytes(GetGWorldPixMap(mWorld))) != noErr)
+          direct = nullptr;
+      }
+      if (direct) SetMovieGWorld(mMovie, direct, nullptr);
       for (int attempt = 0; attempt < 3; ++attempt) {
         MoviesTask(mMovie, 0);
         if (GetMoviesError() == noErr) break;
       }
-      if (GetMoviesError() != noErr) break;
+      const bool drawn = GetMoviesError() == noErr;
+      if (direct) {
+        SetMovieGWorld(mMovie, mWorld, nullptr);
+        DisposeGWorld(direct);
+      }
+      if (!drawn) break;
       const long bytes = std::min(*length, mBytesPerRead);
-      std::memcpy(buffer, GetPixBaseAddr(GetGWorldPixMap(mWorld)), size_t(bytes));
+      if (!direct) std::memcpy(buffer, GetPixBaseAddr(GetGWorldPixMap(mWorld)), size_t(bytes));
       *start = Seconds(time);
       *stop = Seconds(time + duration);
       *continuous = time == mNext;

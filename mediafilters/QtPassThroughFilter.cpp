@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "graphengine/graph/DirectShowUtils.h"
 #include "graphengine/graph/MediaTypeBlocks.h"
@@ -71,7 +72,8 @@ HRESULT CQtPassThroughInputPin::Receive(IMediaSample* sample) {
   if (sample->GetTime(&start, &stop) != VFW_E_SAMPLE_TIME_NOT_SET) m_passTime.Set(TimeToSeconds(std::max(start, stop)));
   BYTE* data = nullptr;
   sample->GetPointer(&data);
-  return Deliver(data, sample->GetActualDataLength(), TimeToSeconds(start), TimeToSeconds(stop)) ? S_OK : E_FAIL;
+  return Deliver(sample, data, sample->GetActualDataLength(), TimeToSeconds(start), TimeToSeconds(stop)) ? S_OK
+                                                                                                       : E_FAIL;
 }
 
 HRESULT CQtPassThroughInputPin::EndTrack(bool ended) {
@@ -98,9 +100,54 @@ void CQtPassThroughVideoPin::ApplyFormat(const CMediaType& type) {
     exporter->SetVideoFormat(f.width, f.height, f.topDown, f.frameRate, f.color, f.aspect);
 }
 
-bool CQtPassThroughVideoPin::Deliver(const BYTE* data, LONG length, double start, double stop) {
+bool CQtPassThroughVideoPin::Deliver(IMediaSample* sample, const BYTE* data, LONG length, double start, double stop) {
   CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
-  return exporter && exporter->WriteVideo(data, length, start, stop);
+  if (!exporter) return false;
+  // The samples of the allocator the sender uses (ours, or the one it chose).
+  ALLOCATOR_PROPERTIES agreed{};
+  if (!m_pAllocator || FAILED(m_pAllocator->GetProperties(&agreed))) agreed.cBuffers = 0;
+  return exporter->WriteVideoSample(sample, int(std::max<LONG>(0, agreed.cBuffers - kSpareFrames)), data, length,
+                                    start, stop);
+}
+
+namespace {
+// A memory allocator that grants at least a given number of buffers.
+class CFramesAllocator final : public CMemAllocator {
+ public:
+  CFramesAllocator(LONG least, HRESULT* result)
+      : CMemAllocator("QuickTime export frames", nullptr, result), m_least(least) {}
+  HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override {
+    if (!request) return E_POINTER;
+    ALLOCATOR_PROPERTIES more = *request;
+    more.cBuffers = std::max(more.cBuffers, m_least);
+    return CMemAllocator::SetProperties(&more, actual);
+  }
+
+ private:
+  const LONG m_least;
+};
+}  // namespace
+
+HRESULT CQtPassThroughVideoPin::GetAllocator(IMemAllocator** allocator) {
+  CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
+  if (!exporter || !exporter->KeepsSamples()) return CQtPassThroughInputPin::GetAllocator(allocator);
+  if (!allocator) return E_POINTER;
+  *allocator = nullptr;
+  CAutoLock lock(m_pLock);
+  if (!m_pAllocator) {
+    HRESULT hr = S_OK;
+    auto* frames = new (std::nothrow) CFramesAllocator(kFrames, &hr);
+    if (!frames) return E_OUTOFMEMORY;
+    if (FAILED(hr)) {
+      delete frames;
+      return hr;
+    }
+    m_pAllocator = frames;
+    m_pAllocator->AddRef();
+  }
+  *allocator = m_pAllocator;
+  m_pAllocator->AddRef();
+  return S_OK;
 }
 
 HRESULT CQtPassThroughVideoPin::EndOfStream() {
@@ -126,7 +173,7 @@ void CQtPassThroughAudioPin::ApplyFormat(const CMediaType& type) {
   if (exporter && wave) exporter->SetAudioFormat(wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample);
 }
 
-bool CQtPassThroughAudioPin::Deliver(const BYTE* data, LONG length, double start, double stop) {
+bool CQtPassThroughAudioPin::Deliver(IMediaSample*, const BYTE* data, LONG length, double start, double stop) {
   CQuickTimeExportBase2* exporter = m_owner->GetMovieWriter();
   return exporter && exporter->WriteAudio(data, length, start, stop);
 }

@@ -47,9 +47,21 @@ class CQuickTimeExportBase2 {
   virtual bool Start() = 0;
   virtual void Stop() = 0;
   virtual bool WriteVideo(const BYTE* data, LONG length, double start, double stop) = 0;
+  // The same frame as the sample that carries it: an exporter that queues
+  // frames may keep the sample by reference instead of copying its bytes,
+  // at most `mayHold` of the sender's samples at once. The base copies.
+  virtual bool WriteVideoSample(IMediaSample* sample, int mayHold, const BYTE* data, LONG length, double start,
+                                double stop) {
+    (void)sample;
+    (void)mayHold;
+    return WriteVideo(data, length, start, stop);
+  }
   virtual bool WriteAudio(const BYTE* data, LONG length, double start, double stop) = 0;
   virtual bool EndVideo() = 0;
   virtual bool EndAudio() = 0;
+  // Whether WriteVideoSample keeps samples (the video pin then offers an
+  // allocator with room for them).
+  virtual bool KeepsSamples() const { return false; }
   // The tags the filter received; the number of pairs given.
   virtual int SetTags(const CLookupList& tags) = 0;
 
@@ -73,7 +85,7 @@ class CQtPassThroughInputPin : public CMultiInputPin {
 
   // The exporter takes the pin's format / one sample of it.
   virtual void ApplyFormat(const CMediaType& type) = 0;
-  virtual bool Deliver(const BYTE* data, LONG length, double start, double stop) = 0;
+  virtual bool Deliver(IMediaSample* sample, const BYTE* data, LONG length, double start, double stop) = 0;
 
  protected:
   // The track's end: the exporter's answer (false: the pin reports itself).
@@ -89,7 +101,14 @@ class CQtPassThroughVideoPin : public CQtPassThroughInputPin {
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT EndOfStream() override;
   void ApplyFormat(const CMediaType& type) override;
-  bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
+  bool Deliver(IMediaSample* sample, const BYTE* data, LONG length, double start, double stop) override;
+  // For an exporter that keeps samples, an allocator of at least kFrames
+  // buffers, so that frames can wait in its queue while the sender goes on.
+  HRESULT GetAllocator(IMemAllocator** allocator) override;
+  static constexpr LONG kFrames = 14;
+  // Buffers of the sender's allocator left to the sender (and to filters
+  // between it and here) while frames are held.
+  static constexpr LONG kSpareFrames = 2;
 };
 
 class CQtPassThroughAudioPin : public CQtPassThroughInputPin {
@@ -98,7 +117,7 @@ class CQtPassThroughAudioPin : public CQtPassThroughInputPin {
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT EndOfStream() override;
   void ApplyFormat(const CMediaType& type) override;
-  bool Deliver(const BYTE* data, LONG length, double start, double stop) override;
+  bool Deliver(IMediaSample* sample, const BYTE* data, LONG length, double start, double stop) override;
 };
 
 class CQtExportPassFilter : public CMultiInputFilter {

@@ -133,6 +133,28 @@ TEST_F(ExportGraph, AnAudioOnlyGraphExportsSoundOnly) {
   EXPECT_NEAR(probe.duration, 1.0, 0.05);
 }
 
+// A sender of top-down frames that asks for one buffer (as the QuickTime
+// Decoder does) gets the pin's allocator with room for the frames the
+// exporter keeps by reference, and every frame reaches the file.
+TEST_F(ExportGraph, TopDownFramesOfASenderAskingOneBufferAreAllExported) {
+  StreamPlan video = VideoPlan(60);
+  video.type = dshow::testing::Rgb32Type(kWidth, -kHeight, 400000);
+  video.buffers = 1;
+  CQtMovieExportFilter* filter = Build(QtFourCC("mpg4"), {video, AudioPlan(240)}, "a.mp4");
+  auto input = tests::Ask<IMemInputPin>(static_cast<IPin*>(filter->GetPin(0)), IID_IMemInputPin);
+  IMemAllocator* allocator = nullptr;
+  ASSERT_EQ(input->GetAllocator(&allocator), S_OK);
+  ALLOCATOR_PROPERTIES agreed{};
+  allocator->GetProperties(&agreed);
+  allocator->Release();
+  EXPECT_GE(agreed.cBuffers, CQtPassThroughVideoPin::kFrames);
+  ASSERT_TRUE(RunToEnd());
+  const auto probe = ProbeFile((dir / "a.mp4").string());
+  ASSERT_NE(FirstStream(probe, false), nullptr);
+  EXPECT_EQ(FirstStream(probe, false)->decodedFrames, 60);
+  EXPECT_NEAR(probe.duration, 2.4, 0.05);
+}
+
 TEST_F(ExportGraph, NoExporterOrNoNameFailsThePause) {
   Build(QtFourCC("WMV "), {AudioPlan(10)}, "a.wmv");
   EXPECT_EQ(owner.control->Pause(), E_FAIL);
@@ -303,6 +325,66 @@ TEST_F(Engine, BottomUpFramesAreTurnedOverAndTopDownOnesCopied) {
     EXPECT_EQ(p.dataPtr[0], topDown ? 0 : 2);
     EXPECT_EQ(p.dataPtr[16], topDown ? 2 : 0);
   }
+}
+
+// A top-down frame stays in the sender's sample until the exporter is done
+// with it, for as many samples as the sender can spare; the others are copied.
+TEST_F(Engine, TopDownFramesAreKeptByReferenceAsFarAsTheSenderCanSpareThem) {
+  IMemAllocator* allocator = nullptr;
+  ASSERT_EQ(CMemAllocator::Create(&allocator), S_OK);
+  auto* memory = static_cast<CMemAllocator*>(allocator);
+  ALLOCATOR_PROPERTIES want{4, 24, 1, 0}, got{};
+  ASSERT_EQ(allocator->SetProperties(&want, &got), S_OK);
+  ASSERT_EQ(allocator->Commit(), S_OK);
+  CQuickTimeExporter2 engine;
+  {
+    CQuickTimeVideoExport2 video(&engine);
+    video.SetFormat(2, 3, true, 25, 0, kColorRgb32);
+    ASSERT_TRUE(video.OpenSource(nullptr, false));
+    ASSERT_TRUE(video.AllocateDescription());
+    std::vector<BYTE*> sent;
+    for (int i = 0; i < 3; ++i) {
+      IMediaSample* sample = nullptr;
+      ASSERT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+      BYTE* data = nullptr;
+      sample->GetPointer(&data);
+      std::memset(data, 10 + i, 24);
+      ASSERT_TRUE(video.Receive(data, 24, 0.04 * i, 0.04 * (i + 1), sample, 2));
+      sample->Release();
+      sent.push_back(data);
+    }
+    EXPECT_EQ(video.Held(), 2);
+    EXPECT_EQ(memory->Outstanding(), 2);
+    // The third was copied: its sample is free again and may be written over.
+    IMediaSample* again = nullptr;
+    ASSERT_EQ(allocator->GetBuffer(&again, nullptr, nullptr, AM_GBF_NOWAIT), S_OK);
+    BYTE* reused = nullptr;
+    again->GetPointer(&reused);
+    std::memset(reused, 0, 24);
+    again->Release();
+    MovieExportGetDataParams p{};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(CQtTrackDataSource::DataProc(&video, &p), noErr);
+      if (i < 2) {
+        EXPECT_EQ(reinterpret_cast<BYTE*>(p.dataPtr), sent[size_t(i)]);
+      }
+      EXPECT_EQ(p.dataSize, 24);
+      EXPECT_EQ(p.dataPtr[23], 10 + i);
+      // Each frame handed out before goes back to the sender at the next ask.
+      EXPECT_EQ(memory->Outstanding(), 2 - i);
+    }
+    // Samples still queued when the track goes go back to the allocator.
+    IMediaSample* last = nullptr;
+    ASSERT_EQ(allocator->GetBuffer(&last, nullptr, nullptr, 0), S_OK);
+    BYTE* data = nullptr;
+    last->GetPointer(&data);
+    ASSERT_TRUE(video.Receive(data, 24, 0.2, 0.24, last, 2));
+    last->Release();
+    EXPECT_EQ(memory->Outstanding(), 1);
+  }
+  EXPECT_EQ(memory->Outstanding(), 0);
+  allocator->Decommit();
+  allocator->Release();
 }
 
 TEST_F(Engine, TracksAnswerTheirProperties) {

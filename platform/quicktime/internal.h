@@ -209,12 +209,14 @@ struct TrackRecord {
   ~TrackRecord();
 };
 
+inline constexpr int64_t kNoPicture = INT64_MIN;
 struct GWorldRecord {
   uint32_t pixelFormat;
   int width, height;
   int32_t rowBytes;
   std::vector<uint8_t> pixels;
   uint8_t* external = nullptr;  // the caller's pixels (NewGWorldFromPtr)
+  int64_t shown = kNoPicture;     // the time stamp of the movie picture the pixels hold
   uint8_t* Pixels() { return external ? external : pixels.data(); }
 };
 

@@ -134,8 +134,17 @@ class Renderer {
       mHave = true;
       if (mShown >= target) {
         Draw(movie->world, r.frame);
+        movie->world->shown = mShown;
+        av_frame_unref(mLast);
+        if (av_frame_ref(mLast, r.frame) < 0) movie->world->shown = kNoPicture;
         return true;
       }
+    }
+    // The picture shown stays; a world that does not hold it yet (another
+    // world, or one over other pixels) gets it drawn.
+    if (mHave && mLast->data[0] && movie->world->shown != mShown) {
+      Draw(movie->world, mLast);
+      movie->world->shown = mShown;
     }
     return mHave;
   }
@@ -165,6 +174,7 @@ class Renderer {
 
  public:
   ~Renderer() {
+    av_frame_free(&mLast);
     sws_freeContext(mScaler);
     av_free(mPadded.data);
   }
@@ -189,6 +199,7 @@ class Renderer {
   PaddedRows mPadded;
   bool mHave = false;
   int64_t mShown = 0;
+  AVFrame* mLast = av_frame_alloc();  // the picture shown: a reference to the decoder's frame
 };
 
 namespace {

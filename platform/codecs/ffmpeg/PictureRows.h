@@ -41,13 +41,24 @@ inline bool YuvToBgrRows(const AVFrame& frame, int to, uint8_t* rows, ptrdiff_t 
   const bool planar = frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUV422P;
   if (!bytes || !planar || !rows || frame.width != width || frame.height != height) return false;
   const int shift = frame.format == AV_PIX_FMT_YUV420P ? 1 : 0;
-  for (int y = 0; y < height; ++y) {
+  const auto line = [&](int y) {
     uint8_t* row = rows + ptrdiff_t(y) * stride;
     if (to == AV_PIX_FMT_BGRA) std::memset(row, 0xFF, size_t(width) * 4);  // the rows keep fourth bytes
+    return row;
+  };
+  for (int y = 0; y < height;) {
     const int c = y >> shift;
-    color_rows::YuvToBgr(frame.data[0] + ptrdiff_t(y) * frame.linesize[0],
-                         frame.data[1] + ptrdiff_t(c) * frame.linesize[1],
-                         frame.data[2] + ptrdiff_t(c) * frame.linesize[2], true, row, bytes, width);
+    const uint8_t* luma = frame.data[0] + ptrdiff_t(y) * frame.linesize[0];
+    const uint8_t* u = frame.data[1] + ptrdiff_t(c) * frame.linesize[1];
+    const uint8_t* v = frame.data[2] + ptrdiff_t(c) * frame.linesize[2];
+    if (shift && y + 1 < height) {  // two lines of one chroma line at once
+      uint8_t* first = line(y);
+      color_rows::YuvToBgrTwoLines(luma, luma + frame.linesize[0], u, v, true, first, line(y + 1), bytes, width);
+      y += 2;
+    } else {
+      color_rows::YuvToBgr(luma, u, v, true, line(y), bytes, width);
+      ++y;
+    }
   }
   return true;
 }

@@ -79,7 +79,7 @@ class CMediaSample final : public IMediaSample {
   AM_MEDIA_TYPE* m_pMediaType = nullptr;
 };
 
-class CMemAllocator final : public CUnknown, public IMemAllocator {
+class CMemAllocator : public CUnknown, public IMemAllocator {
  public:
   // A new allocator with one reference, given as IMemAllocator.
   static HRESULT Create(IMemAllocator** allocator);

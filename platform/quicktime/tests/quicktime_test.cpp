@@ -554,6 +554,19 @@ TEST_F(MovieReading, TracksPicturesAndSound) {
   const auto* pixels = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(world)));
   EXPECT_EQ(GetPixRowBytes(GetGWorldPixMap(world)), 640);
   EXPECT_GT(std::count_if(pixels, pixels + 640 * 120, [](uint8_t b) { return b != 0; }), 640 * 60) << "a picture";
+  // The same time again, into a world over other pixels (as a reader that
+  // draws each frame into the buffer it hands on): the same picture there.
+  std::vector<uint8_t> other(640 * 120, 0);
+  GWorldPtr over = nullptr;
+  ASSERT_EQ(NewGWorldFromPtr(&over, QtFourCC("BGRA"), &box, nullptr, nullptr, 0, reinterpret_cast<Ptr>(other.data()),
+                             640),
+            noErr);
+  SetMovieGWorld(movie, over, nullptr);
+  MoviesTask(movie, 0);
+  EXPECT_EQ(GetMoviesError(), noErr);
+  EXPECT_TRUE(std::equal(other.begin(), other.end(), pixels));
+  SetMovieGWorld(movie, world, nullptr);
+  DisposeGWorld(over);
 
   MovieAudioExtractionRef extraction = nullptr;
   ASSERT_EQ(MovieAudioExtractionBegin(movie, 0, &extraction), noErr);
