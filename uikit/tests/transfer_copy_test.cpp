@@ -225,6 +225,59 @@ TEST_F(FileCopy, ExistingTargetFollowsTheOption) {
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
 }
 
+// A source the program no longer needs is moved into place on the same
+// volume: the target ends as a copy would leave it (each option, the old
+// target's mode), and the source is gone only when the target took it.
+TEST_F(FileCopy, SourceThatMayMoveEndsInPlaceAsACopyWould) {
+  struct Case {
+    EFileReplace option;
+    bool answer;
+    const char* written;  // "" when skipped
+  } cases[] = {
+      {kFileReplaceOverwrite, false, "dst.bin"},
+      {kFileReplaceRename, false, "dst_2.bin"},
+      {kFileReplaceAsk, true, "dst.bin"},
+      {kFileReplaceAsk, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.option));
+    fs::remove(dir / "dst_2.bin");
+    Put(dir / "src.bin", "new");
+    fs::permissions(dir / "src.bin", fs::perms(0600));
+    Put(dir / "dst.bin", "old");
+    fs::permissions(dir / "dst.bin", fs::perms(0640));
+    RecordingPrompter prompter;
+    prompter.answer = c.answer;
+    CFileCopyJob job;
+    job.SetFromFilePath(P("src.bin").c_str());
+    job.SetToFilePath(P("dst.bin").c_str());
+    job.SetFileOption(c.option);
+    job.SetMayMove(true);
+    const bool written = *c.written != '\0';
+    EXPECT_EQ(job.Copy(&prompter), written);
+    EXPECT_EQ(fs::exists(dir / "src.bin"), !written);
+    if (!written) continue;
+    EXPECT_EQ(Get(dir / c.written), "new");
+    EXPECT_EQ(job.GetDone(), job.GetLength());
+    if (std::string(c.written) == "dst.bin") {
+      EXPECT_EQ(fs::status(dir / "dst.bin").permissions(), fs::perms(0640)) << "the old target's mode";
+    }
+    EXPECT_TRUE(Others(dir, {"dst.bin", "dst_2.bin"}).empty());
+  }
+  // A source of more than one part is copied, and stays.
+  Put(dir / "a.bin", "ab");
+  Put(dir / "b.bin", "cd");
+  CFileCopyJob parts;
+  parts.SetFromFilePath(P("a.bin").c_str());
+  parts.GetFromFile().Add(P("b.bin").c_str());
+  parts.SetEnd(4);
+  parts.SetToFilePath(P("joined.bin").c_str());
+  parts.SetMayMove(true);
+  EXPECT_TRUE(parts.Copy(nullptr));
+  EXPECT_EQ(Get(dir / "joined.bin"), "abcd");
+  EXPECT_TRUE(fs::exists(dir / "a.bin"));
+}
+
 TEST_F(FileCopy, SparseFileOfMoreThanFourGigabytesCopiesWhole) {
   const __int64 size = (__int64{1} << 32) + 5;
   {
