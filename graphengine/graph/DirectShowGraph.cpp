@@ -248,9 +248,13 @@ void CDirectShowGraph::TurnOffReferenceClock() {
   if (mMediaFilter) mMediaFilter->SetSyncSource(nullptr);
 }
 
+// A source may still be refining its duration: the reading is taken once two
+// in a row agree. Only a duration that moves is waited for; one that holds
+// from the first two readings on is answered at once.
 bool CDirectShowGraph::GetDuration(double* seconds) {
   if (!mSeeking || !seconds) return false;
   LONGLONG before = 0;
+  if (FAILED(mSeeking->GetDuration(&before))) return false;
   for (;;) {
     LONGLONG now = 0;
     if (FAILED(mSeeking->GetDuration(&now))) return false;

@@ -289,6 +289,8 @@ bool CMediaConversionAdministrator2::StartCopy(const CString& from) {
   mCopyThread.Reset();
   mCopyThread.SetPrompter(mFilePrompter);
   mCopyThread.AddJob(from, mSaveFile.GetFilePath(), mSaveFile.GetFileReplace());
+  // What was converted ahead is the run's own and goes after this copy.
+  if (!mCopyFile && from == mConvertedFile) mCopyThread.GetJob(0)->SetMayMove(true);
   mStopTime = 0;
   StartProgress();
   mStart = ::timeGetTime();

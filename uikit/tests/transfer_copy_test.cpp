@@ -183,6 +183,10 @@ TEST_F(FileCopy, FreeSpaceIsComparedWithTheBytesToCopy) {
   job.SetEnd(job.GetEnd() + 5);  // the cut source again
 }
 
+// The target ends as the option says, whether the source is copied or, being
+// a file of the program's own that may move, moved into place on the same
+// volume (then it keeps the old target's mode, as a copy does, and the
+// source is gone only when the target took it).
 TEST_F(FileCopy, ExistingTargetFollowsTheOption) {
   struct Case {
     EFileReplace option;
@@ -195,34 +199,59 @@ TEST_F(FileCopy, ExistingTargetFollowsTheOption) {
       {kFileReplaceAsk, true, "dst.bin", "new"},
       {kFileReplaceAsk, false, "", "old"},
   };
-  Put(dir / "src.bin", "new");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.option));
-    fs::remove(dir / "dst_2.bin");
-    Put(dir / "dst.bin", "old");
-    RecordingPrompter prompter;
-    prompter.answer = c.answer;
-    CFileCopyJob job;
-    job.SetFromFilePath(P("src.bin").c_str());
-    job.SetToFilePath(P("dst.bin").c_str());
-    job.SetFileOption(c.option);
-    EXPECT_EQ(job.Copy(&prompter), *c.written != '\0');
-    EXPECT_EQ(Get(dir / "dst.bin"), c.oldAfter);
-    if (*c.written != '\0') {
-      EXPECT_EQ(Get(dir / c.written), "new");
-    }
-    EXPECT_EQ(prompter.questions.size(), c.option == kFileReplaceAsk ? 1u : 0u);
-    if (c.option == kFileReplaceAsk) {
-      EXPECT_EQ(prompter.questions[0], P("dst.bin") + " already exists. Would you like to replace the file?");
+  for (bool move : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(move ? "moved, " : "copied, ") + std::to_string(static_cast<int>(c.option)));
+      fs::remove(dir / "dst_2.bin");
+      Put(dir / "src.bin", "new");
+      fs::permissions(dir / "src.bin", fs::perms(0600));
+      Put(dir / "dst.bin", "old");
+      fs::permissions(dir / "dst.bin", fs::perms(0640));
+      RecordingPrompter prompter;
+      prompter.answer = c.answer;
+      CFileCopyJob job;
+      job.SetFromFilePath(P("src.bin").c_str());
+      job.SetToFilePath(P("dst.bin").c_str());
+      job.SetFileOption(c.option);
+      job.SetMayMove(move);
+      const bool written = *c.written != '\0';
+      EXPECT_EQ(job.Copy(&prompter), written);
+      EXPECT_EQ(Get(dir / "dst.bin"), c.oldAfter);
+      EXPECT_EQ(fs::exists(dir / "src.bin"), !(move && written));
+      if (written) {
+        EXPECT_EQ(Get(dir / c.written), "new");
+        EXPECT_EQ(job.GetDone(), job.GetLength());
+      }
+      if (c.oldAfter == std::string("new")) {
+        EXPECT_EQ(fs::status(dir / "dst.bin").permissions(), fs::perms(0640)) << "the old target's mode";
+      }
+      EXPECT_EQ(prompter.questions.size(), c.option == kFileReplaceAsk ? 1u : 0u);
+      if (c.option == kFileReplaceAsk) {
+        EXPECT_EQ(prompter.questions[0], P("dst.bin") + " already exists. Would you like to replace the file?");
+      }
+      EXPECT_TRUE(Others(dir, {"src.bin", "dst.bin", "dst_2.bin"}).empty());
     }
   }
   // Without a prompter nobody can agree: the old file stays.
+  Put(dir / "src.bin", "new");
   CFileCopyJob job;
   job.SetFromFilePath(P("src.bin").c_str());
   job.SetToFilePath(P("dst.bin").c_str());
   job.SetFileOption(kFileReplaceAsk);
   EXPECT_FALSE(job.Copy(nullptr));
   EXPECT_EQ(Get(dir / "dst.bin"), "old");
+  // A source of more than one part is copied, and stays.
+  Put(dir / "a.bin", "ab");
+  Put(dir / "b.bin", "cd");
+  CFileCopyJob parts;
+  parts.SetFromFilePath(P("a.bin").c_str());
+  parts.GetFromFile().Add(P("b.bin").c_str());
+  parts.SetEnd(4);
+  parts.SetToFilePath(P("joined.bin").c_str());
+  parts.SetMayMove(true);
+  EXPECT_TRUE(parts.Copy(nullptr));
+  EXPECT_EQ(Get(dir / "joined.bin"), "abcd");
+  EXPECT_TRUE(fs::exists(dir / "a.bin"));
 }
 
 TEST_F(FileCopy, SparseFileOfMoreThanFourGigabytesCopiesWhole) {

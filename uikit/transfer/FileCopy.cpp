@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "corekit/persist/StringBuffer.h"
 #include "platform/win32/files.h"
@@ -42,6 +46,7 @@ CString CFileCopyJob::GetText() {
 void CFileCopyJob::SetFromFilePath(const char* path) {
   mSource.Reset();
   mSource.Add(path);
+  mFromPath = path ? path : "";
   mStart = 0;
   mEnd = UFileUtils::GetFileSize(path);
 }
@@ -56,13 +61,33 @@ bool CFileCopyJob::Copy(CReplacePrompter* prompter) {
   // A new name beside an existing target was reserved as an empty file.
   bool reserved = mCopiedPath != mTarget && UFileUtils::FileExist(mCopiedPath);
   UDirectoryUtils::EstablishPath(mCopiedPath);
-  bool ok = CopyTo(mCopiedPath);
+  bool ok = (mMayMove && MoveTo(mCopiedPath)) || CopyTo(mCopiedPath);
   // Nothing of a failed copy is in place.
   if (!ok) {
     mDone = mStart;
     if (reserved && UFileUtils::GetFileSize(mCopiedPath) == 0) UFileUtils::DeleteFileA(mCopiedPath);
   }
   return ok;
+}
+
+bool CFileCopyJob::MoveTo(const char* target) {
+  mReadFailed = false;
+  mWriteError = 0;
+  if (mCanceled || mFromPath.empty() || mSource.GetSegment(1) != nullptr || mStart != 0) return false;
+  const std::string& from = mFromPath;
+  struct stat source {};
+  if (::stat(from.c_str(), &source) != 0 || !S_ISREG(source.st_mode) || source.st_size != mEnd) return false;
+  // A target the user may not write is not replaced; an existing one keeps
+  // its mode, as a copy keeps it.
+  struct stat old {};
+  if (::stat(target, &old) == 0) {
+    if (::access(target, W_OK) != 0) return false;
+    if ((old.st_mode & 07777) != (source.st_mode & 07777) && ::chmod(from.c_str(), old.st_mode & 07777) != 0)
+      return false;
+  }
+  if (::rename(from.c_str(), target) != 0) return false;
+  mDone = mEnd;
+  return true;
 }
 
 bool CFileCopyJob::CopyTo(const char* target) {

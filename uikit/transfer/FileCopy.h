@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "corekit/persist/PointerList.h"
@@ -41,6 +42,10 @@ class CFileCopyJob {
   __int64 GetDone() const { return mDone.load() - mStart; }
   void Cancel() { mCanceled = true; }
   bool IsCanceled() const { return mCanceled.load(); }
+  // The source is a file of the program's own that is not needed after the
+  // copy: on the target's volume it is moved into place instead of copied
+  // (the target then gets the same bytes and the same mode as by a copy).
+  void SetMayMove(bool mayMove) { mMayMove = mayMove; }
 
   // Copies the range to the target, asking the prompter when the target
   // exists and the option says so. The data goes to a new file beside the
@@ -64,6 +69,9 @@ class CFileCopyJob {
 
  private:
   bool CopyTo(const char* target);
+  // Renames the one source file to the target; false (the source as it was)
+  // when it is on another volume or the rename is refused.
+  bool MoveTo(const char* target);
 
   CMultiFile mSource;
   __int64 mStart;
@@ -75,6 +83,9 @@ class CFileCopyJob {
   CString mCopiedPath;
   bool mReadFailed = false;
   int mWriteError = 0;
+  bool mMayMove = false;
+  // The one file SetFromFilePath gave.
+  std::string mFromPath;
 };
 
 class CFileCopyThread : public CWorkerThread {

@@ -422,6 +422,7 @@ struct Outcome {
   std::vector<std::string> seen;
   std::vector<int> statuses;
   std::map<std::string, std::string> files;
+  std::map<std::string, fs::perms> modes;
   std::vector<std::string> boxes;
 };
 
@@ -446,6 +447,7 @@ Outcome RunOutcome(int width, const std::string& device,
   for (int i = 0; i < batch.GetConversionList().GetFileCount(); ++i)
     result.statuses.push_back(batch.GetConversionList().GetFile(i)->GetInput().GetStatus());
   result.files = FilesBelow(device);
+  for (const auto& [name, bytes] : result.files) result.modes[name] = fs::status(device + "/" + name).permissions();
   result.boxes = boxes;
   return result;
 }
@@ -491,8 +493,13 @@ TEST_F(ConversionRoad, ItemsConvertedSideBySideWriteWhatOneAtATimeWrites) {
   for (const auto& [name, bytes] : serial.files) {
     ASSERT_TRUE(sideBySide.files.count(name)) << name;
     EXPECT_TRUE(sideBySide.files.at(name) == bytes) << name << " differs";
+    EXPECT_EQ(sideBySide.modes.at(name), serial.modes.at(name)) << name;
   }
   EXPECT_EQ(sideBySide.files.size(), serial.files.size());
+  // What was converted ahead is moved into place; the sources, the copied
+  // one included, stay.
+  for (const std::string& source : clips) EXPECT_TRUE(fs::exists(source)) << source;
+  EXPECT_TRUE(fs::exists(tone));
   const auto movie = codecs::testing::ProbeFile(mDevice + "/4/VIDEO/movie0.mpg");
   ASSERT_TRUE(movie.opened);
   EXPECT_NEAR(movie.duration, 3.0, 0.3);
