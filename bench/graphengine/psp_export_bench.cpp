@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSeconds = 30;
+constexpr ULONG kSampleRate = 44100;  // the clip's sound
 
 // A home of its own (the registry store and the modules) for the whole run,
 // removed when the run ends (the children leave through _exit or exec).
@@ -78,7 +80,7 @@ std::string Input() {
   clip.height = 480;
   clip.fps = 30;
   clip.gop = 30;
-  clip.sampleRate = 44100;
+  clip.sampleRate = kSampleRate;
   std::string error;
   if (!codecs::testing::WriteClip(path, clip, &error)) std::fprintf(stderr, "input: %s\n", error.c_str());
   return path;
@@ -119,6 +121,16 @@ struct EndListener : CListener {
   bool complete = false, failed = false;
 };
 
+// The sample rate the program writes for the clip's sound: the clip's own
+// within the rule's range; a rule of discrete rates takes the nearer end.
+ULONG FittedSampleRate(CTargetConversion& rule) {
+  const ULONG most = rule.GetAudioOutput().GetAudioInfo().GetSampleRate();
+  const ULONG least = rule.GetMinAudioOutput().GetAudioInfo().GetSampleRate();
+  const ULONG rate = std::clamp(kSampleRate, least, most);
+  if (!rule.GetDiscreteAudio()) return rate;
+  return rate - least > most - rate ? most : least;
+}
+
 // The engine's conversion, in the child: 0 when the file was written.
 int ConvertWithTheEngine(const std::string& in, const std::string& out, const char* ruleName) {
   if (!dshow::LinkRuntime()) return 2;
@@ -145,7 +157,7 @@ int ConvertWithTheEngine(const std::string& in, const std::string& out, const ch
     set.SetVideoKeepSize(false);
     set.SetVideoKeepFrameRate(false);
     set.SetVideoBitrate(video.GetBitrate());
-    set.SetAudioSampleRate(audio.GetAudioInfo().GetSampleRate());
+    set.SetAudioSampleRate(FittedSampleRate(*rule));
     set.SetAudioChannelCount(audio.GetAudioInfo().GetChannel());
     set.SetAudioBitrate(audio.GetBitrate());
   };
@@ -191,6 +203,12 @@ const Road kIpod{"iPod",
                  "ipod.mp4",
                  {"-c:v", "mpeg4", "-b:v", "2250k", "-maxrate", "2500k", "-bufsize", "2500k", "-c:a", "aac", "-b:a",
                   "128k", "-ac", "2"}};
+// The same with the sound handed to the encoder as 16-bit PCM, as the
+// QuickTime road's sound pins carry it (the tool's decoder gives floats).
+const Road kIpodPcm16{"iPod",
+                      "ipod16.mp4",
+                      {"-c:v", "mpeg4", "-b:v", "2250k", "-maxrate", "2500k", "-bufsize", "2500k", "-af",
+                       "aformat=sample_fmts=s16", "-c:a", "aac", "-b:a", "128k", "-ac", "2"}};
 
 // `threads` 0: as many as each codec takes.
 void Engine(benchmark::State& state, const Road& road, int threads) {
@@ -255,6 +273,8 @@ void BM_EngineIpodExport1(benchmark::State& state) { Engine(state, kIpod, 1); }
 void BM_EngineIpodExport(benchmark::State& state) { Engine(state, kIpod, 0); }
 void BM_FfmpegToolIpod1(benchmark::State& state) { Tool(state, kIpod, 1); }
 void BM_FfmpegToolIpod(benchmark::State& state) { Tool(state, kIpod, 0); }
+void BM_FfmpegToolIpodPcm16_1(benchmark::State& state) { Tool(state, kIpodPcm16, 1); }
+void BM_FfmpegToolIpodPcm16(benchmark::State& state) { Tool(state, kIpodPcm16, 0); }
 
 BENCHMARK(BM_EnginePspExport1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EnginePspExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -264,5 +284,7 @@ BENCHMARK(BM_EngineIpodExport1)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_EngineIpodExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegToolIpod1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegToolIpod)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegToolIpodPcm16_1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegToolIpodPcm16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
