@@ -535,20 +535,29 @@ LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool
   BgrToYuy2Scalar(s, step, d, Groups<32>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
-// Eight whole source pixels a step, picked by one gather of their offsets;
-// bytes 0, 1, 2 of each go to the destination and a 32-bit destination
-// keeps its fourth byte. A 24-bit source pixel is read with the byte after
-// it. A 24-bit destination is written as two 16-byte stores of 12 bytes
-// each, so a group writes four bytes past its pixels and stops two pixels
-// before the line's end. Returns the first pixel left for the table loop.
+// Eight source pixels, each read as one 32-bit word: eight loads run faster
+// than one gather instruction on the processors measured.
+LYRA_AVX2 inline __m256i EightPixels(const uint8_t* line, const int32_t* o) {
+  auto w = [line](int32_t at) {
+    int v;
+    std::memcpy(&v, line + at, 4);
+    return v;
+  };
+  return _mm256_setr_epi32(w(o[0]), w(o[1]), w(o[2]), w(o[3]), w(o[4]), w(o[5]), w(o[6]), w(o[7]));
+}
+
+// Eight pixels a step: bytes 0, 1, 2 of each go to the destination and a
+// 32-bit destination keeps its fourth byte. A 24-bit source pixel is read
+// with the byte after it. A 24-bit destination is written as two 16-byte
+// stores of 12 bytes each, so a group writes four bytes past its pixels and
+// stops two pixels before the line's end. Returns the first pixel left for
+// the table loop.
 LYRA_AVX2 int PickBgrAvx2(const uint8_t* line, const int32_t* offsets, uint8_t* d, int dstStep, int n) {
-  const int* base = reinterpret_cast<const int*>(line);
   int x = 0;
   if (dstStep == 4) {
     const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     for (; x + 8 <= n; x += 8) {
-      const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-      const __m256i pixels = _mm256_i32gather_epi32(base, at, 1);
+      const __m256i pixels = EightPixels(line, offsets + x);
       auto* q = reinterpret_cast<__m256i*>(d + 4 * x);
       const __m256i kept = _mm256_and_si256(_mm256_loadu_si256(q), fourth);
       _mm256_storeu_si256(q, _mm256_or_si256(_mm256_andnot_si256(fourth, pixels), kept));
@@ -558,8 +567,7 @@ LYRA_AVX2 int PickBgrAvx2(const uint8_t* line, const int32_t* offsets, uint8_t* 
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
                                         10, 12, 13, 14, -1, -1, -1, -1);
   for (; x + 10 <= n; x += 8) {
-    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-    const __m256i packed = _mm256_shuffle_epi8(_mm256_i32gather_epi32(base, at, 1), pack);
+    const __m256i packed = _mm256_shuffle_epi8(EightPixels(line, offsets + x), pack);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x), _mm256_castsi256_si128(packed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x + 12), _mm256_extracti128_si256(packed, 1));
   }
@@ -844,7 +852,8 @@ void PickBgr(const uint8_t* line, const int32_t* offsets, int srcBytesPerPixel, 
              int n, bool readPast) {
   int x = 0;
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if ((readPast || srcBytesPerPixel == 4) && HasAvx2()) x = PickBgrAvx2(line, offsets, dst, dstBytesPerPixel, n);
+  if ((readPast || srcBytesPerPixel == 4) && HasAvx2())
+    x = PickBgrAvx2(line, offsets, dst, dstBytesPerPixel, n);
 #else
   (void)readPast;
   (void)srcBytesPerPixel;
