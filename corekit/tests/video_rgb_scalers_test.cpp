@@ -484,9 +484,9 @@ TEST(VideoRgbScalers, RowPicksMatchThePixelPass) {
       {103, 103, 640, 480, 320, 240, 0, 0, false, false, false},
       {103, 107, 640, 480, 320, 240, 0, 0, false, true, false},
       {107, 103, 640, 480, 320, 240, 0, 0, false, false, true},
-      {106, 107, 37, 5, 29, 9, 0, 0, false, false, false},  // odd widths, 32-bit with the fourth byte first
-      {103, 103, 33, 17, 101, 47, 1, 0, false, true, true},   // up, mirrored
-      {107, 103, 41, 23, 23, 41, 0, 1, false, false, true},   // quarter turn
+      {106, 107, 37, 5, 29, 9, 0, 0, false, false, false},   // odd widths, 32-bit with the fourth byte first
+      {103, 103, 33, 17, 101, 47, 1, 0, false, true, true},  // up, mirrored
+      {107, 103, 41, 23, 23, 41, 0, 1, false, false, true},  // quarter turn
       {103, 107, 41, 23, 23, 41, 2, 2, false, true, false},
       {103, 103, 64, 31, 50, 31, 0, 3, false, false, false},  // half turn
       {107, 107, 20, 31, 45, 60, 0, 0, true, false, false},   // field video
@@ -494,7 +494,7 @@ TEST(VideoRgbScalers, RowPicksMatchThePixelPass) {
       {103, 103, 40, 10, 64, 20, 0, 0, false, false, false},  // the last source pixel is read
       {103, 107, 40, 10, 64, 20, 1, 0, false, true, false},
       {103, 103, 40, 12, 24, 80, 0, 2, true, false, true},
-      {103, 103, 9, 3, 10, 4, 0, 0, false, false, false},     // a group and its tail
+      {103, 103, 9, 3, 10, 4, 0, 0, false, false, false},  // a group and its tail
       {107, 107, 8, 1, 8, 1, 1, 0, false, false, false},
   };
   uint32_t seed = 99;

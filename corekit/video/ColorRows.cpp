@@ -852,8 +852,7 @@ void PickBgr(const uint8_t* line, const int32_t* offsets, int srcBytesPerPixel, 
              int n, bool readPast) {
   int x = 0;
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if ((readPast || srcBytesPerPixel == 4) && HasAvx2())
-    x = PickBgrAvx2(line, offsets, dst, dstBytesPerPixel, n);
+  if ((readPast || srcBytesPerPixel == 4) && HasAvx2()) x = PickBgrAvx2(line, offsets, dst, dstBytesPerPixel, n);
 #else
   (void)readPast;
   (void)srcBytesPerPixel;
