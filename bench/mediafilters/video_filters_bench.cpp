@@ -65,9 +65,10 @@ struct Sample {
   IMediaSample* sample = nullptr;
 };
 
-// The filter connected RGB24 640x480 in, `out` out; each iteration one Transform.
+// The filter connected 640x480 `input` in (RGB24 by default), `out` out; each
+// iteration one Transform.
 void RunFilter(benchmark::State& state, CUnknown* (*create)(IUnknown*, HRESULT*), const CMediaType& out,
-               void (*configure)(IBaseFilter*)) {
+               void (*configure)(IBaseFilter*), EColorFormat input = kColorRgb24) {
   HRESULT hr = S_OK;
   CUnknown* object = create(nullptr, &hr);
   object->NonDelegatingAddRef();
@@ -77,7 +78,7 @@ void RunFilter(benchmark::State& state, CUnknown* (*create)(IUnknown*, HRESULT*)
   auto* transform = static_cast<CTransformFilter*>(object);
   {
     dshow::testing::FilterHarness h(filter.get());
-    CMediaType in = VideoType(kColorRgb24, kW, kH);
+    CMediaType in = VideoType(input, kW, kH);
     h.Source().types = {in};
     h.Source().buffers.cbBuffer = static_cast<LONG>(in.GetSampleSize());
     h.Sink().accepted = {out};
@@ -110,23 +111,31 @@ void BM_UyvyConverter(benchmark::State& state) {
   RunFilter(state, mediafilters::CreateUyvyConverter, VideoType(kColorUyvy, kW, kH), nullptr);
 }
 
-void BM_VideoScaler(benchmark::State& state) {
-  RunFilter(state, mediafilters::CreateVideoScaler, VideoType(kColorRgb24, kW / 2, kH / 2), [](IBaseFilter* f) {
-    com::Ptr<IVideoPlacement> placement;
-    placement.QueryFrom(f, IID_IVideoPlacement);
-    placement->SetTargetWidth(kW / 2);
-    placement->SetTargetHeight(kH / 2);
-  });
+void HalfTarget(IBaseFilter* f) {
+  com::Ptr<IVideoPlacement> placement;
+  placement.QueryFrom(f, IID_IVideoPlacement);
+  placement->SetTargetWidth(kW / 2);
+  placement->SetTargetHeight(kH / 2);
 }
 
-void RunSwscale(benchmark::State& state, int outW, int outH, AVPixelFormat outFormat, int outLine, bool flip) {
+void BM_VideoScaler(benchmark::State& state) {
+  RunFilter(state, mediafilters::CreateVideoScaler, VideoType(kColorRgb24, kW / 2, kH / 2), HalfTarget);
+}
+
+// The PSP road's scale: RGB32 640x480 to 320x240 RGB32.
+void BM_VideoScalerRgb32(benchmark::State& state) {
+  RunFilter(state, mediafilters::CreateVideoScaler, VideoType(kColorRgb32, kW / 2, kH / 2), HalfTarget, kColorRgb32);
+}
+
+void RunSwscale(benchmark::State& state, int outW, int outH, AVPixelFormat outFormat, int outLine, bool flip,
+                AVPixelFormat inFormat = AV_PIX_FMT_BGR24, int inBytes = 3) {
   const int flags = state.range(0) == 0 ? SWS_POINT : SWS_BILINEAR;
-  SwsContext* ctx = sws_getContext(kW, kH, AV_PIX_FMT_BGR24, outW, outH, outFormat, flags, nullptr, nullptr, nullptr);
+  SwsContext* ctx = sws_getContext(kW, kH, inFormat, outW, outH, outFormat, flags, nullptr, nullptr, nullptr);
   if (!ctx) {
     state.SkipWithError("libswscale refused the conversion");
     return;
   }
-  const int inLine = kW * 3;
+  const int inLine = kW * inBytes;
   std::vector<uint8_t> src = MakeFrame(static_cast<size_t>(inLine) * kH);
   std::vector<uint8_t> dst(static_cast<size_t>(outLine) * outH);
   const uint8_t* s[4] = {flip ? src.data() + static_cast<size_t>(inLine) * (kH - 1) : src.data()};
@@ -146,6 +155,9 @@ void BM_SwscaleRgb24ToUyvy(benchmark::State& state) { RunSwscale(state, kW, kH, 
 void BM_SwscaleScale(benchmark::State& state) {
   RunSwscale(state, kW / 2, kH / 2, AV_PIX_FMT_BGR24, kW / 2 * 3, false);
 }
+void BM_SwscaleScaleRgb32(benchmark::State& state) {
+  RunSwscale(state, kW / 2, kH / 2, AV_PIX_FMT_BGRA, kW / 2 * 4, false, AV_PIX_FMT_BGRA, 4);
+}
 
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
@@ -153,6 +165,8 @@ BENCHMARK(BM_UyvyConverter)->Unit(benchmark::kMicrosecond)->ComputeStatistics("m
 BENCHMARK(BM_SwscaleRgb24ToUyvy)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_VideoScaler)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_SwscaleScale)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_VideoScalerRgb32)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_SwscaleScaleRgb32)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

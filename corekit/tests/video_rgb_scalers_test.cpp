@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "corekit/video/ColorRows.h"
 #include "corekit/video/RgbScalers.h"
 
 namespace {
@@ -436,6 +441,103 @@ TEST(VideoRgbScalers, OutputsOutsideTheFamilyWriteNoPicture) {
   EXPECT_EQ(ScaleOnce(t, 107, 1, 1, {1, 2, 3, 4}, 100, 1, 1, {9}), (std::vector<uint8_t>{9}));
   CRgb16VideoScaler u;
   EXPECT_EQ(ScaleOnce(u, 103, 1, 1, {1, 2, 3, 4}, 101, 1, 1, {9, 9}), (std::vector<uint8_t>{9, 9}));
+}
+
+// Bytes that end where an unreadable page begins: a read past them faults.
+class CGuardedBytes {
+ public:
+  explicit CGuardedBytes(const std::vector<uint8_t>& bytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mSize = (bytes.size() + page - 1) / page * page + page;
+    void* p = mmap(nullptr, mSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    mBase = static_cast<uint8_t*>(p);
+    mprotect(mBase + mSize - page, page, PROT_NONE);
+    mData = mBase + mSize - page - bytes.size();
+    std::memcpy(mData, bytes.data(), bytes.size());
+  }
+  ~CGuardedBytes() {
+    if (mBase) munmap(mBase, mSize);
+  }
+  CGuardedBytes(const CGuardedBytes&) = delete;
+  CGuardedBytes& operator=(const CGuardedBytes&) = delete;
+  uint8_t* Data() const { return mData; }
+
+ private:
+  uint8_t* mBase = nullptr;
+  uint8_t* mData = nullptr;
+  size_t mSize = 0;
+};
+
+// The whole-row picks against the one-pixel pass they stand in for, byte for
+// byte: 24- and 32-bit on both sides, down and up, odd widths, flips, turns,
+// line orders and field video, with random pixels and fourth bytes. Each
+// source ends where an unreadable page begins; RGB24 lines of 40 or 640 pixels
+// have no padding, so their last pixel ends the buffer.
+TEST(VideoRgbScalers, RowPicksMatchThePixelPass) {
+  if (!color_rows::CanPickBgr()) GTEST_SKIP() << "no row path on this processor";
+  struct SCase {
+    int in, out, w, h, ow, oh, flip, turn;
+    bool field, inTop, outTop;
+  } const cases[] = {
+      {107, 107, 640, 480, 320, 240, 0, 0, false, false, false},  // the common scale
+      {103, 103, 640, 480, 320, 240, 0, 0, false, false, false},
+      {103, 107, 640, 480, 320, 240, 0, 0, false, true, false},
+      {107, 103, 640, 480, 320, 240, 0, 0, false, false, true},
+      {106, 107, 37, 5, 29, 9, 0, 0, false, false, false},   // odd widths, 32-bit with the fourth byte first
+      {103, 103, 33, 17, 101, 47, 1, 0, false, true, true},  // up, mirrored
+      {107, 103, 41, 23, 23, 41, 0, 1, false, false, true},  // quarter turn
+      {103, 107, 41, 23, 23, 41, 2, 2, false, true, false},
+      {103, 103, 64, 31, 50, 31, 0, 3, false, false, false},  // half turn
+      {107, 107, 20, 31, 45, 60, 0, 0, true, false, false},   // field video
+      {103, 103, 21, 32, 17, 64, 2, 0, true, true, false},
+      {103, 103, 40, 10, 64, 20, 0, 0, false, false, false},  // the last source pixel is read
+      {103, 107, 40, 10, 64, 20, 1, 0, false, true, false},
+      {103, 103, 40, 12, 24, 80, 0, 2, true, false, true},
+      {103, 103, 9, 3, 10, 4, 0, 0, false, false, false},  // a group and its tail
+      {107, 107, 8, 1, 8, 1, 1, 0, false, false, false},
+  };
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out << " " << c.w << "x" << c.h << " -> " << c.ow << "x"
+                                    << c.oh << " flip " << c.flip << " turn " << c.turn << " field " << c.field);
+    SFrame src(c.in, c.w, c.h, c.inTop);
+    for (auto& b : src.bytes) b = next();
+    const CGuardedBytes guarded(src.bytes);
+    ASSERT_NE(guarded.Data(), nullptr);
+    SFrame before(c.out, c.ow, c.oh, c.outTop);
+    for (auto& b : before.bytes) b = next();
+    auto scale = [&] {
+      CRgbVideoScaler s;
+      s.SetInputColor(F(c.in));
+      s.SetOriginalWidth(static_cast<uint16_t>(c.w));
+      s.SetOriginalHeight(static_cast<uint16_t>(c.h));
+      s.SetInputTopDown(c.inTop);
+      s.SetOutputColor(F(c.out));
+      s.SetTargetWidth(static_cast<uint16_t>(c.ow));
+      s.SetTargetHeight(static_cast<uint16_t>(c.oh));
+      s.SetOutputTopDown(c.outTop);
+      s.SetFlip(c.inTop != c.outTop);
+      s.SetImageFlip(static_cast<EImageFlip>(c.flip));
+      s.SetImageRotation(static_cast<EImageRotation>(c.turn));
+      s.SetFieldVideo(c.field);
+      std::vector<uint8_t> dst = before.bytes;
+      s.SetInputData(guarded.Data());
+      s.SetOutputData(dst.data());
+      s.Scale();
+      return dst;
+    };
+    const std::vector<uint8_t> rows = scale();
+    color_rows::LimitToBaseline(true);
+    const std::vector<uint8_t> pixels = scale();
+    color_rows::LimitToBaseline(false);
+    ASSERT_EQ(rows, pixels);
+    ASSERT_NE(rows, before.bytes);
+  }
 }
 
 TEST(VideoRgbScalers, CroppedPictureInsideALargerImage) {

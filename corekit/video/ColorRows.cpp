@@ -79,9 +79,11 @@ void BgrToHalfChromaScalar(const uint8_t* s, int step, uint8_t* u, uint8_t* v, i
 
 #ifdef LYRA_COLOR_ROWS_AVX2
 
+std::atomic<bool> gBaselineOnly{false};
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && !gBaselineOnly.load(std::memory_order_relaxed);
 }
 
 #define LYRA_AVX2 __attribute__((target("avx2")))
@@ -301,7 +303,7 @@ std::atomic<bool> gAvx2Only{false};
 bool HasAvx512() {
   static const bool has =
       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
-  return has && !gAvx2Only.load(std::memory_order_relaxed);
+  return has && !gAvx2Only.load(std::memory_order_relaxed) && !gBaselineOnly.load(std::memory_order_relaxed);
 }
 
 #define LYRA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
@@ -533,6 +535,45 @@ LYRA_AVX2 void BgrToYuy2Avx2(const uint8_t* s, int step, uint8_t* d, int n, bool
   BgrToYuy2Scalar(s, step, d, Groups<32>(n, step, Yuy2Group{s, step, d, chromaFirst}), n, chromaFirst);
 }
 
+// Eight source pixels, each read as one 32-bit word: eight loads run faster
+// than one gather instruction on the processors measured.
+LYRA_AVX2 inline __m256i EightPixels(const uint8_t* line, const int32_t* o) {
+  auto w = [line](int32_t at) {
+    int v;
+    std::memcpy(&v, line + at, 4);
+    return v;
+  };
+  return _mm256_setr_epi32(w(o[0]), w(o[1]), w(o[2]), w(o[3]), w(o[4]), w(o[5]), w(o[6]), w(o[7]));
+}
+
+// Eight pixels a step: bytes 0, 1, 2 of each go to the destination and a
+// 32-bit destination keeps its fourth byte. A 24-bit source pixel is read
+// with the byte after it. A 24-bit destination is written as two 16-byte
+// stores of 12 bytes each, so a group writes four bytes past its pixels and
+// stops two pixels before the line's end. Returns the first pixel left for
+// the table loop.
+LYRA_AVX2 int PickBgrAvx2(const uint8_t* line, const int32_t* offsets, uint8_t* d, int dstStep, int n) {
+  int x = 0;
+  if (dstStep == 4) {
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 8 <= n; x += 8) {
+      const __m256i pixels = EightPixels(line, offsets + x);
+      auto* q = reinterpret_cast<__m256i*>(d + 4 * x);
+      const __m256i kept = _mm256_and_si256(_mm256_loadu_si256(q), fourth);
+      _mm256_storeu_si256(q, _mm256_or_si256(_mm256_andnot_si256(fourth, pixels), kept));
+    }
+    return x;
+  }
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
+                                        10, 12, 13, 14, -1, -1, -1, -1);
+  for (; x + 10 <= n; x += 8) {
+    const __m256i packed = _mm256_shuffle_epi8(EightPixels(line, offsets + x), pack);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x + 12), _mm256_extracti128_si256(packed, 1));
+  }
+  return x;
+}
+
 #endif
 
 }  // namespace
@@ -703,6 +744,14 @@ void CBytePicker::Pick(const uint8_t* line, uint8_t* out) const {
   PickWords(line, out, 0, n);
 }
 
+void LimitToBaseline(bool limit) {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  gBaselineOnly = limit;
+#else
+  (void)limit;
+#endif
+}
+
 void LimitToAvx2(bool limit) {
 #ifdef LYRA_COLOR_ROWS_AVX2
   gAvx2Only = limit;
@@ -789,6 +838,26 @@ void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, u
 #endif
   BgrToLumaScalar(src, bytesPerPixel, y, 0, n);
   BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
+}
+
+bool CanPickBgr() {
+#ifdef LYRA_COLOR_ROWS_AVX2
+  return HasAvx2();
+#else
+  return false;
+#endif
+}
+
+void PickBgr(const uint8_t* line, const int32_t* offsets, int srcBytesPerPixel, uint8_t* dst, int dstBytesPerPixel,
+             int n, bool readPast) {
+  int x = 0;
+#ifdef LYRA_COLOR_ROWS_AVX2
+  if ((readPast || srcBytesPerPixel == 4) && HasAvx2()) x = PickBgrAvx2(line, offsets, dst, dstBytesPerPixel, n);
+#else
+  (void)readPast;
+  (void)srcBytesPerPixel;
+#endif
+  for (; x < n; ++x) std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * dstBytesPerPixel, line + offsets[x], 3);
 }
 
 }  // namespace color_rows

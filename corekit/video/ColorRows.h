@@ -13,6 +13,9 @@ namespace color_rows {
 // AVX2 once limited (a machine without AVX-512, for measuring it on one that
 // has it). Pickers plan for the set in use when they are made.
 void LimitToAvx2(bool limit);
+// No wider set than the baseline once limited (for comparing the rows with the
+// one-pixel paths they replace).
+void LimitToBaseline(bool limit);
 // "AVX-512 (BW, VL, VBMI)", "AVX2" or "baseline".
 const char* InstructionSet();
 
@@ -42,6 +45,16 @@ void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n);
 void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n);
 // Both from one read of the line.
 void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, uint8_t* u, uint8_t* v, int n);
+
+// Whether PickBgr has a whole-row path on this processor (AVX2).
+bool CanPickBgr();
+// n pixels picked from a line through a table of byte offsets: blue, green,
+// red at bytes 0, 1, 2 of line + offsets[k] (pixels of srcBytesPerPixel, 3 or
+// 4) to bytes 0, 1, 2 of dst pixels of dstBytesPerPixel (3 or 4); a fourth
+// byte keeps its value. A 3-byte source pixel is read as 4 bytes unless
+// readPast is false (the line may hold the last pixel of the buffer).
+void PickBgr(const uint8_t* line, const int32_t* offsets, int srcBytesPerPixel, uint8_t* dst, int dstBytesPerPixel,
+             int n, bool readPast);
 
 // Picks the bytes of a line at the offsets of a table: out[k] is
 // line[table[k * every]]. Planned once per table: groups of 64 or 32 outputs

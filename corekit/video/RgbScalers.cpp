@@ -1,7 +1,9 @@
 #include "corekit/video/RgbScalers.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "corekit/video/ColorRows.h"
 #include "corekit/video/ColorSpace.h"
 
 namespace {
@@ -263,7 +265,34 @@ bool CRgbVideoScaler::CanCopyLines() const {
                                   (Masked) && HasMask());                                           \
   }
 
+bool CRgbVideoScaler::CanPickRows() const {
+  const auto bgr = [](uint8_t r, uint8_t g, uint8_t b) { return r == 2 && g == 1 && b == 0; };
+  const auto whole = [](uint8_t step) { return step == 3 || step == 4; };
+  return !HasMask() && whole(mInputBytePerPixel) && whole(mOutputBytePerPixel) &&
+         bgr(mInputRedOffset, mInputGreenOffset, mInputBlueOffset) &&
+         bgr(mOutputRedOffset, mOutputGreenOffset, mOutputBlueOffset) && color_rows::CanPickBgr();
+}
+
+// One picked row per destination line. A 24-bit source pixel is read with
+// the byte after it, which lies inside the buffer except after the last
+// pixel of the highest line the picture reads: that line's picks stay inside
+// its pixels.
+void CRgbVideoScaler::PickRows() {
+  const uint8_t* src = CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap);
+  const int32_t* xt = mRedXMap.GetTable();
+  const int32_t* yt = mRedYMap.GetTable();
+  uint8_t* dst = GetOutputDataStart();
+  if (!xt || !yt || !src || !dst || mOutputHeight == 0) return;
+  const int32_t highest = *std::max_element(yt, yt + mOutputHeight);
+  for (uint16_t i = 0; i < mOutputHeight; ++i, dst += mOutputLineSize)
+    color_rows::PickBgr(src + yt[i], xt, mInputBytePerPixel, dst, mOutputBytePerPixel, mOutputWidth, yt[i] != highest);
+}
+
 void CRgbVideoScaler::ColorScaleSelfRgb() {
+  if (!CanCopyLines() && CanPickRows()) {
+    PickRows();
+    return;
+  }
   if (!CanCopyLines()) {
     SRgbTargetPass pass{*this,
                         CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap),

@@ -37,6 +37,11 @@ class CRgbVideoScaler : public CVideoScaler {
   // Whether a line can be copied whole (same layout, width, no turn, no
   // horizontal flip, no mask).
   bool CanCopyLines() const;
+  // Whether the full-colour pass can pick whole rows of pixels: blue, green,
+  // red at bytes 0, 1, 2 on both sides, 3 or 4 bytes a pixel, no mask, and a
+  // processor with the row path.
+  bool CanPickRows() const;
+  void PickRows();
 
   CMemoryMap mRedXMap;
   CMemoryMap mGreenXMap;
