@@ -50,10 +50,8 @@ class CQuickTimeExportBase2 {
   // The same frame as the sample that carries it: an exporter that queues
   // frames may keep the sample by reference instead of copying its bytes,
   // at most `mayHold` of the sender's samples at once. The base copies.
-  virtual bool WriteVideoSample(IMediaSample* sample, int mayHold, const BYTE* data, LONG length, double start,
-                                double stop) {
-    (void)sample;
-    (void)mayHold;
+  virtual bool WriteVideoSample(IMediaSample* /*sample*/, int /*mayHold*/, const BYTE* data, LONG length,
+                                double start, double stop) {
     return WriteVideo(data, length, start, stop);
   }
   virtual bool WriteAudio(const BYTE* data, LONG length, double start, double stop) = 0;

@@ -289,11 +289,11 @@ void CRgbVideoScaler::PickRows() {
 }
 
 void CRgbVideoScaler::ColorScaleSelfRgb() {
-  if (!CanCopyLines() && CanPickRows()) {
-    PickRows();
-    return;
-  }
   if (!CanCopyLines()) {
+    if (CanPickRows()) {
+      PickRows();
+      return;
+    }
     SRgbTargetPass pass{*this,
                         CalculateDataStart(GetInputRgbDataStart(), mRedXMap, mRedYMap),
                         mRedXMap,
