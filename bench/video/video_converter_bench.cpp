@@ -206,6 +206,32 @@ void BM_Libyuv(benchmark::State& state) {
   state.SetLabel(Label(c));
 }
 
+// A decoded I420 1920x1080 picture to opaque RGB32 rows (blue, green, red,
+// 0xFF) as the codecs' pictures are handed to a renderer or an encoder, two
+// lines on each chroma line: 0 with the fourth bytes written in the same pass,
+// 1 as each line was filled with 0xFF first and its fourth bytes kept.
+// libyuv's I420ToARGB (case 6 of BM_Libyuv) writes the same alpha.
+void BM_OursOpaque(benchmark::State& state) {
+  const bool filled = state.range(0) == 1;
+  constexpr int w = 1920, h = 1080;
+  std::vector<uint8_t> src = MakeFrame(Bytes(kColorI420, w, h));
+  std::vector<uint8_t> dst(size_t(w) * h * 4);
+  const Frame s = Planes(kColorI420, src.data(), w, h);
+  const int fourth = filled ? color_rows::kKeepFourth : color_rows::kOpaqueFourth;
+  for (auto _ : state) {
+    for (int y = 0; y < h; y += 2) {
+      uint8_t* line = dst.data() + size_t(y) * w * 4;
+      if (filled) std::memset(line, 0xFF, size_t(w) * 8);
+      color_rows::YuvToBgrTwoLines(s.p[0] + size_t(y) * s.l[0], s.p[0] + size_t(y + 1) * s.l[0],
+                                   s.p[1] + size_t(y / 2) * s.l[1], s.p[2] + size_t(y / 2) * s.l[2], true, line,
+                                   line + w * 4, 4, w, fourth);
+    }
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(filled ? "filled, then kept" : "opaque");
+}
+
 // The fastest repetition is the least disturbed by other work on the machine.
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
@@ -214,6 +240,7 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::mi
 BENCHMARK(BM_Ours)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Swscale)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Libyuv)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_OursOpaque)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 
