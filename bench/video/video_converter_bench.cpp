@@ -212,12 +212,12 @@ void BM_Libyuv(benchmark::State& state) {
 // 1 as each line was filled with 0xFF first and its fourth bytes kept.
 // libyuv's I420ToARGB (case 6 of BM_Libyuv) writes the same alpha.
 void BM_OursOpaque(benchmark::State& state) {
-  const bool filled = state.range(0) == 1;
+  const bool filled = state.range(0) == 1, kept = state.range(0) == 2;
   constexpr int w = 1920, h = 1080;
   std::vector<uint8_t> src = MakeFrame(Bytes(kColorI420, w, h));
   std::vector<uint8_t> dst(size_t(w) * h * 4);
   const Frame s = Planes(kColorI420, src.data(), w, h);
-  const int fourth = filled ? color_rows::kKeepFourth : color_rows::kOpaqueFourth;
+  const int fourth = filled || kept ? color_rows::kKeepFourth : color_rows::kOpaqueFourth;
   for (auto _ : state) {
     for (int y = 0; y < h; y += 2) {
       uint8_t* line = dst.data() + size_t(y) * w * 4;
@@ -240,7 +240,7 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::mi
 BENCHMARK(BM_Ours)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Swscale)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Libyuv)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_OursOpaque)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_OursOpaque)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

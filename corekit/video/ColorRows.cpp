@@ -384,6 +384,7 @@ LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int
     for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + 512 * kStep + 64 * i, 1);
     if (kStep == 4 && kSet) {
       const __m512i fourth = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(l.fourth) << 24));
+#pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) _mm512_storeu_si512(d + 64 * i, _mm512_or_si512(px[i], fourth));
     } else if (kStep == 4) {
       for (int i = 0; i < 4; ++i) _mm512_mask_storeu_epi8(d + 64 * i, 0x7777777777777777ull, px[i]);
