@@ -33,9 +33,9 @@ for i, name in enumerate(NAMES):
     print(f"| {name} | {o:.0f} | {y:.0f} | {s:.0f} | {o / y:.2f} | {o / s:.2f} |")
 
 # The opaque RGB32 rows of a 1920x1080 picture against libyuv's I420ToARGB
-# (case 6), written in one pass and filled first then kept.
+# (case 6), written in one pass, filled first then kept, and kept alone.
 y = best.get(("BM_Libyuv", 6))
-for i, name in enumerate(["opaque rows, one pass", "opaque rows, filled then kept"]):
+for i, name in enumerate(["opaque rows, one pass", "opaque rows, filled then kept", "rows kept, no fill"]):
     o = best.get(("BM_OursOpaque", i))
     if o is not None and y is not None:
         print(f"| I420 1920x1080 -> RGB32, {name} | {o:.0f} | {y:.0f} | | {o / y:.2f} | |")

@@ -209,7 +209,8 @@ void BM_Libyuv(benchmark::State& state) {
 // A decoded I420 1920x1080 picture to opaque RGB32 rows (blue, green, red,
 // 0xFF) as the codecs' pictures are handed to a renderer or an encoder, two
 // lines on each chroma line: 0 with the fourth bytes written in the same pass,
-// 1 as each line was filled with 0xFF first and its fourth bytes kept.
+// 1 as each line was filled with 0xFF first and its fourth bytes kept, 2 kept
+// without the fill (as the converter's RGB32 output is written).
 // libyuv's I420ToARGB (case 6 of BM_Libyuv) writes the same alpha.
 void BM_OursOpaque(benchmark::State& state) {
   const bool filled = state.range(0) == 1, kept = state.range(0) == 2;
@@ -229,7 +230,7 @@ void BM_OursOpaque(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }
-  state.SetLabel(filled ? "filled, then kept" : "opaque");
+  state.SetLabel(filled ? "filled, then kept" : kept ? "kept" : "opaque");
 }
 
 // The fastest repetition is the least disturbed by other work on the machine.
