@@ -255,6 +255,10 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, i
     if (kStep == 4 && kSet) {
       __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
       const __m256i fourth = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(l.fourth) << 24));
+      // Whole stores need their lines too: a buffer that has left the
+      // caches holds them up as long as the blend's reads.
+      __builtin_prefetch(d + 4 * x + 8192, 1);
+      __builtin_prefetch(d + 4 * x + 8192 + 64, 1);
 #pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, _mm256_or_si256(px[i], fourth));
     } else if (kStep == 4) {
@@ -380,8 +384,10 @@ LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int
     const __m512i px[4] = {_mm512_unpacklo_epi16(bgLo, rLo), _mm512_unpackhi_epi16(bgLo, rLo),
                            _mm512_unpacklo_epi16(bgHi, rHi), _mm512_unpackhi_epi16(bgHi, rHi)};
     uint8_t* const d = l.d[line] + kStep * x;
-    // The lines a byte-masked store must read first, asked for well ahead.
-    for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + 512 * kStep + 64 * i, 1);
+    // The lines a byte-masked store must read first, asked for well ahead;
+    // whole stores wait for their lines as long where the buffer has left
+    // the caches (a picture queue's turning buffers), so they ask 8 KB ahead.
+    for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + (kSet ? 8192 : 512 * kStep) + 64 * i, 1);
     if (kStep == 4 && kSet) {
       const __m512i fourth = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(l.fourth) << 24));
 #pragma GCC unroll 4
