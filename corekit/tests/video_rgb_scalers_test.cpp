@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "corekit/video/ColorRows.h"
 #include "corekit/video/RgbScalers.h"
+#include "corekit/tests/GuardedBytes.h"
 
 namespace {
 
@@ -442,32 +440,6 @@ TEST(VideoRgbScalers, OutputsOutsideTheFamilyWriteNoPicture) {
   CRgb16VideoScaler u;
   EXPECT_EQ(ScaleOnce(u, 103, 1, 1, {1, 2, 3, 4}, 101, 1, 1, {9, 9}), (std::vector<uint8_t>{9, 9}));
 }
-
-// Bytes that end where an unreadable page begins: a read past them faults.
-class CGuardedBytes {
- public:
-  explicit CGuardedBytes(const std::vector<uint8_t>& bytes) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    mSize = (bytes.size() + page - 1) / page * page + page;
-    void* p = mmap(nullptr, mSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return;
-    mBase = static_cast<uint8_t*>(p);
-    mprotect(mBase + mSize - page, page, PROT_NONE);
-    mData = mBase + mSize - page - bytes.size();
-    std::memcpy(mData, bytes.data(), bytes.size());
-  }
-  ~CGuardedBytes() {
-    if (mBase) munmap(mBase, mSize);
-  }
-  CGuardedBytes(const CGuardedBytes&) = delete;
-  CGuardedBytes& operator=(const CGuardedBytes&) = delete;
-  uint8_t* Data() const { return mData; }
-
- private:
-  uint8_t* mBase = nullptr;
-  uint8_t* mData = nullptr;
-  size_t mSize = 0;
-};
 
 // The whole-row picks against the one-pixel pass they stand in for, byte for
 // byte: 24- and 32-bit on both sides, down and up, odd widths, flips, turns,
