@@ -13,6 +13,7 @@
 #include "corekit/testing/GuardedBytes.h"
 #include "corekit/video/ColorRows.h"
 #include "corekit/video/ColorSpace.h"
+#include "corekit/tests/GuardedBytes.h"
 
 namespace {
 
@@ -32,6 +33,39 @@ class ColorRows : public ::testing::TestWithParam<Set> {
   std::mt19937 random{43};
   uint8_t Byte() { return static_cast<uint8_t>(random()); }
 };
+
+// Rows of blue-green-red to luma and half chroma against the tables, alone
+// and together, for rows around each group's width; each source ends where
+// an unreadable page begins.
+TEST_P(ColorRows, BgrRowsToLumaAndChromaAgainstTheTables) {
+  for (int bytes : {3, 4})
+    for (int n : {1, 2, 3, 31, 32, 33, 34, 63, 64, 65, 66, 67, 68, 127, 130, 641}) {
+      std::vector<uint8_t> pixels(static_cast<size_t>(n) * bytes);
+      for (uint8_t& b : pixels) b = Byte();
+      const CGuardedBytes source(pixels);
+      ASSERT_NE(source.Data(), nullptr);
+      const int chroma = (n + 1) / 2;
+      std::vector<uint8_t> y(n + 1, 0xEE), u(chroma + 1, 0xEE), v(chroma + 1, 0xEE);
+      std::vector<uint8_t> y2(n + 1, 0xEE), u2(chroma + 1, 0xEE), v2(chroma + 1, 0xEE);
+      color_rows::BgrToLuma(source.Data(), bytes, y.data(), n);
+      color_rows::BgrToHalfChroma(source.Data(), bytes, u.data(), v.data(), n);
+      color_rows::BgrToLumaAndHalfChroma(source.Data(), bytes, y2.data(), u2.data(), v2.data(), n);
+      for (int x = 0; x < n; ++x) {
+        const uint8_t* p = &pixels[static_cast<size_t>(x) * bytes];
+        const std::string at = std::to_string(bytes) + " bytes, " + std::to_string(n) + " pixels, pixel " +
+                               std::to_string(x);
+        ASSERT_EQ(y[x], UColorSpace::RGBtoY(p[2], p[1], p[0])) << at;
+        ASSERT_EQ(y2[x], y[x]) << at;
+        if (x % 2) continue;
+        ASSERT_EQ(u[x / 2], UColorSpace::RGBtoCb(p[2], p[1], p[0])) << at;
+        ASSERT_EQ(v[x / 2], UColorSpace::RGBtoCr(p[2], p[1], p[0])) << at;
+        ASSERT_EQ(u2[x / 2], u[x / 2]) << at;
+        ASSERT_EQ(v2[x / 2], v[x / 2]) << at;
+      }
+      for (const auto* row : {&y, &y2}) EXPECT_EQ(row->back(), 0xEE) << "written past the luma";
+      for (const auto* row : {&u, &v, &u2, &v2}) EXPECT_EQ(row->back(), 0xEE) << "written past the chroma";
+    }
+}
 
 TEST_P(ColorRows, PickerTakesEveryTablesBytes) {
   // Steps in sixteenths of a byte: enlarging, equal, the reductions a

@@ -7,6 +7,7 @@
 #include "corekit/testing/GuardedBytes.h"
 #include "corekit/video/ColorRows.h"
 #include "corekit/video/RgbScalers.h"
+#include "corekit/tests/GuardedBytes.h"
 
 namespace {
 

@@ -532,6 +532,89 @@ LYRA_AVX2 void BgrToLumaAndHalfChromaAvx2(const uint8_t* s, int step, uint8_t* y
   BgrToHalfChromaScalar(s, step, u, v, x, n);
 }
 
+// The same 64 pixels at a time: each 128-bit lane holds four pixels as the
+// AVX2 rows' do, so the in-lane shuffles and sums are theirs.
+// (The masked forms of the broadcasts and permutes here: GCC 12's plain forms
+// warn of an undefined register.)
+LYRA_AVX512 inline __m512i Lanes4(__m256i pattern) {
+  return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm256_castsi256_si128(pattern));
+}
+
+// Sixteen pixels' bytes, four to a lane; a 3-byte source reads its 48 bytes
+// alone and moves each four pixels' 12 to a lane of their own.
+LYRA_AVX512 inline __m512i Raw16(const uint8_t* s, int step) {
+  if (step == 4) return _mm512_loadu_si512(s);
+  const __m512i lanes = _mm512_setr_epi32(0x03020100, 0x07060504, 0x0B0A0908, 0x0F0E0D0C, 0x0F0E0D0C, 0x13121110,
+                                          0x17161514, 0x1B1A1918, 0x1B1A1918, 0x1F1E1D1C, 0x23222120, 0x27262524,
+                                          0x27262524, 0x2B2A2928, 0x2F2E2D2C, 0x33323130);
+  return _mm512_maskz_permutexvar_epi8(~0ull, lanes, _mm512_maskz_loadu_epi8((1ull << 48) - 1, s));
+}
+
+LYRA_AVX512 inline __m512i LumaSums512(__m512i raw, const __m512i& bggr, const __m512i& coef) {
+  return _mm512_madd_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(raw, bggr), coef), _mm512_set1_epi16(1));
+}
+
+// (sum + bias) >> 8 of the 64 sums of four registers of Raw16 order as bytes
+// in order.
+template <bool kSigned>
+LYRA_AVX512 inline __m512i SumBytes512(const __m512i (&sums)[4], int16_t bias) {
+  const __m512i k = _mm512_set1_epi16(bias);
+  auto words = [&](__m512i a, __m512i b) LYRA_AVX512 {
+    const __m512i w = kSigned ? _mm512_packs_epi32(a, b) : _mm512_packus_epi32(a, b);
+    return _mm512_srli_epi16(_mm512_add_epi16(w, k), 8);
+  };
+  // Lane L holds the four-pixel groups L, 4 + L, 8 + L, 12 + L.
+  const __m512i bytes = _mm512_packus_epi16(words(sums[0], sums[1]), words(sums[2], sums[3]));
+  return _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15),
+                                       bytes);
+}
+
+template <bool kLuma, bool kChroma>
+LYRA_AVX512 inline void BgrToLumaChroma64(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int x) {
+  const uint8_t* p = s + x * step;
+  __builtin_prefetch(p + 4096);
+  __builtin_prefetch(p + 4096 + 64);
+  __builtin_prefetch(p + 4096 + 128);
+  __builtin_prefetch(p + 4096 + 192);
+  __m512i raw[4], sums[4];
+  for (int i = 0; i < 4; ++i) raw[i] = Raw16(p + 16 * i * step, step);
+  if (kLuma) {
+    const __m512i bggr = Lanes4(step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10, 0, 0, 0,
+                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+                                          : _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 0,
+                                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m512i coef = _mm512_maskz_broadcastd_epi32(0xFFFF, _mm256_castsi256_si128(CoefY()));
+    for (int i = 0; i < 4; ++i) sums[i] = LumaSums512(raw[i], bggr, coef);
+    _mm512_storeu_si512(y + x, SumBytes512<false>(sums, 4096));
+  }
+  if (kChroma) {
+    const __m512i left = Lanes4(step == 3 ? _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 6, 7, 8, 7, 6, 7, 8, 7, 0, 0, 0, 0,
+                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+                                          : _mm256_setr_epi8(0, 1, 2, 1, 0, 1, 2, 1, 8, 9, 10, 9, 8, 9, 10, 9, 0, 0, 0,
+                                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m512i coef = Lanes4(_mm256_unpacklo_epi32(CoefCb(), CoefCr()));
+    for (int i = 0; i < 4; ++i) sums[i] = LumaSums512(raw[i], left, coef);
+    // Cb Cr of each pair to eight Cb then eight Cr per lane, then the lanes'
+    // Cb together and their Cr together.
+    const __m512i split = Lanes4(_mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m512i c = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                                                     _mm512_shuffle_epi8(SumBytes512<true>(sums, -32768), split));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, c, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, c, 1));
+  }
+}
+
+// The groups of 64 of a row of 66 pixels or more, as Groups lays them;
+// returns the first pixel left for the table loops.
+template <bool kLuma, bool kChroma>
+LYRA_AVX512 int BgrToLumaChromaAvx512(const uint8_t* s, int step, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
+  const int last = LastGroup(n, step, 64);
+  for (int x = 0; x < last; x += 64) BgrToLumaChroma64<kLuma, kChroma>(s, step, y, u, v, x);
+  BgrToLumaChroma64<kLuma, kChroma>(s, step, y, u, v, last);
+  return last + 64;
+}
+
 // 32 pixels as 16 words of Y0 U Y1 V (or U Y0 V Y1): the luma bytes and each
 // pair's Cb Cr bytes interleaved.
 LYRA_AVX2 inline void BgrToYuy232(const uint8_t* s, int step, uint8_t* d, int x, bool chromaFirst) {
@@ -849,6 +932,9 @@ void BgrToUyvy(const uint8_t* src, int bytesPerPixel, uint8_t* dst, int n) {
 
 void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
+  if (n >= 66 && HasAvx512())
+    return BgrToLumaScalar(src, bytesPerPixel, y,
+                           BgrToLumaChromaAvx512<true, false>(src, bytesPerPixel, y, nullptr, nullptr, n), n);
   if (HasAvx2()) return BgrToLumaAvx2(src, bytesPerPixel, y, n);
 #endif
   BgrToLumaScalar(src, bytesPerPixel, y, 0, n);
@@ -856,6 +942,9 @@ void BgrToLuma(const uint8_t* src, int bytesPerPixel, uint8_t* y, int n) {
 
 void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t* v, int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
+  if (n >= 66 && HasAvx512())
+    return BgrToHalfChromaScalar(src, bytesPerPixel, u, v,
+                                 BgrToLumaChromaAvx512<false, true>(src, bytesPerPixel, nullptr, u, v, n), n);
   if (HasAvx2()) return BgrToHalfChromaAvx2(src, bytesPerPixel, u, v, n);
 #endif
   BgrToHalfChromaScalar(src, bytesPerPixel, u, v, 0, n);
@@ -863,6 +952,11 @@ void BgrToHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* u, uint8_t*
 
 void BgrToLumaAndHalfChroma(const uint8_t* src, int bytesPerPixel, uint8_t* y, uint8_t* u, uint8_t* v, int n) {
 #ifdef LYRA_COLOR_ROWS_AVX2
+  if (n >= 66 && HasAvx512()) {
+    const int x = BgrToLumaChromaAvx512<true, true>(src, bytesPerPixel, y, u, v, n);
+    BgrToLumaScalar(src, bytesPerPixel, y, x, n);
+    return BgrToHalfChromaScalar(src, bytesPerPixel, u, v, x, n);
+  }
   if (HasAvx2()) return BgrToLumaAndHalfChromaAvx2(src, bytesPerPixel, y, u, v, n);
 #endif
   BgrToLumaScalar(src, bytesPerPixel, y, 0, n);

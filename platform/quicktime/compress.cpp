@@ -332,10 +332,7 @@ ComponentResult SCCompressSequenceBegin(ComponentInstance ci, PixMapHandle src, 
   // Each frame gives its packet at once: no frame threads.
   codecs::UseCodecThreads(k, codec, codecs::ECodecThreads::kSlicesOnly);
   if (avcodec_open2(k, codec, nullptr) < 0) return c->EndSequence(), codecErr;
-  c->picture->format = k->pix_fmt;
-  c->picture->width = width;
-  c->picture->height = height;
-  if (av_frame_get_buffer(c->picture, 0) < 0) return c->EndSequence(), memFullErr;
+  if (!codecs::EncoderPicture(k, c->picture)) return c->EndSequence(), memFullErr;
   c->description = quicktime::DescribeSequence(*c, c->spatial.codecType, width, height);
   if (!c->description) return c->EndSequence(), memFullErr;
   *desc = c->description;
@@ -355,7 +352,7 @@ ComponentResult SCCompressSequenceFrame(ComponentInstance ci, PixMapHandle src, 
   if (from == AV_PIX_FMT_NONE || width != k->width || height != k->height || srcRect->right > src->width ||
       srcRect->bottom > src->height || srcRect->left < 0 || srcRect->top < 0)
     return paramErr;
-  if (!codecs::FreshPicture(c->picture)) return codecErr;
+  if (!codecs::FreshPicture(c->picture, k)) return codecErr;
   const int pixel = av_get_bits_per_pixel(av_pix_fmt_desc_get(from)) / 8;
   const uint8_t* planes[4] = {src->Pixels() + size_t(srcRect->top) * src->rowBytes + size_t(srcRect->left) * pixel};
   const int strides[4] = {src->rowBytes};

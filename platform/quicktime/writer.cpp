@@ -224,10 +224,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     s.videoStream->time_base = s.video->time_base;
     s.videoStream->avg_frame_rate = rate;
     s.picture = av_frame_alloc();
-    s.picture->format = s.video->pix_fmt;
-    s.picture->width = width;
-    s.picture->height = height;
-    if (av_frame_get_buffer(s.picture, 0) < 0) return false;
+    if (!s.picture || !codecs::EncoderPicture(s.video, s.picture)) return false;
   }
 
   if (audio) {
@@ -306,7 +303,7 @@ bool EncodeFifo(MediaWriter::State& s, bool last) {
 bool MediaWriter::WriteVideo(const AVFrame* frame, double seconds) {
   State& s = *m;
   if (!s.video || s.failed) return false;
-  if (!codecs::FreshPicture(s.picture)) return s.failed = true, false;
+  if (!codecs::FreshPicture(s.picture, s.video)) return s.failed = true, false;
   if (!codecs::BgrRowsToYuv(frame->data[0], frame->linesize[0], frame->format, frame->width, frame->height,
                             s.picture)) {
     // Pictures of the encoder's size are only converted: no filter to run.

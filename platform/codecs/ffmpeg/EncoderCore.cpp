@@ -263,11 +263,7 @@ HRESULT CEncoderCore::FeedPicture(const BYTE* data, long length, bool timed, REF
   }
   const int64_t size = m_srcStride > 0 ? int64_t(m_srcStride) * m_srcHeight : need;
   if (need < 0 || length < size) return Abort(VFW_E_BUFFER_UNDERFLOW);
-  av_frame_unref(m_frame);
-  m_frame->format = m_ctx->pix_fmt;
-  m_frame->width = m_ctx->width;
-  m_frame->height = m_ctx->height;
-  if (av_frame_get_buffer(m_frame, 0) < 0) return Abort(E_OUTOFMEMORY);
+  if (!EncoderPicture(m_ctx, m_frame)) return Abort(E_OUTOFMEMORY);
   if (!BgrRowsToYuv(planes[0], strides[0], from, m_srcWidth, m_srcHeight, m_frame))
     sws_scale(m_sws, planes, strides, 0, m_srcHeight, m_frame->data, m_frame->linesize);
   m_frame->pts = timed ? av_rescale_q(start - m_base, kUnits, m_ctx->time_base) : m_pts;

@@ -13,7 +13,9 @@
 #include "corekit/video/ColorRows.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace codecs {
@@ -82,12 +84,39 @@ inline bool BgrRowsToYuv(const uint8_t* rows, ptrdiff_t stride, int format, int 
   return true;
 }
 
+// A picture laid out as `encoder` lays out its own: taken from the
+// encoder's buffer pool at the size the encoder asks for (its picture and an
+// edge of 16 lines and pixels on each side), so its lines are as long and its
+// planes as aligned as the encoder's. FFmpeg's MPEG family of encoders then
+// keep the picture by reference instead of copying it into a picture of
+// theirs. Planar YUV only (the family's layouts; some encoders of packed
+// RGB keep pictures of their own and must not share the pool); others, and
+// where the pool cannot give one, a picture of the usual layout.
+inline bool EncoderPicture(AVCodecContext* encoder, AVFrame* picture) {
+  constexpr int kEdge = 16;
+  if (!encoder || !picture) return false;
+  av_frame_unref(picture);
+  const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(encoder->pix_fmt);
+  const bool yuv = layout && (layout->flags & AV_PIX_FMT_FLAG_PLANAR) && !(layout->flags & AV_PIX_FMT_FLAG_RGB) &&
+                   layout->nb_components >= 3;
+  picture->format = encoder->pix_fmt;
+  picture->width = encoder->width + 2 * kEdge;
+  picture->height = encoder->height + 2 * kEdge;
+  const bool pooled = yuv && avcodec_default_get_buffer2(encoder, picture, 0) >= 0;
+  if (!pooled) av_frame_unref(picture);
+  picture->format = encoder->pix_fmt;
+  picture->width = encoder->width;
+  picture->height = encoder->height;
+  return pooled || av_frame_get_buffer(picture, 0) >= 0;
+}
+
 // A picture every byte of which is written next: its own buffer again when
 // the encoder still holds the last one, without the copy of the old
-// contents av_frame_make_writable makes.
-inline bool FreshPicture(AVFrame* picture) {
+// contents av_frame_make_writable makes; from `encoder`'s pool when given.
+inline bool FreshPicture(AVFrame* picture, AVCodecContext* encoder = nullptr) {
   if (!picture) return false;
   if (av_frame_is_writable(picture)) return true;
+  if (encoder) return EncoderPicture(encoder, picture);
   const int format = picture->format, width = picture->width, height = picture->height;
   av_frame_unref(picture);
   picture->format = format;

@@ -186,4 +186,68 @@ TEST(PictureRows, OtherLayoutsAndSizesAreLeftToLibswscale) {
   for (AVFrame* f : {yuv, full, jpeg}) av_frame_free(&f);
 }
 
+// Pictures in the encoder's own layout: an encoder of FFmpeg's MPEG family
+// keeps them by reference where its sizes allow, and every encoder writes the
+// same stream as from pictures of the usual layout.
+TEST(EncoderPictures, TakenByReferenceAndEncodedTheSame) {
+  struct Case {
+    const char* encoder;
+    int width, height;
+    bool byReference;
+  };
+  for (const Case& c : {Case{"mpeg4", 64, 48, true}, Case{"mpeg4", 70, 50, false}, Case{"msmpeg4", 48, 32, true},
+                        Case{"mjpeg", 32, 16, true}}) {
+    SCOPED_TRACE(c.encoder);
+    const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
+    ASSERT_NE(codec, nullptr);
+    AVCodecContext* plain = avcodec_alloc_context3(codec);
+    AVCodecContext* own = avcodec_alloc_context3(codec);
+    for (AVCodecContext* k : {plain, own}) {
+      k->width = c.width;
+      k->height = c.height;
+      k->pix_fmt = codec->pix_fmts[0];
+      k->time_base = {1, 25};
+      k->bit_rate = 400000;
+      k->thread_count = 1;
+      ASSERT_EQ(avcodec_open2(k, codec, nullptr), 0);
+    }
+    AVFrame* a = Picture(plain->pix_fmt, c.width, c.height);
+    AVFrame* b = av_frame_alloc();
+    ASSERT_TRUE(a && b && codecs::EncoderPicture(own, b));
+    ASSERT_EQ(b->width, c.width);
+    AVPacket* packet = av_packet_alloc();
+    std::mt19937 random(5);
+    for (int n = 0; n < 6; ++n) {
+      ASSERT_TRUE(codecs::FreshPicture(a) && codecs::FreshPicture(b, own));
+      for (int p = 0; p < 3; ++p) {
+        const bool half = plain->pix_fmt == AV_PIX_FMT_YUV420P || plain->pix_fmt == AV_PIX_FMT_YUVJ420P;
+        const int h = p && half ? (c.height + 1) / 2 : c.height;
+        const int w = p ? (c.width + 1) / 2 : c.width;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            a->data[p][y * a->linesize[p] + x] = b->data[p][y * b->linesize[p] + x] = uint8_t(random() % 200 + 16);
+      }
+      a->pts = b->pts = n;
+      ASSERT_EQ(avcodec_send_frame(plain, a), 0);
+      ASSERT_EQ(avcodec_send_frame(own, b), 0);
+      // The first picture sets the encoder's layout: it is copied.
+      if (n > 0) {
+        EXPECT_EQ(av_buffer_get_ref_count(b->buf[0]) > 1, c.byReference) << "frame " << n;
+      }
+      std::vector<uint8_t> streams[2];
+      for (int k = 0; k < 2; ++k)
+        while (avcodec_receive_packet(k ? own : plain, packet) == 0) {
+          streams[k].insert(streams[k].end(), packet->data, packet->data + packet->size);
+          av_packet_unref(packet);
+        }
+      EXPECT_EQ(streams[0], streams[1]) << "frame " << n;
+    }
+    av_packet_free(&packet);
+    av_frame_free(&a);
+    av_frame_free(&b);
+    avcodec_free_context(&plain);
+    avcodec_free_context(&own);
+  }
+}
+
 }  // namespace

@@ -601,11 +601,7 @@ HRESULT CAsfWriter::Write(CAsfInputPin* pin, IMediaSample* sample) {
     }
     const int64_t size = e->srcStride > 0 ? int64_t(e->srcStride) * e->srcHeight : need;
     if (need < 0 || length < size) return Fail(VFW_E_BUFFER_UNDERFLOW);
-    av_frame_unref(e->frame);
-    e->frame->format = e->ctx->pix_fmt;
-    e->frame->width = e->ctx->width;
-    e->frame->height = e->ctx->height;
-    if (av_frame_get_buffer(e->frame, 0) < 0) return Fail(E_OUTOFMEMORY);
+    if (!codecs::EncoderPicture(e->ctx, e->frame)) return Fail(E_OUTOFMEMORY);
     if (!codecs::BgrRowsToYuv(planes[0], strides[0], from, e->srcWidth, e->srcHeight, e->frame))
       sws_scale(e->sws, planes, strides, 0, e->srcHeight, e->frame->data, e->frame->linesize);
     e->frame->pts = at >= 0 ? av_rescale_q(at, kUnits, e->ctx->time_base) : e->pts;
