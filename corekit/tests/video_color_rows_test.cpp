@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "corekit/testing/GuardedBytes.h"
 #include "corekit/video/ColorRows.h"
 #include "corekit/video/ColorSpace.h"
 #include "corekit/tests/GuardedBytes.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "corekit/testing/GuardedBytes.h"
 #include "corekit/video/ColorRows.h"
 #include "corekit/video/RgbScalers.h"
 #include "corekit/tests/GuardedBytes.h"
