@@ -21,8 +21,9 @@ best = {}
 for b in runs:
     if b.get("aggregate_name") != "min":
         continue
-    family, case = b["run_name"].split("/")[:2]
-    best[(family, int(case))] = b["real_time"]
+    family, *args = b["run_name"].split("/")
+    key = tuple(int(a) for a in args if a.isdigit())
+    best[(family,) + (key if len(key) > 1 else key[:1])] = b["real_time"]
 
 print("| path | ours (us) | libyuv (us) | libswscale (us) | ours / libyuv | ours / libswscale |")
 print("|---|---|---|---|---|---|")
@@ -31,3 +32,17 @@ for i, name in enumerate(NAMES):
     if o is None or y is None or s is None:
         continue
     print(f"| {name} | {o:.0f} | {y:.0f} | {s:.0f} | {o / y:.2f} | {o / s:.2f} |")
+
+# The opaque RGB32 rows of a 1920x1080 picture against libyuv's I420ToARGB
+# (case 6): written in one pass, filled first then kept, and kept alone; then
+# the same of 640x480 pictures into buffers that have left the caches.
+y = best.get(("BM_Libyuv", 6))
+kinds = ["opaque rows, one pass", "opaque rows, filled then kept", "rows kept, no fill"]
+for i, name in enumerate(kinds):
+    o = best.get(("BM_OursOpaque", i, 0))
+    if o is not None and y is not None:
+        print(f"| I420 1920x1080 -> RGB32, {name} | {o:.0f} | {y:.0f} | | {o / y:.2f} | |")
+for i, name in enumerate(kinds):
+    o = best.get(("BM_OursOpaque", i, 1))
+    if o is not None:
+        print(f"| I420 640x480 -> RGB32 in 14 buffers, {name} | {o:.0f} | | | | |")

@@ -206,6 +206,44 @@ void BM_Libyuv(benchmark::State& state) {
   state.SetLabel(Label(c));
 }
 
+// A decoded I420 picture to opaque RGB32 rows (blue, green, red, 0xFF) as the
+// codecs' pictures are handed to a renderer or an encoder, two lines on each
+// chroma line. First argument: 0 with the fourth bytes written in the same
+// pass, 1 as each line was filled with 0xFF first and its fourth bytes kept,
+// 2 kept without the fill (as the converter's RGB32 output is written).
+// Second: 0 a 1920x1080 picture into one buffer; 1 640x480 pictures into 14
+// buffers in turn (17 MB, as a picture queue's buffers turn over), each
+// picture after 4 MB of other writes, so that its lines have left the caches.
+void BM_OursOpaque(benchmark::State& state) {
+  const bool filled = state.range(0) == 1, kept = state.range(0) == 2, turning = state.range(1) == 1;
+  const int w = turning ? 640 : 1920, h = turning ? 480 : 1080;
+  std::vector<uint8_t> src = MakeFrame(Bytes(kColorI420, w, h));
+  std::vector<std::vector<uint8_t>> dst(turning ? 14 : 1, std::vector<uint8_t>(size_t(w) * h * 4));
+  std::vector<uint8_t> other(turning ? size_t(4) << 20 : 0);
+  const Frame s = Planes(kColorI420, src.data(), w, h);
+  const int fourth = filled || kept ? color_rows::kKeepFourth : color_rows::kOpaqueFourth;
+  size_t next = 0;
+  for (auto _ : state) {
+    if (turning) {
+      state.PauseTiming();
+      std::memset(other.data(), static_cast<int>(next), other.size());
+      state.ResumeTiming();
+    }
+    uint8_t* const picture = dst[next++ % dst.size()].data();
+    for (int y = 0; y < h; y += 2) {
+      uint8_t* line = picture + size_t(y) * w * 4;
+      if (filled) std::memset(line, 0xFF, size_t(w) * 8);
+      color_rows::YuvToBgrTwoLines(s.p[0] + size_t(y) * s.l[0], s.p[0] + size_t(y + 1) * s.l[0],
+                                   s.p[1] + size_t(y / 2) * s.l[1], s.p[2] + size_t(y / 2) * s.l[2], true, line,
+                                   line + w * 4, 4, w, fourth);
+    }
+    benchmark::DoNotOptimize(picture);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::string(filled ? "filled, then kept" : kept ? "kept" : "opaque") +
+                 (turning ? ", 640x480 in 14 buffers" : ", 1920x1080"));
+}
+
 // The fastest repetition is the least disturbed by other work on the machine.
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
@@ -214,6 +252,10 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::mi
 BENCHMARK(BM_Ours)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Swscale)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Libyuv)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_OursOpaque)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The whole-row colour conversions and the byte picker against the per-pixel
-// definitions, with each instruction set the machine has (the widest, and AVX2
-// alone as a machine without AVX-512 runs them), on rows shorter and longer
-// than the vector groups.
+// definitions, with each instruction set the machine has (the widest, AVX2
+// alone as a machine without AVX-512 runs them, and the baseline), on rows
+// shorter and longer than the vector groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,13 +16,19 @@
 
 namespace {
 
-class ColorRows : public ::testing::TestWithParam<bool> {
+enum class Set { kWidest, kAvx2, kBaseline };
+
+class ColorRows : public ::testing::TestWithParam<Set> {
  protected:
   void SetUp() override {
     UColorSpace::Initialize();
-    color_rows::LimitToAvx2(GetParam());
+    color_rows::LimitToAvx2(GetParam() == Set::kAvx2);
+    color_rows::LimitToBaseline(GetParam() == Set::kBaseline);
   }
-  void TearDown() override { color_rows::LimitToAvx2(false); }
+  void TearDown() override {
+    color_rows::LimitToAvx2(false);
+    color_rows::LimitToBaseline(false);
+  }
   std::mt19937 random{43};
   uint8_t Byte() { return static_cast<uint8_t>(random()); }
 };
@@ -148,9 +154,41 @@ TEST_P(ColorRows, YuvRowsTakeEveryValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(InstructionSets, ColorRows, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return std::string(p.param ? "Avx2Only" : "Widest");
+// A fourth byte set in the same pass: byte for byte what the keeping form
+// gives over a destination whose fourth bytes hold that value, one line and
+// two, 24-bit rows left as the keeping form leaves them. Each row ends where
+// an unreadable page begins, so no store or read goes past it.
+TEST_P(ColorRows, YuvRowsSetTheFourthByte) {
+  for (int n : {1, 3, 31, 33, 65, 66, 67, 97, 129, 641, 1921})
+    for (int bytes : {3, 4})
+      for (bool half : {true, false})
+        for (int fourth : {color_rows::kOpaqueFourth, 0}) {
+          SCOPED_TRACE(testing::Message() << n << " pixels of " << bytes << " bytes, fourth byte " << fourth
+                                          << (half ? ", shared chroma" : ""));
+          std::vector<uint8_t> y(n), y2(n), u(n), v(n), before(static_cast<size_t>(n) * bytes);
+          for (int k = 0; k < n; ++k) y[k] = Byte(), y2[k] = Byte(), u[k] = Byte(), v[k] = Byte();
+          for (uint8_t& b : before) b = Byte();
+          std::vector<uint8_t> want = before, want2 = before;
+          for (size_t k = 3; bytes == 4 && k < want.size(); k += 4) want[k] = want2[k] = static_cast<uint8_t>(fourth);
+          color_rows::YuvToBgrTwoLines(y.data(), y2.data(), u.data(), v.data(), half, want.data(), want2.data(), bytes,
+                                       n);
+          const CGuardedBytes one(before), first(before), second(before);
+          ASSERT_TRUE(one.Data() && first.Data() && second.Data());
+          const auto got = [&](const CGuardedBytes& g) { return std::vector<uint8_t>(g.Data(), g.Data() + want.size()); };
+          color_rows::YuvToBgr(y.data(), u.data(), v.data(), half, one.Data(), bytes, n, fourth);
+          EXPECT_EQ(got(one), want) << "one line";
+          color_rows::YuvToBgrTwoLines(y.data(), y2.data(), u.data(), v.data(), half, first.Data(), second.Data(),
+                                       bytes, n, fourth);
+          EXPECT_EQ(got(first), want) << "the first of two lines";
+          EXPECT_EQ(got(second), want2) << "the second of two lines";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(InstructionSets, ColorRows, ::testing::Values(Set::kWidest, Set::kAvx2, Set::kBaseline),
+                         [](const ::testing::TestParamInfo<Set>& p) {
+                           return std::string(p.param == Set::kAvx2       ? "Avx2Only"
+                                              : p.param == Set::kBaseline ? "Baseline"
+                                                                          : "Widest");
                          });
 
 }  // namespace

@@ -33,13 +33,15 @@ namespace color_rows {
 namespace {
 
 void YuvToBgrScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool half, uint8_t* d, int step, int from,
-                    int n) {
+                    int n, int fourth) {
+  const bool set = step == 4 && fourth != kKeepFourth;
   for (int x = from; x < n; ++x) {
     const int c = half ? x >> 1 : x;
     uint8_t* p = d + static_cast<std::ptrdiff_t>(x) * step;
     p[0] = UColorSpace::YCbCrtoB(y[x], u[c], v[c]);
     p[1] = UColorSpace::YCbCrtoG(y[x], u[c], v[c]);
     p[2] = UColorSpace::YCbCrtoR(y[x], u[c], v[c]);
+    if (set) p[3] = static_cast<uint8_t>(fourth);
   }
 }
 
@@ -196,11 +198,13 @@ LYRA_AVX2 inline __m256i KeepFourth(__m256i pixels, const __m256i* p, __m256i ke
   return r;
 }
 
-// Lines of luma sharing one line of chroma, and their pixel lines.
+// Lines of luma sharing one line of chroma, their pixel lines, and the fourth
+// byte of 32-bit pixels (kKeepFourth, or the value it is set to).
 struct YuvLines {
   const uint8_t* y[2];
   const uint8_t *u, *v;
   uint8_t* d[2];
+  int fourth;
 };
 
 // 32 pixels. One dword permute of each 32-byte line lays its pixels so that
@@ -209,8 +213,10 @@ struct YuvLines {
 // order and given to both pixels by the same unpacks. Packing to bytes clips
 // the sums, each pack takes two of the channels, and two rounds of
 // interleaving unpacks give four registers of eight pixels in order, with
-// nothing crossing the lanes after the first permute.
-template <bool kHalf, int kStep, int kLines>
+// nothing crossing the lanes after the first permute. The pixels' fourth
+// bytes come out 0: kSet stores them with l.fourth laid in, else each is
+// blended with the byte it replaces.
+template <bool kHalf, int kStep, int kLines, bool kSet>
 LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, int x) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i order = Load(k.order);
@@ -246,7 +252,16 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, i
     const __m256i px[4] = {_mm256_unpacklo_epi16(bgLo, rLo), _mm256_unpackhi_epi16(bgLo, rLo),
                            _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
     uint8_t* const d = l.d[line];
-    if (kStep == 4) {
+    if (kStep == 4 && kSet) {
+      __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+      const __m256i fourth = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(l.fourth) << 24));
+      // Whole stores need their lines too: a buffer that has left the
+      // caches holds them up as long as the blend's reads.
+      __builtin_prefetch(d + 4 * x + 8192, 1);
+      __builtin_prefetch(d + 4 * x + 8192 + 64, 1);
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i) _mm256_storeu_si256(p + i, _mm256_or_si256(px[i], fourth));
+    } else if (kStep == 4) {
       __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
       const __m256i keep = Load(k.keep);
       // The lines the blend reads, asked for far enough ahead that a loaded
@@ -268,14 +283,14 @@ LYRA_AVX2 inline void YuvToBgr32Avx2(const YuvConstants& k, const YuvLines& l, i
   }
 }
 
-template <bool kHalf, int kStep, int kLines>
+template <bool kHalf, int kStep, int kLines, bool kSet>
 struct YuvToBgrGroup {
   const YuvConstants& k;
   const YuvLines& l;
-  LYRA_AVX2 void operator()(int x) const { YuvToBgr32Avx2<kHalf, kStep, kLines>(k, l, x); }
+  LYRA_AVX2 void operator()(int x) const { YuvToBgr32Avx2<kHalf, kStep, kLines, kSet>(k, l, x); }
 };
 
-template <bool kHalf, int kStep, int kLines>
+template <bool kHalf, int kStep, int kLines, bool kSet = false>
 LYRA_AVX2 int YuvToBgrGroups(const YuvLines& lines, int n) {
   const YuvConstants* k = &kYuvConstants;
   __asm__("" : "+r"(k));
@@ -283,17 +298,20 @@ LYRA_AVX2 int YuvToBgrGroups(const YuvLines& lines, int n) {
   // anything), so the loop keeps the line addresses in registers rather than
   // reading them again after every store.
   const YuvLines l = lines;
-  return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep, kLines>{*k, l});
+  return Groups<32>(n, kStep, YuvToBgrGroup<kHalf, kStep, kLines, kSet>{*k, l});
 }
 
 template <int kLines>
 LYRA_AVX2 void YuvToBgrAvx2(const YuvLines& l, bool half, int step, int n) {
   int x;
-  if (step == 4)
+  if (step == 4 && l.fourth != kKeepFourth)
+    x = half ? YuvToBgrGroups<true, 4, kLines, true>(l, n) : YuvToBgrGroups<false, 4, kLines, true>(l, n);
+  else if (step == 4)
     x = half ? YuvToBgrGroups<true, 4, kLines>(l, n) : YuvToBgrGroups<false, 4, kLines>(l, n);
   else
     x = half ? YuvToBgrGroups<true, 3, kLines>(l, n) : YuvToBgrGroups<false, 3, kLines>(l, n);
-  for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
+  for (int line = 0; line < kLines; ++line)
+    YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n, l.fourth);
 }
 
 // The same with 512-bit registers, 32 pixels a group: byte-masked stores
@@ -333,8 +351,9 @@ LYRA_AVX512 inline void Channels(const YuvConstants& k, __m512i luma, const Chro
 // 64 pixels, as the AVX2 rows do 32: the in-lane unpacks split a 64-byte line
 // into pixels 0-7, 16-23, 32-39, 48-55 and 8-15, 24-31, 40-47, 56-63, and
 // packing the halves back to bytes puts them in order. Byte-masked stores
-// write blue, green, red alone, so nothing is read back or stored twice.
-template <bool kHalf, int kStep, int kLines>
+// write blue, green, red alone, so nothing is read back or stored twice;
+// kSet stores whole pixels with l.fourth laid into their fourth bytes.
+template <bool kHalf, int kStep, int kLines, bool kSet>
 LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int x) {
   const __m512i zero = _mm512_setzero_si512();
   ChromaTerms512 a, b;
@@ -365,9 +384,15 @@ LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int
     const __m512i px[4] = {_mm512_unpacklo_epi16(bgLo, rLo), _mm512_unpackhi_epi16(bgLo, rLo),
                            _mm512_unpacklo_epi16(bgHi, rHi), _mm512_unpackhi_epi16(bgHi, rHi)};
     uint8_t* const d = l.d[line] + kStep * x;
-    // The lines a byte-masked store must read first, asked for well ahead.
-    for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + 512 * kStep + 64 * i, 1);
-    if (kStep == 4) {
+    // The lines a byte-masked store must read first, asked for well ahead;
+    // whole stores wait for their lines as long where the buffer has left
+    // the caches (a picture queue's turning buffers), so they ask 8 KB ahead.
+    for (int i = 0; i < kStep; ++i) __builtin_prefetch(d + (kSet ? 8192 : 512 * kStep) + 64 * i, 1);
+    if (kStep == 4 && kSet) {
+      const __m512i fourth = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(l.fourth) << 24));
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i) _mm512_storeu_si512(d + 64 * i, _mm512_or_si512(px[i], fourth));
+    } else if (kStep == 4) {
       for (int i = 0; i < 4; ++i) _mm512_mask_storeu_epi8(d + 64 * i, 0x7777777777777777ull, px[i]);
     } else {
       // Sixteen pixels of four bytes to 48 bytes of three.
@@ -382,24 +407,27 @@ LYRA_AVX512 inline void YuvToBgr64(const YuvConstants& k, const YuvLines& l, int
 
 // The groups of a row as Groups lays them (called only for rows of a group
 // or more), in the 512-bit code the kernel is inlined into.
-template <bool kHalf, int kStep, int kLines>
+template <bool kHalf, int kStep, int kLines, bool kSet = false>
 LYRA_AVX512 int YuvToBgrGroups512(const YuvLines& l, int n) {
   const YuvConstants* k = &kYuvConstants;
   __asm__("" : "+r"(k));
   const int last = LastGroup(n, kStep, 64);
-  for (int x = 0; x < last; x += 64) YuvToBgr64<kHalf, kStep, kLines>(*k, l, x);
-  YuvToBgr64<kHalf, kStep, kLines>(*k, l, last);
+  for (int x = 0; x < last; x += 64) YuvToBgr64<kHalf, kStep, kLines, kSet>(*k, l, x);
+  YuvToBgr64<kHalf, kStep, kLines, kSet>(*k, l, last);
   return last + 64;
 }
 
 template <int kLines>
 LYRA_AVX512 void YuvToBgrAvx512(const YuvLines& l, bool half, int step, int n) {
   int x;
-  if (step == 4)
+  if (step == 4 && l.fourth != kKeepFourth)
+    x = half ? YuvToBgrGroups512<true, 4, kLines, true>(l, n) : YuvToBgrGroups512<false, 4, kLines, true>(l, n);
+  else if (step == 4)
     x = half ? YuvToBgrGroups512<true, 4, kLines>(l, n) : YuvToBgrGroups512<false, 4, kLines>(l, n);
   else
     x = half ? YuvToBgrGroups512<true, 3, kLines>(l, n) : YuvToBgrGroups512<false, 3, kLines>(l, n);
-  for (int line = 0; line < kLines; ++line) YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n);
+  for (int line = 0; line < kLines; ++line)
+    YuvToBgrScalar(l.y[line], l.u, l.v, half, l.d[line], step, x, n, l.fourth);
 }
 
 LYRA_AVX2 inline __m256i CoefY() { return _mm256_set1_epi32(25 | 103 << 8 | 66 << 16 | 26 << 24); }
@@ -852,23 +880,24 @@ const char* InstructionSet() {
 }
 
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
-              int n) {
+              int n, int fourth) {
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (n >= 66 && HasAvx512()) return YuvToBgrAvx512<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
-  if (HasAvx2()) return YuvToBgrAvx2<1>({{y, nullptr}, u, v, {dst, nullptr}}, halfChroma, bytesPerPixel, n);
+  const YuvLines lines{{y, nullptr}, u, v, {dst, nullptr}, fourth};
+  if (n >= 66 && HasAvx512()) return YuvToBgrAvx512<1>(lines, halfChroma, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2<1>(lines, halfChroma, bytesPerPixel, n);
 #endif
-  YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n);
+  YuvToBgrScalar(y, u, v, halfChroma, dst, bytesPerPixel, 0, n, fourth);
 }
 
 void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
-                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n) {
+                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n, int fourth) {
 #ifdef LYRA_COLOR_ROWS_AVX2
-  if (n >= 66 && HasAvx512())
-    return YuvToBgrAvx512<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
-  if (HasAvx2()) return YuvToBgrAvx2<2>({{y, y2}, u, v, {dst, dst2}}, halfChroma, bytesPerPixel, n);
+  const YuvLines lines{{y, y2}, u, v, {dst, dst2}, fourth};
+  if (n >= 66 && HasAvx512()) return YuvToBgrAvx512<2>(lines, halfChroma, bytesPerPixel, n);
+  if (HasAvx2()) return YuvToBgrAvx2<2>(lines, halfChroma, bytesPerPixel, n);
 #endif
-  YuvToBgr(y, u, v, halfChroma, dst, bytesPerPixel, n);
-  YuvToBgr(y2, u, v, halfChroma, dst2, bytesPerPixel, n);
+  YuvToBgr(y, u, v, halfChroma, dst, bytesPerPixel, n, fourth);
+  YuvToBgr(y2, u, v, halfChroma, dst2, bytesPerPixel, n, fourth);
 }
 
 void YuvToYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int n) {

@@ -19,15 +19,22 @@ void LimitToBaseline(bool limit);
 // "AVX-512 (BW, VL, VBMI)", "AVX2" or "baseline".
 const char* InstructionSet();
 
+// The fourth byte of a 32-bit pixel the YUV rows write: kept as it is (the
+// rows then read the destination), or set to a value (0xFF for an opaque
+// alpha) in the same stores as blue, green and red, without reading it.
+constexpr int kKeepFourth = -1;
+constexpr int kOpaqueFourth = 0xFF;
+
 // n pixels from luma y[x] and chroma u, v: u[x] and v[x], or u[x / 2] and
 // v[x / 2] when halfChroma. Writes blue, green, red to bytes 0, 1, 2 of
-// pixels of bytesPerPixel (3 or 4) bytes; a fourth byte keeps its value.
+// pixels of bytesPerPixel (3 or 4) bytes; a fourth byte keeps its value, or
+// is set to `fourth` (0 ... 255) unless that is kKeepFourth.
 void YuvToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool halfChroma, uint8_t* dst, int bytesPerPixel,
-              int n);
+              int n, int fourth = kKeepFourth);
 // The same for two lines of luma y and y2 that share one line of chroma,
 // into dst and dst2: each chroma sum serves both lines.
 void YuvToBgrTwoLines(const uint8_t* y, const uint8_t* y2, const uint8_t* u, const uint8_t* v, bool halfChroma,
-                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n);
+                      uint8_t* dst, uint8_t* dst2, int bytesPerPixel, int n, int fourth = kKeepFourth);
 
 // n pixels from luma y[x] and chroma u[x / 2], v[x / 2] as Y0 U Y1 V words;
 // an odd last pixel writes its Y and U.

@@ -43,22 +43,19 @@ inline bool YuvToBgrRows(const AVFrame& frame, int to, uint8_t* rows, ptrdiff_t 
   const bool planar = frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUV422P;
   if (!bytes || !planar || !rows || frame.width != width || frame.height != height) return false;
   const int shift = frame.format == AV_PIX_FMT_YUV420P ? 1 : 0;
-  const auto line = [&](int y) {
-    uint8_t* row = rows + ptrdiff_t(y) * stride;
-    if (to == AV_PIX_FMT_BGRA) std::memset(row, 0xFF, size_t(width) * 4);  // the rows keep fourth bytes
-    return row;
-  };
+  const int fourth = to == AV_PIX_FMT_BGRA ? color_rows::kOpaqueFourth : color_rows::kKeepFourth;
+  const auto line = [&](int y) { return rows + ptrdiff_t(y) * stride; };
   for (int y = 0; y < height;) {
     const int c = y >> shift;
     const uint8_t* luma = frame.data[0] + ptrdiff_t(y) * frame.linesize[0];
     const uint8_t* u = frame.data[1] + ptrdiff_t(c) * frame.linesize[1];
     const uint8_t* v = frame.data[2] + ptrdiff_t(c) * frame.linesize[2];
     if (shift && y + 1 < height) {  // two lines of one chroma line at once
-      uint8_t* first = line(y);
-      color_rows::YuvToBgrTwoLines(luma, luma + frame.linesize[0], u, v, true, first, line(y + 1), bytes, width);
+      color_rows::YuvToBgrTwoLines(luma, luma + frame.linesize[0], u, v, true, line(y), line(y + 1), bytes, width,
+                                   fourth);
       y += 2;
     } else {
-      color_rows::YuvToBgr(luma, u, v, true, line(y), bytes, width);
+      color_rows::YuvToBgr(luma, u, v, true, line(y), bytes, width, fourth);
       ++y;
     }
   }

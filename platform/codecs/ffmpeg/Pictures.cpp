@@ -49,8 +49,7 @@ LONG ConvertPicture(const AVFrame* frame, const AVPixFmtDescriptor& d, AVPixelFo
   const size_t stride = (size_t(w) * bytes + 3) & ~size_t(3);
   for (int y = 0; y < h; ++y) {
     BYTE* row = out + size_t(h - 1 - y) * stride;
-    if (bytes == 4) std::memset(row, 0, stride);  // the unused fourth bytes
-    color_rows::YuvToBgr(line(0, y), line(1, y), line(2, y), true, row, bytes, w);
+    color_rows::YuvToBgr(line(0, y), line(1, y), line(2, y), true, row, bytes, w, 0);  // unused fourth bytes 0
     if (bytes == 3) std::memset(row + size_t(w) * 3, 0, stride - size_t(w) * 3);
   }
   return static_cast<LONG>(stride * h);
