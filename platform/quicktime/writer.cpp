@@ -300,6 +300,7 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
     try {
       s.worker = std::thread(SoundWorker, std::ref(s));
     } catch (const std::system_error&) {
+      // No thread to be had: the caller's encodes the sound too.
     }
   }
   return true;
