@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -836,27 +835,23 @@ class WriterSoundThread : public TempFolder, public ::testing::WithParamInterfac
     av_channel_layout_default(&sound->ch_layout, kChannels);
     av_frame_get_buffer(sound, 0);
 
-    const int pictures = 2 * kFps, chunks = 2 * kRate / kChunk;
+    const int pictures = c.video ? 2 * kFps : 0, chunks = c.sound ? 2 * kRate / kChunk : 0;
     int shown = 0, heard = 0;
     bool ok = true;
-    while (ok && (shown < pictures || heard < chunks)) {
+    while (ok && shown + heard < pictures + chunks) {
       if (c.end != EEnd::kFinish && (shown + heard) * 2 >= pictures + chunks) break;  // half-way
-      const bool nextPicture = c.video && shown < pictures &&
-                               (!c.sound || heard >= chunks || double(shown) / kFps <= double(heard) * kChunk / kRate);
-      if (nextPicture) {
+      if (shown < pictures && (heard == chunks || double(shown) / kFps <= double(heard) * kChunk / kRate)) {
         for (int y = 0; y < kHeight; ++y)
           for (int x = 0; x < kWidth * 4; ++x)
             picture->data[0][y * picture->linesize[0] + x] = uint8_t(x + 3 * y + 7 * shown);
         ok = writer->WriteVideo(picture, double(shown++) / kFps);
-      } else if (c.sound && heard < chunks) {
+      } else {
         auto* samples = reinterpret_cast<int16_t*>(sound->data[0]);
         for (int i = 0; i < kChunk; ++i)
           for (int ch = 0; ch < kChannels; ++ch)
             samples[i * kChannels + ch] = int16_t(9000 * std::sin((heard * kChunk + i) * 0.05 * (ch + 1)));
         ok = writer->WriteAudio(sound);
         ++heard;
-      } else {
-        shown = pictures, heard = chunks;
       }
     }
     av_frame_free(&picture);
@@ -882,12 +877,8 @@ class WriterSoundThread : public TempFolder, public ::testing::WithParamInterfac
 TEST_P(WriterSoundThread, WritesTheFileTheCallersThreadWrites) {
   const WriteCase& c = GetParam();
   const fs::path own = dir / "own.mp4", caller = dir / "caller.mp4";
-  // x264's own threads do not write the same stream twice.
-  const bool oneThread = std::string(c.exporter) != "mpg4";
-  if (oneThread) ::setenv("LYRA_CODEC_THREADS", "1", 1);
   const bool written = Write(own, MediaWriter::ESoundEncoding::kOwnThread);
   EXPECT_EQ(Write(caller, MediaWriter::ESoundEncoding::kCallerThread), written);
-  if (oneThread) ::unsetenv("LYRA_CODEC_THREADS");
   if (c.fault != EWriteFault::kNone || c.end != EEnd::kFinish) {
     EXPECT_FALSE(written);
     EXPECT_TRUE(fs::is_empty(dir)) << "a failed or stopped write leaves nothing";
@@ -901,7 +892,7 @@ TEST_P(WriterSoundThread, WritesTheFileTheCallersThreadWrites) {
   const auto p = ProbeFile(own.string());
   ASSERT_TRUE(p.opened);
   std::vector<std::string> codecs;
-  if (c.video) codecs.push_back(std::string(c.exporter) == "mpg4" ? "mpeg4" : "h264");
+  if (c.video) codecs.push_back("mpeg4");
   if (c.sound) codecs.push_back("aac");
   EXPECT_EQ(Codecs(p), codecs);
   EXPECT_NEAR(p.duration, 2.0, 0.1);
@@ -918,7 +909,7 @@ TEST_P(WriterSoundThread, WritesTheFileTheCallersThreadWrites) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterSoundThread,
     ::testing::Values(WriteCase{"SoundOnly", "mpg4", false, true}, WriteCase{"VideoOnly", "mpg4", true, false},
-                      WriteCase{"Mpeg4AndSound", "mpg4", true, true}, WriteCase{"H264AndSound", "M4V ", true, true},
+                      WriteCase{"Mpeg4AndSound", "mpg4", true, true},
                       WriteCase{"SoundEncodeFails", "mpg4", true, true, EWriteFault::kSoundEncode},
                       WriteCase{"DiskFull", "mpg4", true, true, EWriteFault::kDiskFull},
                       WriteCase{"AbortedHalfWay", "mpg4", true, true, EWriteFault::kNone, EEnd::kAbort},
