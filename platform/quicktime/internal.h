@@ -72,7 +72,11 @@ ExporterKind KindOfSettings(const ExporterKind& kind, const QtExportSettingsValu
 // anything else (Abort, a failure, the destructor) removes it.
 class MediaWriter {
  public:
-  MediaWriter();
+  // Where the sound is encoded when there are pictures too: on a thread of
+  // the writer's own, beside the pictures' encoder on the caller's, or on
+  // the caller's. The file written is the same.
+  enum class ESoundEncoding { kOwnThread, kCallerThread };
+  explicit MediaWriter(ESoundEncoding sound = ESoundEncoding::kOwnThread);
   ~MediaWriter();
   MediaWriter(const MediaWriter&) = delete;
   MediaWriter& operator=(const MediaWriter&) = delete;
@@ -83,7 +87,8 @@ class MediaWriter {
   bool HasAudio() const;
   // A decoded picture of any pixel format, shown from `seconds` on.
   bool WriteVideo(const AVFrame* frame, double seconds);
-  // Interleaved (or planar) samples of any format and rate.
+  // Interleaved (or planar) samples of any format and rate. A sound
+  // encoder's failure on its own thread fails a later call, or Finish.
   bool WriteAudio(const AVFrame* frame);
   // A packet of a stream taken over, in its source's time base.
   bool CopyPacket(AVPacket* packet, bool video);

@@ -1,13 +1,21 @@
 // The writer behind every exporter: FFmpeg's encoders and muxers into an
 // atomically replaced file.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/codecs/ffmpeg/PictureRows.h"
 #include "platform/codecs/ffmpeg/RateControl.h"
 #include "platform/codecs/ffmpeg/Threads.h"
 #include "platform/quicktime/internal.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 
 extern "C" {
@@ -22,11 +30,28 @@ extern "C" {
 
 namespace quicktime {
 
+// The packets of one encoder call (a picture, a sound frame, the last
+// packets of an encoder, a packet taken over), muxed in the order the calls
+// were made: the sound worker's packets and the pictures' take their places
+// in that order whichever thread finishes first, so the file is the one a
+// single thread writes.
+struct MuxBatch {
+  std::vector<AVPacket*> packets;
+  bool done = false;
+};
+
+// A sound frame handed to the worker (null: the encoder's last packets).
+struct SoundJob {
+  AVFrame* frame;
+  MuxBatch* batch;
+};
+
 struct MediaWriter::State {
   MuxFile out;
   AVFormatContext* format = nullptr;
   bool headerWritten = false;
-  bool failed = false;
+  std::atomic<bool> failed{false};
+  bool soundThread = true;
 
   AVCodecContext* video = nullptr;
   AVStream* videoStream = nullptr;
@@ -42,22 +67,37 @@ struct MediaWriter::State {
   AVAudioFifo* fifo = nullptr;
   int frameSize = 1024;
   int64_t audioPts = 0;
-  AVPacket* packet = nullptr;
   AVRational videoCopyBase{0, 1}, audioCopyBase{0, 1};  // of the streams taken over
 
+  // Guards the batches, the muxer and the worker's queue. The deque keeps
+  // the batches where they are while others are added or taken off its ends.
+  std::mutex lock;
+  std::deque<MuxBatch> batches;
+  // The sound worker: the frames it has yet to encode, at most kSoundLead,
+  // so that the caller's pictures wait behind few sound frames.
+  static constexpr size_t kSoundLead = 16;
+  std::thread worker;
+  std::condition_variable wake;  // a frame handed over, taken, or the worker told to end
+  std::deque<SoundJob> jobs;
+  enum class EWorker { kRun, kDrain, kQuit } workerState = EWorker::kRun;
+
   ~State() {
+    for (SoundJob& job : jobs) av_frame_free(&job.frame);
+    for (MuxBatch& batch : batches)
+      for (AVPacket*& packet : batch.packets) av_packet_free(&packet);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     sws_freeContext(scaler);
     swr_free(&resampler);
     if (fifo) av_audio_fifo_free(fifo);
     av_frame_free(&picture);
-    av_packet_free(&packet);
     if (format) avformat_free_context(format);
   }
 };
 
 namespace {
+
+void SoundWorker(MediaWriter::State& s);
 
 // The frame size the device takes: the source's, made smaller (aspect kept)
 // when it is larger than the device shows, and even for 4:2:0 pictures.
@@ -145,7 +185,9 @@ ExporterKind KindOfSettings(const ExporterKind& kind, const QtExportSettingsValu
   return made;
 }
 
-MediaWriter::MediaWriter() : m(std::make_unique<State>()) {}
+MediaWriter::MediaWriter(ESoundEncoding sound) : m(std::make_unique<State>()) {
+  m->soundThread = sound == ESoundEncoding::kOwnThread;
+}
 MediaWriter::~MediaWriter() { Abort(); }
 
 bool MediaWriter::HasVideo() const { return m->video != nullptr; }
@@ -160,7 +202,6 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
   if (!s.out.Open(path)) return false;
   s.format->pb = s.out.io;
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  s.packet = av_packet_alloc();
   const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
   auto takeOver = [&s](const AVCodecParameters* from, AVRational timeBase, AVStream** stream) {
@@ -250,35 +291,138 @@ bool MediaWriter::Open(const std::string& path, const ExporterKind& kind, const 
 
   if (avformat_write_header(s.format, nullptr) < 0) return false;
   s.headerWritten = true;
+  // The sound encoder beside the pictures' on a thread of its own; without
+  // one it runs on the caller's.
+  if (s.audio && s.videoStream && s.soundThread) {
+    try {
+      s.worker = std::thread(SoundWorker, std::ref(s));
+    } catch (const std::system_error&) {
+      // No thread to be had: the caller's encodes the sound too.
+    }
+  }
   return true;
 }
 
 namespace {
 
-bool Drain(MediaWriter::State& s, AVCodecContext* codec, AVStream* stream) {
-  for (;;) {
-    const int result = avcodec_receive_packet(codec, s.packet);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-    if (result < 0) return false;
-    av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
-    s.packet->stream_index = stream->index;
-    if (av_interleaved_write_frame(s.format, s.packet) < 0) return false;
+using State = MediaWriter::State;
+
+// Muxes the batches that are done, oldest first, up to the first one still
+// being encoded; after a failure they are only let go. Under the lock.
+void MuxDone(State& s) {
+  while (!s.batches.empty() && s.batches.front().done) {
+    for (AVPacket*& packet : s.batches.front().packets) {
+      if (!s.failed && av_interleaved_write_frame(s.format, packet) < 0) s.failed = true;
+      av_packet_free(&packet);
+    }
+    s.batches.pop_front();
   }
 }
 
-bool Encode(MediaWriter::State& s, AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+// A batch finished on the calling thread takes its place and is muxed with
+// those before it; false once the write has failed.
+bool Deliver(State& s, MuxBatch&& batch, bool ok) {
+  batch.done = true;
+  std::lock_guard hold(s.lock);
+  s.batches.push_back(std::move(batch));
+  if (!ok) s.failed = true;
+  MuxDone(s);
+  return !s.failed;
+}
+
+// Sends a frame (null: the end) and takes the packets it gives, in the
+// stream's time base.
+bool EncodeInto(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::vector<AVPacket*>* packets) {
   if (avcodec_send_frame(codec, frame) < 0) return false;
-  return Drain(s, codec, stream);
+  for (;;) {
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return false;
+    const int result = avcodec_receive_packet(codec, packet);
+    if (result < 0) {
+      av_packet_free(&packet);
+      return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
+    }
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    packets->push_back(packet);
+  }
+}
+
+bool Encode(State& s, AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+  MuxBatch batch;
+  const bool ok = EncodeInto(codec, stream, frame, &batch.packets);
+  return Deliver(s, std::move(batch), ok);
+}
+
+bool EncodeSound(State& s, const AVFrame* frame, std::vector<AVPacket*>* packets) {
+  if (frame && win32::TakeFault(win32::EFault::kDecoderDecode)) return false;
+  return EncodeInto(s.audio, s.audioStream, frame, packets);
+}
+
+// The worker: encodes the frames handed over, in order, and muxes what is
+// done; on kDrain it ends once none is left, on kQuit at once.
+void SoundWorker(State& s) {
+  std::unique_lock hold(s.lock);
+  for (;;) {
+    s.wake.wait(hold, [&s] { return !s.jobs.empty() || s.workerState != State::EWorker::kRun; });
+    if (s.workerState == State::EWorker::kQuit || s.jobs.empty()) return;
+    SoundJob job = s.jobs.front();
+    s.jobs.pop_front();
+    hold.unlock();
+    std::vector<AVPacket*> packets;
+    const bool ok = !s.failed && EncodeSound(s, job.frame, &packets);
+    av_frame_free(&job.frame);
+    hold.lock();
+    job.batch->packets = std::move(packets);
+    job.batch->done = true;
+    if (!ok) s.failed = true;
+    MuxDone(s);
+    s.wake.notify_all();
+  }
+}
+
+void StopWorker(State& s, State::EWorker how) {
+  if (!s.worker.joinable()) return;
+  {
+    std::lock_guard hold(s.lock);
+    s.workerState = how;
+  }
+  s.wake.notify_all();
+  s.worker.join();
+}
+
+// A sound frame (null: the encoder's last packets) to the encoder: to the
+// worker when there is one (waiting while kSoundLead frames are ahead of
+// it), else encoded here. Takes the frame.
+bool EncodeSoundFrame(State& s, AVFrame* frame) {
+  if (!s.worker.joinable()) {
+    MuxBatch batch;
+    const bool ok = EncodeSound(s, frame, &batch.packets);
+    av_frame_free(&frame);
+    return Deliver(s, std::move(batch), ok);
+  }
+  std::unique_lock hold(s.lock);
+  // The frame being encoded has left the queue: kSoundLead more may wait.
+  s.wake.wait(hold, [&s] { return s.jobs.size() < State::kSoundLead || s.failed; });
+  if (s.failed) {
+    av_frame_free(&frame);
+    return false;
+  }
+  s.batches.emplace_back();
+  s.jobs.push_back({frame, &s.batches.back()});
+  s.wake.notify_all();
+  return true;
 }
 
 // Moves whole encoder frames from the FIFO to the encoder (and, at the end,
 // the rest: a short last frame where the encoder takes one, else padded).
-bool EncodeFifo(MediaWriter::State& s, bool last) {
+bool EncodeFifo(State& s, bool last) {
   AVCodecContext* a = s.audio;
   while (av_audio_fifo_size(s.fifo) >= s.frameSize || (last && av_audio_fifo_size(s.fifo) > 0)) {
     const int available = std::min(av_audio_fifo_size(s.fifo), s.frameSize);
     const bool small = (a->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) || a->frame_size == 0;
     AVFrame* frame = av_frame_alloc();
+    if (!frame) return false;
     frame->nb_samples = small ? available : s.frameSize;
     frame->format = a->sample_fmt;
     frame->sample_rate = a->sample_rate;
@@ -291,9 +435,7 @@ bool EncodeFifo(MediaWriter::State& s, bool last) {
     av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(frame->data), available);
     frame->pts = s.audioPts;
     s.audioPts += frame->nb_samples;
-    const bool ok = Encode(s, a, s.audioStream, frame);
-    av_frame_free(&frame);
-    if (!ok) return false;
+    if (!EncodeSoundFrame(s, frame)) return false;
   }
   return true;
 }
@@ -360,8 +502,13 @@ bool MediaWriter::CopyPacket(AVPacket* packet, bool video) {
   av_packet_rescale_ts(packet, from, stream->time_base);
   packet->stream_index = stream->index;
   packet->pos = -1;
-  if (av_interleaved_write_frame(s.format, packet) < 0) return s.failed = true, false;
-  return true;
+  MuxBatch batch;
+  AVPacket* taken = av_packet_alloc();  // the muxer keeps what it is given
+  if (taken) {
+    av_packet_move_ref(taken, packet);
+    batch.packets.push_back(taken);
+  }
+  return Deliver(s, std::move(batch), taken != nullptr);
 }
 
 bool MediaWriter::CanCopy(const ExporterKind& kind, const AVCodecParameters& stream, bool video) {
@@ -400,7 +547,9 @@ bool MediaWriter::Finish() {
         av_freep(&out);
       }
     }
-    ok = EncodeFifo(s, true) && Encode(s, s.audio, s.audioStream, nullptr);
+    ok = EncodeFifo(s, true) && EncodeSoundFrame(s, nullptr);
+    StopWorker(s, State::EWorker::kDrain);
+    ok = ok && !s.failed;
   }
   if (ok && s.video) ok = Encode(s, s.video, s.videoStream, nullptr);
   if (ok) ok = av_write_trailer(s.format) >= 0;
@@ -412,6 +561,8 @@ bool MediaWriter::Finish() {
 
 void MediaWriter::Abort() {
   if (!m) return;
+  m->failed = true;  // nothing more is taken
+  StopWorker(*m, State::EWorker::kQuit);
   m->headerWritten = false;
   m->out.file.Abandon();
 }
