@@ -185,10 +185,12 @@ TEST_F(SyncTask, ASourceThatVanishesOrIsCutFailsWithItsCause) {
     std::function<void(const std::string& music)> change;
     std::vector<std::pair<std::string, std::string>> lines;
   };
+  // The copy of song.mp3 passes too quickly to be seen as the current item:
+  // the video changes while the WAV before it converts.
   const std::vector<Row> rows = {
-      {"the video vanished", "song.mp3", [](const std::string& m) { fs::remove(m + "/clip.mp4"); },
+      {"the video vanished", "long.wav", [](const std::string& m) { fs::remove(m + "/clip.mp4"); },
        {{"clip.mp4", "the file vanished"}}},
-      {"the video cut to nothing before its turn", "song.mp3",
+      {"the video cut to nothing before its turn", "long.wav",
        [](const std::string& m) { fs::resize_file(m + "/clip.mp4", 0); },
        {{"clip.mp4", "the file could not be read"}}},
       {"the WAV cut to nothing while it converts", "long.wav",

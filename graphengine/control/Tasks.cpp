@@ -191,6 +191,7 @@ bool CDxLoop2::ListenToMessage(LONG message, const void* p, const void* q) {
 CDxLoopTask::CDxLoopTask() { mRequestTick.AddListener(this); }
 
 CDxLoopTask::~CDxLoopTask() {
+  mRequestCall.Cancel();
   mRequestTick.Deactivate();
   mRequestTick.RemoveListener(this);
   Stop(false);
@@ -248,7 +249,7 @@ void CDxLoopTask::Request(ERequest request) {
   // out is the same press.
   if (request == ERequest::kSkip && mRequest == ERequest::kNone) mSkipTurn = mLoop->GetTurn();
   if (request == ERequest::kCancel || mRequest == ERequest::kNone) mRequest = request;
-  if (!mRequestTick.IsActive()) mRequestTick.Activate(10);
+  if (!mRequestTick.IsActive()) mRequestCall.Post();
 }
 
 void CDxLoopTask::CarryOutRequest() {
@@ -257,7 +258,10 @@ void CDxLoopTask::CarryOutRequest() {
     mRequest = ERequest::kNone;
     return;
   }
-  if (mLoop->IsBusy()) return;  // the next tick looks again
+  if (mLoop->IsBusy()) {
+    mRequestTick.Activate(10);  // looks again; does nothing when already ticking
+    return;
+  }
   mRequestTick.Deactivate();
   const ERequest request = mRequest;
   mRequest = ERequest::kNone;

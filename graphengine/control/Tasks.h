@@ -165,5 +165,8 @@ class CDxLoopTask : public CDxTask {
   ERequest mRequest = ERequest::kNone;
   // The loop's turn when Skip was pressed: a skip is for that item only.
   unsigned mSkipTurn = 0;
+  // The request is carried out right after the press's own message; while
+  // the loop is busy, the tick looks again.
+  CPostedCall mRequestCall{[this] { CarryOutRequest(); }};
   CTimer mRequestTick;
 };

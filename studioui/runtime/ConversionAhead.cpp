@@ -49,8 +49,8 @@ class CAheadAdministrator : public CMediaConversionAdministrator2 {
   HWND mWindow = nullptr;
 };
 
-// The end of a conversion ahead is taken after its administrator's
-// announcement has returned.
+// Clearing what was retired stops graphs, which serves the message queue:
+// it runs on a tick of its own.
 class CAheadTick : public CTimer {
  public:
   explicit CAheadTick(std::function<void()> call) : mCall(std::move(call)) {}
@@ -87,7 +87,7 @@ CConversionAhead::CConversionAhead() = default;
 CConversionAhead::~CConversionAhead() {
   End();
   Clear();
-  delete mTick;
+  delete mEndCall;
   delete mClearTick;
 }
 
@@ -203,8 +203,8 @@ void CConversionAhead::Ended(Entry& entry, bool converted) {
     std::error_code error;
     std::filesystem::remove(entry.path.c_str(), error);
   }
-  if (!mTick)
-    mTick = new CAheadTick([this] {
+  if (!mEndCall)
+    mEndCall = new CPostedCall([this] {
       std::vector<CMediaConversionData*> ended;
       for (auto& each : mEntries)
         if (each->state != EState::kRunning && !each->announced) {
@@ -214,7 +214,7 @@ void CConversionAhead::Ended(Entry& entry, bool converted) {
       for (CMediaConversionData* item : ended)
         if (Find(item) && mOnEnded) mOnEnded(item);
     });
-  mTick->Activate(10);
+  mEndCall->Post();
 }
 
 // Stopping a graph serves the message queue: it is done on a tick of its
@@ -252,7 +252,7 @@ void CConversionAhead::Drop(const CMediaConversionData* item) {
 
 void CConversionAhead::End() {
   while (!mEntries.empty()) Retire(mEntries.begin());
-  if (mTick) mTick->Deactivate();
+  if (mEndCall) mEndCall->Cancel();
   if (!mFolder.IsEmpty()) {
     mOldFolders.push_back(mFolder);
     mFolder.Empty();

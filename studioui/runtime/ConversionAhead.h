@@ -16,6 +16,7 @@
 #include "platform/mfc/CString.h"
 #include "studioui/runtime/MediaConversionAdministrator.h"
 
+class CPostedCall;
 class CTimer;
 
 class CConversionAhead : public CListener {
@@ -72,7 +73,7 @@ class CConversionAhead : public CListener {
   void Clear();
 
   int mWidth = 1;
-  CTimer* mTick = nullptr;
+  CPostedCall* mEndCall = nullptr;
   int mSerial = 0;
   CString mFolder;
   std::vector<std::unique_ptr<Entry>> mEntries;

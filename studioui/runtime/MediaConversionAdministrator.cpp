@@ -175,9 +175,9 @@ bool CMediaWriterAdministrator2::CreateProcessingOutputFilters() {
 
 CMediaConversionAdministrator2::CMediaConversionAdministrator2()
     : mWatch(this, &CMediaConversionAdministrator2::OnWatch, false),
-      mWorkerTick(this, &CMediaConversionAdministrator2::OnWorkerEnded, true),
+      mWorkerEnd([this] { OnWorkerEnded(); }),
       mStallTick(this, &CMediaConversionAdministrator2::OnStalled, true),
-      mGraphEndTick(this, &CMediaConversionAdministrator2::OnGraphEnded, true) {
+      mGraphEnd([this] { OnGraphEnded(); }) {
   mExportThread.AddListener(this);
   mCopyThread.AddListener(this);
 }
@@ -360,9 +360,9 @@ void CMediaConversionAdministrator2::Release() {
 
 void CMediaConversionAdministrator2::ForgetPendingEnds() {
   mWatch.Deactivate();
-  mWorkerTick.Deactivate();
+  mWorkerEnd.Cancel();
   mStallTick.Deactivate();
-  mGraphEndTick.Deactivate();
+  mGraphEnd.Cancel();
   mWorkerEnded = false;
   mAbortPending = false;
 }
@@ -548,7 +548,7 @@ bool CMediaConversionAdministrator2::Stop() {
   }
   --mWaiting;
   // Stopped before a worker's end was taken: the item was stopped, not ended.
-  mWorkerTick.Deactivate();
+  mWorkerEnd.Cancel();
   mWorkerEnded = false;
   return false;
 }
@@ -758,7 +758,7 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       Stop();
       // The item ends outside the graph's own notification: the owner may
       // release the graph in its reaction.
-      mGraphEndTick.Activate(10);
+      mGraphEnd.Post();
       return true;
     case kGraphEvent: {
       const LONG* event = static_cast<const LONG*>(p);
@@ -766,7 +766,7 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
           (event[0] == kQualityChangeEvent || event[0] == kClockChangedEvent) && GetProgress() > kEarlyEndProgress &&
           !mFinished) {
         Stop();
-        mGraphEndTick.Activate(10);
+        mGraphEnd.Post();
       }
       return true;
     }
@@ -783,13 +783,13 @@ bool CMediaConversionAdministrator2::ListenToMessage(LONG message, const void* p
       if (mAbortPending) return true;
       mAbortPending = true;
       Stop();
-      mGraphEndTick.Activate(10);
+      mGraphEnd.Post();
       return true;
     case kWorkerThreadFinishedMessage:
       if (p == static_cast<const CBroadcaster*>(&mExportThread) ||
           p == static_cast<const CBroadcaster*>(&mCopyThread)) {
         mWorkerEnded = true;
-        mWorkerTick.Activate(10);
+        mWorkerEnd.Post();
       }
       return true;
     default:

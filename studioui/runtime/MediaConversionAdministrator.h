@@ -277,7 +277,9 @@ class CMediaConversionAdministrator2 : public CMediaWriterAdministrator2, public
   // Waits for a stopping worker under way (they serve the message queue).
   int mWaiting = 0;
   CTick mWatch;
-  CTick mWorkerTick;
+  // A worker's and a graph's end are taken right after their announcement
+  // has returned.
+  CPostedCall mWorkerEnd;
   CTick mStallTick;
-  CTick mGraphEndTick;
+  CPostedCall mGraphEnd;
 };

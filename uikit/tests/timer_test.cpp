@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/win32/faults.h"
@@ -165,6 +166,70 @@ TEST_F(Timers, DelayedFunctionThatCannotBeScheduledSaysSo) {
   EXPECT_FALSE(CDelayedFunction::Run(Record, 1, 1));
   Advance(10);
   EXPECT_TRUE(gCalls.empty());
+}
+
+// A posted call runs at the queue's next serving, once, without time passing:
+// after what was posted before it, before a timer that fell due meanwhile.
+TEST_F(Timers, PostedCallRunsOnceAtTheNextServingBeforeDueTimers) {
+  std::vector<std::string> order;
+  CTimer due;
+  TickCounter l;
+  due.AddListener(&l);
+  ASSERT_TRUE(due.Activate(10));
+  win32::AdvanceTickCount(10);
+  CPostedCall call([&] { order.push_back(l.ticks.empty() ? "call before the tick" : "call after the tick"); });
+  ASSERT_TRUE(call.Post());
+  EXPECT_FALSE(call.Post()) << "pending: it runs once";
+  EXPECT_TRUE(call.IsPending());
+  EXPECT_TRUE(order.empty()) << "not inside Post";
+  win32::PumpMessages();
+  EXPECT_EQ(order, std::vector<std::string>{"call before the tick"});
+  EXPECT_EQ(l.ticks.size(), 1u);
+  EXPECT_FALSE(call.IsPending());
+  due.Deactivate();
+  win32::PumpMessages();
+  EXPECT_EQ(order.size(), 1u);
+}
+
+TEST_F(Timers, PostedCallCancelledOrGoneDoesNotRun) {
+  int runs = 0;
+  CPostedCall kept([&] { ++runs; });
+  ASSERT_TRUE(kept.Post());
+  kept.Cancel();
+  EXPECT_EQ(CTimer::GetDispatcher(), nullptr) << "the window was given back";
+  // Posted again after a cancel, with the window kept by a timer: the
+  // earlier postings stay queued and void.
+  CTimer keep;
+  ASSERT_TRUE(keep.Activate(1000));
+  {
+    CPostedCall gone([&] { ++runs; });
+    ASSERT_TRUE(gone.Post());
+  }
+  ASSERT_TRUE(kept.Post());
+  kept.Cancel();
+  ASSERT_TRUE(kept.Post());
+  win32::PumpMessages();
+  EXPECT_EQ(runs, 1);
+  keep.Deactivate();
+}
+
+TEST_F(Timers, PostedCallMayPostItselfAgainOrFreeItsObject) {
+  int runs = 0;
+  CPostedCall* again = nullptr;
+  again = new CPostedCall([&] {
+    if (++runs < 3) {
+      EXPECT_TRUE(again->Post());
+    } else {
+      delete again;
+    }
+  });
+  ASSERT_TRUE(again->Post());
+  for (int i = 0; i < 5; ++i) win32::PumpMessages();
+  EXPECT_EQ(runs, 3);
+  CPostedCall failing([&] { ++runs; });
+  win32::InjectFault(win32::EFault::kWindowCreate, 1);
+  EXPECT_FALSE(failing.Post());
+  EXPECT_FALSE(failing.IsPending());
 }
 
 }  // namespace

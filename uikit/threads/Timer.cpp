@@ -1,6 +1,12 @@
 #include "uikit/threads/Timer.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// Posted to the "Timers" window: wParam = the posting's serial.
+constexpr UINT kPostedCallMessage = WM_USER + 202;
 
 // The "Timers" window and the number of active timers. Timers live on the
 // user-interface thread only, so nothing here is locked.
@@ -35,6 +41,10 @@ CPointerList CTimer::sTimerList;
 LRESULT CTimerDispatcher::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kDestroyHiddenFrameMessage) {
     DestroyWindow();
+    return 0;
+  }
+  if (message == kPostedCallMessage) {
+    CPostedCall::Serve(static_cast<DWORD>(wParam));
     return 0;
   }
   return CHiddenFrameWnd::WindowProc(message, wParam, lParam);
@@ -136,4 +146,50 @@ bool CDelayedFunction::Run(DelayedFunctionPtr function, LONG first, LONG second)
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The pending posted calls, on the user-interface thread only.
+std::vector<CPostedCall*> gPendingCalls;
+DWORD gLastSerial = 0;
+
+}  // namespace
+
+CPostedCall::CPostedCall(std::function<void()> call) : mCall(std::move(call)) {}
+
+CPostedCall::~CPostedCall() { Cancel(); }
+
+bool CPostedCall::Post() {
+  if (IsPending() || !AcquireDispatcher()) return false;
+  DWORD serial = ++gLastSerial;
+  if (serial == 0) serial = ++gLastSerial;
+  if (!PostMessage(gDispatcher->GetSafeHwnd(), kPostedCallMessage, serial, 0)) {
+    ReleaseDispatcher();
+    return false;
+  }
+  mSerial = serial;
+  gPendingCalls.push_back(this);
+  return true;
+}
+
+void CPostedCall::Cancel() {
+  if (!IsPending()) return;
+  mSerial = 0;
+  gPendingCalls.erase(std::remove(gPendingCalls.begin(), gPendingCalls.end(), this), gPendingCalls.end());
+  ReleaseDispatcher();
+}
+
+void CPostedCall::Serve(DWORD serial) {
+  auto it = std::find_if(gPendingCalls.begin(), gPendingCalls.end(),
+                         [serial](const CPostedCall* call) { return call->mSerial == serial; });
+  if (it == gPendingCalls.end()) return;
+  CPostedCall* call = *it;
+  gPendingCalls.erase(it);
+  call->mSerial = 0;
+  // The call may post again, or free its object: the window is given back
+  // only after it, and the object is not touched again.
+  std::function<void()> run = call->mCall;
+  if (run) run();
+  ReleaseDispatcher();
 }

@@ -1,7 +1,9 @@
 // Periodic ticks and one-shot delayed calls on the user-interface thread.
 // Every timer is set on one hidden window, "Timers", that exists while any
-// timer is active.
+// timer or posted call is active.
 #pragma once
+
+#include <functional>
 
 #include "corekit/persist/Broadcaster.h"
 #include "corekit/persist/PointerList.h"
@@ -70,4 +72,31 @@ class CDelayedFunction : public CTimer {
   LONG mFirst;
   LONG mSecond;
   bool mAutoDelete;
+};
+
+// A call made once on the user-interface thread as soon as its queue is served
+// again: after the handler that posted it has returned, without waiting for a
+// timer's period. For what must happen outside a notification (its sender may
+// go in the reaction) but as soon as it can.
+class CPostedCall {
+ public:
+  explicit CPostedCall(std::function<void()> call);
+  ~CPostedCall();
+  CPostedCall(const CPostedCall&) = delete;
+  CPostedCall& operator=(const CPostedCall&) = delete;
+
+  // Posts the call. False when it is already pending (it runs once) or could
+  // not be posted (it will not run).
+  bool Post();
+  // A pending call does not run.
+  void Cancel();
+  bool IsPending() const { return mSerial != 0; }
+
+  // The dispatcher serves a posting: the call runs when it is still the
+  // pending one.
+  static void Serve(DWORD serial);
+
+ private:
+  std::function<void()> mCall;
+  DWORD mSerial = 0;
 };
