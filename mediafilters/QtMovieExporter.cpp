@@ -250,8 +250,9 @@ OSErr CQtSampleQueue::Take(int waitMs, CQtSampleBuffer** buffer) {
   mFilled.pop_front();
   mWaiting = mFilled.size();
   mQueuedBytes -= mHandedOut->Size();
+  const bool room = mFilled.size() <= size_t(kResumeLevel) || mQueuedBytes > kMaxQueuedBytes / 2;
   lock.unlock();
-  mSpace.notify_all();
+  if (room) mSpace.notify_all();
   *buffer = mHandedOut.get();
   return noErr;
 }

@@ -83,6 +83,10 @@ class CQtSampleQueue {
   // this one (joined upstream, through a bounded buffer), which is taken to
   // be so once the exporter has starved for kJoinedWait with this sender held.
   static constexpr int kSoftLimit = 10;
+  // A sender held at the soft limit is woken once the exporter has taken
+  // the queue down to this (or while it holds more than half its bytes), so
+  // that it queues several samples a wake-up instead of one.
+  static constexpr int kResumeLevel = kSoftLimit / 2;
   static constexpr std::chrono::milliseconds kJoinedWait{250};
   static constexpr int kReceiveWaitMs = 40000;
   static constexpr int kDataWaitMs = 40000;

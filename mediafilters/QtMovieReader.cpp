@@ -43,12 +43,11 @@ void CQtTrackReader::Pace() {
   const double a = GetPosition();
   const double b = mReader->GetCurrentPosition();
   if (a - b <= kPaceLead) return;
-  auto caughtUp = [&] { return a - mReader->GetCurrentPosition() <= kPaceLead; };
   const double c = std::min(0.2, (a - b - kPaceLead) / 4);
-  if (mReader->WaitForProgress(c, caughtUp)) return;
+  if (mReader->WaitForProgress(c, a - kPaceLead)) return;
   const double d = mReader->GetCurrentPosition();
   const double again = d > b ? std::min(0.2, c * (a - d - kPaceLead) / (d - b)) : 0.2;
-  if (again > 0) mReader->WaitForProgress(again, caughtUp);
+  if (again > 0) mReader->WaitForProgress(again, a - kPaceLead);
 }
 
 // CQtVideoTrackReader
@@ -407,18 +406,30 @@ double CQtMovieReader::GetStopPosition() {
 
 void CQtMovieReader::SetCurrentPosition(double seconds) {
   for (auto& t : mTracks) t->SetPosition(seconds);
-  NotifyProgress();
+  NotifyProgress(true);
 }
 
-void CQtMovieReader::NotifyProgress() {
-  { std::lock_guard lock(mProgressLock); }
+// A paced track is woken only by the progress it waits for: the others'
+// reads (one per picture) that leave the movie behind it wake nobody.
+void CQtMovieReader::NotifyProgress(bool moved) {
+  {
+    std::lock_guard lock(mProgressLock);
+    if (mAwaited.empty()) return;
+    if (!moved) {
+      const double position = GetCurrentPosition();
+      if (std::none_of(mAwaited.begin(), mAwaited.end(), [&](double awaited) { return position >= awaited; })) return;
+    }
+  }
   mProgress.notify_all();
 }
 
-bool CQtMovieReader::WaitForProgress(double seconds, const std::function<bool()>& done) {
+bool CQtMovieReader::WaitForProgress(double seconds, double position) {
   const auto limit = std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
   std::unique_lock lock(mProgressLock);
-  return mProgress.wait_for(lock, limit, done);
+  mAwaited.push_back(position);
+  const bool reached = mProgress.wait_for(lock, limit, [&] { return GetCurrentPosition() >= position; });
+  mAwaited.erase(std::find(mAwaited.begin(), mAwaited.end(), position));
+  return reached;
 }
 
 void CQtMovieReader::SetStopPosition(double seconds) {

@@ -193,16 +193,21 @@ class CQtMovieReader : public CQtMovieSource {
   int GetTrackCount() const { return int(mTracks.size()); }
   CQtTrackReader* GetTrack(int index) const { return mTracks[size_t(index)].get(); }
   std::mutex& Lock() { return mLock; }
-  // Called after every read and position change; wakes the paced tracks.
-  void NotifyProgress();
-  // Waits at most `seconds` for `done`, checked at each progress; its result.
-  bool WaitForProgress(double seconds, const std::function<bool()>& done);
+  // Called after every read and position change; wakes the paced tracks
+  // once the movie's position has reached what one of them waits for (at
+  // once after a position change).
+  void NotifyProgress(bool moved = false);
+  // Waits at most `seconds` for the movie's current position to reach
+  // `position`; whether it did.
+  bool WaitForProgress(double seconds, double position);
 
  private:
   StQuickTime mQuickTime;
   std::mutex mLock;
   std::mutex mProgressLock;
   std::condition_variable mProgress;
+  // The positions the paced tracks wait for (under mProgressLock).
+  std::vector<double> mAwaited;
   int16_t mFile = 0;
   Movie mMovie = nullptr;
   std::vector<std::unique_ptr<CQtTrackReader>> mTracks;
