@@ -5,6 +5,7 @@
 // stands for the device. The output is read back by FFmpeg's demuxer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -606,11 +607,33 @@ TEST_F(ConversionRoad, AnItemConvertedAheadIsNeverCopiedOverItsOwnSource) {
   EXPECT_TRUE(win32::RunMessageLoopUntil([&] { return temp.Empty(); }, 5000)) << "what was converted ahead is left";
 }
 
+// A folder for the files converted ahead on another volume than the
+// player's, where one can be had: they are then copied into place, which
+// takes long enough to be seen running, instead of renamed there.
+std::string TempFolderApartFrom(const std::string& device, const std::string& otherwise) {
+  struct stat player {}, shared {};
+  if (::stat(device.c_str(), &player) == 0 && ::stat("/dev/shm", &shared) == 0 && shared.st_dev != player.st_dev &&
+      ::access("/dev/shm", W_OK) == 0) {
+    std::string folder = "/dev/shm/lyra-road-XXXXXX";
+    if (::mkdtemp(folder.data())) return folder;
+  }
+  return otherwise;
+}
+
 // A skip while the file an item converted ahead is being copied into place,
 // or once the copy has ended but before its end was taken, leaves nothing of
 // that item; the item after it is converted as always.
 TEST_F(ConversionRoad, ASkipWhileAFileConvertedAheadIsCopiedIntoPlaceLeavesNothingOfIt) {
-  StTempFolder temp(mHome.Path("temp"));
+  fs::create_directories(mDevice);
+  const std::string tempFolder = TempFolderApartFrom(mDevice, mHome.Path("temp"));
+  struct StRemove {
+    std::string folder;
+    ~StRemove() {
+      std::error_code error;
+      if (folder.rfind("/dev/shm/", 0) == 0) fs::remove_all(folder, error);
+    }
+  } removeTemp{tempFolder};
+  StTempFolder temp(tempFolder);
   std::vector<std::string> clips;
   for (double seconds : {3.0, 1.0, 1.0}) {
     codecs::testing::ClipSpec shape = kMovieShape;
