@@ -423,12 +423,13 @@ class Run:
         """F10 on the main dialog opens its menu (a popup window of the
         program); each entry of the path is clicked where the accessibility
         tree shows it: a submenu, then the item."""
-        self.focus_main()
-        self.desktop.key("F10")
         for n, entry in enumerate(path):
             wanted = "menu item" if n + 1 == len(path) else "menu"
-            item = wait_for(lambda: self.showing_menu_entry(wanted, entry), DIALOG_BOUND,
-                            "the %s %r" % (wanted, entry))
+            if n == 0:
+                item = self.open_menu(wanted, entry)
+            else:
+                item = wait_for(lambda: self.showing_menu_entry(wanted, entry), DIALOG_BOUND,
+                                "the %s %r" % (wanted, entry))
             if "enabled" not in world.states(item):
                 raise StepFailed("the %s %r is greyed" % (wanted, entry))
             if wanted == "menu item":
@@ -446,6 +447,23 @@ class Run:
                          "the submenu %r" % entry)
             except StepFailed:
                 self.desktop.click_centre(item)
+
+    def open_menu(self, kind, entry):
+        """F10 until the menu shows its first entry: a key pressed while the
+        window manager is still handing the focus back from a dialog that
+        just closed can reach no window. A press that finds the menu open
+        closes it, so each waits a while before the next."""
+        tries = 3
+        for attempt in range(tries):
+            self.focus_main()
+            self.desktop.key("F10")
+            try:
+                return wait_for(lambda: self.showing_menu_entry(kind, entry), DIALOG_BOUND // tries,
+                                "the %s %r" % (kind, entry))
+            except StepFailed:
+                if attempt + 1 == tries:
+                    raise
+                self.log("F10 showed no menu; pressed again")
 
     def showing_menu_entry(self, kind, text):
         def match(n):
