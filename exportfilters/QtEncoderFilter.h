@@ -89,7 +89,8 @@ class CQtEncoderFilter final : public mediafilters::CQtExportPassFilter {
 
  private:
   StQuickTime m_quickTime;
-  CTagMaps m_tagMaps;  // the tag tables the tag writer reads (when no other is registered)
+  // The tag tables the tag writer reads: the registered ones (the module's own when none is).
+  CTagMaps& m_tagMaps = CTagMaps::Registered();
   std::atomic<bool> m_failureSent{false};
 };
 

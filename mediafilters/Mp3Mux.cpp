@@ -49,7 +49,7 @@ class CMp3Mux final : public CMuxTransform {
 
  private:
   CFilterTagList m_tags;
-  CTagMaps m_maps;  // the genre lookup
+  CTagMaps& m_maps = CTagMaps::Registered();  // the genre lookup
   std::vector<BYTE> m_tagBytes;
 };
 

@@ -268,7 +268,8 @@ class CQtDecoderFilter final : public CSeekableSource {
     CQtDecoderFilter* m_filter;
   };
 
-  CTagMaps m_tagMaps;  // the tag tables the tag reader reads (when no other is registered)
+  // The tag tables the tag reader reads: the registered ones (the module's own when none is).
+  CTagMaps& m_tagMaps = CTagMaps::Registered();
   CQtMovieReader m_reader;
   std::u16string m_name;
   CFilterTagList m_tags;

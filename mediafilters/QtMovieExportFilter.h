@@ -67,7 +67,8 @@ class CQtMovieExportFilter : public CQtExportPassFilter {
   void ExportEnded();
 
   StQuickTime m_quickTime;
-  CTagMaps m_tagMaps;  // the tag tables the tag writers read (when no other is registered)
+  // The tag tables the tag writers read: the registered ones (the module's own when none is).
+  CTagMaps& m_tagMaps = CTagMaps::Registered();
   OSType m_subtype;
   Listener m_listener;
   Settings m_settings;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "corekit/persist/StringBuffer.h"
 
@@ -283,6 +284,14 @@ CTagMaps::CTagMaps() {
 
 CTagMaps::~CTagMaps() {
   if (sMaps == this) sMaps = nullptr;
+}
+
+CTagMaps& CTagMaps::Registered() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  static CTagMaps own;
+  if (!sMaps) sMaps = &own;
+  return *sMaps;
 }
 
 char* CTagMaps::GetTagFromId3(const char* name) { return OrEmpty(mId3.GetValue(name)); }

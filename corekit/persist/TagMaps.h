@@ -57,6 +57,11 @@ class CTagMaps {
  public:
   // The table the libraries reach: the first one constructed while none is.
   static CTagMaps* sMaps;
+  // The registered table; while none is, a table made on the first call that
+  // registers itself and stays as long as this library does. For filters,
+  // whose host may register none: a table a filter held itself would leave
+  // the filters beside it without one once it went.
+  static CTagMaps& Registered();
 
   CTagMaps();
   CTagMaps(const CTagMaps&) = delete;

@@ -423,4 +423,23 @@ TEST(LookupListTest, TextPairKeepsCopies) {
   EXPECT_EQ(pair.GetFourccName(), 0x74726B6E);
 }
 
+// Registered gives the registered table; while none is, a shared one that
+// stays registered whatever other tables come and go (a filter's own table
+// used to take the registration with it when the filter went).
+TEST(TagMapsRegistryTest, RegisteredGivesTheRegisteredTableElseOneThatStays) {
+  {
+    CTagMaps host;
+    EXPECT_EQ(&CTagMaps::Registered(), &host);
+  }
+  ASSERT_EQ(CTagMaps::sMaps, nullptr);
+  CTagMaps& shared = CTagMaps::Registered();
+  EXPECT_EQ(CTagMaps::sMaps, &shared);
+  {
+    CTagMaps other;
+    EXPECT_EQ(&CTagMaps::Registered(), &shared);
+  }
+  EXPECT_EQ(CTagMaps::sMaps, &shared);
+  EXPECT_STREQ(shared.GetGenre("17"), "Rock");
+}
+
 }  // namespace
