@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "corekit/persist/StringBuffer.h"
 #include "graphengine/control/FileCheckAdministrator.h"
@@ -162,15 +166,59 @@ void CFileListCheckThread::ExecuteSelf(LONG) {
     std::lock_guard<std::mutex> lock(mStatusLock);
     mStatus.Empty();
   }
+  const int width = std::min(mCheckWidth, mInputs.GetItemCount());
+  if (width > 1)
+    CheckSideBySide(width);
+  else
+    CheckOneAfterAnother();
+}
+
+void CFileListCheckThread::NoteChecking(const CString& path) {
+  std::lock_guard<std::mutex> lock(mStatusLock);
+  mStatus = CString("Checking ") + UFileUtils::GetFileNameOnly(path);
+}
+
+void CFileListCheckThread::CheckOneAfterAnother() {
   for (int i = 0; i < mInputs.GetItemCount() && !IsCanceled(); ++i) {
     const CString path = static_cast<CPath*>(mInputs.GetAt(i))->GetFilePath();
-    {
-      std::lock_guard<std::mutex> lock(mStatusLock);
-      mStatus = CString("Checking ") + UFileUtils::GetFileNameOnly(path);
-    }
+    NoteChecking(path);
     CheckPath(path);
     ++mDone;
   }
+}
+
+// Each thread takes the next path not yet taken; the worker thread checks
+// too. A stop lets every thread finish the path it has, then the results
+// reached are handed over in input order.
+void CFileListCheckThread::CheckSideBySide(int width) {
+  const int count = mInputs.GetItemCount();
+  std::vector<CString> paths;
+  for (int i = 0; i < count; ++i) paths.push_back(static_cast<CPath*>(mInputs.GetAt(i))->GetFilePath());
+  std::vector<void*> results(size_t(count), nullptr);
+  std::atomic<int> next{0};
+  auto check = [&] {
+    for (int i = next++; i < count && !IsCanceled(); i = next++) {
+      NoteChecking(paths[size_t(i)]);
+      results[size_t(i)] = CheckApart(paths[size_t(i)]);
+      ++mDone;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 1; i < width; ++i) {
+    try {
+      threads.emplace_back([&] {
+        const bool begun = BeginCheckingThread();
+        check();
+        EndCheckingThread(begun);
+      });
+    } catch (const std::system_error&) {
+      break;  // the threads there are do the rest
+    }
+  }
+  check();
+  for (std::thread& thread : threads) thread.join();
+  for (void* result : results)
+    if (result) TakeResult(result);
 }
 
 double CFileListCheckThread::GetProgress() {
@@ -183,7 +231,10 @@ char* CFileListCheckThread::GetText() {
   return UStringBuffer::Text(mStatus.c_str());
 }
 
-CMediaFileCheckThread::CMediaFileCheckThread() : mProbe(&CMediaFileCheckThread::ProbeWithGraph) {}
+CMediaFileCheckThread::CMediaFileCheckThread() : mProbe(&CMediaFileCheckThread::ProbeWithGraph) {
+  const unsigned processors = std::thread::hardware_concurrency();
+  SetCheckWidth(std::clamp(static_cast<int>(processors), 1, kMaxProbeWidth));
+}
 
 CMediaFileCheckThread::~CMediaFileCheckThread() { CMediaFileCheckThread::DeleteOutputs(); }
 
@@ -199,16 +250,41 @@ void CMediaFileCheckThread::ExecuteSelf(LONG parameter) {
   if (com) CoUninitialize();
 }
 
-void CMediaFileCheckThread::CheckPath(const char* path) {
-  auto* file = new CMediaFile2;
-  file->GetFilePath().SetFilePath(path);
+struct CMediaFileCheckThread::Probed {
+  CMediaFile2* file = nullptr;
+  bool unusableName = false;
+  CString given;
+};
+
+CMediaFileCheckThread::Probed* CMediaFileCheckThread::ProbePath(const char* path) {
+  auto* probed = new Probed;
+  probed->file = new CMediaFile2;
+  probed->file->GetFilePath().SetFilePath(path);
   // A path the media file would read as another one is never opened; the
   // file ends without tracks and its diagnosis names it as it was given.
-  if (UMediaDiagnosis::HasUnusableName(path))
-    mGivenPaths[file] = path;
-  else if (mProbe)
-    mProbe(*file);
-  mOutputs.Add(file);
+  if (UMediaDiagnosis::HasUnusableName(path)) {
+    probed->unusableName = true;
+    probed->given = path;
+  } else if (mProbe) {
+    mProbe(*probed->file);
+  }
+  return probed;
+}
+
+void CMediaFileCheckThread::CheckPath(const char* path) { TakeResult(ProbePath(path)); }
+
+void* CMediaFileCheckThread::CheckApart(const char* path) { return ProbePath(path); }
+
+void CMediaFileCheckThread::TakeResult(void* result) {
+  std::unique_ptr<Probed> probed(static_cast<Probed*>(result));
+  if (probed->unusableName) mGivenPaths[probed->file] = probed->given;
+  mOutputs.Add(probed->file);
+}
+
+bool CMediaFileCheckThread::BeginCheckingThread() { return SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)); }
+
+void CMediaFileCheckThread::EndCheckingThread(bool begun) {
+  if (begun) CoUninitialize();
 }
 
 CImageFileCheckThread::~CImageFileCheckThread() { CImageFileCheckThread::DeleteOutputs(); }

@@ -35,6 +35,8 @@ class UApplyMediaFile {
 
 // The loop the probe threads share: each input path in order, while no
 // stop was asked, with "Checking " and the file name as progress text.
+// A subclass may check several paths at once (SetCheckWidth), each on a
+// thread of its own; the results still come in input order.
 class CFileListCheckThread : public CWorkerThread {
  public:
   CFileListCheckThread();
@@ -52,14 +54,32 @@ class CFileListCheckThread : public CWorkerThread {
   double GetProgress() override;
   char* GetText() override;
 
+  // Paths checked at once (at most the number of inputs); 1 checks them one
+  // after another on the worker thread.
+  void SetCheckWidth(int width) { mCheckWidth = width < 1 ? 1 : width; }
+  int GetCheckWidth() const { return mCheckWidth; }
+
  protected:
   // One path, on the worker thread.
   virtual void CheckPath(const char* path) = 0;
+  // With a width above 1: the result of one path, on any of the checking
+  // threads, and its hand-over to the outputs, back in input order on the
+  // worker thread. Results the run did not reach are null.
+  virtual void* CheckApart(const char* /*path*/) { return nullptr; }
+  virtual void TakeResult(void* /*result*/) {}
+  // Around the work of each checking thread started beside the worker
+  // thread: whether it began, and its end.
+  virtual bool BeginCheckingThread() { return false; }
+  virtual void EndCheckingThread(bool /*begun*/) {}
   CPointerList mOutputs;  // in input order
 
  private:
+  void CheckOneAfterAnother();
+  void CheckSideBySide(int width);
+  void NoteChecking(const CString& path);
+  int mCheckWidth = 1;
   CPointerList mInputs;    // CPath*
-  std::mutex mStatusLock;  // the status text is written on the worker thread
+  std::mutex mStatusLock;  // the status text is written on the checking threads
   CString mStatus;
   std::atomic<int> mDone{0};
 };
@@ -72,8 +92,12 @@ class CMediaFileCheckThread : public CFileListCheckThread {
   using Probe = std::function<void(CMediaFile2& file)>;
   static void ProbeWithGraph(CMediaFile2& file);
 
+  // Paths probed at once unless set otherwise: one per processor, at most this.
+  static constexpr int kMaxProbeWidth = 8;
+
   CMediaFileCheckThread();
   ~CMediaFileCheckThread() override;
+  // A probe set here may run on several threads at once (SetCheckWidth).
   void SetProbe(Probe probe) { mProbe = std::move(probe); }
   void DeleteOutputs() override;
   // The results that were given by a path their media file cannot hold
@@ -86,8 +110,14 @@ class CMediaFileCheckThread : public CFileListCheckThread {
   // Every path ends as a media file, one that could not be probed without
   // tracks.
   void CheckPath(const char* path) override;
+  void* CheckApart(const char* path) override;
+  void TakeResult(void* result) override;
+  bool BeginCheckingThread() override;
+  void EndCheckingThread(bool begun) override;
 
  private:
+  struct Probed;
+  Probed* ProbePath(const char* path);
   Probe mProbe;
   UMediaDiagnosis::TGivenPaths mGivenPaths;
 };
